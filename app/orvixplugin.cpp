@@ -1,0 +1,3 @@
+#include "orvixplugin.h"
+
+OrvixPlugin::OrvixPlugin(QObject *parent) : QQmlEngineExtensionPlugin(parent) { }

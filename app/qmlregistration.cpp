@@ -1,0 +1,43 @@
+#include "qmlregistration.h"
+
+#include "device.h"
+#include "vcloudmember.h"
+
+#include <QQmlEngine>
+#include <QUrl>
+
+namespace {
+constexpr const char *OrvixUri = "Orvix";
+constexpr const char *BrantelUri = "Brantel";
+
+bool missing(const char *module, const char *name)
+{
+    return qmlTypeId(module, 1, 0, name) == -1;
+}
+} // namespace
+
+void registerOrvixPlaceholders()
+{
+    // Plain objects: pages give them properties and functions of their own.
+    if (missing(OrvixUri, "CloudGroup"))
+        qmlRegisterType<QObject>(OrvixUri, 1, 0, "CloudGroup");
+    if (missing(OrvixUri, "CloudResource"))
+        qmlRegisterType<QObject>(OrvixUri, 1, 0, "CloudResource");
+    // Only for its Rights enumeration.
+    if (missing(OrvixUri, "CloudMember"))
+        qmlRegisterUncreatableType<Orvix::VCloudMember>(OrvixUri, 1, 0, "CloudMember", QString());
+}
+
+void registerCloudDevice()
+{
+    if (missing(BrantelUri, "CloudDevice"))
+        qmlRegisterUncreatableType<Device>(BrantelUri, 1, 0, "CloudDevice", QString());
+}
+
+void registerBrantelSingletons()
+{
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/vcontrol/DUI/DUITaskManager.qml")), BrantelUri,
+                             1, 0, "DUITaskManager");
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/vcontrol/Api/API.qml")), BrantelUri, 1, 0,
+                             "API");
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// Placeholders of module Orvix 1.0: CloudGroup, CloudResource and CloudMember, each
+// only when the module has no type of that name yet.
+void registerOrvixPlaceholders();
+
+// CloudDevice in module Brantel 1.0, when not there yet.
+void registerCloudDevice();
+
+// The QML-file singletons DUITaskManager and API of module Brantel 1.0.
+void registerBrantelSingletons();

@@ -1,0 +1,18 @@
+# quorvel_add_library(<name> [LINKS ...])
+# A static library made of every source in the calling folder (and below, for
+# folders listed in SUBDIRS), so that adding a class needs no CMake edit.
+function(quorvel_add_library name)
+    cmake_parse_arguments(ARG "" "" "LINKS;SUBDIRS" ${ARGN})
+    set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(sub ${ARG_SUBDIRS})
+        list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${globs})
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    foreach(sub ${ARG_SUBDIRS})
+        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+    endforeach()
+    target_compile_options(${name} PRIVATE ${QUORVEL_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+endfunction()

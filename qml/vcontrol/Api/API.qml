@@ -1,0 +1,6 @@
+pragma Singleton
+import QtQuick
+
+// Script interface of the DUI pages.
+QtObject {
+}

@@ -1,0 +1,6 @@
+pragma Singleton
+import QtQuick
+
+// Runs the tasks of the DUI pages.
+QtObject {
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+
+class QTranslator;
+
+// Build identity and the user-interface language (context property INFO).
+class BuidInfo : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BuidInfo(QObject *parent = nullptr);
+
+Q_SIGNALS:
+    void changeTranslator();
+
+public:
+    Q_INVOKABLE QString getCompileData() const;
+    Q_INVOKABLE QString getVersionQT() const;
+    Q_INVOKABLE void applayTranslator(const QString &lang);
+    Q_INVOKABLE void applayTranslator();
+    Q_INVOKABLE QVariantMap appInfo() const;
+
+    // True while the translator holds a loaded catalogue.
+    bool hasTranslation() const;
+
+private:
+    QTranslator *translator;
+};
