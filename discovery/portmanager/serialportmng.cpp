@@ -158,8 +158,9 @@ void SerialPortMng::mbFastSearchReply()
         return;
 
     const QByteArray data = reply->rawResult().data();
-    // An answer without its register counts as no answer: the scan goes on.
-    if (reply->error() != QModbusDevice::NoError || data.size() < 3) {
+    // Only a byte count of 2 and one register is an answer; anything shorter or
+    // longer counts as none, and the scan goes on.
+    if (reply->error() != QModbusDevice::NoError || data.size() != 3 || quint8(data.at(0)) != 2) {
         qCDebug(lcDiscovery) << "probe" << scanIndex << "failed:" << reply->error() << reply->errorString()
                              << data.toHex();
         ++scanIndex;
