@@ -284,13 +284,20 @@ void TCPPortMng::setCurrentTime(QString ipAddress)
         if (state == QModbusDevice::ConnectedState) {
             clockConnected(clock, data);
         } else if (state == QModbusDevice::UnconnectedState) {
-            if (before == QModbusDevice::ConnectingState) {
-                QString message = tr("Ошибка подключения к контроллеру");
-                if (clock->error() != QModbusDevice::NoError)
-                    message += QStringLiteral(" - ") + clock->errorString();
-                Q_EMIT errorSetCurrentTime(message);
+            if (before != QModbusDevice::ConnectingState) {
+                clock->deleteLater();
+                return;
             }
-            clock->deleteLater();
+            // The client records its error right after it falls to unconnected.
+            const QPointer<QModbusTcpClient> guard(clock);
+            QMetaObject::invokeMethod(this, [this, guard] {
+                QString message = tr("Ошибка подключения к контроллеру");
+                if (guard && guard->error() != QModbusDevice::NoError)
+                    message += QStringLiteral(" - ") + guard->errorString();
+                Q_EMIT errorSetCurrentTime(message);
+                if (guard)
+                    guard->deleteLater();
+            }, Qt::QueuedConnection);
         }
     });
     if (!clock->connectDevice()) {
