@@ -86,7 +86,7 @@ std::unique_ptr<QModbusRtuSerialClient> tst_QModbusRtuSerialClient::newClient(in
     auto client = std::make_unique<QModbusRtuSerialClient>();
     client->setConnectionParameter(QModbusDevice::SerialPortNameParameter, m_pty.first());
     client->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, baud);
-    client->setTimeout(300);
+    client->setTimeout(1000);  // generous: a loaded machine must not cause resends
     client->setNumberOfRetries(1);
     return client;
 }
@@ -200,6 +200,8 @@ void tst_QModbusRtuSerialClient::faultyAnswers()
     QFETCH(int, sends);
     QVERIFY(m_device.setTable(QStringLiteral("input"), 10, { 42, 43, 44 }));
     QVERIFY(m_device.fault(fault));
+    if (sends > 1)
+        m_client->setTimeout(400); // the good answer comes with the resend
     QModbusReply *reply = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::InputRegisters, 10, 3), 1);
     QSignalSpy intermediates(reply, &QModbusReply::intermediateErrorOccurred);
     waitFor(reply);

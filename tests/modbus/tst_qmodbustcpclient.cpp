@@ -75,7 +75,7 @@ void tst_QModbusTcpClient::init()
     m_client = std::make_unique<QModbusTcpClient>();
     m_client->setConnectionParameter(QModbusDevice::NetworkAddressParameter, host);
     m_client->setConnectionParameter(QModbusDevice::NetworkPortParameter, m_device.port());
-    m_client->setTimeout(300);
+    m_client->setTimeout(1000);  // generous: a loaded machine must not cause resends
     m_client->setNumberOfRetries(1);
     QVERIFY(m_client->connectDevice());
     QCOMPARE(m_client->state(), QModbusDevice::ConnectingState);
@@ -163,6 +163,7 @@ void tst_QModbusTcpClient::splitAnswer()
 
 void tst_QModbusTcpClient::unknownTransactionIsIgnored()
 {
+    m_client->setTimeout(400);
     QVERIFY(m_device.fault({ { "kind", "wrongtid" } }));
     QModbusReply *reply = waitFor(m_client->sendReadRequest(holding(0, 1), 1));
     // The answer under a foreign identifier is dropped; the resend is answered.
