@@ -19,4 +19,97 @@
         <translation>Version %1</translation>
     </message>
 </context>
+<context>
+    <name>QModbusClient</name>
+    <message>
+        <source>Modbus Exception Response.</source>
+        <translation>Modbus Exception Response.</translation>
+    </message>
+    <message>
+        <source>An invalid response has been received.</source>
+        <translation>An invalid response has been received.</translation>
+    </message>
+    <message>
+        <source>Device not connected.</source>
+        <translation>Device not connected.</translation>
+    </message>
+    <message>
+        <source>Invalid Modbus request.</source>
+        <translation>Invalid Modbus request.</translation>
+    </message>
+</context>
+<context>
+    <name>QModbusRtuSerialClient</name>
+    <message>
+        <source>Write error.</source>
+        <translation>Write error.</translation>
+    </message>
+    <message>
+        <source>Request timeout.</source>
+        <translation>Request timeout.</translation>
+    </message>
+    <message>
+        <source>Referenced serial device does not exist.</source>
+        <translation>Referenced serial device does not exist.</translation>
+    </message>
+    <message>
+        <source>Cannot open serial device due to permissions.</source>
+        <translation>Cannot open serial device due to permissions.</translation>
+    </message>
+    <message>
+        <source>Cannot open serial device.</source>
+        <translation>Cannot open serial device.</translation>
+    </message>
+    <message>
+        <source>Read error.</source>
+        <translation>Read error.</translation>
+    </message>
+    <message>
+        <source>Resource error.</source>
+        <translation>Resource error.</translation>
+    </message>
+    <message>
+        <source>Device operation is not supported error.</source>
+        <translation>Device operation is not supported error.</translation>
+    </message>
+    <message>
+        <source>Unknown error.</source>
+        <translation>Unknown error.</translation>
+    </message>
+    <message>
+        <source>Timeout error.</source>
+        <translation>Timeout error.</translation>
+    </message>
+    <message>
+        <source>Reply aborted due to connection closure.</source>
+        <translation>Reply aborted due to connection closure.</translation>
+    </message>
+</context>
+<context>
+    <name>QModbusTcpClient</name>
+    <message>
+        <source>TCP socket error (%1).</source>
+        <translation>TCP socket error (%1).</translation>
+    </message>
+    <message>
+        <source>Could not write request to socket.</source>
+        <translation>Could not write request to socket.</translation>
+    </message>
+    <message>
+        <source>Request timeout.</source>
+        <translation>Request timeout.</translation>
+    </message>
+    <message>
+        <source>Invalid Modbus TCP frame received.</source>
+        <translation>Invalid Modbus TCP frame received.</translation>
+    </message>
+    <message>
+        <source>Reply aborted due to connection closure.</source>
+        <translation>Reply aborted due to connection closure.</translation>
+    </message>
+    <message>
+        <source>Invalid connection settings for TCP communication specified.</source>
+        <translation>Invalid connection settings for TCP communication specified.</translation>
+    </message>
+</context>
 </TS>
