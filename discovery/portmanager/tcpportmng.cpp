@@ -146,8 +146,9 @@ void TCPPortMng::settingsReplied(QNetworkReply *reply, QVariantMap record, const
 
 void TCPPortMng::identifyOverTcp(const QString &address, const QVariantMap &record)
 {
-    // Handed over to the identification, which deletes it when done.
-    auto *tcp = new QModbusTcpClient;
+    // Handed over to the identification, which deletes it when done; owned by the
+    // manager only so that nothing outlives it.
+    auto *tcp = new QModbusTcpClient(this);
     tcp->setConnectionParameter(QModbusDevice::NetworkAddressParameter, address);
     tcp->setConnectionParameter(QModbusDevice::NetworkPortParameter, ModbusTcpPort);
     auto started = std::make_shared<bool>(false);

@@ -224,6 +224,7 @@ void tst_TCPPortMng::searchFindsTwoDevices()
     QVERIFY(clock.elapsed() >= 1500);
     QTRY_COMPARE(found.count(), 2);
 
+    QTRY_VERIFY(mng.findChildren<QModbusTcpClient *>().isEmpty());
     QMap<QString, QVariantMap> records;
     for (const QList<QVariant> &args : qAsConst(found)) {
         const QVariantMap record = args.first().toMap();
@@ -268,6 +269,8 @@ void tst_TCPPortMng::searchWithoutModbusReportsNothing()
     QVERIFY(device.waitForEvent(QStringLiteral("http")));
     QTRY_COMPARE(timeout.count(), 1);
     QVERIFY(!found.wait(300));
+    // The client whose connection failed is released.
+    QTRY_VERIFY(mng.findChildren<QModbusTcpClient *>().isEmpty());
 }
 
 void tst_TCPPortMng::searchHttpFailureReportsTheDevice()
