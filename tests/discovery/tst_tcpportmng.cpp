@@ -350,23 +350,26 @@ void tst_TCPPortMng::pairing_data()
     QTest::addColumn<QStringList>("deviceArgs");
     QTest::addColumn<QString>("error");       // empty: success
     QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("address");
 
     const QString wrong = QStringLiteral("Проверьте правильность ввода пароля.");
-    QTest::newRow("success") << webPassword << QStringList() << QString() << qint64(123456);
+    QTest::newRow("success") << webPassword << QStringList() << QString() << qint64(123456) << QString();
+    QTest::newRow("IPv4-mapped address") << webPassword << QStringList() << QString() << qint64(123456)
+                                         << QStringLiteral("::ffff:") + deviceA;
     QTest::newRow("fraction truncated") << webPassword
                                         << QStringList{ QStringLiteral("--transport-password"), QStringLiteral("77.9") }
-                                        << QString() << qint64(77);
+                                        << QString() << qint64(77) << QString();
     QTest::newRow("above 32 bits") << webPassword
                                    << QStringList{ QStringLiteral("--transport-password"), QStringLiteral("5000000000") }
-                                   << QString() << qint64(5000000000LL);
+                                   << QString() << qint64(5000000000LL) << QString();
     QTest::newRow("negative") << webPassword << QStringList{ QStringLiteral("--transport-password"), QStringLiteral("-3") }
-                              << wrong << qint64(0);
-    QTest::newRow("wrong password") << QStringLiteral("guess") << QStringList() << wrong << qint64(0);
+                              << wrong << qint64(0) << QString();
+    QTest::newRow("wrong password") << QStringLiteral("guess") << QStringList() << wrong << qint64(0) << QString();
     QTest::newRow("no admin entry")
         << webPassword << QStringList{ QStringLiteral("--access"), QStringLiteral(R"([{"login":"Admin","password":9}])") }
-        << wrong << qint64(0);
+        << wrong << qint64(0) << QString();
     QTest::newRow("not JSON") << webPassword << QStringList{ QStringLiteral("--data-body"), QStringLiteral("{oops") }
-                              << QStringLiteral("Ошибка расшифровки данных, полученных от устройства. ") << qint64(0);
+                              << QStringLiteral("Ошибка расшифровки данных, полученных от устройства. ") << qint64(0) << QString();
 }
 
 void tst_TCPPortMng::pairing()
@@ -376,13 +379,14 @@ void tst_TCPPortMng::pairing()
     QFETCH(QStringList, deviceArgs);
     QFETCH(QString, error);
     QFETCH(qint64, stored);
+    QFETCH(QString, address);
 
     NetDevicePeer device;
     QVERIFY(device.start(serve(deviceA, QStringList{ QStringLiteral("--no-udp"), QStringLiteral("--no-modbus") } + deviceArgs)));
     TCPPortMng mng;
     QSignalSpy success(&mng, &TCPPortMng::successPairing);
     QSignalSpy failure(&mng, &TCPPortMng::errorPairing);
-    mng.pairing(deviceA, password, uid);
+    mng.pairing(address.isEmpty() ? deviceA : address, password, uid);
     QTRY_COMPARE(success.count() + failure.count(), 1);
 
     const QJsonObject request = device.events(QStringLiteral("http")).first();
