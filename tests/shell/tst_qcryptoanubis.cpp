@@ -6,24 +6,23 @@
 #include <QtTest>
 
 namespace {
-QByteArray encryptBlock(const QByteArray &key, const QByteArray &block)
+QByteArray runBlock(const QByteArray &key, const QByteArray &block, AnubisBlockCipher::Direction direction)
 {
-    const AnubisBlockCipher cipher(reinterpret_cast<const uchar *>(key.constData()),
-                                   AnubisBlockCipher::Encrypt);
+    const AnubisBlockCipher cipher(reinterpret_cast<const uchar *>(key.constData()), direction);
     QByteArray out(16, '\0');
     cipher.processBlock(reinterpret_cast<const uchar *>(block.constData()),
                         reinterpret_cast<uchar *>(out.data()));
     return out;
 }
 
+QByteArray encryptBlock(const QByteArray &key, const QByteArray &block)
+{
+    return runBlock(key, block, AnubisBlockCipher::Encrypt);
+}
+
 QByteArray decryptBlock(const QByteArray &key, const QByteArray &block)
 {
-    const AnubisBlockCipher cipher(reinterpret_cast<const uchar *>(key.constData()),
-                                   AnubisBlockCipher::Decrypt);
-    QByteArray out(16, '\0');
-    cipher.processBlock(reinterpret_cast<const uchar *>(block.constData()),
-                        reinterpret_cast<uchar *>(out.data()));
-    return out;
+    return runBlock(key, block, AnubisBlockCipher::Decrypt);
 }
 
 QByteArray xorBytes(const QByteArray &a, const QByteArray &b)
