@@ -17,7 +17,8 @@ DataSource::TransportFactory factoryOf()
     return [](DataSource *source) -> Transport * { return new T(source); };
 }
 
-// The transports a data source can make, by the name its variables' sources use.
+// The transports a data source can make, by the name its variables' sources use. Each
+// device link adds its maker here ("modbus", "dui").
 QMap<QString, DataSource::TransportFactory> builtInFactories()
 {
     return {
