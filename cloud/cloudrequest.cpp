@@ -70,8 +70,13 @@ QJsonObject setJsonPath(QJsonObject object, QStringList path, QJsonValue value)
 QNetworkRequest cloudRequest(const QString &path, const QString &token, CloudContent content)
 {
     QNetworkRequest request(cloudUrl(path));
-    if (!token.isNull())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    if (!token.isNull()) {
+        // The token is kept as the service sent it, line break and all, but a line
+        // break inside a header would end the header block and lose the body.
+        QByteArray value = token.trimmed().toUtf8();
+        value.replace('\r', QByteArray()).replace('\n', QByteArray());
+        request.setRawHeader("Authorization", "Bearer " + value);
+    }
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       content == CloudContent::Form
                               ? QStringLiteral("application/x-www-form-urlencoded")

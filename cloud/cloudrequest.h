@@ -39,7 +39,8 @@ ORVIX_CLOUD_EXPORT QJsonObject setJsonPath(QJsonObject object, QStringList path,
 
 enum class CloudContent { Json, Form };
 
-// A request on the path. A null token leaves the request without "Authorization".
+// A request on the path. A null token leaves the request without "Authorization";
+// otherwise the header carries the token without surrounding blanks or line breaks.
 QNetworkRequest cloudRequest(const QString &path, const QString &token, CloudContent content);
 // An object or an array as indented JSON text; anything else makes no body.
 QByteArray jsonBody(const QJsonValue &body);

@@ -187,6 +187,12 @@ void tst_CloudRequest::request_data()
     QTest::newRow("authorised JSON") << QStringLiteral("tök") << int(CloudContent::Json)
                                      << QByteArray("Bearer t\xc3\xb6k")
                                      << QStringLiteral("application/json; charset=utf-8");
+    QTest::newRow("line breaks never reach the header")
+            << QStringLiteral("tok-1\r\n") << int(CloudContent::Json) << QByteArray("Bearer tok-1")
+            << QStringLiteral("application/json; charset=utf-8");
+    QTest::newRow("injected header dropped")
+            << QStringLiteral(" a\r\nX-Other: 1 ") << int(CloudContent::Json)
+            << QByteArray("Bearer aX-Other: 1") << QStringLiteral("application/json; charset=utf-8");
     QTest::newRow("empty token still authorises") << QStringLiteral("") << int(CloudContent::Json)
                                                   << QByteArray("Bearer ")
                                                   << QStringLiteral("application/json; charset=utf-8");
