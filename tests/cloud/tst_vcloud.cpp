@@ -24,6 +24,24 @@ QJsonObject object(const char *text)
     return QJsonDocument::fromJson(text).object();
 }
 
+// Starts one of the client's operations by name, with fixed arguments.
+bool start(VCloud &cloud, const QString &operation)
+{
+    if (operation == QLatin1String("authentication"))
+        cloud.authentication(QStringLiteral("a@b.ru"), QStringLiteral("секрет"));
+    else if (operation == QLatin1String("registration"))
+        cloud.registration(object(R"({"email": "a@b.ru"})"));
+    else if (operation == QLatin1String("reset"))
+        cloud.reset(QStringLiteral("a@b.ru"));
+    else if (operation == QLatin1String("updateProfile"))
+        cloud.updateProfile(object(R"({"name": "N"})"));
+    else if (operation == QLatin1String("changePassword"))
+        cloud.changePassword(QStringLiteral("old"), QStringLiteral("new"));
+    else
+        return QMetaObject::invokeMethod(&cloud, operation.toLatin1());
+    return true;
+}
+
 // Every signal of a client, in the order of emission.
 class SignalLog : public QObject
 {
@@ -229,18 +247,7 @@ void tst_VCloud::requestFormat()
     TestCloud cloud;
     cloud.setTelemetry(object(R"({"token": "T0K"})"));
     ReplyWatcher watcher;
-    if (operation == QLatin1String("authentication"))
-        cloud.authentication(QStringLiteral("a@b.ru"), QStringLiteral("секрет"));
-    else if (operation == QLatin1String("registration"))
-        cloud.registration(object(R"({"email": "a@b.ru"})"));
-    else if (operation == QLatin1String("reset"))
-        cloud.reset(QStringLiteral("a@b.ru"));
-    else if (operation == QLatin1String("updateProfile"))
-        cloud.updateProfile(object(R"({"name": "N"})"));
-    else if (operation == QLatin1String("changePassword"))
-        cloud.changePassword(QStringLiteral("old"), QStringLiteral("new"));
-    else
-        QVERIFY(QMetaObject::invokeMethod(&cloud, operation.toLatin1()));
+    QVERIFY(start(cloud, operation));
     QVERIFY(m_fake.waitForRequests(1));
     QTRY_COMPARE(watcher.handled.size(), 1);
 
@@ -452,14 +459,7 @@ void tst_VCloud::failures()
                                                         .arg(emitted.constLast().section(QLatin1Char(','), 1).chopped(1),
                                                              method)));
     }
-    if (operation == QLatin1String("registration"))
-        cloud.registration(object(R"({"email": "a@b"})"));
-    else if (operation == QLatin1String("reset"))
-        cloud.reset(QStringLiteral("a@b"));
-    else if (operation == QLatin1String("changePassword"))
-        cloud.changePassword(QStringLiteral("a"), QStringLiteral("b"));
-    else
-        QVERIFY(QMetaObject::invokeMethod(&cloud, operation.toLatin1()));
+    QVERIFY(start(cloud, operation));
     QTRY_COMPARE(watcher.handled.size(), 1);
     QCOMPARE(log.names, emitted);
     QCOMPARE(cloud.telemetry(), session);
