@@ -1,0 +1,7 @@
+import QtQuick
+import Brantel
+import Orvix
+
+Item {
+    required property CloudGroup group
+}

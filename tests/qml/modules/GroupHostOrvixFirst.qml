@@ -1,0 +1,7 @@
+import QtQuick
+import Orvix
+import Brantel
+
+Item {
+    required property CloudGroup group
+}

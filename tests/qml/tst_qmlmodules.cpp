@@ -1,0 +1,24 @@
+#include "qmlregistration.h"
+
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+// The registrations start-up makes before the first page loads.
+class Setup : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        registerOrvixPlaceholders();
+        registerCloudDevice();
+        registerBrantelSingletons();
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/vcontrol"));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(qmlmodules, Setup)
+#include "tst_qmlmodules.moc"
