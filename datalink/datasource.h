@@ -1,11 +1,88 @@
 #pragma once
 
-#include <QObject>
+#include "commandsbatchfuture.h"
+#include "loadfilefuture.h"
+#include "transport.h"
+#include "uploadfilefuture.h"
+#include "variable.h"
 
-// Binds named device variables to the pages (context property DATA).
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QVariant>
+#include <functional>
+
+// Binds named device variables to the pages and to the device links (context property DATA).
+// It keeps the variables of one data description, makes one transport per transport name
+// their sources mention, and runs synchronisations, stops and file requests through them.
 class DataSource : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QVariantMap vars READ vars)
+    Q_PROPERTY(QVariantList varList READ varList)
+    Q_PROPERTY(bool isSuspend READ isSuspend WRITE setIsSuspend NOTIFY suspendChanged)
+
 public:
-    explicit DataSource(QObject *parent = nullptr) : QObject(parent) { }
+    // Makes a transport whose parent is the given data source.
+    using TransportFactory = std::function<Transport *(DataSource *)>;
+
+    explicit DataSource(QObject *parent = nullptr);
+
+    QVariantMap vars() const;
+    QVariantList varList() const;
+    QList<Variable *> variables() const { return m_variables; }
+
+    bool isSuspend() const { return m_isSuspend; }
+    void setIsSuspend(bool suspended);
+
+    // Seam: replaces or adds the factory of one transport name (an empty factory removes it).
+    void setTransportFactory(const QString &name, const TransportFactory &factory);
+    Transport *transport(const QString &name) const { return m_transports.value(name); }
+
+    Q_INVOKABLE Variable *variable(const QString &name) const;
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE bool appendFromObj(const QVariantMap &obj);
+    Q_INVOKABLE bool loadFromObj(const QVariantMap &obj);
+    Q_INVOKABLE void removeFromObj(const QVariantMap &obj);
+
+    Q_INVOKABLE QString calcHash(const QVariant &groupOrVarNames = QVariant()) const;
+
+    Q_INVOKABLE bool sync(const QString &direction = QStringLiteral("from"),
+                          const QVariant &sourceIds = QVariant(),
+                          const QVariant &groupOrVarNames = QVariant());
+    Q_INVOKABLE bool syncTo(const QVariant &sourceIds = QVariant(),
+                            const QVariant &groupOrVarNames = QVariant());
+    Q_INVOKABLE bool syncFrom(const QVariant &sourceIds = QVariant(),
+                              const QVariant &groupOrVarNames = QVariant());
+    Q_INVOKABLE void syncStop(const QVariant &sourceIds = QVariant());
+    Q_INVOKABLE void suspend();
+    Q_INVOKABLE void resume();
+
+    Q_INVOKABLE QVariant getTransport(const QString &sourceId) const;
+
+    Q_INVOKABLE LoadFileFuture *loadFile(const QVariantMap &source);
+    Q_INVOKABLE UploadFileFuture *uploadFile(const QVariantMap &source,
+                                             const QByteArray &data = QByteArray());
+    Q_INVOKABLE CommandsBatchFuture *commandsBatch(const QVariantMap &source,
+                                                   const QVariantList &batch = QVariantList());
+
+Q_SIGNALS:
+    void dataChanged(const QString &varId, const QVariant &newValue);
+    void syncEnd(bool ok);
+    void suspendChanged();
+
+private:
+    QStringList transportIds(const QVariant &sourceIds) const;
+    QStringList selectNames(const QVariant &groupOrVarNames, bool textOnly) const;
+    // The transport that the first key of source names, or none after completing future
+    // with the reason.
+    Transport *requestTransport(const QVariantMap &source, CompletionFuture *future,
+                                const char *request) const;
+    void ensureTransports(const Variable *variable);
+    void sortVariables();
+
+    QMap<QString, TransportFactory> m_factories;
+    QList<Variable *> m_variables;
+    QMap<QString, Transport *> m_transports;
+    bool m_isSuspend = false;
 };

@@ -113,6 +113,61 @@
     </message>
 </context>
 <context>
+    <name>ConstructorFileTransport</name>
+    <message>
+        <source>Сохранить конфигурацию</source>
+        <translation>Save configuration</translation>
+    </message>
+    <message>
+        <source>Прочитать конфигурацию</source>
+        <translation>Read configuration</translation>
+    </message>
+    <message>
+        <source>Конфигурация (*.cfg)</source>
+        <translation>Configuration (*.cfg)</translation>
+    </message>
+</context>
+<context>
+    <name>DataSource</name>
+    <message>
+        <source>Неверно заданы параметры</source>
+        <translation>Invalid parameters</translation>
+    </message>
+    <message>
+        <source>Нет активного транспорта</source>
+        <translation>No active transport</translation>
+    </message>
+</context>
+<context>
+    <name>FileTransport</name>
+    <message>
+        <source>Сохранить конфигурацию</source>
+        <translation>Save configuration</translation>
+    </message>
+    <message>
+        <source>Прочитать конфигурацию</source>
+        <translation>Read configuration</translation>
+    </message>
+    <message>
+        <source>Конфигурация (*.vcfg)</source>
+        <translation>Configuration (*.vcfg)</translation>
+    </message>
+</context>
+<context>
+    <name>Transport</name>
+    <message>
+        <source>Транспорт не поддерживает эту операцию</source>
+        <translation>The transport does not support this operation</translation>
+    </message>
+</context>
+<context>
+    <name>Variable</name>
+    <message>
+        <source>Невозможно преобразовать %1 в тип данных %2</source>
+        <translation>Cannot convert %1 to data type %2</translation>
+    </message>
+</context>
+<context>
     <name>DeviceFinder</name>
     <message>
         <source>Найденный контроллер не является контроллером %1.</source>

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void longFileRead();
     void setTimeoutRestartsPendingTimers();
     void connectionDrop();
+    void connectionRefused();
     void invalidAddress_data();
     void invalidAddress();
     void noBroadcast();
@@ -227,6 +228,22 @@ void tst_QModbusTcpClient::connectionDrop()
     QModbusReply *third = waitFor(m_client->sendReadRequest(holding(0, 1), 1));
     QCOMPARE(third->error(), QModbusDevice::NoError);
     QCOMPARE(m_device.requests().last().left(2), hex("0002"));
+}
+
+void tst_QModbusTcpClient::connectionRefused()
+{
+    m_client.reset();
+    QModbusTcpClient client;
+    client.setConnectionParameter(QModbusDevice::NetworkAddressParameter, host);
+    client.setConnectionParameter(QModbusDevice::NetworkPortParameter, 1); // nobody listens there
+    QSignalSpy errors(&client, &QModbusDevice::errorOccurred);
+    QVERIFY(client.connectDevice());
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(client.state(), QModbusDevice::UnconnectedState);
+    QCOMPARE(client.error(), QModbusDevice::ConnectionError);
+    QVERIFY2(client.errorString().startsWith(QStringLiteral("TCP socket error (")),
+             qPrintable(client.errorString()));
+    QVERIFY(client.connectDevice()); // and it may try again
 }
 
 void tst_QModbusTcpClient::invalidAddress_data()

@@ -1,0 +1,3 @@
+#include "cloudlogging.h"
+
+Q_LOGGING_CATEGORY(lcCloud, "quorvel.cloud")

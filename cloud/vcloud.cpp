@@ -1,0 +1,311 @@
+#include "vcloud.h"
+
+#include "cachemanager.h"
+#include "cloudlogging.h"
+#include "cloudrequest.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkRequest>
+
+namespace Orvix {
+
+namespace {
+const QString AnonymousToken = QStringLiteral("ytziwfq_xytdg");
+const QString ApiPath = QStringLiteral("api/v.0.1/");
+
+const QString TokenKey = QStringLiteral("token");
+const QString ProfileKey = QStringLiteral("profile");
+const QString ResultKey = QStringLiteral("result");
+
+const QString MethodTag = QStringLiteral("method");
+const QString KeyTag = QStringLiteral("key");
+const QString ProfileTag = QStringLiteral("profile");
+
+const QString AuthMethod = QStringLiteral("auth");
+const QString RegistrationMethod = QStringLiteral("reg");
+const QString ResetMethod = QStringLiteral("reset");
+const QString GetProfileMethod = QStringLiteral("getProfile");
+const QString UpdateProfileMethod = QStringLiteral("updateProfile");
+const QString ChangePasswordMethod = QStringLiteral("changePassword");
+const QString DeleteProfileMethod = QStringLiteral("deleteProfile");
+const QString SnapshotMethod = QStringLiteral("getSnapshot");
+const QString GroupsSnapshotMethod = QStringLiteral("getGroupsSnapshot");
+
+// The paths that are reached before there is a session, as form data or JSON.
+bool isAnonymousPath(const QString &path)
+{
+    return path == QLatin1String("auth/") || path == QLatin1String("registration/confirm/")
+            || path == QLatin1String("passreset/");
+}
+
+bool isFormPath(const QString &path)
+{
+    return path == QLatin1String("registration/confirm/") || path == QLatin1String("passreset/");
+}
+} // namespace
+
+VCloud::VCloud(QObject *parent, QString cacheName)
+    : QObject(parent), m_cacheName(std::move(cacheName))
+{
+}
+
+VCloud::~VCloud()
+{
+    // Replies die with the access manager after this body; none may reach a
+    // handler of a half-destroyed client.
+    const QList<QNetworkReply *> replies = m_network.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        reply->disconnect(this);
+    if (m_snapshotReply) {
+        m_snapshotReply->disconnect();
+        m_snapshotReply->deleteLater();
+    }
+}
+
+QJsonObject VCloud::telemetry() const
+{
+    return m_telemetry;
+}
+
+QJsonObject VCloud::profile() const
+{
+    return m_telemetry.value(ProfileKey).toObject();
+}
+
+QString VCloud::token() const
+{
+    const QJsonValue token = m_telemetry.value(TokenKey);
+    return token.isString() ? token.toString() : AnonymousToken;
+}
+
+int VCloud::profileId() const
+{
+    return profile().value(QStringLiteral("id")).toInt(-1);
+}
+
+bool VCloud::restore()
+{
+    CacheManager cache;
+    const TReadResult stored = cache.read(-1, m_cacheName, -1);
+    if (stored.status == CacheManager::Success) {
+        setTelemetry(QJsonDocument::fromJson(stored.data).object());
+        if (!m_telemetry.isEmpty()) {
+            Q_EMIT snapshoted();
+            return true;
+        }
+    }
+    Q_EMIT authenticationRequired();
+    return false;
+}
+
+void VCloud::logout()
+{
+    clearSession();
+    Q_EMIT authenticationRequired();
+}
+
+void VCloud::authentication(QString email, QString password)
+{
+    clearSession();
+    req(QStringLiteral("auth/"), AuthMethod,
+        QJsonValue(QJsonObject{ { QStringLiteral("email"), email },
+                                { QStringLiteral("password"), password } }),
+        makeKey(QString()));
+}
+
+void VCloud::registration(QJsonValue data)
+{
+    req(QStringLiteral("registration/confirm/"), RegistrationMethod, formBody(data.toObject()),
+        makeKey(QString()));
+}
+
+void VCloud::reset(QString email)
+{
+    // Encoded like the registration form, so that "+" in an address survives.
+    req(QStringLiteral("passreset/"), ResetMethod,
+        formBody(QJsonObject{ { QStringLiteral("email"), email } }), makeKey(QString()));
+}
+
+void VCloud::getProfile()
+{
+    req(ApiPath, GetProfileMethod,
+        QJsonValue(QJsonArray{ batchCall(QStringLiteral("getProfile/"), GetProfileMethod) }),
+        makeKey(QString()));
+}
+
+void VCloud::updateProfile(QJsonValue data)
+{
+    const QJsonArray batch{
+        batchCall(QStringLiteral("updateProfile/"), UpdateProfileMethod, data.toObject()),
+        batchCall(QStringLiteral("getProfile/"), GetProfileMethod),
+    };
+    req(ApiPath, UpdateProfileMethod, QJsonValue(batch), makeKey(QString()));
+}
+
+void VCloud::updateProfile()
+{
+    updateProfile(QJsonObject{ { QStringLiteral("name"), QString() },
+                               { QStringLiteral("firm"), QString() },
+                               { QStringLiteral("phone"), QString() } });
+}
+
+void VCloud::deleteProfile()
+{
+    req(QStringLiteral("deleteProfile/"), DeleteProfileMethod, QByteArray(), makeKey(QString()));
+}
+
+void VCloud::changePassword(QString currentPassword, QString newPassword)
+{
+    const QJsonObject passwords{ { QStringLiteral("current"), currentPassword },
+                                 { QStringLiteral("new"), newPassword } };
+    req(ApiPath, ChangePasswordMethod,
+        QJsonValue(QJsonArray{
+                batchCall(QStringLiteral("changePassword/"), ChangePasswordMethod, passwords) }),
+        makeKey(QString()));
+}
+
+void VCloud::getSnapshot()
+{
+    m_snapshot = m_telemetry;
+    const QJsonArray batch{
+        batchCall(QStringLiteral("getProfile/"), GetProfileMethod),
+        batchCall(QStringLiteral("groups/"), QStringLiteral("groups")),
+    };
+    req(ApiPath, SnapshotMethod, QJsonValue(batch), makeKey(QString()));
+}
+
+void VCloud::setTelemetry(const QJsonObject &telemetry)
+{
+    if (telemetry == m_telemetry)
+        return;
+    const QJsonObject newProfile = telemetry.value(ProfileKey).toObject();
+    const bool profileDiffers = !newProfile.isEmpty() && newProfile != profile();
+    m_telemetry = telemetry;
+    Q_EMIT telemetryChanged();
+    if (profileDiffers)
+        Q_EMIT profileChanged();
+}
+
+void VCloud::setTelemetry(QStringList path, QJsonValue value)
+{
+    setTelemetry(setJsonPath(m_telemetry, path, value));
+}
+
+void VCloud::clearSession()
+{
+    if (m_snapshotReply)
+        m_snapshotReply->abort();
+    m_snapshot = QJsonObject();
+    m_telemetry = QJsonObject();
+    storeTelemetry();
+}
+
+void VCloud::storeTelemetry()
+{
+    CacheManager cache;
+    cache.write(-1, m_cacheName, -1, QJsonDocument(m_telemetry).toJson(QJsonDocument::Indented),
+                -1);
+}
+
+void VCloud::req(QString path, QString method, QByteArray body, QString key)
+{
+    const QNetworkRequest request = cloudRequest(
+            path, isAnonymousPath(path) ? QString() : token(),
+            isFormPath(path) ? CloudContent::Form : CloudContent::Json);
+    QNetworkReply *reply = m_network.post(request, body);
+    reply->setProperty("profile", profileId());
+    reply->setProperty("method", method);
+    reply->setProperty("key", key);
+    connect(reply, &QNetworkReply::finished, this, &VCloud::onHttpReplyFinished);
+    connect(reply, &QNetworkReply::sslErrors, this, &VCloud::onHttpReplySSLErrors);
+
+    // Only the newest snapshot counts; an older one still open is dropped.
+    if (method == SnapshotMethod || method == GroupsSnapshotMethod) {
+        if (m_snapshotReply && m_snapshotReply->isRunning())
+            m_snapshotReply->abort();
+        m_snapshotReply = reply;
+    }
+}
+
+void VCloud::req(QString path, QString method, QJsonValue body, QString key)
+{
+    req(path, method, jsonBody(body), key);
+}
+
+void VCloud::onHttpReplyFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    const QString method = reply->property("method").toString();
+
+    if (reply->error() != QNetworkReply::NoError) {
+        onReplyFailed(reply, method);
+    } else {
+        const QByteArray body = reply->readAll();
+        const QJsonArray results = batchReply(body);
+        if (method == AuthMethod) {
+            // The whole body is the token, exactly as sent.
+            setTelemetry(QJsonObject{ { TokenKey, QString::fromUtf8(body) } });
+            getSnapshot();
+            Q_EMIT authenticationSuccess();
+        } else if (method == RegistrationMethod) {
+            Q_EMIT registrationConfirmRequired();
+        } else if (method == ResetMethod) {
+            Q_EMIT passwordResetSuccess();
+        } else if (method == GetProfileMethod || method == UpdateProfileMethod) {
+            const QJsonObject newProfile =
+                    results.at(results.size() - 1).toObject().value(ResultKey).toObject();
+            if (!newProfile.isEmpty())
+                setTelemetry(QStringList{ ProfileKey }, newProfile);
+        } else if (method == ChangePasswordMethod) {
+            if (results.at(0).toObject().contains(ResultKey))
+                Q_EMIT passwordChangedSuccess();
+            else
+                Q_EMIT passwordChangedFailed();
+        }
+    }
+
+    if (reply == m_snapshotReply)
+        m_snapshotReply.clear();
+    reply->deleteLater();
+}
+
+void VCloud::onReplyFailed(QNetworkReply *reply, const QString &method)
+{
+    const QNetworkReply::NetworkError code = reply->error();
+    if (code == QNetworkReply::AuthenticationRequiredError) {
+        // The service refused the token or the password: the page decides what next.
+        if (method == AuthMethod)
+            Q_EMIT authenticationFailed();
+        Q_EMIT authenticationRequired();
+        return;
+    }
+    if (code == QNetworkReply::OperationCanceledError)
+        return;
+
+    if (method == AuthMethod)
+        Q_EMIT authenticationFailed();
+    else if (method == RegistrationMethod)
+        Q_EMIT registrationFailed();
+    else if (method == ResetMethod)
+        Q_EMIT passwordResetFailed();
+    else if (method == ChangePasswordMethod)
+        Q_EMIT passwordChangedFailed();
+    Q_EMIT networkOperationError(method, code);
+
+    qCWarning(lcCloud).noquote()
+            << Q_FUNC_INFO << reply->url().toString() << networkErrorName(code)
+            << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << method
+            << reply->property("key").toString() << reply->property("profile").toInt()
+            << QString::fromUtf8(reply->readAll()) << reply->errorString();
+}
+
+void VCloud::onHttpReplySSLErrors(QList<QSslError> errors)
+{
+    if (auto *reply = qobject_cast<QNetworkReply *>(sender()))
+        logSslErrors(Q_FUNC_INFO, reply, errors);
+}
+
+} // namespace Orvix

@@ -1,0 +1,3 @@
+#include "datalinklogging.h"
+
+Q_LOGGING_CATEGORY(lcDataLink, "quorvel.datalink")

@@ -1,0 +1,373 @@
+#include "datasource.h"
+
+#include "constructorfiletransport.h"
+#include "datalinklogging.h"
+#include "filetransport.h"
+
+#include <QCryptographicHash>
+#include <QJSValue>
+#include <QJsonArray>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+template<typename T>
+DataSource::TransportFactory factoryOf()
+{
+    return [](DataSource *source) -> Transport * { return new T(source); };
+}
+
+// The transports a data source can make, by the name its variables' sources use. Each
+// device link adds its maker here ("modbus", "dui").
+QMap<QString, DataSource::TransportFactory> builtInFactories()
+{
+    return {
+        { QStringLiteral("file"), factoryOf<FileTransport>() },
+        { QStringLiteral("constructorfile"), factoryOf<ConstructorFileTransport>() },
+    };
+}
+
+// A list of the pages, a string list or a single value taken as a list of one. False when
+// the argument is absent (null or undefined), which the callers take as "all".
+bool toList(const QVariant &argument, QVariantList *list)
+{
+    QVariant v = argument;
+    if (v.metaType() == QMetaType::fromType<QJSValue>())
+        v = v.value<QJSValue>().toVariant();
+    if (!v.isValid() || v.metaType().id() == QMetaType::Nullptr)
+        return false;
+    switch (v.metaType().id()) {
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        *list = v.toList();
+        break;
+    default:
+        *list = { v };
+    }
+    return true;
+}
+
+void warnNoTransport(const QString &id)
+{
+    qCWarning(lcDataLink).noquote() << "Visitor with name " + id + "doesn't exist";
+}
+
+void refuseDescription(int index, const QString &reason)
+{
+    qCWarning(lcDataLink).noquote()
+            << QStringLiteral("Data description refused: element %1: %2").arg(index).arg(reason);
+}
+} // namespace
+
+DataSource::DataSource(QObject *parent) : QObject(parent), m_factories(builtInFactories()) { }
+
+QVariantMap DataSource::vars() const
+{
+    QVariantMap map;
+    for (Variable *variable : m_variables)
+        map.insert(variable->objectName(), QVariant::fromValue<QObject *>(variable));
+    return map;
+}
+
+QVariantList DataSource::varList() const
+{
+    QVariantList list;
+    list.reserve(m_variables.size());
+    for (Variable *variable : m_variables)
+        list.append(QVariant::fromValue<QObject *>(variable));
+    return list;
+}
+
+void DataSource::setIsSuspend(bool suspended)
+{
+    if (m_isSuspend == suspended)
+        return;
+    m_isSuspend = suspended;
+    Q_EMIT suspendChanged();
+}
+
+void DataSource::setTransportFactory(const QString &name, const TransportFactory &factory)
+{
+    if (factory)
+        m_factories.insert(name, factory);
+    else
+        m_factories.remove(name);
+}
+
+Variable *DataSource::variable(const QString &name) const
+{
+    for (Variable *variable : m_variables) {
+        if (variable->objectName() == name)
+            return variable;
+    }
+    return nullptr;
+}
+
+void DataSource::clear()
+{
+    const auto transports = m_transports;
+    m_transports.clear();
+    for (Transport *transport : transports) {
+        transport->syncStop();
+        transport->deleteLater();
+    }
+    const auto variables = m_variables;
+    m_variables.clear();
+    for (Variable *variable : variables) {
+        // Gone from the list at once, so no late signal of it may reach the pages.
+        disconnect(variable, nullptr, this, nullptr);
+        variable->deleteLater();
+    }
+}
+
+bool DataSource::appendFromObj(const QVariantMap &obj)
+{
+    const QJsonArray data = QJsonObject::fromVariantMap(obj).value(QLatin1String("data")).toArray();
+    if (data.isEmpty()) {
+        qCWarning(lcDataLink) << "Data description refused: \"data\" is missing or empty";
+        return false;
+    }
+
+    // Everything is checked before anything is made, so that a refused description
+    // leaves no variable, transport or signal behind.
+    QList<QJsonObject> accepted;
+    QSet<QString> names;
+    for (int i = 0; i < data.size(); ++i) {
+        const QJsonObject description = data.at(i).toObject();
+        if (description.isEmpty()) {
+            refuseDescription(i, QStringLiteral("not a non-empty object"));
+            return false;
+        }
+        const QString name = description.value(QLatin1String("name")).toString();
+        if (name.isEmpty()) {
+            refuseDescription(i, QStringLiteral("\"name\" is missing or empty"));
+            return false;
+        }
+        // The first definition of a name wins over later calls.
+        if (variable(name))
+            continue;
+        // Two variables of one name would answer differently by vars and by variable().
+        if (names.contains(name)) {
+            refuseDescription(i, QStringLiteral("the name \"%1\" is given twice").arg(name));
+            return false;
+        }
+        const QString error = Variable::descriptionError(description);
+        if (!error.isEmpty()) {
+            refuseDescription(i, QStringLiteral("\"%1\": %2").arg(name, error));
+            return false;
+        }
+        names.insert(name);
+        accepted.append(description);
+    }
+
+    QList<Variable *> created;
+    for (const QJsonObject &description : std::as_const(accepted)) {
+        auto *variable = new Variable(this);
+        variable->describe(description);
+        connect(variable, &Variable::valueChange, this, [this, variable] {
+            Q_EMIT dataChanged(variable->objectName(), variable->value());
+        });
+        if (description.contains(QLatin1String("value")))
+            variable->setValue(description.value(QLatin1String("value")).toVariant());
+        ensureTransports(variable);
+        m_variables.append(variable);
+        created.append(variable);
+    }
+    sortVariables();
+
+    // Announced once the source holds all of them, so that handlers find their neighbours.
+    for (int i = 0; i < created.size(); ++i) {
+        if (accepted.at(i).contains(QLatin1String("value")))
+            Q_EMIT created.at(i)->valueChange(accepted.at(i).value(QLatin1String("value")).toVariant());
+    }
+    return true;
+}
+
+bool DataSource::loadFromObj(const QVariantMap &obj)
+{
+    clear();
+    return appendFromObj(obj);
+}
+
+void DataSource::removeFromObj(const QVariantMap &obj)
+{
+    const QVariantList data = obj.value(QStringLiteral("data")).toList();
+    for (const QVariant &element : data) {
+        const QString name = element.toMap().value(QStringLiteral("name")).toString();
+        Variable *found = name.isEmpty() ? nullptr : variable(name);
+        if (!found)
+            continue;
+        m_variables.removeOne(found);
+        found->disconnect();
+        found->deleteLater();
+    }
+}
+
+QString DataSource::calcHash(const QVariant &groupOrVarNames) const
+{
+    QString text;
+    for (const QString &name : selectNames(groupOrVarNames, false))
+        text += variable(name)->value().toString();
+    const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(text.toLocal8Bit(), QCryptographicHash::Md5).toHex());
+    qCDebug(lcDataLink).noquote() << "DataSource::calcHash" << digest;
+    return digest;
+}
+
+bool DataSource::sync(const QString &direction, const QVariant &sourceIds,
+                      const QVariant &groupOrVarNames)
+{
+    const bool toDevice = direction == QLatin1String("to");
+    const QStringList ids = transportIds(sourceIds);
+    const QStringList names = selectNames(groupOrVarNames, true);
+    for (const QString &id : ids) {
+        // Looked up each time: a modal file dialog lets the pages change the source meanwhile.
+        if (Transport *transport = m_transports.value(id))
+            transport->sync(names, toDevice);
+        else
+            warnNoTransport(id);
+    }
+    return true;
+}
+
+bool DataSource::syncTo(const QVariant &sourceIds, const QVariant &groupOrVarNames)
+{
+    return sync(QStringLiteral("to"), sourceIds, groupOrVarNames);
+}
+
+bool DataSource::syncFrom(const QVariant &sourceIds, const QVariant &groupOrVarNames)
+{
+    return sync(QStringLiteral("from"), sourceIds, groupOrVarNames);
+}
+
+void DataSource::syncStop(const QVariant &sourceIds)
+{
+    for (const QString &id : transportIds(sourceIds)) {
+        if (Transport *transport = m_transports.value(id))
+            transport->syncStop();
+        else
+            warnNoTransport(id);
+    }
+}
+
+void DataSource::suspend()
+{
+    setIsSuspend(true);
+    syncStop();
+    for (Transport *transport : std::as_const(m_transports))
+        transport->suspend();
+}
+
+void DataSource::resume()
+{
+    setIsSuspend(false);
+    for (Transport *transport : std::as_const(m_transports))
+        transport->resume();
+}
+
+QVariant DataSource::getTransport(const QString &sourceId) const
+{
+    Transport *transport = m_transports.value(sourceId);
+    return transport ? QVariant::fromValue<QObject *>(transport) : QVariant();
+}
+
+LoadFileFuture *DataSource::loadFile(const QVariantMap &source)
+{
+    auto *future = new LoadFileFuture(this);
+    if (Transport *transport = requestTransport(source, future, "loadFile"))
+        transport->loadFile(QJsonObject::fromVariantMap(source), future);
+    return future;
+}
+
+UploadFileFuture *DataSource::uploadFile(const QVariantMap &source, const QByteArray &data)
+{
+    auto *future = new UploadFileFuture(this);
+    if (Transport *transport = requestTransport(source, future, "uploadFile"))
+        transport->uploadFile(QJsonObject::fromVariantMap(source), data, future);
+    return future;
+}
+
+CommandsBatchFuture *DataSource::commandsBatch(const QVariantMap &source, const QVariantList &batch)
+{
+    auto *future = new CommandsBatchFuture(this);
+    if (Transport *transport = requestTransport(source, future, "commandsBatch"))
+        transport->commandsBatch(QJsonObject::fromVariantMap(source), QJsonArray::fromVariantList(batch),
+                                 future);
+    return future;
+}
+
+QStringList DataSource::transportIds(const QVariant &sourceIds) const
+{
+    QVariantList list;
+    if (!toList(sourceIds, &list))
+        return m_transports.keys();
+    QStringList ids;
+    for (const QVariant &id : std::as_const(list))
+        ids.append(id.toString());
+    return ids;
+}
+
+QStringList DataSource::selectNames(const QVariant &groupOrVarNames, bool textOnly) const
+{
+    QStringList names;
+    QVariantList list;
+    if (!toList(groupOrVarNames, &list)) {
+        for (Variable *variable : m_variables)
+            names.append(variable->objectName());
+        return names;
+    }
+    // A variable is taken once for every element that matches it.
+    for (const QVariant &element : std::as_const(list)) {
+        if (textOnly && element.metaType().id() != QMetaType::QString)
+            continue;
+        const QString text = element.toString();
+        for (Variable *variable : m_variables) {
+            if (variable->group() == text || variable->objectName() == text)
+                names.append(variable->objectName());
+        }
+    }
+    return names;
+}
+
+Transport *DataSource::requestTransport(const QVariantMap &source, CompletionFuture *future,
+                                        const char *request) const
+{
+    Transport *transport = nullptr;
+    if (source.isEmpty())
+        future->setErrorString(tr("Неверно заданы параметры"));
+    else if (!(transport = m_transports.value(source.firstKey())))
+        future->setErrorString(tr("Нет активного транспорта"));
+    if (!transport) {
+        future->setComplete();
+        qCWarning(lcDataLink).noquote()
+                << QStringLiteral("DATA %1 failed").arg(QLatin1String(request)) << future->errorString();
+    }
+    return transport;
+}
+
+void DataSource::ensureTransports(const Variable *variable)
+{
+    const QVariantMap source = variable->property("source").toMap();
+    for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
+        const QString name = it.key().toLower();
+        if (m_transports.contains(name))
+            continue;
+        const TransportFactory factory = m_factories.value(name);
+        if (!factory)
+            continue;
+        Transport *transport = factory(this);
+        transport->setDataSource(this);
+        m_transports.insert(name, transport);
+    }
+}
+
+void DataSource::sortVariables()
+{
+    std::stable_sort(m_variables.begin(), m_variables.end(), [](Variable *a, Variable *b) {
+        const QString groupA = a->group();
+        const QString groupB = b->group();
+        if (groupA != groupB)
+            return groupA < groupB;
+        return a->objectName().compare(b->objectName(), Qt::CaseInsensitive) < 0;
+    });
+}

@@ -1,0 +1,43 @@
+#include "transport.h"
+
+#include "commandsbatchfuture.h"
+#include "datasource.h"
+#include "loadfilefuture.h"
+#include "uploadfilefuture.h"
+
+Transport::Transport(QObject *parent) : QObject(parent) { }
+
+void Transport::syncStop() { }
+
+void Transport::loadFile(const QJsonObject &, LoadFileFuture *future)
+{
+    refuse(future);
+}
+
+void Transport::uploadFile(const QJsonObject &, const QByteArray &, UploadFileFuture *future)
+{
+    refuse(future);
+}
+
+void Transport::commandsBatch(const QJsonObject &, const QJsonArray &, CommandsBatchFuture *future)
+{
+    refuse(future);
+}
+
+void Transport::suspend() { }
+
+void Transport::resume() { }
+
+void Transport::endSync(bool ok)
+{
+    if (m_dataSource)
+        Q_EMIT m_dataSource->syncEnd(ok);
+}
+
+void Transport::refuse(CompletionFuture *future)
+{
+    if (!future)
+        return;
+    future->setErrorString(tr("Транспорт не поддерживает эту операцию"));
+    future->setComplete();
+}

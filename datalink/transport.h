@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class CommandsBatchFuture;
+class CompletionFuture;
+class DataSource;
+class LoadFileFuture;
+class UploadFileFuture;
+
+// A link that moves the values of a data source's variables to and from a device or a file.
+// A data source makes one per transport name that its variables' sources mention.
+class Transport : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Transport(QObject *parent = nullptr);
+
+    DataSource *dataSource() const { return m_dataSource; }
+    void setDataSource(DataSource *dataSource) { m_dataSource = dataSource; }
+
+    QString errorString() const { return m_errorString; }
+    void setErrorString(const QString &text) { m_errorString = text; }
+
+    // Reads (toDevice false) or writes the named variables; the end is the data source's
+    // syncEnd, emitted by the transport.
+    virtual void sync(const QStringList &names, bool toDevice) = 0;
+    virtual void syncStop();
+
+    // A transport that cannot serve a request completes its object at once with an error
+    // text, so that nobody waits for it for ever.
+    virtual void loadFile(const QJsonObject &source, LoadFileFuture *future);
+    virtual void uploadFile(const QJsonObject &source, const QByteArray &data, UploadFileFuture *future);
+    virtual void commandsBatch(const QJsonObject &source, const QJsonArray &batch,
+                               CommandsBatchFuture *future);
+
+    virtual void suspend();
+    virtual void resume();
+
+protected:
+    // Emits the data source's syncEnd(ok).
+    void endSync(bool ok);
+
+private:
+    void refuse(CompletionFuture *future);
+
+    QPointer<DataSource> m_dataSource;
+    QString m_errorString;
+};

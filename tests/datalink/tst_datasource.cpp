@@ -1,0 +1,474 @@
+#include "datasource.h"
+#include "recordingtransport.h"
+
+#include <QCryptographicHash>
+#include <QJSEngine>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+QVariantMap json(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        qFatal("bad test JSON: %s", qPrintable(error.errorString()));
+    return document.object().toVariantMap();
+}
+
+QStringList names(const DataSource &source)
+{
+    QStringList list;
+    for (const QVariant &v : source.varList())
+        list.append(v.value<QObject *>()->objectName());
+    return list;
+}
+
+QString md5(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+void flushDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Variables for the selection tests: "Main" is a group and also the name of a variable of
+// another group, so a selection of "Main" takes three variables.
+const QByteArray kSelection = R"({"data": [
+    {"name": "a", "group": "Main", "type": "ushort", "value": 1, "source": {"modbus": {}, "File": {}}},
+    {"name": "Main", "group": "Other", "type": "ushort", "value": 2, "source": {"modbus": {}}},
+    {"name": "b", "group": "Main", "type": "QString", "value": "x", "source": {"modbus": {}}},
+    {"name": "5", "group": "Aux", "type": "float", "value": 0.5, "source": {"modbus": {}}}
+]})";
+} // namespace
+
+class tst_DataSource : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void appendRefusesMalformedDescriptions_data();
+    void appendRefusesMalformedDescriptions();
+    void firstDefinitionWins();
+    void transportsByLoweredSourceKey();
+    void sortOrder();
+    void lookups();
+    void initialValuesAreAnnounced();
+    void valueChangeBecomesDataChanged();
+    void sync_data();
+    void sync();
+    void syncStop_data();
+    void syncStop();
+    void suspendAndResume();
+    void calcHash_data();
+    void calcHash();
+    void removeFromObj();
+    void clearStopsAndRemovesEverything();
+    void loadFromObjReplaces();
+    void pagesCallFromScript();
+};
+
+void tst_DataSource::appendRefusesMalformedDescriptions_data()
+{
+    QTest::addColumn<QByteArray>("description");
+
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("no data") << QByteArray(R"({"info": 1})");
+    QTest::newRow("data not an array") << QByteArray(R"({"data": {"name": "n"}})");
+    QTest::newRow("data empty") << QByteArray(R"({"data": []})");
+    QTest::newRow("element not an object") << QByteArray(R"({"data": [5]})");
+    QTest::newRow("element empty") << QByteArray(R"({"data": [{}]})");
+    QTest::newRow("no name") << QByteArray(R"({"data": [{"type": "ushort", "source": {"modbus": {}}}]})");
+    QTest::newRow("empty name")
+            << QByteArray(R"({"data": [{"name": "", "type": "ushort", "source": {"modbus": {}}}]})");
+    QTest::newRow("no source") << QByteArray(R"({"data": [{"name": "n", "type": "ushort"}]})");
+    QTest::newRow("no type") << QByteArray(R"({"data": [{"name": "n", "source": {"modbus": {}}}]})");
+    QTest::newRow("unknown type")
+            << QByteArray(R"({"data": [{"name": "n", "type": "word", "source": {"modbus": {}}}]})");
+    QTest::newRow("duplicate in one call") << QByteArray(R"({"data": [
+            {"name": "n", "type": "ushort", "value": 1, "source": {"modbus": {}}},
+            {"name": "n", "type": "short", "source": {"File": {}}}]})");
+    QTest::newRow("bad element after good ones") << QByteArray(R"({"data": [
+            {"name": "n", "type": "ushort", "value": 1, "source": {"modbus": {}}},
+            {"name": "m", "type": "float", "value": 2, "source": {"File": {}, "constructorfile": {}}},
+            {"name": "o", "type": "ushort"}]})");
+}
+
+void tst_DataSource::appendRefusesMalformedDescriptions()
+{
+    QFETCH(QByteArray, description);
+
+    QStringList log;
+    DataSource source;
+    RecordingTransport::install(&source, { QStringLiteral("modbus") }, &log);
+    QVERIFY(source.appendFromObj(json(R"({"data": [{"name": "keep", "type": "ushort", "source": {"dui": {}}}]})")));
+    const QObjectList childrenBefore = source.children();
+    QSignalSpy changes(&source, &DataSource::dataChanged);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Data description refused")));
+    QVERIFY(!source.appendFromObj(json(description)));
+
+    QCOMPARE(names(source), QStringList { "keep" });
+    QCOMPARE(source.children(), childrenBefore);
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(!source.getTransport(QStringLiteral("modbus")).isValid());
+    QVERIFY(!source.getTransport(QStringLiteral("file")).isValid());
+}
+
+void tst_DataSource::firstDefinitionWins()
+{
+    DataSource source;
+    QVERIFY(source.appendFromObj(json(R"({"data": [{"name": "A", "type": "ushort", "value": 1, "source": {"File": {}}}]})")));
+    // A later definition of A is skipped, even one that would be refused on its own.
+    QVERIFY(source.appendFromObj(json(R"({"data": [
+            {"name": "A", "type": "short", "value": 2, "source": {"File": {}}},
+            {"name": "A"},
+            {"name": "B", "type": "ushort", "source": {"File": {}}}]})")));
+    QCOMPARE(names(source), (QStringList { "A", "B" }));
+    QCOMPARE(source.variable(QStringLiteral("A"))->value(), QVariant::fromValue<ushort>(1));
+    QCOMPARE(source.variable(QStringLiteral("A"))->dataType(), 36);
+}
+
+void tst_DataSource::transportsByLoweredSourceKey()
+{
+    QStringList log;
+    DataSource source;
+    RecordingTransport::install(&source, { QStringLiteral("modbus") }, &log);
+    QVERIFY(source.appendFromObj(json(R"({"data": [
+            {"name": "a", "type": "ushort", "source": {"Modbus": {"register": 1}, "File": {"path": ""}}},
+            {"name": "b", "type": "ushort", "source": {"modbus": {}, "nothing": {}}}]})")));
+
+    QVERIFY(!source.getTransport(QStringLiteral("Modbus")).isValid());
+    QVERIFY(!source.getTransport(QStringLiteral("nothing")).isValid());
+    QVERIFY(!source.getTransport(QStringLiteral("constructorfile")).isValid());
+    auto *modbus = qobject_cast<Transport *>(source.getTransport(QStringLiteral("modbus")).value<QObject *>());
+    QVERIFY(modbus);
+    QCOMPARE(modbus->dataSource(), &source);
+    QCOMPARE(modbus->parent(), &source);
+    auto *file = source.transport(QStringLiteral("file"));
+    QVERIFY(file);
+    QCOMPARE(file->metaObject()->className(), "FileTransport");
+    QCOMPARE(file->dataSource(), &source);
+    // The transports keep the spelling of the pages in the variables' sources.
+    QVERIFY(source.variable(QStringLiteral("a"))->getProperty(QStringLiteral("source")).toMap().contains(QStringLiteral("Modbus")));
+}
+
+void tst_DataSource::sortOrder()
+{
+    DataSource source;
+    QVERIFY(source.appendFromObj(json(R"({"data": [
+            {"name": "x2", "group": "b", "type": "ushort", "source": {"File": {}}},
+            {"name": "X1", "group": "b", "type": "ushort", "source": {"File": {}}},
+            {"name": "n", "group": "a", "type": "ushort", "source": {"File": {}}}]})")));
+    QVERIFY(source.appendFromObj(json(R"({"data": [
+            {"name": "m", "group": "A", "type": "ushort", "source": {"File": {}}},
+            {"name": "none", "type": "ushort", "source": {"File": {}}},
+            {"name": "Ä", "group": "a", "type": "ushort", "source": {"File": {}}},
+            {"name": "b1", "group": "a", "type": "ushort", "source": {"File": {}}}]})")));
+    QCOMPARE(names(source), (QStringList { "none", "m", "b1", "n", "Ä", "X1", "x2" }));
+}
+
+void tst_DataSource::lookups()
+{
+    DataSource source;
+    QVERIFY(source.appendFromObj(json(kSelection)));
+    QCOMPARE(source.variables().size(), 4);
+    Variable *main = source.variable(QStringLiteral("Main"));
+    QVERIFY(main);
+    QCOMPARE(main->parent(), &source);
+    QVERIFY(!source.variable(QStringLiteral("main")));
+    const QVariantMap vars = source.vars();
+    QCOMPARE(vars.keys(), (QStringList { "5", "Main", "a", "b" }));
+    QCOMPARE(vars.value(QStringLiteral("Main")).value<QObject *>(), main);
+}
+
+void tst_DataSource::initialValuesAreAnnounced()
+{
+    DataSource source;
+    QSignalSpy changes(&source, &DataSource::dataChanged);
+    QStringList seen;
+    // Handlers find every variable of the description already in the source.
+    connect(&source, &DataSource::dataChanged, this, [&](const QString &name) {
+        seen.append(name + QLatin1Char(':') + QString::number(source.variables().size()));
+    });
+    QTest::ignoreMessage(QtDebugMsg, "Невозможно преобразовать std::nullptr_t в тип данных 36");
+    QVERIFY(source.appendFromObj(json(R"({"data": [
+            {"name": "b", "type": "ushort", "value": "7", "source": {"File": {}}},
+            {"name": "nothing", "type": "ushort", "source": {"File": {}}},
+            {"name": "a", "type": "ushort", "value": null, "source": {"File": {}}}]})")));
+
+    QCOMPARE(seen, (QStringList { "b:3", "a:3" }));
+    QCOMPARE(changes.at(0).at(1), QVariant::fromValue<ushort>(7));
+    // A value that does not convert is still announced, with the value held: none.
+    QVERIFY(!changes.at(1).at(1).isValid());
+    QVERIFY(!source.variable(QStringLiteral("a"))->valid());
+}
+
+void tst_DataSource::valueChangeBecomesDataChanged()
+{
+    DataSource source;
+    QVERIFY(source.appendFromObj(json(R"({"data": [{"name": "a", "type": "ushort", "source": {"File": {}}}]})")));
+    Variable *a = source.variable(QStringLiteral("a"));
+    QSignalSpy changes(&source, &DataSource::dataChanged);
+
+    a->setValue(3); // a page's assignment is not announced
+    QCOMPARE(changes.count(), 0);
+    Q_EMIT a->valueChange(99); // the value held is announced, not the signal's argument
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0), QVariant(QStringLiteral("a")));
+    QCOMPARE(changes.at(0).at(1), QVariant::fromValue<ushort>(3));
+}
+
+void tst_DataSource::sync_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QVariant>("sourceIds");
+    QTest::addColumn<QVariant>("groupOrVarNames");
+    QTest::addColumn<QStringList>("expected");
+
+    const QVariant absent;
+    const QVariant null = QVariant::fromValue(nullptr);
+    QTest::newRow("everything") << "from" << absent << absent
+                                << QStringList { "file sync from 5,a,b,Main", "modbus sync from 5,a,b,Main" };
+    QTest::newRow("null is everything") << "to" << null << null
+                                        << QStringList { "file sync to 5,a,b,Main", "modbus sync to 5,a,b,Main" };
+    QTest::newRow("TO reads") << "TO" << QVariant(QStringLiteral("modbus")) << QVariant(QStringLiteral("b"))
+                              << QStringList { "modbus sync from b" };
+    QTest::newRow("group and name alike")
+            << "to" << QVariant(QStringLiteral("modbus")) << QVariant(QStringLiteral("Main"))
+            << QStringList { "modbus sync to a,b,Main" };
+    QTest::newRow("taken once per element")
+            << "from" << QVariant(QStringList { "modbus" }) << QVariant(QVariantList { "a", "Main" })
+            << QStringList { "modbus sync from a,a,b,Main" };
+    QTest::newRow("only text elements match")
+            << "from" << QVariant(QStringLiteral("modbus")) << QVariant(QVariantList { 5, "5" })
+            << QStringList { "modbus sync from 5" };
+    QTest::newRow("empty list selects nothing")
+            << "from" << QVariant(QStringLiteral("modbus")) << QVariant(QVariantList())
+            << QStringList { "modbus sync from " };
+    QTest::newRow("sources in the given order")
+            << "to" << QVariant(QVariantList { "modbus", "nothing", "file" }) << QVariant(QStringLiteral("Aux"))
+            << QStringList { "modbus sync to 5", "file sync to 5" };
+    QTest::newRow("no such source") << "from" << QVariant(QStringLiteral("Modbus")) << absent << QStringList();
+}
+
+void tst_DataSource::sync()
+{
+    QFETCH(QString, direction);
+    QFETCH(QVariant, sourceIds);
+    QFETCH(QVariant, groupOrVarNames);
+    QFETCH(QStringList, expected);
+
+    QStringList log;
+    DataSource source;
+    RecordingTransport::install(&source, { QStringLiteral("modbus"), QStringLiteral("file") }, &log);
+    QVERIFY(source.appendFromObj(json(kSelection)));
+    QSignalSpy ends(&source, &DataSource::syncEnd);
+
+    const QStringList ids = sourceIds.toStringList();
+    for (const QString &id : ids) {
+        if (id != QLatin1String("modbus") && id != QLatin1String("file"))
+            QTest::ignoreMessage(QtWarningMsg, qPrintable("Visitor with name " + id + "doesn't exist"));
+    }
+    QVERIFY(source.sync(direction, sourceIds, groupOrVarNames));
+    QCOMPARE(log, expected);
+    // Each transport called ends its own sync; the source adds none.
+    QCOMPARE(ends.count(), expected.size());
+
+    log.clear();
+    if (direction == QLatin1String("to")) {
+        for (const QString &id : ids) {
+            if (id != QLatin1String("modbus") && id != QLatin1String("file"))
+                QTest::ignoreMessage(QtWarningMsg, qPrintable("Visitor with name " + id + "doesn't exist"));
+        }
+        QVERIFY(source.syncTo(sourceIds, groupOrVarNames));
+        QCOMPARE(log, expected);
+    }
+}
+
+void tst_DataSource::syncStop_data()
+{
+    QTest::addColumn<QVariant>("sourceIds");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("every transport") << QVariant() << QStringList { "constructorfile syncStop", "modbus syncStop" }
+                                     << QString();
+    QTest::newRow("one") << QVariant(QStringLiteral("modbus")) << QStringList { "modbus syncStop" } << QString();
+    QTest::newRow("unknown is logged")
+            << QVariant(QVariantList { "file", "modbus" }) << QStringList { "modbus syncStop" }
+            << "Visitor with name filedoesn't exist";
+}
+
+void tst_DataSource::syncStop()
+{
+    QFETCH(QVariant, sourceIds);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, warning);
+
+    QStringList log;
+    DataSource source;
+    RecordingTransport::install(&source, { QStringLiteral("modbus"), QStringLiteral("constructorfile") }, &log);
+    QVERIFY(source.appendFromObj(json(R"({"data": [{"name": "a", "type": "ushort", "source": {"modbus": {}, "constructorfile": {}}}]})")));
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    source.syncStop(sourceIds);
+    QCOMPARE(log, expected);
+}
+
+void tst_DataSource::suspendAndResume()
+{
+    QStringList log;
+    DataSource source;
+    RecordingTransport::install(&source, { QStringLiteral("modbus"), QStringLiteral("dui") }, &log);
+    QVERIFY(source.appendFromObj(json(R"({"data": [{"name": "a", "type": "ushort", "source": {"modbus": {}, "dui": {}}}]})")));
+    QSignalSpy changed(&source, &DataSource::suspendChanged);
+
+    source.suspend();
+    QVERIFY(source.isSuspend());
+    QCOMPARE(log, (QStringList { "dui syncStop", "modbus syncStop", "dui suspend", "modbus suspend" }));
+    log.clear();
+    source.suspend();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(log, (QStringList { "dui syncStop", "modbus syncStop", "dui suspend", "modbus suspend" }));
+
+    log.clear();
+    source.resume();
+    QVERIFY(!source.isSuspend());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(log, (QStringList { "dui resume", "modbus resume" }));
+
+    // The property alone is a flag: the transports are not touched.
+    log.clear();
+    source.setProperty("isSuspend", true);
+    source.setProperty("isSuspend", true);
+    QCOMPARE(changed.count(), 3);
+    QVERIFY(log.isEmpty());
+}
+
+void tst_DataSource::calcHash_data()
+{
+    QTest::addColumn<QVariant>("groupOrVarNames");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("everything") << QVariant() << "0.51x2";
+    QTest::newRow("empty list") << QVariant(QVariantList()) << "";
+    QTest::newRow("group and name") << QVariant(QStringLiteral("Main")) << "1x2";
+    QTest::newRow("a number's text") << QVariant(5) << "0.5";
+    QTest::newRow("twice") << QVariant(QStringList { "a", "a" }) << "11";
+    QTest::newRow("nothing matches") << QVariant(QStringLiteral("z")) << "";
+}
+
+void tst_DataSource::calcHash()
+{
+    QFETCH(QVariant, groupOrVarNames);
+    QFETCH(QString, text);
+
+    DataSource source;
+    QVERIFY(source.appendFromObj(json(kSelection)));
+    const QString digest = md5(text);
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("DataSource::calcHash " + digest));
+    QCOMPARE(source.calcHash(groupOrVarNames), digest);
+}
+
+void tst_DataSource::removeFromObj()
+{
+    QStringList log;
+    DataSource source;
+    RecordingTransport::install(&source, { QStringLiteral("modbus") }, &log);
+    QVERIFY(source.appendFromObj(json(kSelection)));
+    QPointer<Variable> a = source.variable(QStringLiteral("a"));
+    QSignalSpy changes(&source, &DataSource::dataChanged);
+    QSignalSpy aValue(a.data(), &Variable::valueChangeSignal);
+
+    source.removeFromObj({});
+    source.removeFromObj(json(R"({"data": []})"));
+    QCOMPARE(source.variables().size(), 4);
+
+    source.removeFromObj(json(R"({"data": [{"name": "a"}, {"name": "missing"}, {"name": ""}, 3, {}]})"));
+    QCOMPARE(names(source), (QStringList { "5", "b", "Main" }));
+    QVERIFY(a);
+    Q_EMIT a->valueChange(1);
+    a->setValue(42);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(aValue.count(), 0);
+    flushDeferredDeletes();
+    QVERIFY(!a);
+    QVERIFY(source.getTransport(QStringLiteral("modbus")).isValid());
+}
+
+void tst_DataSource::clearStopsAndRemovesEverything()
+{
+    QStringList log;
+    DataSource source;
+    RecordingTransport::install(&source, { QStringLiteral("modbus"), QStringLiteral("dui") }, &log);
+    QVERIFY(source.appendFromObj(json(R"({"data": [{"name": "a", "type": "ushort", "source": {"modbus": {}, "dui": {}}}]})")));
+    QPointer<QObject> modbus = source.getTransport(QStringLiteral("modbus")).value<QObject *>();
+    QPointer<Variable> a = source.variable(QStringLiteral("a"));
+
+    source.clear();
+    QCOMPARE(log, (QStringList { "dui syncStop", "modbus syncStop" }));
+    QVERIFY(source.variables().isEmpty());
+    QVERIFY(!source.getTransport(QStringLiteral("modbus")).isValid());
+    flushDeferredDeletes();
+    QVERIFY(!modbus);
+    QVERIFY(!a);
+}
+
+void tst_DataSource::loadFromObjReplaces()
+{
+    DataSource source;
+    QVERIFY(source.loadFromObj(json(R"({"data": [{"name": "a", "type": "ushort", "source": {"File": {}}}]})")));
+    QObject *firstFile = source.transport(QStringLiteral("file"));
+    QVERIFY(source.loadFromObj(json(R"({"data": [{"name": "b", "type": "ushort", "source": {"File": {}}}]})")));
+    QCOMPARE(names(source), QStringList { "b" });
+    QVERIFY(source.transport(QStringLiteral("file")) != firstFile);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Data description refused")));
+    QVERIFY(!source.loadFromObj(json(R"({"data": [{"name": "c"}]})")));
+    QVERIFY(source.variables().isEmpty());
+    QVERIFY(!source.getTransport(QStringLiteral("file")).isValid());
+}
+
+// The pages hand over script objects and arrays; the same rules hold for them.
+void tst_DataSource::pagesCallFromScript()
+{
+    QStringList log;
+    QJSEngine engine;
+    auto *source = new DataSource(&engine);
+    RecordingTransport::install(source, { QStringLiteral("modbus") }, &log);
+    engine.globalObject().setProperty(QStringLiteral("DATA"), engine.newQObject(source));
+
+    const QJSValue result = engine.evaluate(QStringLiteral(R"(
+        var ok = DATA.loadFromObj({info: {}, data: [
+            {name: "t", group: "Main", type: "float", value: 21.5, min: -40, source: {modbus: {register: 1}}},
+            {name: "n", group: "Main", type: "ushort", value: 3, source: {modbus: {}}}]});
+        var ends = 0;
+        DATA.syncEnd.connect(function(ok) { ends++; });
+        DATA.syncFrom(["modbus"], ["Main"]);
+        DATA.syncTo("modbus", "t");
+        DATA.vars.n.value = 7.6;
+        [ok, ends, DATA.varList.length, DATA.getTransport("Modbus") === undefined,
+         DATA.variable("t").getRangeValue().min, DATA.variable("n").value,
+         DATA.calcHash([]), DATA.variable("missing") === null,
+         DATA.variable("t").getProperty("nothing") === undefined]
+    )"));
+    QVERIFY2(!result.isError(), qPrintable(result.toString()));
+    QCOMPARE(result.property(0).toBool(), true);
+    QCOMPARE(result.property(1).toInt(), 2);
+    QCOMPARE(result.property(2).toInt(), 2);
+    QCOMPARE(result.property(3).toBool(), true);
+    QCOMPARE(result.property(4).toNumber(), -40.0);
+    QCOMPARE(result.property(5).toInt(), 8);
+    QCOMPARE(result.property(6).toString(), md5(QString()));
+    QCOMPARE(result.property(7).toBool(), true);
+    QCOMPARE(result.property(8).toBool(), true);
+    QCOMPARE(log, (QStringList { "modbus sync from n,t", "modbus sync to t" }));
+}
+
+QTEST_GUILESS_MAIN(tst_DataSource)
+#include "tst_datasource.moc"
