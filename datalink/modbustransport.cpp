@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 // Registers one request takes, counted before the last variable joins.
@@ -339,7 +340,7 @@ void ModbusTransport::connectClient()
         m_connecting = false;
         setErrorString(QStringLiteral("Connect failed: ") + m_client->errorString());
         qCWarning(lcDataLink).noquote() << errorString();
-        m_exchangeFailed = true;
+        noteFailure(errorString());
         finishIfIdle();
     }
 }
@@ -375,7 +376,7 @@ void ModbusTransport::connectionFailed(quint64 attempt)
     if (errorString().isEmpty())
         setErrorString(QStringLiteral("Connect failed: ") + m_client->errorString());
     qCWarning(lcDataLink).noquote() << errorString();
-    m_exchangeFailed = true;
+    noteFailure(errorString());
     finishIfIdle();
 }
 
@@ -502,7 +503,7 @@ bool ModbusTransport::sendBlock(const BlockPointer &block, bool write)
         // The block stays and goes out with the next cycle.
         setErrorString(QStringLiteral("Read error: ") + m_client->errorString());
         qCWarning(lcDataLink).noquote() << errorString();
-        m_exchangeFailed = true;
+        noteFailure(errorString());
         return false;
     }
 
@@ -560,8 +561,12 @@ void ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
     int exceptionCode = 255;
     if (error == QModbusDevice::ProtocolError && raw.dataSize() > 0)
         exceptionCode = quint8(raw.data().at(0));
+    // An exception answer's text carries its code, as the variables get it.
+    const QString errorText = error == QModbusDevice::ProtocolError
+            ? reply->errorString() + QString::number(exceptionCode)
+            : reply->errorString();
     if (error != QModbusDevice::NoError)
-        m_exchangeFailed = true;
+        noteFailure(errorText);
 
     QList<quint16> words;
     const QModbusDataUnit unit = reply->result();
@@ -584,12 +589,10 @@ void ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
             offset += size;
             continue;
         }
-        if (error == QModbusDevice::ProtocolError) {
-            variable->setErrorString(reply->errorString() + QString::number(exceptionCode));
-            variable->setError(exceptionCode);
-        } else if (error != QModbusDevice::NoError) {
-            variable->setErrorString(reply->errorString());
-            variable->setError(int(error));
+        if (error != QModbusDevice::NoError) {
+            // The reply's own error: the client's holds nothing after a time-out.
+            variable->setErrorString(errorText);
+            variable->setError(error == QModbusDevice::ProtocolError ? exceptionCode : int(error));
         } else {
             // Code 0 with the text: the error of the last exchange is gone, and the pages
             // bound to it hear so.
@@ -600,7 +603,7 @@ void ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
             } else {
                 const QVariant before = variable->value();
                 if (!decodeValue(variable, words, offset))
-                    m_exchangeFailed = true;
+                    noteFailure(QStringLiteral("short answer for ") + variable->objectName());
                 else if (variable->value() != before)
                     Q_EMIT variable->valueChange(variable->value());
             }
@@ -608,6 +611,15 @@ void ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
         offset += size;
         setErrorString(variable->errorString());
     }
+}
+
+void ModbusTransport::noteFailure(const QString &text)
+{
+    // The first failure says most; the transport's error text is overwritten by each
+    // variable handled after it.
+    if (!m_exchangeFailed)
+        m_exchangeError = text;
+    m_exchangeFailed = true;
 }
 
 void ModbusTransport::finishIfIdle()
@@ -623,6 +635,7 @@ void ModbusTransport::endExchange(bool ok)
 {
     m_exchangeOpen = false;
     m_exchangeFailed = false;
+    const QString failure = std::exchange(m_exchangeError, QString());
     // Nothing is in flight, so what is left of the exchange could not be sent. It must not
     // go out later, long after its end was reported: a stale write least of all.
     m_writeBlocks.clear();
@@ -630,7 +643,7 @@ void ModbusTransport::endExchange(bool ok)
                                       [](const BlockPointer &block) { return block->period == NoPeriod; }),
                        m_readBlocks.end());
     if (!ok)
-        qCWarning(lcDataLink).noquote() << "Modbus synchronisation failed:" << errorString();
+        qCWarning(lcDataLink).noquote() << "Modbus synchronisation failed:" << failure;
     endSync(ok);
 }
 
@@ -641,6 +654,7 @@ void ModbusTransport::clear()
     m_pollTimer.stop();
     m_exchangeOpen = false;
     m_exchangeFailed = false;
+    m_exchangeError.clear();
     m_connecting = false;
     m_loggingIn = false;
     // The replies in flight are left to finish; their ends find no block and are dropped.

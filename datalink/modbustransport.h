@@ -85,6 +85,7 @@ private:
     bool sendBlock(const BlockPointer &block, bool write);
     void answerArrived(QModbusReply *reply, bool write);
     void applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write);
+    void noteFailure(const QString &text);
     void finishIfIdle();
     void endExchange(bool ok);
     void clear();
@@ -108,6 +109,7 @@ private:
     // join it, and it fails when any of its steps failed.
     bool m_exchangeOpen = false;
     bool m_exchangeFailed = false;
+    QString m_exchangeError;
     bool m_connecting = false;
     bool m_inConnectCall = false;
     bool m_loggingIn = false;
