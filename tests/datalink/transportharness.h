@@ -2,11 +2,13 @@
 
 #include "datasource.h"
 #include "modbustransport.h"
+#include "peerprocess.h"
 #include "qmodbusresponse.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -90,6 +92,23 @@ inline void registerControllerFunctions()
 {
     for (int code : { 0x45, 0x47, 0x64 })
         QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(code), controllerResponseSize);
+}
+
+// The login answer as Python's hashlib makes it, independently of the program; empty when
+// Python could not tell.
+inline QByteArray pythonLoginDigest(quint32 password, quint32 challenge,
+                                    const QString &user = QStringLiteral("admin"))
+{
+    QProcess python;
+    python.start(PeerProcess::python(),
+                 { QStringLiteral("-c"),
+                   QStringLiteral("import hashlib, struct, sys\n"
+                                  "c, p, u = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]\n"
+                                  "print(hashlib.md5(struct.pack('<II', c, p) + u.encode()).hexdigest())"),
+                   QString::number(challenge), QString::number(password), user });
+    if (!python.waitForFinished(10000) || python.exitCode() != 0)
+        return QByteArray();
+    return QByteArray::fromHex(python.readAllStandardOutput().trimmed());
 }
 
 } // namespace TransportTest

@@ -1,25 +1,10 @@
 #include "authorizationhash.h"
-#include "peerprocess.h"
+#include "transportharness.h"
 
-#include <QProcess>
 #include <QTest>
 
-namespace {
-// The digest as Python's hashlib makes it, independently of Qt.
-QByteArray pythonDigest(quint32 password, quint32 challenge, const QString &user)
-{
-    QProcess python;
-    python.start(PeerProcess::python(),
-                 { QStringLiteral("-c"),
-                   QStringLiteral("import hashlib, struct, sys\n"
-                                  "c, p, u = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]\n"
-                                  "print(hashlib.md5(struct.pack('<II', c, p) + u.encode()).hexdigest())"),
-                   QString::number(challenge), QString::number(password), user });
-    if (!python.waitForFinished(10000) || python.exitCode() != 0)
-        return QByteArray();
-    return QByteArray::fromHex(python.readAllStandardOutput().trimmed());
-}
-} // namespace
+using TransportTest::pythonLoginDigest;
+
 
 class tst_AuthorizationHash : public QObject
 {
@@ -48,7 +33,7 @@ void tst_AuthorizationHash::digest()
     QFETCH(quint32, challenge);
     QFETCH(QString, user);
 
-    const QByteArray expected = pythonDigest(password, challenge, user);
+    const QByteArray expected = pythonLoginDigest(password, challenge, user);
     QCOMPARE(expected.size(), 16);
     QCOMPARE(authorizationHash(password, challenge, user), expected);
 }
