@@ -637,11 +637,12 @@ void ModbusTransport::endExchange(bool ok)
     m_exchangeFailed = false;
     const QString failure = std::exchange(m_exchangeError, QString());
     // Nothing is in flight, so what is left of the exchange could not be sent. It must not
-    // go out later, long after its end was reported: a stale write least of all.
+    // go out later, long after its end was reported: a stale write least of all. Periodic
+    // blocks are left only by a suspended exchange, which makes its one pass and leaves
+    // nothing to poll beside the blocks of the next one.
+    m_readBlocks.clear();
     m_writeBlocks.clear();
-    m_readBlocks.erase(std::remove_if(m_readBlocks.begin(), m_readBlocks.end(),
-                                      [](const BlockPointer &block) { return block->period == NoPeriod; }),
-                       m_readBlocks.end());
+    m_minPeriod = NoPeriod;
     if (!ok)
         qCWarning(lcDataLink).noquote() << "Modbus synchronisation failed:" << failure;
     endSync(ok);
