@@ -40,6 +40,19 @@ public:
         return *arrived && ends.at(m_seen++).at(0).toBool();
     }
 
+    // Writes the variable, spoils its value here and reads it back; false when either
+    // synchronisation failed or did not end.
+    bool writeAndReadBack(const QString &name)
+    {
+        bool arrived = false;
+        source.syncTo(QStringLiteral("modbus"), name);
+        if (!nextEnd(&arrived))
+            return false;
+        variable(name)->setValue(0);
+        source.syncFrom(QStringLiteral("modbus"), name);
+        return nextEnd(&arrived);
+    }
+
     // Every syncEnd so far has been looked at.
     bool noEndPending() const { return ends.count() == m_seen; }
 

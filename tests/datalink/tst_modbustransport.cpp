@@ -279,12 +279,7 @@ void tst_ModbusTransport::codecsOnTheWire()
     QVERIFY(h.load({ variable("x", type, 100, {}, QJsonValue::fromVariant(value)) }, host));
     Variable *x = h.variable("x");
     const QVariant written = x->value();
-
-    h.source.syncTo(QStringLiteral("modbus"));
-    QUORVEL_COMPARE_END(h, true);
-    x->setValue(0);
-    h.source.syncFrom(QStringLiteral("modbus"));
-    QUORVEL_COMPARE_END(h, true);
+    QVERIFY(h.writeAndReadBack(QStringLiteral("x")));
 
     QCOMPARE(frames(m_device.requests()), (QStringList { write, read }));
     QCOMPARE(x->value(), written);

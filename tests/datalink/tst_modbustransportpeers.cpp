@@ -96,12 +96,7 @@ void tst_ModbusTransportPeers::writesAndReadsBack()
     QVERIFY(h.load({ variable("x", type, 50, {}, QJsonValue::fromVariant(value)) }, host));
     Variable *x = h.variable("x");
     const QVariant written = x->value();
-
-    h.source.syncTo(QStringLiteral("modbus"));
-    QUORVEL_COMPARE_END(h, true);
-    x->setValue(0);
-    h.source.syncFrom(QStringLiteral("modbus"));
-    QUORVEL_COMPARE_END(h, true);
+    QVERIFY(h.writeAndReadBack(QStringLiteral("x")));
     QCOMPARE(x->value(), written);
 }
 
