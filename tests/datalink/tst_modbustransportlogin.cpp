@@ -63,7 +63,7 @@ void tst_ModbusTransportLogin::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("QuorvelTests"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_modbustransportlogin"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-    QVERIFY2(m_device.startTcp(host, { QStringLiteral("--any-unit"), QStringLiteral("--answer-unit-0") },
+    QVERIFY2(m_device.startTcp(host, { QStringLiteral("--any-unit"), QStringLiteral("--answer-unit-zero") },
                                ModbusTransport::NetworkPort),
              qPrintable(m_device.errorString()));
 }
