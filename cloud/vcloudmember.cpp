@@ -1,5 +1,7 @@
 #include "vcloudmember.h"
 
+#include "vcloudgroup.h"
+
 #include <QMetaEnum>
 
 namespace Orvix {
@@ -27,7 +29,7 @@ VCloudMember::Rights rightsOf(const QJsonObject &telemetry)
     return VCloudMember::Exile;
 }
 
-VCloudMember::VCloudMember(QObject *group, QJsonObject telemetry) : QObject(group)
+VCloudMember::VCloudMember(VCloudGroup *group, QJsonObject telemetry) : QObject(group)
 {
     setTelemetry(telemetry);
 }
