@@ -27,18 +27,19 @@ inline QJsonArray array(const char *text)
     return QJsonDocument::fromJson(text).array();
 }
 
-// Records every signal that the object declares beyond QObject's, as "name" or
-// "name(argument,...)": texts and numbers as they are, enumerators by key, objects
-// by their "id" property (or "null").
+// Records every signal that the object declares beyond QObject's, but the ignored
+// ones, as "name" or "name(argument,...)": texts and numbers as they are,
+// enumerators by key, objects by their "id" property (or "null").
 class SignalLog : public QObject
 {
 public:
-    explicit SignalLog(QObject *object)
+    explicit SignalLog(QObject *object, const QStringList &ignored = {})
     {
         const QMetaObject *meta = object->metaObject();
         for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
-            if (method.methodType() != QMetaMethod::Signal)
+            if (method.methodType() != QMetaMethod::Signal
+                || ignored.contains(QString::fromLatin1(method.name())))
                 continue;
             QMetaObject::connect(object, i, this,
                                  QObject::staticMetaObject.methodCount() + int(m_signals.size()),
