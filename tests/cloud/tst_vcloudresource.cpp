@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QtCore5Compat/QBinaryJson>
 
 using namespace Orvix;
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void stateLabels_data();
     void stateLabels();
     void stateModelFromScript();
+    void englishTexts();
     void paths_data();
     void paths();
     void readJoins();
@@ -221,6 +223,25 @@ void tst_VCloudResource::stateModelFromScript()
     QVERIFY2(!result.isError(), qPrintable(result.toString()));
     QCOMPARE(result.toString(),
              QStringLiteral(R"([7,[{"name":"Новый","value":5},{"name":"Удаленный","value":6}]])"));
+}
+
+void tst_VCloudResource::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(QM_FILE)));
+    QVERIFY(QCoreApplication::installTranslator(&english));
+    QCOMPARE(VCloudResource::stateLocale(VCloudResource::Removing), QStringLiteral("Being removed on the server"));
+    QCOMPARE(VCloudResource::stateLocaleDataModel().at(1).toMap().value("text").toString(), QStringLiteral("Cached"));
+
+    TestCloud cloud;
+    VCloudResource *resource = group(cloud, "User")->resource(QStringLiteral("r"));
+    Calls calls;
+    resource->remove(calls.ok("remove"), calls.failed("remove"));
+    QCOMPARE(calls.log, QStringList{ "remove:Insufficient rights to change the resource, contact the group administrator" });
+    // The rights labels and the unknown value stay as they are.
+    QCOMPARE(VCloudMember::rightsLocale(VCloudMember::Owner), QStringLiteral("Владелец"));
+    QCOMPARE(VCloudResource::stateLocale(VCloudResource::State(9)), QStringLiteral("Неизвестно"));
+    QCoreApplication::removeTranslator(&english);
 }
 
 void tst_VCloudResource::paths_data()
