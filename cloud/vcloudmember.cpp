@@ -1,5 +1,6 @@
 #include "vcloudmember.h"
 
+#include "labelmodel.h"
 #include "vcloudgroup.h"
 
 #include <QMetaEnum>
@@ -90,18 +91,7 @@ const QString VCloudMember::rightsLocale(Rights rights)
 QVariantList VCloudMember::rightsLocaleDataModel(QList<Rights> exclude, QString textRole,
                                                  QString valueRole)
 {
-    QVariantList model;
-    const QMap<Rights, QString> labels = rightsLocaleMap();
-    for (auto it = labels.constBegin(); it != labels.constEnd(); ++it) {
-        if (exclude.contains(it.key()))
-            continue;
-        QVariantMap entry;
-        entry.insert(textRole, it.value());
-        // With equal role names the value wins.
-        entry.insert(valueRole, int(it.key()));
-        model.append(entry);
-    }
-    return model;
+    return labelModel(rightsLocaleMap(), exclude, textRole, valueRole);
 }
 
 } // namespace Orvix

@@ -3,6 +3,7 @@
 #include "cachemanager.h"
 #include "cloudlogging.h"
 #include "cloudrequest.h"
+#include "labelmodel.h"
 #include "vcloud.h"
 #include "vcloudgroup.h"
 
@@ -615,18 +616,7 @@ QString VCloudResource::stateLocale(State state)
 QVariantList VCloudResource::stateLocaleDataModel(QList<State> exclude, QString textRole,
                                                   QString valueRole)
 {
-    QVariantList model;
-    const QMap<State, QString> labels = stateLocaleMap();
-    for (auto it = labels.constBegin(); it != labels.constEnd(); ++it) {
-        if (exclude.contains(it.key()))
-            continue;
-        QVariantMap entry;
-        entry.insert(textRole, it.value());
-        // With equal role names the value wins.
-        entry.insert(valueRole, int(it.key()));
-        model.append(entry);
-    }
-    return model;
+    return labelModel(stateLocaleMap(), exclude, textRole, valueRole);
 }
 
 } // namespace Orvix
