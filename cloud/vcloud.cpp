@@ -4,7 +4,6 @@
 #include "cloudlogging.h"
 #include "cloudrequest.h"
 
-#include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkRequest>
@@ -13,9 +12,6 @@
 namespace Orvix {
 
 namespace {
-const QString AnonymousToken = QStringLiteral("ytziwfq_xytdg");
-const QString ApiPath = QStringLiteral("api/v.0.1/");
-
 const QString TokenKey = QStringLiteral("token");
 const QString ProfileKey = QStringLiteral("profile");
 const QString GroupsKey = QStringLiteral("groups");
@@ -81,7 +77,7 @@ QJsonObject VCloud::profile() const
 QString VCloud::token() const
 {
     const QJsonValue token = m_telemetry.value(TokenKey);
-    return token.isString() ? token.toString() : AnonymousToken;
+    return token.isString() ? token.toString() : anonymousToken();
 }
 
 int VCloud::profileId() const
@@ -134,7 +130,7 @@ void VCloud::reset(QString email)
 
 void VCloud::getProfile()
 {
-    req(ApiPath, GetProfileMethod,
+    req(apiPath(), GetProfileMethod,
         QJsonValue(QJsonArray{ batchCall(QStringLiteral("getProfile/"), GetProfileMethod) }),
         makeKey(QString()));
 }
@@ -145,7 +141,7 @@ void VCloud::updateProfile(QJsonValue data)
         batchCall(QStringLiteral("updateProfile/"), UpdateProfileMethod, data.toObject()),
         batchCall(QStringLiteral("getProfile/"), GetProfileMethod),
     };
-    req(ApiPath, UpdateProfileMethod, QJsonValue(batch), makeKey(QString()));
+    req(apiPath(), UpdateProfileMethod, QJsonValue(batch), makeKey(QString()));
 }
 
 void VCloud::updateProfile()
@@ -164,7 +160,7 @@ void VCloud::changePassword(QString currentPassword, QString newPassword)
 {
     const QJsonObject passwords{ { QStringLiteral("current"), currentPassword },
                                  { QStringLiteral("new"), newPassword } };
-    req(ApiPath, ChangePasswordMethod,
+    req(apiPath(), ChangePasswordMethod,
         QJsonValue(QJsonArray{
                 batchCall(QStringLiteral("changePassword/"), ChangePasswordMethod, passwords) }),
         makeKey(QString()));
@@ -174,7 +170,7 @@ void VCloud::createGroup(QString name)
 {
     if (name.isEmpty())
         return;
-    req(ApiPath, CreateGroupMethod,
+    req(apiPath(), CreateGroupMethod,
         QJsonValue(QJsonArray{ batchCall(QStringLiteral("createGroup/"), CreateGroupMethod,
                                          QJsonObject{ { QStringLiteral("name"), name } }) }),
         makeKey(QString()));
@@ -209,12 +205,6 @@ QList<VCloudGroup *> VCloud::groups() const
     return m_groups.values();
 }
 
-QJSValue VCloud::scriptValue(QObject *object)
-{
-    QJSEngine *engine = qjsEngine(this);
-    return engine ? engine->newQObject(object) : QJSValue();
-}
-
 void VCloud::forEachGroup(TGroupFunctor functor)
 {
     // A copy: a callback may add placeholders.
@@ -239,7 +229,7 @@ void VCloud::forEachGroup(QJSValue functor)
         return;
     const QList<VCloudGroup *> all = groups();
     for (VCloudGroup *group : all) {
-        const QJSValue result = functor.call({ scriptValue(group) });
+        const QJSValue result = functor.call({ scriptValue(this, group) });
         if (result.isError()) {
             qCWarning(lcCloud).noquote() << Q_FUNC_INFO << result.toString();
             return;
@@ -253,7 +243,7 @@ VCloudGroup *VCloud::someGroup(QJSValue predicate)
         return nullptr;
     const QList<VCloudGroup *> all = groups();
     for (VCloudGroup *group : all) {
-        const QJSValue result = predicate.call({ scriptValue(group) });
+        const QJSValue result = predicate.call({ scriptValue(this, group) });
         if (result.isError())
             return nullptr;
         if (result.toBool())
@@ -269,7 +259,7 @@ void VCloud::getSnapshot()
         batchCall(QStringLiteral("getProfile/"), GetProfileMethod),
         batchCall(QStringLiteral("groups/"), QStringLiteral("groups")),
     };
-    req(ApiPath, SnapshotMethod, QJsonValue(batch), makeKey(QString()));
+    req(apiPath(), SnapshotMethod, QJsonValue(batch), makeKey(QString()));
 }
 
 void VCloud::onSnapshot(const QJsonArray &results)
@@ -297,7 +287,7 @@ void VCloud::onSnapshot(const QJsonArray &results)
     }
     // The personal resources once more, asked for without a group.
     batch.append(batchCall(QStringLiteral("resources/-1/"), QStringLiteral("resourcesList")));
-    req(ApiPath, GroupsSnapshotMethod, QJsonValue(batch), makeKey(QString()));
+    req(apiPath(), GroupsSnapshotMethod, QJsonValue(batch), makeKey(QString()));
 }
 
 void VCloud::onGroupsSnapshot(const QJsonArray &results)

@@ -112,7 +112,6 @@ private:
     void storeTelemetry();
     void onSnapshot(const QJsonArray &results);
     void onGroupsSnapshot(const QJsonArray &results);
-    QJSValue scriptValue(QObject *object);
 
     QNetworkAccessManager m_network;
     QJsonObject m_telemetry;

@@ -4,7 +4,6 @@
 #include "cloudrequest.h"
 #include "vcloud.h"
 
-#include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -13,8 +12,6 @@
 namespace Orvix {
 
 namespace {
-const QString AnonymousToken = QStringLiteral("ytziwfq_xytdg");
-const QString ApiPath = QStringLiteral("api/v.0.1/");
 
 const QString IdKey = QStringLiteral("id");
 const QString RightsKey = QStringLiteral("rights");
@@ -101,7 +98,7 @@ QString VCloudGroup::token() const
 {
     if (auto *cloud = qobject_cast<VCloud *>(parent()))
         return cloud->token();
-    return AnonymousToken;
+    return anonymousToken();
 }
 
 void VCloudGroup::setTelemetry(const QJsonObject &telemetry)
@@ -248,7 +245,7 @@ void VCloudGroup::sendAction(Privilege privilege, const QString &method, const Q
 void VCloudGroup::sendCall(const QString &method, const QString &call, const QJsonObject &params)
 {
     const QString key = makeKey(QString());
-    req(ApiPath, method, QJsonValue(QJsonArray{ batchCall(call + QLatin1Char('/'), call, params) }),
+    req(apiPath(), method, QJsonValue(QJsonArray{ batchCall(call + QLatin1Char('/'), call, params) }),
         key);
 }
 
@@ -304,12 +301,6 @@ void VCloudGroup::onHttpReplySSLErrors(QList<QSslError> errors)
         logSslErrors(Q_FUNC_INFO, reply, errors);
 }
 
-QJSValue VCloudGroup::scriptValue(QObject *object)
-{
-    QJSEngine *engine = qjsEngine(this);
-    return engine ? engine->newQObject(object) : QJSValue();
-}
-
 void VCloudGroup::forEachResource(TResourceFunctor functor)
 {
     const QList<VCloudResource *> all = resources();
@@ -333,7 +324,7 @@ void VCloudGroup::forEachResource(QJSValue functor)
         return;
     const QList<VCloudResource *> all = resources();
     for (VCloudResource *resource : all) {
-        if (functor.call({ scriptValue(resource) }).isError())
+        if (functor.call({ scriptValue(this, resource) }).isError())
             return;
     }
 }
@@ -344,7 +335,7 @@ VCloudResource *VCloudGroup::someResource(QJSValue predicate)
         return nullptr;
     const QList<VCloudResource *> all = resources();
     for (VCloudResource *resource : all) {
-        const QJSValue result = predicate.call({ scriptValue(resource) });
+        const QJSValue result = predicate.call({ scriptValue(this, resource) });
         if (result.isError())
             return nullptr;
         if (result.toBool())

@@ -119,7 +119,6 @@ private:
     void sendAction(Privilege privilege, const QString &method, const QString &call,
                     const QJsonObject &params);
     void sendCall(const QString &method, const QString &call, const QJsonObject &params);
-    QJSValue scriptValue(QObject *object);
 
     QNetworkAccessManager m_network;
     QJsonObject m_telemetry;

@@ -7,7 +7,6 @@
 #include "vcloud.h"
 #include "vcloudgroup.h"
 
-#include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +16,6 @@
 namespace Orvix {
 
 namespace {
-const QString AnonymousToken = QStringLiteral("ytziwfq_xytdg");
 
 const QString DownloadMethod = QStringLiteral("download");
 const QString UploadMethod = QStringLiteral("upload");
@@ -175,7 +173,7 @@ QString VCloudResource::token() const
 {
     if (auto *group = qobject_cast<VCloudGroup *>(parent()))
         return group->token();
-    return AnonymousToken;
+    return anonymousToken();
 }
 
 bool VCloudResource::cacheIsCurrent(QByteArray *data)
@@ -331,10 +329,7 @@ VCloudResource::TSuccessCallback VCloudResource::scriptCallback(const QJSValue &
     if (!function.isCallable())
         return [](VCloudResource *) {};
     return [function](VCloudResource *resource) {
-        QJSValue callable = function;
-        QJSEngine *engine = qjsEngine(resource);
-        resource->reportScriptError(
-                callable.call({ engine ? engine->newQObject(resource) : QJSValue() }));
+        resource->reportScriptError(function.call({ scriptValue(resource, resource) }));
     };
 }
 
@@ -343,10 +338,7 @@ VCloudResource::TFailCallback VCloudResource::scriptFailCallback(const QJSValue 
     if (!function.isCallable())
         return [](VCloudResource *, const QString &) {};
     return [function](VCloudResource *resource, const QString &reason) {
-        QJSValue callable = function;
-        QJSEngine *engine = qjsEngine(resource);
-        resource->reportScriptError(
-                callable.call({ engine ? engine->newQObject(resource) : QJSValue(), reason }));
+        resource->reportScriptError(function.call({ scriptValue(resource, resource), reason }));
     };
 }
 
