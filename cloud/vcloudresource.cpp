@@ -295,7 +295,7 @@ void VCloudResource::remove(TSuccessCallback onSuccess, TFailCallback onFail)
     if (m_state == New)
         setState(Removed);
     if (m_state == Removed) {
-        // Never on the server: nothing to send, and the cache file stays.
+        // Nothing on the server to remove; the cache file stays.
         if (onSuccess)
             onSuccess(this);
         Q_EMIT onRemoved(this);
