@@ -166,6 +166,8 @@ void tst_VCloudSnapshot::secondBatch()
     TestCloud cloud;
     cloud.setTelemetry(object(R"({"token": "tok"})"));
     ReplyWatcher watcher;
+    // The second batch fails here (no rule): the telemetry stays.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ContentNotFoundError 404 getGroupsSnapshot")));
     cloud.getSnapshot();
     QTRY_COMPARE(watcher.sent, (QStringList{ "getSnapshot", "getGroupsSnapshot" }));
     QVERIFY(m_fake.waitForRequests(2));
@@ -177,8 +179,6 @@ void tst_VCloudSnapshot::secondBatch()
     QCOMPARE(second.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
     QCOMPARE(calls(second.json().array()), expected);
     QVERIFY(keysFit(second.json().array(), keys));
-    // The second batch fails here (no rule): the telemetry stays.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ContentNotFoundError 404 getGroupsSnapshot")));
     QTRY_COMPARE(watcher.handled.size(), 2);
     QCOMPARE(cloud.telemetry(), object(R"({"token": "tok"})"));
 }
