@@ -3,6 +3,7 @@
 #include "cloudlogging.h"
 #include "processglobals.h"
 
+#include <QJSEngine>
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QNetworkRequest>
@@ -20,6 +21,16 @@ QString &serverOverride()
     return server;
 }
 } // namespace
+
+QString apiPath()
+{
+    return QStringLiteral("api/v.0.1/");
+}
+
+QString anonymousToken()
+{
+    return QStringLiteral("ytziwfq_xytdg");
+}
 
 QString cloudServer()
 {
@@ -128,6 +139,12 @@ void logSslErrors(const char *function, const QNetworkReply *reply, const QList<
         texts << error.errorString();
     qCCritical(lcCloud).noquote() << function << reply->url().toString()
                                   << texts.join(QLatin1Char('\n'));
+}
+
+QJSValue scriptValue(const QObject *owner, QObject *object)
+{
+    QJSEngine *engine = qjsEngine(owner);
+    return engine ? engine->newQObject(object) : QJSValue();
 }
 
 } // namespace Orvix

@@ -2,6 +2,7 @@
 
 #include "cloud_global.h"
 
+#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -20,6 +21,11 @@ namespace Orvix {
 
 // The service listens on this port of the host that cloudServer() names.
 constexpr int CloudServicePort = 5081;
+
+// The path of the batched calls.
+ORVIX_CLOUD_EXPORT QString apiPath();
+// The token that requests carry when no account is signed in.
+ORVIX_CLOUD_EXPORT QString anonymousToken();
 
 // "https://" and the service's host, no port and no trailing slash.
 ORVIX_CLOUD_EXPORT QString cloudServer();
@@ -58,5 +64,9 @@ QString networkErrorName(QNetworkReply::NetworkError code);
 // One critical line with the handler, the URL and every error. The errors are
 // never ignored: the reply then fails with SslHandshakeFailedError.
 void logSslErrors(const char *function, const QNetworkReply *reply, const QList<QSslError> &errors);
+
+// The object as a script value of the engine that already knows the owner (the
+// engine a page reached the owner through); undefined when no engine knows it.
+QJSValue scriptValue(const QObject *owner, QObject *object);
 
 } // namespace Orvix

@@ -1,5 +1,8 @@
 #include "vcloudmember.h"
 
+#include "labelmodel.h"
+#include "vcloudgroup.h"
+
 #include <QMetaEnum>
 
 namespace Orvix {
@@ -27,7 +30,7 @@ VCloudMember::Rights rightsOf(const QJsonObject &telemetry)
     return VCloudMember::Exile;
 }
 
-VCloudMember::VCloudMember(QObject *group, QJsonObject telemetry) : QObject(group)
+VCloudMember::VCloudMember(VCloudGroup *group, QJsonObject telemetry) : QObject(group)
 {
     setTelemetry(telemetry);
 }
@@ -88,18 +91,7 @@ const QString VCloudMember::rightsLocale(Rights rights)
 QVariantList VCloudMember::rightsLocaleDataModel(QList<Rights> exclude, QString textRole,
                                                  QString valueRole)
 {
-    QVariantList model;
-    const QMap<Rights, QString> labels = rightsLocaleMap();
-    for (auto it = labels.constBegin(); it != labels.constEnd(); ++it) {
-        if (exclude.contains(it.key()))
-            continue;
-        QVariantMap entry;
-        entry.insert(textRole, it.value());
-        // With equal role names the value wins.
-        entry.insert(valueRole, int(it.key()));
-        model.append(entry);
-    }
-    return model;
+    return labelModel(rightsLocaleMap(), exclude, textRole, valueRole);
 }
 
 } // namespace Orvix

@@ -11,6 +11,8 @@
 
 namespace Orvix {
 
+class VCloudGroup;
+
 // One member of a cloud group, as the group's telemetry describes it, and the
 // rights vocabulary of the whole cloud client.
 class ORVIX_CLOUD_EXPORT VCloudMember : public QObject
@@ -39,7 +41,7 @@ public:
     Q_ENUM(Rights)
 
     // The group is the parent.
-    VCloudMember(QObject *group, QJsonObject telemetry);
+    VCloudMember(VCloudGroup *group, QJsonObject telemetry);
 
     QJsonObject telemetry() const;
     int id() const;

@@ -183,6 +183,53 @@
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>Недостаточно прав для чтения ресурса, обратитесь к администратору группы</source>
+        <translation>Insufficient rights to read the resource, contact the group administrator</translation>
+    </message>
+    <message>
+        <source>Недостаточно прав для изменения ресурса, обратитесь к администратору группы</source>
+        <translation>Insufficient rights to change the resource, contact the group administrator</translation>
+    </message>
+    <message>
+        <source>Чтение удаленного или удаляемого ресурса не возможно</source>
+        <translation>A removed resource, or one being removed, cannot be read</translation>
+    </message>
+    <message>
+        <source>Данные не актуальны</source>
+        <translation>The data are out of date</translation>
+    </message>
+    <message>
+        <source>Ожидание</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>Кеширован</source>
+        <translation>Cached</translation>
+    </message>
+    <message>
+        <source>Выгружается на сервер</source>
+        <translation>Uploading to the server</translation>
+    </message>
+    <message>
+        <source>Загружается с сервера</source>
+        <translation>Downloading from the server</translation>
+    </message>
+    <message>
+        <source>Удаляется на сервере</source>
+        <translation>Being removed on the server</translation>
+    </message>
+    <message>
+        <source>Новый</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>Удаленный</source>
+        <translation>Removed</translation>
+    </message>
+</context>
+<context>
     <name>DeviceFinder</name>
     <message>
         <source>Найденный контроллер не является контроллером %1.</source>

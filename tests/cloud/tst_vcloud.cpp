@@ -1,5 +1,6 @@
 #include "cachemanager.h"
 #include "cloudrequest.h"
+#include "cloudtest.h"
 #include "fakecloud.h"
 #include "vcloud.h"
 
@@ -13,16 +14,12 @@
 #include <QTest>
 
 using namespace Orvix;
+using namespace CloudTest;
 
 namespace {
 const QString TrustedAddress = QStringLiteral("127.0.0.21");
 const QString UntrustedAddress = QStringLiteral("127.0.0.22");
 const QString SilentAddress = QStringLiteral("127.0.0.23"); // nothing listens there
-
-QJsonObject object(const char *text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
 
 // Starts one of the client's operations by name, with fixed arguments.
 bool start(VCloud &cloud, const QString &operation)
@@ -37,64 +34,12 @@ bool start(VCloud &cloud, const QString &operation)
         cloud.updateProfile(object(R"({"name": "N"})"));
     else if (operation == QLatin1String("changePassword"))
         cloud.changePassword(QStringLiteral("old"), QStringLiteral("new"));
+    else if (operation == QLatin1String("createGroup"))
+        cloud.createGroup(QStringLiteral("G"));
     else
         return QMetaObject::invokeMethod(&cloud, operation.toLatin1());
     return true;
 }
-
-// Every signal of a client, in the order of emission.
-class SignalLog : public QObject
-{
-public:
-    explicit SignalLog(VCloud *cloud)
-    {
-        record(cloud, &VCloud::authenticationRequired, "authenticationRequired");
-        record(cloud, &VCloud::authenticationSuccess, "authenticationSuccess");
-        record(cloud, &VCloud::authenticationFailed, "authenticationFailed");
-        record(cloud, &VCloud::registrationConfirmRequired, "registrationConfirmRequired");
-        record(cloud, &VCloud::registrationFailed, "registrationFailed");
-        record(cloud, &VCloud::passwordResetSuccess, "passwordResetSuccess");
-        record(cloud, &VCloud::passwordResetFailed, "passwordResetFailed");
-        record(cloud, &VCloud::passwordChangedSuccess, "passwordChangedSuccess");
-        record(cloud, &VCloud::passwordChangedFailed, "passwordChangedFailed");
-        record(cloud, &VCloud::telemetryChanged, "telemetryChanged");
-        record(cloud, &VCloud::profileChanged, "profileChanged");
-        record(cloud, &VCloud::snapshoted, "snapshoted");
-        connect(cloud, &VCloud::networkOperationError, this,
-                [this](const QString &method, QNetworkReply::NetworkError code) {
-                    names << QStringLiteral("networkOperationError(%1,%2)")
-                                     .arg(method, networkErrorName(code));
-                });
-    }
-
-    QStringList names;
-
-private:
-    template<typename Signal>
-    void record(VCloud *cloud, Signal signal, const char *name)
-    {
-        connect(cloud, signal, this, [this, name] { names << QString::fromLatin1(name); });
-    }
-};
-
-// Tells when a client has handled a reply: the handler's last step is the
-// reply's deferred deletion, which the application's event filter sees.
-class ReplyWatcher : public QObject
-{
-public:
-    ReplyWatcher() { QCoreApplication::instance()->installEventFilter(this); }
-    ~ReplyWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    QStringList handled;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::DeferredDelete && qobject_cast<QNetworkReply *>(watched))
-            handled << watched->property("method").toString();
-        return false;
-    }
-};
 
 // Opens the protected operations to the test.
 class TestCloud : public VCloud
@@ -234,6 +179,7 @@ void tst_VCloud::requestFormat_data()
     QTest::newRow("updateProfile") << "updateProfile" << "/api/v.0.1/" << true << json;
     QTest::newRow("changePassword") << "changePassword" << "/api/v.0.1/" << true << json;
     QTest::newRow("getSnapshot") << "getSnapshot" << "/api/v.0.1/" << true << json;
+    QTest::newRow("createGroup") << "createGroup" << "/api/v.0.1/" << true << json;
 }
 
 void tst_VCloud::requestFormat()
@@ -417,6 +363,7 @@ void tst_VCloud::failures_data()
         { "registration", "reg", "registrationFailed" },
         { "reset", "reset", "passwordResetFailed" },
         { "changePassword", "changePassword", "passwordChangedFailed" },
+        { "createGroup", "createGroup", "groupCreateFailed" },
         { "getProfile", "getProfile", nullptr },
         { "updateProfile", "updateProfile", nullptr },
         { "deleteProfile", "deleteProfile", nullptr },

@@ -1,3 +1,4 @@
+#include "vcloudgroup.h"
 #include "vcloudmember.h"
 
 #include <QJSEngine>
@@ -103,7 +104,7 @@ void tst_VCloudMember::fields()
     QFETCH(int, rights);
     QFETCH(QString, label);
 
-    QObject group;
+    VCloudGroup group(nullptr, QJsonObject());
     auto *member = new VCloudMember(&group, telemetry);
     QCOMPARE(member->parent(), &group);
     QCOMPARE(member->telemetry(), telemetry);
@@ -168,7 +169,7 @@ void tst_VCloudMember::setTelemetry()
     QFETCH(QJsonObject, after);
     QFETCH(QStringList, emitted);
 
-    QObject group;
+    VCloudGroup group(nullptr, QJsonObject());
     VCloudMember member(&group, before);
     QStringList seen;
     connect(&member, &VCloudMember::telemetryChanged, this, [&] { seen << "telemetry"; });
@@ -222,7 +223,7 @@ void tst_VCloudMember::dataModelFromScript()
 {
     // Pages call it with a script array and leave out trailing arguments.
     QQmlEngine engine;
-    QObject group;
+    VCloudGroup group(nullptr, QJsonObject());
     auto *member = new VCloudMember(&group, object(R"({"id": 3, "rights": "Admin"})"));
     QQmlEngine::setObjectOwnership(member, QQmlEngine::CppOwnership);
     engine.globalObject().setProperty(QStringLiteral("member"), engine.newQObject(member));
