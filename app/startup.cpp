@@ -10,7 +10,7 @@
 #include "qlogfile.h"
 #include "qmlfileio.h"
 #include "qmlregistration.h"
-#include "qmodbuspdu.h"
+#include "qmodbusresponse.h"
 #include "serialportmng.h"
 #include "singleapplication.h"
 #include "tcpportmng.h"

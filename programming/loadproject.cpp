@@ -1,7 +1,7 @@
 #include "loadproject.h"
 
 #include "personalization.h"
-#include "qmodbuspdu.h"
+#include "qmodbusresponse.h"
 
 LoadProject::LoadProject(Personalization *person, QObject *parent)
     : QObject(parent), m_person(person)

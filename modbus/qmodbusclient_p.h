@@ -1,0 +1,47 @@
+#pragma once
+
+#include "qmodbusclient.h"
+#include "qmodbusdevice_p.h"
+
+#include <QPointer>
+#include <QSharedPointer>
+#include <QTimer>
+
+#include <limits>
+
+// One pending request as a transport keeps it.
+struct QModbusQueueElement
+{
+    QModbusQueueElement() = default;
+    QModbusQueueElement(QModbusReply *r, const QModbusRequest &req, const QModbusDataUnit &u,
+                        int retries, int timeout = -1)
+        : reply(r), requestPdu(req), unit(u), numberOfRetries(retries)
+    {
+        if (timeout >= 0) {
+            timer.reset(new QTimer, &QObject::deleteLater);
+            timer->setSingleShot(true);
+            timer->setInterval(timeout);
+        }
+    }
+
+    QPointer<QModbusReply> reply;
+    QModbusRequest requestPdu;
+    QModbusDataUnit unit;
+    int numberOfRetries = 0;
+    QSharedPointer<QTimer> timer; // TCP only
+    QByteArray adu;               // RTU only
+    qint64 bytesWritten = 0;      // RTU only
+    int timerId = std::numeric_limits<int>::min(); // RTU only: none running
+};
+
+class QModbusClientPrivate : public QModbusDevicePrivate
+{
+public:
+    Q_DECLARE_PUBLIC(QModbusClient)
+
+    // Finishes the element's reply with the answer: exception, raw or data unit.
+    void processQueueElement(const QModbusResponse &response, const QModbusQueueElement &element);
+
+    int numberOfRetries = 3;
+    int responseTimeoutDuration = 1000;
+};

@@ -1,0 +1,95 @@
+#include "qmodbusrequest.h"
+
+#include "qmodbuspdu_p.h"
+
+#include <QGlobalStatic>
+#include <QHash>
+
+using namespace QModbusPduRules;
+
+namespace {
+// Consulted like the response registry, though nothing registers a request rule.
+using RequestRegistry = QHash<quint8, QModbusRequest::CalcFuncPtr>;
+Q_GLOBAL_STATIC(RequestRegistry, requestRegistry)
+
+QModbusRequest::CalcFuncPtr registeredCalculator(quint8 code)
+{
+    if (!requestRegistry.exists())
+        return nullptr;
+    return requestRegistry->value(code, nullptr);
+}
+} // namespace
+
+int QModbusRequest::minimumDataSize(const QModbusRequest &request)
+{
+    if (request.isException())
+        return 1;
+    switch (request.functionCode()) {
+    case ReadCoils:
+    case ReadDiscreteInputs:
+    case ReadHoldingRegisters:
+    case ReadInputRegisters:
+    case WriteSingleCoil:
+    case WriteSingleRegister:
+    case Diagnostics:
+    case ReadBlock:
+    case WriteBlock:
+        return 4;
+    case ReadExceptionStatus:
+    case GetCommEventCounter:
+    case GetCommEventLog:
+    case ReportServerId:
+        return 0;
+    case WriteMultipleCoils:
+        return 6;
+    case WriteMultipleRegisters:
+        return 7;
+    case ReadFileRecord:
+    case FileFunction:
+        return 8;
+    case WriteFileRecord:
+        return 10;
+    case MaskWriteRegister:
+        return 6;
+    case ReadWriteMultipleRegisters:
+        return 11;
+    case ReadFifoQueue:
+    case EncapsulatedInterfaceTransport:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+int QModbusRequest::calculateDataSize(const QModbusRequest &request)
+{
+    if (const CalcFuncPtr calculator = registeredCalculator(quint8(request.functionCode())))
+        return calculator(request);
+    if (request.isException())
+        return 1;
+    const int minimum = minimumDataSize(request);
+    if (minimum < 0)
+        return -1;
+
+    switch (request.functionCode()) {
+    case WriteMultipleCoils:
+    case WriteMultipleRegisters:
+        return headPlusCount(request, 4);
+    case ReadFileRecord:
+    case WriteFileRecord:
+        return byteCountPlusOne(request);
+    case ReadWriteMultipleRegisters:
+        return headPlusCount(request, 8);
+    case EncapsulatedInterfaceTransport:
+        if (request.dataSize() < 2)
+            return -1;
+        return byteAt(request, 0) == 0x0E ? 3 : 2;
+    default:
+        return minimum;
+    }
+}
+
+QDataStream &operator>>(QDataStream &stream, QModbusRequest &pdu)
+{
+    return readPdu(stream, pdu, false);
+}

@@ -1,0 +1,385 @@
+#include "qmodbusrtuserialclient.h"
+
+#include "qmodbuscrc.h"
+#include "qmodbusrtuserialclient_p.h"
+
+#include <QtMath>
+
+QModbusRtuSerialClient::QModbusRtuSerialClient(QObject *parent)
+    : QModbusClient(*new QModbusRtuSerialClientPrivate, parent)
+{
+    d_func()->setup();
+}
+
+QModbusRtuSerialClient::~QModbusRtuSerialClient()
+{
+    Q_D(QModbusRtuSerialClient);
+    close();
+    // The port would otherwise report its own closing to a half-destroyed client.
+    d->serialPort->disconnect(this);
+    delete d->serialPort;
+    d->serialPort = nullptr;
+}
+
+int QModbusRtuSerialClient::interFrameDelay() const
+{
+    return d_func()->interFrameDelayMilliseconds;
+}
+
+int QModbusRtuSerialClient::turnaroundDelay() const
+{
+    return d_func()->turnaroundDelay;
+}
+
+bool QModbusRtuSerialClient::isOpen() const
+{
+    Q_D(const QModbusRtuSerialClient);
+    return d->serialPort && d->serialPort->isOpen();
+}
+
+bool QModbusRtuSerialClient::open()
+{
+    Q_D(QModbusRtuSerialClient);
+    if (state() == ConnectedState)
+        return true;
+
+    QSerialPort *port = d->serialPort;
+    port->setPortName(d->serialPortName);
+    port->setParity(QSerialPort::Parity(d->parity));
+    port->setBaudRate(d->baudRate);
+    port->setDataBits(QSerialPort::DataBits(d->dataBits));
+    port->setStopBits(QSerialPort::StopBits(d->stopBits));
+
+    d->calculateInterFrameDelay();
+    d->responseBuffer.clear();
+    d->transferState = QModbusRtuSerialClientPrivate::Idle;
+
+    if (port->open(QIODevice::ReadWrite)) {
+        setState(ConnectedState);
+        port->clear();
+    } else {
+        setError(port->errorString(), ConnectionError);
+    }
+    return state() == ConnectedState;
+}
+
+void QModbusRtuSerialClient::close()
+{
+    Q_D(QModbusRtuSerialClient);
+    if (state() == UnconnectedState)
+        return;
+    setState(ClosingState);
+    d->sendTimer->stop();
+    if (d->serialPort->isOpen())
+        d->serialPort->close();
+
+    int aborted = 0;
+    while (!d->queue.isEmpty()) {
+        const QModbusQueueElement element = d->queue.dequeue();
+        if (element.reply) {
+            element.reply->setError(ReplyAbortedError,
+                                    tr("Reply aborted due to connection closure."));
+            ++aborted;
+        }
+    }
+    if (aborted > 0)
+        qCDebug(QT_MODBUS_LOW) << "(RTU client) Aborted replies:" << aborted;
+    setState(UnconnectedState);
+}
+
+QModbusReply *QModbusRtuSerialClient::enqueueRequest(const QModbusRequest &request,
+                                                     int serverAddress,
+                                                     const QModbusDataUnit &unit,
+                                                     QModbusReply::ReplyType type)
+{
+    Q_D(QModbusRtuSerialClient);
+    auto *reply = new QModbusReply(serverAddress == 0 ? QModbusReply::Broadcast : type,
+                                   serverAddress, this);
+    QModbusQueueElement element(reply, request, unit, d->numberOfRetries + 1);
+    element.adu = QModbusRtuSerialClientPrivate::wrapAdu(serverAddress, request);
+    d->queue.enqueue(element);
+    d->scheduleNextRequest(d->interFrameDelayMilliseconds);
+    return reply;
+}
+
+void QModbusRtuSerialClientPrivate::setup()
+{
+    Q_Q(QModbusRtuSerialClient);
+    responseTimer = new QModbusRtu::Timer(q);
+    sendTimer = new QTimer(q);
+    sendTimer->setSingleShot(true);
+    sendTimer->setTimerType(Qt::PreciseTimer);
+    serialPort = new QSerialPort(q);
+
+    QObject::connect(responseTimer, &QModbusRtu::Timer::timeout, q,
+                     [this](int timerId) { onResponseTimeout(timerId); });
+    QObject::connect(sendTimer, &QTimer::timeout, q, [this] { processQueue(); });
+    QObject::connect(serialPort, &QSerialPort::readyRead, q, [this] { onReadyRead(); });
+    QObject::connect(serialPort, &QSerialPort::aboutToClose, q, [this] { responseTimer->stop(); });
+    QObject::connect(serialPort, &QSerialPort::bytesWritten, q,
+                     [this](qint64 bytes) { onBytesWritten(bytes); });
+    QObject::connect(serialPort, &QSerialPort::errorOccurred, q,
+                     [this](QSerialPort::SerialPortError error) { onError(error); });
+}
+
+void QModbusRtuSerialClientPrivate::calculateInterFrameDelay()
+{
+    // 3.5 character times of 11 bits below 19200 baud; a fixed 2 ms above.
+    int delay = 2;
+    if (baudRate > 0 && baudRate < 19200)
+        delay = qCeil(3500.0 / (baudRate / 11.0));
+    interFrameDelayMilliseconds = qMax(interFrameDelayMilliseconds, delay);
+}
+
+void QModbusRtuSerialClientPrivate::scheduleNextRequest(int delay)
+{
+    if (transferState != Idle || queue.isEmpty())
+        return;
+    transferState = Waiting;
+    sendTimer->start(delay);
+}
+
+void QModbusRtuSerialClientPrivate::processQueue()
+{
+    Q_Q(QModbusRtuSerialClient);
+    responseBuffer.clear();
+    if (!serialPort->isOpen()) {
+        transferState = Idle;
+        return;
+    }
+    serialPort->clear(QSerialPort::AllDirections);
+
+    if (queue.isEmpty()) {
+        transferState = Idle;
+        return;
+    }
+    QModbusQueueElement &head = queue.head();
+    if (!head.reply) {
+        queue.dequeue();
+        transferState = Idle;
+        scheduleNextRequest(interFrameDelayMilliseconds);
+        return;
+    }
+
+    head.bytesWritten = 0;
+    --head.numberOfRetries;
+    if (serialPort->write(head.adu) != head.adu.size()) {
+        qCWarning(QT_MODBUS) << "(RTU client) Cannot write request to serial port.";
+        const QModbusQueueElement element = queue.dequeue();
+        const QPointer<QModbusRtuSerialClient> guard(q);
+        element.reply->setError(QModbusDevice::WriteError,
+                                QModbusRtuSerialClient::tr("Write error."));
+        if (!guard)
+            return;
+        transferState = Idle;
+        scheduleNextRequest(interFrameDelayMilliseconds);
+        return;
+    }
+    qCDebug(QT_MODBUS) << "(RTU client) Sent Serial PDU:" << head.requestPdu;
+    qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Sent Serial ADU: 0x" + head.adu.toHex();
+}
+
+void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
+{
+    Q_Q(QModbusRtuSerialClient);
+    if (queue.isEmpty())
+        return;
+    QModbusQueueElement &head = queue.head();
+    head.bytesWritten += bytes;
+    if (head.bytesWritten < head.adu.size())
+        return;
+    qCDebug(QT_MODBUS) << "(RTU client) Send successful:" << head.requestPdu;
+
+    if (head.reply && head.reply->type() == QModbusReply::Broadcast) {
+        // Nobody answers a broadcast: give the servers time to act on it.
+        transferState = Processing;
+        const QModbusQueueElement element = queue.dequeue();
+        const QPointer<QModbusRtuSerialClient> guard(q);
+        processQueueElement(QModbusResponse(), element);
+        if (!guard)
+            return;
+        transferState = Idle;
+        scheduleNextRequest(turnaroundDelay);
+        return;
+    }
+    head.timerId = responseTimer->start(responseTimeoutDuration);
+}
+
+void QModbusRtuSerialClientPrivate::onReadyRead()
+{
+    responseBuffer += serialPort->read(serialPort->bytesAvailable());
+    qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Response buffer:" << responseBuffer.toHex();
+    processResponseBuffer();
+}
+
+void QModbusRtuSerialClientPrivate::processResponseBuffer()
+{
+    Q_Q(QModbusRtuSerialClient);
+    if (responseBuffer.size() < 2) {
+        qCDebug(QT_MODBUS) << "(RTU client) Modbus ADU not complete";
+        return;
+    }
+
+    // The whole buffer as a tentative frame: address, code, data, two CRC bytes.
+    const int serverAddress = quint8(responseBuffer.at(0));
+    QModbusResponse tentative;
+    tentative.setReceivedCode(quint8(responseBuffer.at(1)));
+    tentative.setData(responseBuffer.size() == 3 ? responseBuffer.mid(2, 1)
+                                                 : responseBuffer.mid(2, responseBuffer.size() - 4));
+
+    const int pduDataSize = QModbusResponse::calculateDataSize(tentative);
+    if (pduDataSize < 0) {
+        qCDebug(QT_MODBUS) << "(RTU client) Cannot calculate PDU size for function code:"
+                           << tentative.functionCode() << ", delaying pending frame";
+        return;
+    }
+    qsizetype frameLength = pduDataSize + 4;
+    if (responseBuffer.size() < frameLength) {
+        qCDebug(QT_MODBUS) << "(RTU client) Incomplete ADU received, ignoring";
+        return;
+    }
+    if (queue.isEmpty())
+        return;
+
+    // Return Query Data echoes the request's data, whatever its length.
+    const QModbusRequest &request = queue.head().requestPdu;
+    if (tentative.functionCode() == QModbusPdu::Diagnostics && !tentative.isException()
+        && canMatchRequestAndResponse(tentative, serverAddress) && tentative.dataSize() >= 2
+        && tentative.data().startsWith(QByteArray(2, '\0'))) {
+        frameLength = request.dataSize() + 4;
+        if (responseBuffer.size() < frameLength
+            || responseBuffer.mid(2, request.dataSize()) != request.data()) {
+            return;
+        }
+    }
+
+    const QByteArray adu = responseBuffer.left(frameLength);
+    responseBuffer.remove(0, frameLength);
+    qCDebug(QT_MODBUS) << "(RTU client) Received ADU:" << adu.toHex();
+    if (QT_MODBUS().isDebugEnabled() && !responseBuffer.isEmpty())
+        qCDebug(QT_MODBUS_LOW) << "(RTU client) Pending buffer:" << responseBuffer.toHex();
+
+    const quint16 received = quint16(quint8(adu.at(adu.size() - 2)) | quint8(adu.at(adu.size() - 1)) << 8);
+    const quint16 calculated = qModbusCrc16(adu.constData(), adu.size() - 2);
+    if (received != calculated) {
+        qCWarning(QT_MODBUS) << "(RTU client) Discarding response with wrong CRC, received:"
+                             << received << ", calculated CRC:" << calculated;
+        if (QModbusReply *reply = queue.head().reply.data())
+            reply->addIntermediateError(QModbusDevice::ResponseCrcError);
+        return;
+    }
+
+    QModbusResponse response;
+    response.setReceivedCode(quint8(adu.at(1)));
+    response.setData(adu.mid(2, adu.size() - 4));
+    if (!canMatchRequestAndResponse(response, serverAddress)) {
+        qCWarning(QT_MODBUS) << "(RTU client) Cannot match response with open request, ignoring";
+        if (QModbusReply *reply = queue.head().reply.data())
+            reply->addIntermediateError(QModbusDevice::ResponseRequestMismatch);
+        return;
+    }
+
+    transferState = Processing;
+    responseTimer->stop();
+    queue.head().timerId = std::numeric_limits<int>::min();
+    const QModbusQueueElement element = queue.dequeue();
+    const QPointer<QModbusRtuSerialClient> guard(q);
+    processQueueElement(response, element);
+    if (!guard)
+        return;
+    transferState = Idle;
+    scheduleNextRequest(interFrameDelayMilliseconds);
+}
+
+void QModbusRtuSerialClientPrivate::onResponseTimeout(int timerId)
+{
+    Q_Q(QModbusRtuSerialClient);
+    responseTimer->stop();
+    if (transferState != Waiting || queue.isEmpty() || queue.head().timerId != timerId)
+        return;
+    qCDebug(QT_MODBUS) << "(RTU client) Receive timeout:" << queue.head().requestPdu;
+
+    if (queue.head().numberOfRetries <= 0) {
+        const QModbusQueueElement element = queue.dequeue();
+        if (element.reply) {
+            const QPointer<QModbusRtuSerialClient> guard(q);
+            element.reply->setError(QModbusDevice::TimeoutError,
+                                    QModbusRtuSerialClient::tr("Request timeout."));
+            if (!guard)
+                return;
+        }
+    }
+    transferState = Idle;
+    scheduleNextRequest(interFrameDelayMilliseconds);
+}
+
+void QModbusRtuSerialClientPrivate::onError(QSerialPort::SerialPortError error)
+{
+    Q_Q(QModbusRtuSerialClient);
+    if (error == QSerialPort::NoError)
+        return;
+    qCDebug(QT_MODBUS) << "(RTU client) QSerialPort error:" << error
+                       << (serialPort ? serialPort->errorString() : QString());
+
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        q->setError(QModbusRtuSerialClient::tr("Referenced serial device does not exist."),
+                    QModbusDevice::ConnectionError);
+        break;
+    case QSerialPort::PermissionError:
+        q->setError(QModbusRtuSerialClient::tr("Cannot open serial device due to permissions."),
+                    QModbusDevice::ConnectionError);
+        break;
+    case QSerialPort::OpenError:
+    case QSerialPort::NotOpenError:
+        q->setError(QModbusRtuSerialClient::tr("Cannot open serial device."),
+                    QModbusDevice::ConnectionError);
+        break;
+    case QSerialPort::WriteError:
+        q->setError(QModbusRtuSerialClient::tr("Write error."), QModbusDevice::WriteError);
+        break;
+    case QSerialPort::ReadError:
+        q->setError(QModbusRtuSerialClient::tr("Read error."), QModbusDevice::ReadError);
+        break;
+    case QSerialPort::ResourceError:
+        q->setError(QModbusRtuSerialClient::tr("Resource error."), QModbusDevice::ConnectionError);
+        break;
+    case QSerialPort::UnsupportedOperationError:
+        q->setError(QModbusRtuSerialClient::tr("Device operation is not supported error."),
+                    QModbusDevice::ConfigurationError);
+        break;
+    case QSerialPort::UnknownError:
+        q->setError(QModbusRtuSerialClient::tr("Unknown error."), QModbusDevice::UnknownError);
+        break;
+    case QSerialPort::TimeoutError:
+        q->setError(QModbusRtuSerialClient::tr("Timeout error."), QModbusDevice::TimeoutError);
+        break;
+    default:
+        qCDebug(QT_MODBUS) << "(RTU client) Unhandled QSerialPort error" << error;
+        break;
+    }
+}
+
+bool QModbusRtuSerialClientPrivate::canMatchRequestAndResponse(const QModbusResponse &response,
+                                                               int sendingServer) const
+{
+    if (queue.isEmpty())
+        return false;
+    const QModbusQueueElement &head = queue.head();
+    if (!head.reply || head.reply->serverAddress() != sendingServer)
+        return false;
+    return head.requestPdu.functionCode() == response.functionCode();
+}
+
+QByteArray QModbusRtuSerialClientPrivate::wrapAdu(int serverAddress, const QModbusPdu &pdu)
+{
+    QByteArray adu;
+    adu.reserve(pdu.dataSize() + 4);
+    adu.append(char(serverAddress));
+    adu.append(char(pdu.codeByte()));
+    adu.append(pdu.data());
+    const quint16 crc = qModbusCrc16(adu);
+    adu.append(char(crc & 0xFF));
+    adu.append(char(crc >> 8));
+    return adu;
+}

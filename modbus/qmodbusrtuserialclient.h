@@ -1,0 +1,33 @@
+#pragma once
+
+#include "qmodbusclient.h"
+
+class QModbusRtuSerialClientPrivate;
+
+// Modbus RTU client on a serial line: one request on the line at a time, the
+// end of an answer found by the size rules, CRC checked, retries on time-out.
+class QModbusRtuSerialClient : public QModbusClient
+{
+    Q_OBJECT
+public:
+    explicit QModbusRtuSerialClient(QObject *parent = nullptr);
+    ~QModbusRtuSerialClient() override;
+
+    // Milliseconds of rest on the line between an answer or time-out and the next send.
+    int interFrameDelay() const;
+    // Milliseconds after a broadcast before the next send.
+    int turnaroundDelay() const;
+
+protected:
+    bool open() override;
+    void close() override;
+
+    QModbusReply *enqueueRequest(const QModbusRequest &request, int serverAddress,
+                                 const QModbusDataUnit &unit,
+                                 QModbusReply::ReplyType type) override;
+    bool isOpen() const override;
+
+private:
+    Q_DISABLE_COPY(QModbusRtuSerialClient)
+    Q_DECLARE_PRIVATE_D(d_modbus, QModbusRtuSerialClient)
+};

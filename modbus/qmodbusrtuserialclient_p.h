@@ -1,0 +1,44 @@
+#pragma once
+
+#include "qmodbusclient_p.h"
+#include "qmodbusrtuserialclient.h"
+#include "timer_p.h"
+
+#include <QQueue>
+#include <QSerialPort>
+#include <QTimer>
+
+class QModbusRtuSerialClientPrivate : public QModbusClientPrivate
+{
+public:
+    Q_DECLARE_PUBLIC(QModbusRtuSerialClient)
+
+    enum TransferState {
+        Idle,
+        Waiting,    // a send is scheduled or a request is on the line
+        Processing, // an answer or a broadcast completion is being delivered
+    };
+
+    void setup();
+    void calculateInterFrameDelay();
+    void scheduleNextRequest(int delay);
+    void processQueue();
+
+    void onBytesWritten(qint64 bytes);
+    void onReadyRead();
+    // Looks for one complete answer frame at the start of the response buffer.
+    void processResponseBuffer();
+    void onResponseTimeout(int timerId);
+    void onError(QSerialPort::SerialPortError error);
+
+    bool canMatchRequestAndResponse(const QModbusResponse &response, int sendingServer) const;
+    static QByteArray wrapAdu(int serverAddress, const QModbusPdu &pdu);
+
+    TransferState transferState = Idle;
+    QModbusRtu::Timer *responseTimer = nullptr;
+    QTimer *sendTimer = nullptr;
+    QByteArray responseBuffer;
+    QQueue<QModbusQueueElement> queue;
+    QSerialPort *serialPort = nullptr;
+    int turnaroundDelay = 100;
+};
