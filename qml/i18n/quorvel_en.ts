@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>HmiTrigger</name>
+    <message>
+        <source>Ошибка связки с JS engine</source>
+        <translation>No link to the JS engine</translation>
+    </message>
+    <message>
+        <source>Ошибка компиляции кода javascript</source>
+        <translation>JavaScript compilation error</translation>
+    </message>
+</context>
+<context>
     <name>BuidInfo</name>
     <message>
         <source>Дата сборки %1 at %2</source>
