@@ -16,3 +16,7 @@ quorvel_device_test(tst_hmi)
 file(GLOB dui_catalogue CONFIGURE_DEPENDS ${QUORVEL_DUI_FIXTURES}/catalogue/*.json)
 qt_add_resources(tst_device dui_catalogue PREFIX /vcontrol/resources/JSON
     BASE ${QUORVEL_DUI_FIXTURES}/catalogue FILES ${dui_catalogue})
+
+quorvel_device_test(tst_devices)
+target_compile_definitions(tst_devices PRIVATE QM_FILE="${CMAKE_BINARY_DIR}/qml/quorvel_en.qm")
+add_dependencies(tst_devices quorvel_resources_lrelease)
