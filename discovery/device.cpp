@@ -819,7 +819,7 @@ void Device::requestConfigs(const QJSValue &onSuccess, const QJSValue &onFailed)
                 callBack(callbackOf(reply, "onFailed"));
                 return;
             }
-            setConfigs(parseObject(reply->readAll(), "The device settings"));
+            setConfigs(parseObject(reply->readAll(), "The device settings document"));
             callBack(callbackOf(reply, "onSuccess"));
         });
     };
