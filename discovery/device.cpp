@@ -71,6 +71,44 @@ QJsonObject parseObject(const QByteArray &text, const char *what)
     return document.object();
 }
 
+// Members of a DUI description that are there but of the wrong type count as absent;
+// a log line says which, so that a broken description is told from an empty one.
+void warnAboutTypes(const QJsonObject &object, const QString &where,
+                    std::initializer_list<std::pair<const char *, QJsonValue::Type>> members)
+{
+    for (const auto &[key, type] : members) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (!value.isUndefined() && value.type() != type)
+            qCWarning(lcDiscovery).noquote() << "DUI description:" << where + QLatin1Char('.') + QLatin1String(key)
+                                             << "has the wrong type and is ignored";
+    }
+}
+
+void checkDescription(const QJsonObject &description)
+{
+    warnAboutTypes(description, QStringLiteral("description"),
+                   { { "version", QJsonValue::Double }, { "data", QJsonValue::Array }, { "hmi", QJsonValue::Object } });
+}
+
+void checkEntry(const QJsonObject &solution, int index)
+{
+    const QString key = QString::number(index);
+    const QJsonValue entry = solution.value(QLatin1String("hmi")).toObject().value(key);
+    if (!entry.isObject()) {
+        if (entry.isUndefined())
+            qCDebug(lcDiscovery).noquote() << "DUI description has no HMI entry" << key;
+        else
+            qCWarning(lcDiscovery).noquote() << "DUI description: HMI entry" << key << "is no object";
+        return;
+    }
+    const QString where = QStringLiteral("hmi.") + key;
+    warnAboutTypes(entry.toObject(), where, { { "data", QJsonValue::Array }, { "ui", QJsonValue::Object } });
+    warnAboutTypes(entry.toObject().value(QLatin1String("ui")).toObject(), where + QStringLiteral(".ui"),
+                   { { "initial", QJsonValue::String }, { "screens", QJsonValue::Object },
+                     { "preview", QJsonValue::Object }, { "resources", QJsonValue::Object },
+                     { "triggers", QJsonValue::Object } });
+}
+
 // Optional script callbacks: called once, only when callable, without arguments.
 void callBack(const QJSValue &callback)
 {
@@ -471,6 +509,7 @@ void Device::setSolution(const QJsonObject &solution)
 {
     if (m_solution == solution)
         return;
+    checkDescription(solution);
     m_solution = solution;
     Q_EMIT solutionChanged();
 }
@@ -494,6 +533,7 @@ void Device::writeHmiIndex(int index)
     if (m_solution.isEmpty()) {
         loadHMI(QJsonObject());
     } else {
+        checkEntry(m_solution, index);
         loadHMI(m_solution.value(QLatin1String("hmi")).toObject().value(QString::number(index)).toObject());
         setHmiState(Ready);
     }

@@ -468,6 +468,8 @@ void tst_Device::badDescriptions_data()
     QTest::newRow("array") << QByteArray("[1, 2]") << int(Device::ReadyButEmpty) << QStringLiteral("is no JSON object");
     QTest::newRow("empty text") << QByteArray() << int(Device::ReadyButEmpty) << QStringLiteral("is no JSON:");
     QTest::newRow("empty object") << QByteArray("{}") << int(Device::ReadyButEmpty) << QString();
+    QTest::newRow("hmi no object") << QByteArray("{\"hmi\": 5}") << int(Device::Ready)
+                                   << QStringLiteral("description.hmi has the wrong type");
     QTest::newRow("wrong types") << fixture(QStringLiteral("hostile.json")) << int(Device::Ready)
                                  << QStringLiteral("could not load the HMI variables");
 }
