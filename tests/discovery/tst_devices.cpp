@@ -2,6 +2,7 @@
 // search by UDP broadcast and by Modbus TCP against simulated network devices.
 #include "device.h"
 #include "devices.h"
+#include "fakeduitransport.h"
 #include "netnsenvironment.h"
 
 #include <QJsonArray>
@@ -173,6 +174,9 @@ void tst_Devices::newTransportPasswordRestartsStartedDevices()
     // Never started: the password changes, nothing starts.
     QCOMPARE(device->hmiState(), Device::InitializationRequired);
 
+    // A device that never tells its program: the restart alone is seen.
+    FakeDuiScript script;
+    FakeDuiTransport::install(device->dataSource(), &script);
     device->initHMI();
     QCOMPARE(device->hmiState(), Device::Connecting);
     QList<int> states;

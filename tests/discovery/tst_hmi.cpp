@@ -1,6 +1,7 @@
 // The HMI of the device object: its state and watchdog, screens and the values they wait
 // for, the heartbeat, and the trigger expressions evaluated in the pages' engine.
 #include "device.h"
+#include "fakeduitransport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -254,6 +255,9 @@ void tst_Hmi::heartbeat()
     QFETCH(QList<int>, states);
 
     Device device(QStringLiteral("dev-1"));
+    // A device that never tells its program: the restart alone is seen.
+    FakeDuiScript script;
+    FakeDuiTransport::install(device.dataSource(), &script);
     setState(&device, state);
     QList<int> seen;
     connect(&device, &Device::hmiStateChanged, this, [&] { seen << device.hmiState(); });
