@@ -17,6 +17,8 @@ BroadcastFinder::BroadcastFinder(QString deviceName, uint deviceID, QObject *par
     setDeviceName(deviceName);
     m_repeatTimer->setSingleShot(true);
     m_endTimer->setSingleShot(true);
+    // A coarse timer may fire early, before the deadline it is meant to follow.
+    m_endTimer->setTimerType(Qt::PreciseTimer);
     connect(m_endTimer, &QTimer::timeout, this, &BroadcastFinder::slotfindTimeout);
     connect(m_repeatTimer, &QTimer::timeout, this, &BroadcastFinder::repeat);
     connect(m_socket, &QUdpSocket::readyRead, this, &BroadcastFinder::processPendingDatagrams);

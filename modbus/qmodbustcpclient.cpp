@@ -39,7 +39,8 @@ bool QModbusTcpClient::open()
 
     const QUrl url = QUrl::fromUserInput(d->networkAddress + QLatin1Char(':')
                                          + QString::number(d->networkPort));
-    if (!url.isValid()) {
+    // A URL without host or port would connect somewhere the user did not ask for.
+    if (!url.isValid() || url.host().isEmpty() || url.port() < 0) {
         setError(tr("Invalid connection settings for TCP communication specified."),
                  ConnectionError);
         qCWarning(QT_MODBUS) << "(TCP client) Invalid host:" << url.host()

@@ -23,6 +23,8 @@ PKGS=(
   # tests: display, peers and fixtures
   xvfb xauth x11-utils socat libmodbus-dev python3 python3-serial python3-serial-asyncio
   python3-pymodbus iproute2 openssl procps
+  # fuzzing: clang with the libFuzzer and AddressSanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,9 +1,12 @@
 #!/bin/bash
-# Installs what is missing, builds and runs every test through ctest, without a display.
+# Installs what is missing, builds, fuzzes the parsers of received data for a bounded time and runs
+# every test through ctest, without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
+# The Modbus parsers and the discovery datagram under libFuzzer, bounded; a finding fails the run.
+fuzz/run.sh
 export QT_QPA_PLATFORM=offscreen
 cd "${QUORVEL_BUILD_DIR:-build}"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"

@@ -66,24 +66,32 @@ void DeviceFinder::releaseClient(QModbusClient *used)
         used->deleteLater();
 }
 
-void DeviceFinder::mbReportServerId(QModbusClient *given, quint16 serverAddress, const QVariantMap &params)
+QModbusReply *DeviceFinder::sendStep(QModbusClient *given, const QModbusRequest &request, quint16 serverAddress,
+                                     const QVariantMap &record, QPointer<QModbusClient> *used)
 {
-    QModbusClient *used = given ? given : client.data();
-    if (!used) {
+    *used = given ? given : client.data();
+    if (!*used) {
         qCDebug(lcDiscovery) << "Нулевой указатель на порт" << "portmanager" << __LINE__;
-        return;
+        return nullptr;
     }
-    QModbusReply *reply = used->sendRawRequest(QModbusRequest(QModbusPdu::ReportServerId), serverAddress);
+    QModbusReply *reply = (*used)->sendRawRequest(request, serverAddress);
     if (!reply) {
         // Refused before it left: the client says why.
-        const QVariantMap record = failure(params, used->error(), used->errorString());
-        releaseClient(used);
-        Q_EMIT foundDevice(record);
-        return;
+        const QVariantMap result = failure(record, (*used)->error(), (*used)->errorString());
+        releaseClient(*used);
+        Q_EMIT foundDevice(result);
     }
-    const QPointer<QModbusClient> guard(used);
-    connect(reply, &QModbusReply::finished, this, [this, reply, guard, serverAddress, params] {
-        serverIdReplied(reply, guard.data(), serverAddress, params);
+    return reply;
+}
+
+void DeviceFinder::mbReportServerId(QModbusClient *given, quint16 serverAddress, const QVariantMap &params)
+{
+    QPointer<QModbusClient> used;
+    QModbusReply *reply = sendStep(given, QModbusRequest(QModbusPdu::ReportServerId), serverAddress, params, &used);
+    if (!reply)
+        return;
+    connect(reply, &QModbusReply::finished, this, [this, reply, used, serverAddress, params] {
+        serverIdReplied(reply, used.data(), serverAddress, params);
     });
 }
 
@@ -140,23 +148,14 @@ void DeviceFinder::serverIdReplied(QModbusReply *reply, QModbusClient *used, qui
 
 void DeviceFinder::mbReadIdentification(const QVariantMap &record, QModbusClient *given, quint16 serverAddress)
 {
-    QModbusClient *used = given ? given : client.data();
-    if (!used) {
-        qCDebug(lcDiscovery) << "Нулевой указатель на порт" << "portmanager" << __LINE__;
-        return;
-    }
     // Registers 0x0050..0x0059: program GUID, version and build.
     const QModbusRequest request(QModbusPdu::FunctionCode(0x45), QByteArray::fromHex("0050000A"));
-    QModbusReply *reply = used->sendRawRequest(request, serverAddress);
-    if (!reply) {
-        const QVariantMap result = failure(record, used->error(), used->errorString());
-        releaseClient(used);
-        Q_EMIT foundDevice(result);
+    QPointer<QModbusClient> used;
+    QModbusReply *reply = sendStep(given, request, serverAddress, record, &used);
+    if (!reply)
         return;
-    }
-    const QPointer<QModbusClient> guard(used);
     connect(reply, &QModbusReply::finished, this,
-            [this, reply, guard, record] { identificationReplied(reply, guard.data(), record); });
+            [this, reply, used, record] { identificationReplied(reply, used.data(), record); });
 }
 
 void DeviceFinder::identificationReplied(QModbusReply *reply, QModbusClient *used, QVariantMap record)

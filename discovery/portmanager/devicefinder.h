@@ -7,6 +7,7 @@
 
 class QModbusClient;
 class QModbusReply;
+class QModbusRequest;
 
 // Shared base of the port managers: identifies one device over an open Modbus
 // client (Report Server ID, then the identification block) and reports the
@@ -37,6 +38,10 @@ protected:
     QPointer<QModbusClient> client;
 
 private:
+    // Sends one step on the given client or the own one; a refused send is
+    // reported at once with `record`. Null when nothing was sent.
+    QModbusReply *sendStep(QModbusClient *given, const QModbusRequest &request, quint16 serverAddress,
+                           const QVariantMap &record, QPointer<QModbusClient> *used);
     void serverIdReplied(QModbusReply *reply, QModbusClient *client, quint16 serverAddress,
                          const QVariantMap &params);
     void identificationReplied(QModbusReply *reply, QModbusClient *client, QVariantMap record);

@@ -32,6 +32,16 @@ QString dottedIPv4(const QHostAddress &address)
     return QHostAddress(ok ? ipv4 : 0u).toString();
 }
 
+// The address text as a URL host: an IPv4-mapped address in dotted form, which
+// a URL could not carry otherwise.
+QString hostText(const QString &ipAddress)
+{
+    const QHostAddress address(ipAddress);
+    bool mapped = false;
+    const quint32 ipv4 = address.protocol() == QAbstractSocket::IPv6Protocol ? address.toIPv4Address(&mapped) : 0;
+    return mapped ? QHostAddress(ipv4).toString() : address.toString();
+}
+
 QString urlFileName(const QNetworkReply *reply)
 {
     return reply->url().fileName();
@@ -146,8 +156,9 @@ void TCPPortMng::settingsReplied(QNetworkReply *reply, QVariantMap record, const
 
 void TCPPortMng::identifyOverTcp(const QString &address, const QVariantMap &record)
 {
-    // Handed over to the identification, which deletes it when done.
-    auto *tcp = new QModbusTcpClient;
+    // Handed over to the identification, which deletes it when done; owned by the
+    // manager only so that nothing outlives it.
+    auto *tcp = new QModbusTcpClient(this);
     tcp->setConnectionParameter(QModbusDevice::NetworkAddressParameter, address);
     tcp->setConnectionParameter(QModbusDevice::NetworkPortParameter, ModbusTcpPort);
     auto started = std::make_shared<bool>(false);
@@ -193,7 +204,7 @@ void TCPPortMng::replyError(QNetworkReply::NetworkError e)
 void TCPPortMng::pairing(QString ipAddress, QString password, QString uid)
 {
     const QByteArray token = DeviceHttp::pairingToken(password.toLatin1());
-    const QString address = QHostAddress(ipAddress).toString();
+    const QString address = hostText(ipAddress);
     QNetworkReply *reply = get(address, QStringLiteral("/data.json?token=") + QString::fromLatin1(token));
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, password, uid] { pairingReplied(reply, password, uid); });
@@ -232,7 +243,7 @@ void TCPPortMng::pairingReplied(QNetworkReply *reply, const QString &password, c
 
 void TCPPortMng::showPairingCode(QString ipAddress)
 {
-    QNetworkReply *reply = get(QHostAddress(ipAddress).toString(), QStringLiteral("/pairing"));
+    QNetworkReply *reply = get(hostText(ipAddress), QStringLiteral("/pairing"));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (reply->error() == QNetworkReply::NoError && urlFileName(reply) == QLatin1String("pairing")
@@ -244,7 +255,7 @@ void TCPPortMng::showPairingCode(QString ipAddress)
 
 void TCPPortMng::blink(QString ipAddress)
 {
-    const QString address = QHostAddress(ipAddress).toString();
+    const QString address = hostText(ipAddress);
     m_network->connectToHost(address, 80);
     QNetworkReply *reply = get(address, QStringLiteral("/blink"));
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
@@ -284,13 +295,20 @@ void TCPPortMng::setCurrentTime(QString ipAddress)
         if (state == QModbusDevice::ConnectedState) {
             clockConnected(clock, data);
         } else if (state == QModbusDevice::UnconnectedState) {
-            if (before == QModbusDevice::ConnectingState) {
-                QString message = tr("Ошибка подключения к контроллеру");
-                if (clock->error() != QModbusDevice::NoError)
-                    message += QStringLiteral(" - ") + clock->errorString();
-                Q_EMIT errorSetCurrentTime(message);
+            if (before != QModbusDevice::ConnectingState) {
+                clock->deleteLater();
+                return;
             }
-            clock->deleteLater();
+            // The client records its error right after it falls to unconnected.
+            const QPointer<QModbusTcpClient> guard(clock);
+            QMetaObject::invokeMethod(this, [this, guard] {
+                QString message = tr("Ошибка подключения к контроллеру");
+                if (guard && guard->error() != QModbusDevice::NoError)
+                    message += QStringLiteral(" - ") + guard->errorString();
+                Q_EMIT errorSetCurrentTime(message);
+                if (guard)
+                    guard->deleteLater();
+            }, Qt::QueuedConnection);
         }
     });
     if (!clock->connectDevice()) {

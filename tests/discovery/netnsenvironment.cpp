@@ -153,6 +153,21 @@ QList<QJsonObject> NetDevicePeer::events(const QString &event) const
     return result;
 }
 
+QJsonObject NetDevicePeer::command(const QJsonObject &command, int timeoutMs)
+{
+    const int seen = int(m_events.size());
+    m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        for (int i = seen; i < m_events.size(); ++i) {
+            if (m_events.at(i).contains(QLatin1String("ok")))
+                return m_events.at(i);
+        }
+        QTest::qWait(10);
+    }
+    return { { QStringLiteral("ok"), false }, { QStringLiteral("error"), QStringLiteral("no answer") } };
+}
+
 void NetDevicePeer::stop()
 {
     if (m_process.state() == QProcess::NotRunning)

@@ -37,6 +37,8 @@ public:
     bool start(const QStringList &args, bool inPeerNamespace = true);
     bool waitForEvent(const QString &event, int count = 1, int timeoutMs = 5000);
     QList<QJsonObject> events(const QString &event) const;
+    // A command of simdevice.py on the device's control channel, and its reply.
+    QJsonObject command(const QJsonObject &command, int timeoutMs = 5000);
     void stop();
     QString diagnostics() const { return m_stderr; }
 

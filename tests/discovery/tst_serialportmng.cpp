@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 namespace {
 QJsonObject identity()
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void settingsCode_data();
     void settingsCode();
     void available();
+    void englishParityTexts();
 };
 
 void tst_SerialPortMng::initTestCase()
@@ -345,6 +347,21 @@ void tst_SerialPortMng::available()
         QCOMPARE(vendor, vendor.toLower());
         QVERIFY(!vendor.startsWith(QLatin1Char('0')));
     }
+}
+
+void tst_SerialPortMng::englishParityTexts()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(QM_FILE)));
+    QCoreApplication::installTranslator(&translator);
+    auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+
+    SerialPortMng mng;
+    mng.resetCallbacks();
+    QSignalSpy progress(&mng, &DeviceFinder::progressSearch);
+    mng.mbFastSearch(QStringLiteral("/nonexistent/ttyQV0"), 9600, 3);
+    QCOMPARE(progress.count(), 1);
+    QCOMPARE(progress.first().first().toMap().value(QStringLiteral("parity")).toString(), QStringLiteral("odd"));
 }
 
 QTEST_GUILESS_MAIN(tst_SerialPortMng)

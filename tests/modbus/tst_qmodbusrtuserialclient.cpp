@@ -1,1 +1,361 @@
-int main(){}
+#include "ptypair.h"
+#include "qmodbusrtuserialclient.h"
+#include "simdevice.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+QByteArray adu(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+QModbusRequest fileRead(const QByteArray &name)
+{
+    return QModbusRequest(QModbusPdu::FileFunction, quint8(0x11), quint16(0), quint16(0),
+                          quint16(0x1000), quint16(0), name + '\0');
+}
+} // namespace
+
+// The RTU client against the simulated device over a socat pty pair.
+class tst_QModbusRtuSerialClient : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void readsAndWrites();
+    void exceptionAnswer_data();
+    void exceptionAnswer();
+    void timeoutAfterRetries();
+    void faultyAnswers_data();
+    void faultyAnswers();
+    void twoFramesInOneArrival();
+    void broadcast();
+    void longFileRead();
+    void diagnosticsEcho();
+    void closeAbortsQueued();
+    void destroyedReplyIsSkipped();
+    void interFrameDelay_data();
+    void interFrameDelay();
+    void interFrameDelayNeverShrinks();
+    void openFailure();
+
+private:
+    QModbusReply *waitFor(QModbusReply *reply);
+    std::unique_ptr<QModbusRtuSerialClient> newClient(int baud = 19200);
+
+    PtyPair m_pty;
+    SimDevice m_device;
+    std::unique_ptr<QModbusRtuSerialClient> m_client;
+};
+
+void tst_QModbusRtuSerialClient::initTestCase()
+{
+    for (int code : { 0x45, 0x47, 0x64 })
+        QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(code), controllerResponseSize);
+    QVERIFY2(m_pty.open(), qPrintable(m_pty.errorString()));
+    QVERIFY2(m_device.startRtu(m_pty.second()), qPrintable(m_device.errorString()));
+}
+
+void tst_QModbusRtuSerialClient::init()
+{
+    QVERIFY(m_device.clear());
+    m_client = newClient();
+    QVERIFY(m_client->connectDevice());
+    QCOMPARE(m_client->state(), QModbusDevice::ConnectedState);
+}
+
+void tst_QModbusRtuSerialClient::cleanup()
+{
+    m_client.reset();
+}
+
+std::unique_ptr<QModbusRtuSerialClient> tst_QModbusRtuSerialClient::newClient(int baud)
+{
+    auto client = std::make_unique<QModbusRtuSerialClient>();
+    client->setConnectionParameter(QModbusDevice::SerialPortNameParameter, m_pty.first());
+    client->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, baud);
+    client->setTimeout(1000);  // generous: a loaded machine must not cause resends
+    client->setNumberOfRetries(1);
+    return client;
+}
+
+QModbusReply *tst_QModbusRtuSerialClient::waitFor(QModbusReply *reply)
+{
+    if (reply && !reply->isFinished()) {
+        QSignalSpy finished(reply, &QModbusReply::finished);
+        finished.wait(5000);
+    }
+    return reply;
+}
+
+void tst_QModbusRtuSerialClient::readsAndWrites()
+{
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 0x1234, 0xABCD }));
+    QModbusReply *read = waitFor(m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1));
+    QVERIFY(read && read->isFinished());
+    QCOMPARE(read->error(), QModbusDevice::NoError);
+    QCOMPARE(read->result().values(), (QList<quint16> { 0x1234, 0xABCD }));
+
+    QModbusReply *write = waitFor(m_client->sendWriteRequest(
+            QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 5, QList<quint16> { 7, 8 }), 1));
+    QCOMPARE(write->error(), QModbusDevice::NoError);
+    QCOMPARE(m_device.table(QStringLiteral("holding"), 5, 2), (QList<int> { 7, 8 }));
+
+    QModbusReply *coils = waitFor(m_client->sendWriteRequest(
+            QModbusDataUnit(QModbusDataUnit::Coils, 3, QList<quint16> { 1, 0, 1 }), 1));
+    QCOMPARE(coils->error(), QModbusDevice::NoError);
+    QModbusReply *readCoils = waitFor(m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::Coils, 3, 3), 1));
+    QCOMPARE(readCoils->error(), QModbusDevice::NoError);
+    QCOMPARE(readCoils->result().values().mid(0, 3), (QList<quint16> { 1, 0, 1 }));
+
+    // The exact frames on the line, CRC low byte first.
+    const QList<QByteArray> requests = m_device.requests();
+    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests.at(0), adu("010300000002c40b"));
+    QCOMPARE(requests.at(1), adu("01100005000204000700088397"));
+    QCOMPARE(requests.at(2), adu("010f000300030105" "0b54"));
+    QCOMPARE(requests.at(3), adu("0101000300038c0b"));
+}
+
+void tst_QModbusRtuSerialClient::exceptionAnswer_data()
+{
+    QTest::addColumn<QModbusRequest>("request");
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<int>("exceptionCode");
+    QTest::newRow("address beyond the table")
+            << QModbusRequest(QModbusPdu::ReadHoldingRegisters, quint16(9999), quint16(5))
+            << QJsonObject() << 2;
+    QTest::newRow("unknown function") << QModbusRequest(QModbusPdu::FunctionCode(0x42), quint16(0))
+                                      << QJsonObject() << 1;
+    QTest::newRow("scripted, own function")
+            << QModbusRequest(QModbusPdu::ReadBlock, quint16(0x50), quint16(10))
+            << QJsonObject { { "kind", "exception" }, { "code", 4 } } << 4;
+}
+
+void tst_QModbusRtuSerialClient::exceptionAnswer()
+{
+    QFETCH(QModbusRequest, request);
+    QFETCH(QJsonObject, fault);
+    QFETCH(int, exceptionCode);
+    if (!fault.isEmpty())
+        QVERIFY(m_device.fault(fault));
+    QModbusReply *reply = waitFor(m_client->sendRawRequest(request, 1));
+    QVERIFY(reply->isFinished());
+    QCOMPARE(reply->error(), QModbusDevice::ProtocolError);
+    QCOMPARE(reply->errorString(), QStringLiteral("Modbus Exception Response."));
+    QVERIFY(reply->rawResult().isException());
+    QCOMPARE(int(reply->rawResult().exceptionCode()), exceptionCode);
+}
+
+void tst_QModbusRtuSerialClient::timeoutAfterRetries()
+{
+    m_client->setTimeout(60);
+    m_client->setNumberOfRetries(2);
+    QVERIFY(m_device.fault({ { "kind", "silence" }, { "count", 10 } }));
+    QElapsedTimer clock;
+    clock.start();
+    QModbusReply *reply = waitFor(m_client->sendRawRequest(
+            QModbusRequest(QModbusPdu::ReadBlock, quint16(0), quint16(1)), 1));
+    QCOMPARE(reply->error(), QModbusDevice::TimeoutError);
+    QCOMPARE(reply->errorString(), QStringLiteral("Request timeout."));
+    QVERIFY(clock.elapsed() >= 3 * 60);
+    const QList<QByteArray> requests = m_device.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests.at(0), requests.at(2));
+}
+
+void tst_QModbusRtuSerialClient::faultyAnswers_data()
+{
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<int>("intermediate");
+    QTest::addColumn<int>("sends");
+    QTest::newRow("bad crc, then a good answer")
+            << QJsonObject { { "kind", "badcrc" } } << int(QModbusDevice::ResponseCrcError) << 2;
+    QTest::newRow("other server, then the right one")
+            << QJsonObject { { "kind", "wrongunit" } } << int(QModbusDevice::ResponseRequestMismatch) << 2;
+    QTest::newRow("answer in pieces") << QJsonObject { { "kind", "split" }, { "at", QJsonArray { 1, 3, 6 } } }
+                                      << -1 << 1;
+    QTest::newRow("answer late, within the time-out")
+            << QJsonObject { { "kind", "delay" }, { "delay_ms", 100 } } << -1 << 1;
+}
+
+void tst_QModbusRtuSerialClient::faultyAnswers()
+{
+    QFETCH(QJsonObject, fault);
+    QFETCH(int, intermediate);
+    QFETCH(int, sends);
+    QVERIFY(m_device.setTable(QStringLiteral("input"), 10, { 42, 43, 44 }));
+    QVERIFY(m_device.fault(fault));
+    if (sends > 1)
+        m_client->setTimeout(400); // the good answer comes with the resend
+    QModbusReply *reply = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::InputRegisters, 10, 3), 1);
+    QSignalSpy intermediates(reply, &QModbusReply::intermediateErrorOccurred);
+    waitFor(reply);
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+    QCOMPARE(reply->result().values(), (QList<quint16> { 42, 43, 44 }));
+    if (intermediate >= 0) {
+        QCOMPARE(reply->intermediateErrors(),
+                 QList<QModbusDevice::IntermediateError> { QModbusDevice::IntermediateError(intermediate) });
+        QCOMPARE(intermediates.count(), 1);
+    } else {
+        QVERIFY(reply->intermediateErrors().isEmpty());
+    }
+    QCOMPARE(m_device.requests().size(), sends);
+}
+
+void tst_QModbusRtuSerialClient::twoFramesInOneArrival()
+{
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 1, 2 }));
+    QVERIFY(m_device.fault({ { "kind", "extra" }, { "duplicate", true } }));
+    QModbusReply *first = waitFor(m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1));
+    QCOMPARE(first->error(), QModbusDevice::NoError);
+    // The copy is dropped with the next send; it must not answer the next request.
+    QModbusReply *second = waitFor(m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 1, 1), 1));
+    QCOMPARE(second->error(), QModbusDevice::NoError);
+    QCOMPARE(second->result().values(), QList<quint16> { 2 });
+    QVERIFY(second->intermediateErrors().isEmpty());
+}
+
+void tst_QModbusRtuSerialClient::broadcast()
+{
+    QCOMPARE(m_client->turnaroundDelay(), 100);
+    QModbusReply *broadcast = m_client->sendWriteRequest(
+            QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 20, QList<quint16> { 99 }), 0);
+    QCOMPARE(broadcast->type(), QModbusReply::Broadcast);
+    QModbusReply *next = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 20, 1), 1);
+    QElapsedTimer clock;
+    waitFor(broadcast);
+    clock.start();
+    QCOMPARE(broadcast->error(), QModbusDevice::NoError);
+    QVERIFY(!broadcast->result().isValid());
+    waitFor(next);
+    QCOMPARE(next->error(), QModbusDevice::NoError);
+    QCOMPARE(next->result().values(), QList<quint16> { 99 });
+    QVERIFY2(clock.elapsed() >= 90, qPrintable(QString::number(clock.elapsed())));
+}
+
+void tst_QModbusRtuSerialClient::longFileRead()
+{
+    QByteArray content(0x1200, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7);
+    QVERIFY(m_device.setFile(QStringLiteral("res/ui.json"), content));
+    QModbusReply *reply = waitFor(m_client->sendRawRequest(fileRead("res/ui.json"), 1));
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+    const QModbusResponse answer = reply->rawResult();
+    QCOMPARE(answer.dataSize(), 5 + 0x1000);
+    QCOMPARE(answer.data().mid(5), content.left(0x1000));
+    QCOMPARE(answer.data().mid(1, 2).toHex(), QByteArray("1000")); // not the last block
+    QVERIFY(!reply->result().isValid());
+}
+
+void tst_QModbusRtuSerialClient::diagnosticsEcho()
+{
+    const QModbusRequest echo(QModbusPdu::Diagnostics, quint16(0), QByteArray::fromHex("a1b2c3d4e5"));
+    QModbusReply *reply = waitFor(m_client->sendRawRequest(echo, 1));
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+    QCOMPARE(reply->rawResult().data(), echo.data());
+}
+
+void tst_QModbusRtuSerialClient::closeAbortsQueued()
+{
+    QList<QPointer<QModbusReply>> replies;
+    for (int i = 0; i < 3; ++i)
+        replies.append(m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::Coils, i, 1), 1));
+    QTest::ignoreMessage(QtDebugMsg, "(RTU client) Aborted replies: 3");
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.modbus.lowlevel.debug=true"));
+    m_client->disconnectDevice();
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(m_client->state(), QModbusDevice::UnconnectedState);
+    for (const auto &reply : replies) {
+        QVERIFY(reply->isFinished());
+        QCOMPARE(reply->error(), QModbusDevice::ReplyAbortedError);
+        QCOMPARE(reply->errorString(), QStringLiteral("Reply aborted due to connection closure."));
+    }
+}
+
+void tst_QModbusRtuSerialClient::destroyedReplyIsSkipped()
+{
+    QModbusReply *first = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 1, 1), 1);
+    QModbusReply *second = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 2, 1), 1);
+    QModbusReply *third = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 3, 1), 1);
+    delete second;
+    waitFor(first);
+    waitFor(third);
+    QCOMPARE(third->error(), QModbusDevice::NoError);
+    const QList<QByteArray> requests = m_device.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).mid(2, 2), adu("0001"));
+    QCOMPARE(requests.at(1).mid(2, 2), adu("0003"));
+}
+
+void tst_QModbusRtuSerialClient::interFrameDelay_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("delay");
+    QTest::newRow("1200") << 1200 << 33;
+    QTest::newRow("2400") << 2400 << 17;
+    QTest::newRow("4800") << 4800 << 9;
+    QTest::newRow("9600") << 9600 << 5;
+    QTest::newRow("14400") << 14400 << 3;
+    QTest::newRow("19200") << 19200 << 2;
+    QTest::newRow("115200") << 115200 << 2;
+}
+
+void tst_QModbusRtuSerialClient::interFrameDelay()
+{
+    QFETCH(int, baud);
+    QFETCH(int, delay);
+    m_client.reset();
+    auto client = newClient(baud);
+    QVERIFY(client->connectDevice());
+    QCOMPARE(client->interFrameDelay(), delay);
+}
+
+void tst_QModbusRtuSerialClient::interFrameDelayNeverShrinks()
+{
+    m_client->disconnectDevice();
+    m_client->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, 1200);
+    QVERIFY(m_client->connectDevice());
+    m_client->disconnectDevice();
+    m_client->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, 115200);
+    QVERIFY(m_client->connectDevice());
+    QCOMPARE(m_client->interFrameDelay(), 33);
+    // Still answers at the new speed (a pty has none to speak of).
+    QModbusReply *reply = waitFor(m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::Coils, 0, 1), 1));
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+}
+
+void tst_QModbusRtuSerialClient::openFailure()
+{
+    m_client.reset();
+    QModbusRtuSerialClient client;
+    client.setConnectionParameter(QModbusDevice::SerialPortNameParameter,
+                                  QStringLiteral("/nonexistent/quorvel-tty"));
+    QSignalSpy errors(&client, &QModbusDevice::errorOccurred);
+    QVERIFY(!client.connectDevice());
+    QCOMPARE(client.state(), QModbusDevice::UnconnectedState);
+    QCOMPARE(client.error(), QModbusDevice::ConnectionError);
+    QVERIFY(!errors.isEmpty());
+    QCOMPARE(client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::Coils, 0, 1), 1), nullptr);
+    QCOMPARE(client.errorString(), QStringLiteral("Device not connected."));
+}
+
+QTEST_GUILESS_MAIN(tst_QModbusRtuSerialClient)
+#include "tst_qmodbusrtuserialclient.moc"

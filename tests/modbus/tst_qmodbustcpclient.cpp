@@ -1,1 +1,388 @@
-int main(){}
+#include "qmodbustcpclient.h"
+#include "simdevice.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const QString host = QStringLiteral("127.0.0.41");
+
+QByteArray hex(const char *digits)
+{
+    return QByteArray::fromHex(digits);
+}
+
+QModbusDataUnit holding(int address, int count)
+{
+    return QModbusDataUnit(QModbusDataUnit::HoldingRegisters, address, quint16(count));
+}
+} // namespace
+
+// The TCP client against the simulated device on a loopback address.
+class tst_QModbusTcpClient : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void readsAndWrites();
+    void answersInOneArrivalAndReversed_data();
+    void answersInOneArrivalAndReversed();
+    void splitAnswer_data();
+    void splitAnswer();
+    void unknownTransactionIsIgnored();
+    void exceptionAnswer();
+    void longFileRead();
+    void setTimeoutRestartsPendingTimers();
+    void connectionDrop();
+    void connectionRefused();
+    void invalidAddress_data();
+    void invalidAddress();
+    void noBroadcast();
+    void incompleteFrameTimesOut();
+    void lengthBelowTwoIsProtocolError_data();
+    void lengthBelowTwoIsProtocolError();
+    void resendThatCannotBeWritten();
+    void secondAnswerIsIgnored();
+    void destroyedReplyLeavesStore();
+    void sizeUnknownTakenFromMbapLength_data();
+    void sizeUnknownTakenFromMbapLength();
+
+private:
+    QModbusReply *waitFor(QModbusReply *reply, int ms = 5000);
+
+    SimDevice m_device;
+    std::unique_ptr<QModbusTcpClient> m_client;
+};
+
+void tst_QModbusTcpClient::initTestCase()
+{
+    for (int code : { 0x45, 0x47, 0x64 })
+        QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(code), controllerResponseSize);
+    QVERIFY2(m_device.startTcp(host, { QStringLiteral("--any-unit") }), qPrintable(m_device.errorString()));
+}
+
+void tst_QModbusTcpClient::init()
+{
+    QVERIFY(m_device.clear());
+    m_client = std::make_unique<QModbusTcpClient>();
+    m_client->setConnectionParameter(QModbusDevice::NetworkAddressParameter, host);
+    m_client->setConnectionParameter(QModbusDevice::NetworkPortParameter, m_device.port());
+    m_client->setTimeout(1000);  // generous: a loaded machine must not cause resends
+    m_client->setNumberOfRetries(1);
+    QVERIFY(m_client->connectDevice());
+    QCOMPARE(m_client->state(), QModbusDevice::ConnectingState);
+    QTRY_COMPARE(m_client->state(), QModbusDevice::ConnectedState);
+}
+
+void tst_QModbusTcpClient::cleanup()
+{
+    m_client.reset();
+}
+
+QModbusReply *tst_QModbusTcpClient::waitFor(QModbusReply *reply, int ms)
+{
+    if (reply && !reply->isFinished()) {
+        QSignalSpy finished(reply, &QModbusReply::finished);
+        finished.wait(ms);
+    }
+    return reply;
+}
+
+void tst_QModbusTcpClient::readsAndWrites()
+{
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 0x1234, 0xABCD }));
+    QModbusReply *read = waitFor(m_client->sendReadRequest(holding(0, 2), 1));
+    QCOMPARE(read->error(), QModbusDevice::NoError);
+    QCOMPARE(read->result().values(), (QList<quint16> { 0x1234, 0xABCD }));
+
+    QModbusReply *write = waitFor(m_client->sendWriteRequest(
+            QModbusDataUnit(QModbusDataUnit::Coils, 4, QList<quint16> { 1 }), 7));
+    QCOMPARE(write->error(), QModbusDevice::NoError);
+    QCOMPARE(m_device.table(QStringLiteral("coils"), 4, 1), QList<int> { 1 });
+
+    const QList<QByteArray> requests = m_device.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0), hex("000000000006" "01" "0300000002"));
+    QCOMPARE(requests.at(1), hex("000100000006" "07" "050004ff00"));
+}
+
+void tst_QModbusTcpClient::answersInOneArrivalAndReversed_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::newRow("reversed") << QStringLiteral("reverse");
+    QTest::newRow("in order") << QStringLiteral("keep");
+}
+
+void tst_QModbusTcpClient::answersInOneArrivalAndReversed()
+{
+    QFETCH(QString, order);
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 10, 11 }));
+    QVERIFY(m_device.fault({ { "kind", "hold" }, { "order", order } }));
+    QModbusReply *first = m_client->sendReadRequest(holding(10, 1), 1);
+    QModbusReply *second = m_client->sendReadRequest(holding(11, 1), 1);
+    waitFor(first);
+    waitFor(second);
+    QCOMPARE(first->error(), QModbusDevice::NoError);
+    QCOMPARE(second->error(), QModbusDevice::NoError);
+    QCOMPARE(first->result().values(), QList<quint16> { 10 });
+    QCOMPARE(second->result().values(), QList<quint16> { 11 });
+    const QList<QByteArray> requests = m_device.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).left(2), hex("0000"));
+    QCOMPARE(requests.at(1).left(2), hex("0001"));
+}
+
+void tst_QModbusTcpClient::splitAnswer_data()
+{
+    QTest::addColumn<QJsonArray>("cuts");
+    QTest::newRow("in the header") << QJsonArray { 3 };
+    QTest::newRow("in the pdu") << QJsonArray { 9 };
+    QTest::newRow("byte by byte")
+            << QJsonArray { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+}
+
+void tst_QModbusTcpClient::splitAnswer()
+{
+    QFETCH(QJsonArray, cuts);
+    QVERIFY(m_device.setTable(QStringLiteral("input"), 0, { 5, 6 }));
+    QVERIFY(m_device.fault({ { "kind", "split" }, { "at", cuts }, { "pause_ms", 10 } }));
+    QModbusReply *reply = waitFor(m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::InputRegisters, 0, 2), 1));
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+    QCOMPARE(reply->result().values(), (QList<quint16> { 5, 6 }));
+    QCOMPARE(m_device.requests().size(), 1);
+}
+
+void tst_QModbusTcpClient::unknownTransactionIsIgnored()
+{
+    m_client->setTimeout(400);
+    QVERIFY(m_device.fault({ { "kind", "wrongtid" } }));
+    QModbusReply *reply = waitFor(m_client->sendReadRequest(holding(0, 1), 1));
+    // The answer under a foreign identifier is dropped; the resend is answered.
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+    QCOMPARE(m_device.requests().size(), 2);
+}
+
+void tst_QModbusTcpClient::exceptionAnswer()
+{
+    QModbusReply *reply = waitFor(m_client->sendReadRequest(holding(9999, 5), 1));
+    QCOMPARE(reply->error(), QModbusDevice::ProtocolError);
+    QCOMPARE(reply->errorString(), QStringLiteral("Modbus Exception Response."));
+    QCOMPARE(reply->rawResult().exceptionCode(), QModbusPdu::IllegalDataAddress);
+    QCOMPARE(reply->rawResult().functionCode(), QModbusPdu::ReadHoldingRegisters);
+}
+
+void tst_QModbusTcpClient::longFileRead()
+{
+    QByteArray content(0x1000, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 13);
+    QVERIFY(m_device.setFile(QStringLiteral("res/ui.json"), content));
+    const QModbusRequest request(QModbusPdu::FileFunction, quint8(0x11), quint16(0), quint16(0),
+                                 quint16(0x1000), quint16(0), QByteArray("res/ui.json", 12));
+    QModbusReply *reply = waitFor(m_client->sendRawRequest(request, 1));
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+    QCOMPARE(reply->rawResult().dataSize(), 5 + 0x1000);
+    QCOMPARE(reply->rawResult().data().mid(1, 2).toHex(), QByteArray("9000")); // last block
+    QCOMPARE(reply->rawResult().data().mid(5), content);
+}
+
+void tst_QModbusTcpClient::setTimeoutRestartsPendingTimers()
+{
+    m_client->setTimeout(5000);
+    QVERIFY(m_device.fault({ { "kind", "silence" } }));
+    QElapsedTimer clock;
+    clock.start();
+    QModbusReply *reply = m_client->sendReadRequest(holding(0, 1), 1);
+    m_client->setTimeout(50);
+    waitFor(reply);
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_device.requests().size(), 2);
+}
+
+void tst_QModbusTcpClient::connectionDrop()
+{
+    QVERIFY(m_device.fault({ { "kind", "drop" } }));
+    QModbusReply *first = m_client->sendReadRequest(holding(0, 1), 1);
+    QModbusReply *second = m_client->sendReadRequest(holding(1, 1), 1);
+    waitFor(first);
+    QCOMPARE(first->error(), QModbusDevice::ReplyAbortedError);
+    QCOMPARE(first->errorString(), QStringLiteral("Reply aborted due to connection closure."));
+    QVERIFY(second->isFinished());
+    QCOMPARE(second->error(), QModbusDevice::ReplyAbortedError);
+    QCOMPARE(m_client->state(), QModbusDevice::UnconnectedState);
+
+    // Identifiers go on after a reconnect.
+    QVERIFY(m_client->connectDevice());
+    QTRY_COMPARE(m_client->state(), QModbusDevice::ConnectedState);
+    QModbusReply *third = waitFor(m_client->sendReadRequest(holding(0, 1), 1));
+    QCOMPARE(third->error(), QModbusDevice::NoError);
+    QCOMPARE(m_device.requests().last().left(2), hex("0002"));
+}
+
+void tst_QModbusTcpClient::connectionRefused()
+{
+    m_client.reset();
+    QModbusTcpClient client;
+    client.setConnectionParameter(QModbusDevice::NetworkAddressParameter, host);
+    client.setConnectionParameter(QModbusDevice::NetworkPortParameter, 1); // nobody listens there
+    QSignalSpy errors(&client, &QModbusDevice::errorOccurred);
+    QVERIFY(client.connectDevice());
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(client.state(), QModbusDevice::UnconnectedState);
+    QCOMPARE(client.error(), QModbusDevice::ConnectionError);
+    QVERIFY2(client.errorString().startsWith(QStringLiteral("TCP socket error (")),
+             qPrintable(client.errorString()));
+    QVERIFY(client.connectDevice()); // and it may try again
+}
+
+void tst_QModbusTcpClient::invalidAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::newRow("space in host") << QStringLiteral("bad host") << 502;
+    QTest::newRow("port out of range") << QStringLiteral("127.0.0.1") << 99999;
+    QTest::newRow("no host") << QString() << 502;
+}
+
+void tst_QModbusTcpClient::invalidAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    m_client.reset();
+    QModbusTcpClient client;
+    client.setConnectionParameter(QModbusDevice::NetworkAddressParameter, address);
+    client.setConnectionParameter(QModbusDevice::NetworkPortParameter, port);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid host")));
+    QVERIFY(!client.connectDevice());
+    QCOMPARE(client.state(), QModbusDevice::UnconnectedState);
+    QCOMPARE(client.error(), QModbusDevice::ConnectionError);
+    QCOMPARE(client.errorString(),
+             QStringLiteral("Invalid connection settings for TCP communication specified."));
+}
+
+void tst_QModbusTcpClient::noBroadcast()
+{
+    m_client->setTimeout(50);
+    m_client->setNumberOfRetries(0);
+    QModbusReply *reply = m_client->sendReadRequest(holding(0, 1), 0);
+    QCOMPARE(reply->type(), QModbusReply::Common);
+    waitFor(reply);
+    QCOMPARE(reply->error(), QModbusDevice::TimeoutError);
+    QCOMPARE(m_device.requests().size(), 1);
+}
+
+void tst_QModbusTcpClient::incompleteFrameTimesOut()
+{
+    m_client->setTimeout(100);
+    m_client->setNumberOfRetries(0);
+    // The header of the answer and part of its PDU, and then nothing.
+    QVERIFY(m_device.fault({ { "kind", "adu" }, { "hex", "000000000007010304" } }));
+    QModbusReply *reply = waitFor(m_client->sendReadRequest(holding(0, 2), 1));
+    QVERIFY(reply->isFinished());
+    QCOMPARE(reply->error(), QModbusDevice::TimeoutError);
+}
+
+void tst_QModbusTcpClient::lengthBelowTwoIsProtocolError_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("length 0") << QStringLiteral("000000000000");
+    QTest::newRow("length 1") << QStringLiteral("00000000000101");
+}
+
+void tst_QModbusTcpClient::lengthBelowTwoIsProtocolError()
+{
+    QFETCH(QString, answer);
+    QVERIFY(m_device.fault({ { "kind", "adu" }, { "hex", answer + QStringLiteral("ffff") } }));
+    QModbusReply *first = m_client->sendReadRequest(holding(0, 1), 1);
+    QModbusReply *other = m_client->sendReadRequest(holding(0, 1), 1);
+    QSignalSpy errors(m_client.get(), &QModbusDevice::errorOccurred);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid MBAP length")));
+    waitFor(first);
+    QCOMPARE(first->error(), QModbusDevice::ReplyAbortedError);
+    QVERIFY(other->isFinished());
+    QCOMPARE(other->error(), QModbusDevice::ReplyAbortedError);
+    QCOMPARE(m_client->state(), QModbusDevice::UnconnectedState);
+    QVERIFY(!errors.isEmpty());
+    QCOMPARE(errors.first().first().value<QModbusDevice::Error>(), QModbusDevice::ProtocolError);
+}
+
+void tst_QModbusTcpClient::resendThatCannotBeWritten()
+{
+    m_client->setTimeout(50);
+    QVERIFY(m_device.fault({ { "kind", "silence" } }));
+    QModbusReply *reply = m_client->sendReadRequest(holding(0, 1), 1);
+    // The socket goes away under the client without telling it.
+    auto *socket = m_client->findChild<QTcpSocket *>();
+    QVERIFY(socket);
+    socket->disconnect(m_client.get());
+    socket->abort();
+    QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QTcpSocket): device not open");
+    waitFor(reply);
+    QVERIFY(reply->isFinished());
+    QCOMPARE(reply->error(), QModbusDevice::WriteError);
+    QCOMPARE(reply->errorString(), QStringLiteral("Could not write request to socket."));
+    QCOMPARE(m_client->error(), QModbusDevice::WriteError);
+}
+
+void tst_QModbusTcpClient::secondAnswerIsIgnored()
+{
+    QVERIFY(m_device.fault({ { "kind", "extra" }, { "duplicate", true } }));
+    QModbusReply *reply = m_client->sendReadRequest(holding(0, 1), 1);
+    QSignalSpy finished(reply, &QModbusReply::finished);
+    QVERIFY(finished.wait(5000));
+    QModbusReply *next = waitFor(m_client->sendReadRequest(holding(1, 1), 1));
+    QCOMPARE(next->error(), QModbusDevice::NoError);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+}
+
+void tst_QModbusTcpClient::destroyedReplyLeavesStore()
+{
+    QVERIFY(m_device.fault({ { "kind", "delay" }, { "delay_ms", 50 } }));
+    delete m_client->sendReadRequest(holding(0, 1), 1);
+    QModbusReply *next = waitFor(m_client->sendReadRequest(holding(1, 1), 1));
+    QCOMPARE(next->error(), QModbusDevice::NoError);
+    QCOMPARE(next->result().startAddress(), 1);
+}
+
+void tst_QModbusTcpClient::sizeUnknownTakenFromMbapLength_data()
+{
+    QTest::addColumn<QModbusRequest>("request");
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<QByteArray>("data");
+    // No size rule is registered for the mode switch in this program.
+    QTest::newRow("mode switch")
+            << QModbusRequest(QModbusPdu::ModeSwitch, quint16(7), quint16(1)) << QJsonObject()
+            << QByteArray("00070001");
+    QTest::newRow("file answer shorter than its length field")
+            << QModbusRequest(QModbusPdu::FileFunction, QByteArray::fromHex("1100000000100000ff00"))
+            << QJsonObject { { "kind", "pdu" }, { "hex", "641180100001abcd" } }
+            << QByteArray("1180100001abcd");
+}
+
+void tst_QModbusTcpClient::sizeUnknownTakenFromMbapLength()
+{
+    QFETCH(QModbusRequest, request);
+    QFETCH(QJsonObject, fault);
+    QFETCH(QByteArray, data);
+    if (!fault.isEmpty())
+        QVERIFY(m_device.fault(fault));
+    QModbusReply *reply = waitFor(m_client->sendRawRequest(request, 1));
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+    QCOMPARE(reply->rawResult().functionCode(), request.functionCode());
+    QCOMPARE(reply->rawResult().data().toHex(), data);
+}
+
+QTEST_GUILESS_MAIN(tst_QModbusTcpClient)
+#include "tst_qmodbustcpclient.moc"

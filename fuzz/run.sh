@@ -1,0 +1,28 @@
+#!/bin/bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time
+# (FUZZ_SECONDS in all, default 60). Exits non-zero on a finding, and leaves
+# the crashing input and the log in <build>/fuzz.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${QUORVEL_BUILD_DIR:-build}/fuzz
+seconds=${FUZZ_SECONDS:-60}
+
+cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$(nproc)" >/dev/null
+
+targets=(modbus_response_fuzzer vpacket_fuzzer)
+per_target=$(( seconds / ${#targets[@]} ))
+for target in "${targets[@]}"; do
+  work="$build/$target-corpus"
+  mkdir -p "$work"
+  log="$build/$target.log"
+  # New inputs go to the work folder; the seeds in fuzz/corpus stay as committed.
+  if ASAN_OPTIONS=quarantine_size_mb=64 "$build/$target" -max_total_time="$per_target" -timeout=10 \
+       -rss_limit_mb=2048 -artifact_prefix="$build/$target-" "$work" fuzz/corpus >"$log" 2>&1; then
+    echo "fuzz: $target: $(grep -E '^Done|DONE' "$log" | tail -1)"
+  else
+    echo "fuzz: $target: FINDING (log: $log)" >&2
+    tail -40 "$log" >&2
+    exit 1
+  fi
+done
