@@ -373,27 +373,34 @@ QVariantMap Device::duiSource(const QString &path) const
     return { { QStringLiteral("dui"), dui.toVariantMap() } };
 }
 
-void Device::readProjectIdentity()
+// The data description of one read-only list variable that the "dui" source reads with the
+// devices' own block function (regType 69) every 5 s.
+QVariantMap Device::blockVariable(const QString &name, int firstRegister, int length, const QString &type) const
 {
-    if (!hasDataSource("project identity read"))
-        return;
     QJsonObject dui = connectionKeys("transportPassword");
     dui.insert(QStringLiteral("regType"), 69);
     dui.insert(QStringLiteral("period"), 5000);
-    dui.insert(QStringLiteral("register"), 80);
+    dui.insert(QStringLiteral("register"), firstRegister);
     dui.insert(QStringLiteral("byteorder"), 0);
-    dui.insert(QStringLiteral("lenght"), 20);
-    dui.insert(QStringLiteral("type"), QStringLiteral("uchar"));
+    dui.insert(QStringLiteral("lenght"), length);
+    dui.insert(QStringLiteral("type"), type);
     QJsonArray zeros;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < length; ++i)
         zeros.append(0);
-    const QJsonObject definition{ { QStringLiteral("name"), GuidSwVerName },
+    const QJsonObject definition{ { QStringLiteral("name"), name },
                                   { QStringLiteral("group"), QStringLiteral("Main") },
                                   { QStringLiteral("type"), QStringLiteral("QVariantList") },
                                   { QStringLiteral("readOnly"), true },
                                   { QStringLiteral("value"), zeros },
                                   { QStringLiteral("source"), QJsonObject{ { QStringLiteral("dui"), dui } } } };
-    m_dataSource->appendFromObj({ { QStringLiteral("data"), QVariantList{ definition.toVariantMap() } } });
+    return { { QStringLiteral("data"), QVariantList{ definition.toVariantMap() } } };
+}
+
+void Device::readProjectIdentity()
+{
+    if (!hasDataSource("project identity read"))
+        return;
+    m_dataSource->appendFromObj(blockVariable(GuidSwVerName, 80, 20, QStringLiteral("uchar")));
 
     setProject(QString(), 0, 0);
     if (Variable *variable = m_dataSource->variable(GuidSwVerName)) {
@@ -770,24 +777,32 @@ HmiTrigger *Device::hmiTrigger(const QString &id) const
 
 // --- requests to the device
 
-QNetworkReply *Device::get(const QString &path, const QJSValue &onSuccess, const QJSValue &onFailed)
+// Sends a GET, or a POST of body, that carries the callbacks; the reply belongs to the
+// device, so that a device that goes away takes its unanswered requests with it.
+QNetworkReply *Device::send(const QNetworkRequest &request, const QByteArray *body, const QJSValue &onSuccess,
+                            const QJSValue &onFailed)
 {
     QNetworkAccessManager *manager = sharedNetworkAccessManager();
     if (!manager) {
         callBack(onFailed);
         return nullptr;
     }
-    QNetworkReply *reply = manager->get(DeviceHttp::request(DeviceHttp::url(m_ip, path), false));
-    // A device that goes away takes its unanswered requests with it.
+    QNetworkReply *reply = body ? manager->post(request, *body) : manager->get(request);
     reply->setParent(this);
     reply->setProperty("onSuccess", QVariant::fromValue(onSuccess));
     reply->setProperty("onFailed", QVariant::fromValue(onFailed));
     return reply;
 }
 
-void Device::requestBlink(const QJSValue &onSuccess, const QJSValue &onFailed)
+QNetworkReply *Device::get(const QString &path, const QJSValue &onSuccess, const QJSValue &onFailed)
 {
-    QNetworkReply *reply = get(QStringLiteral("/blink"), onSuccess, onFailed);
+    return send(DeviceHttp::request(DeviceHttp::url(m_ip, path), false), nullptr, onSuccess, onFailed);
+}
+
+// A request whose only outcome is success or failure of the exchange.
+void Device::requestPlain(const QString &path, const QJSValue &onSuccess, const QJSValue &onFailed)
+{
+    QNetworkReply *reply = get(path, onSuccess, onFailed);
     if (!reply)
         return;
     connect(reply, &QNetworkReply::finished, this, [reply] {
@@ -796,16 +811,15 @@ void Device::requestBlink(const QJSValue &onSuccess, const QJSValue &onFailed)
     });
 }
 
+void Device::requestBlink(const QJSValue &onSuccess, const QJSValue &onFailed)
+{
+    requestPlain(QStringLiteral("/blink"), onSuccess, onFailed);
+}
+
 void Device::requestPairingCode(const QJSValue &onSuccess, const QJSValue &onFailed)
 {
-    QNetworkReply *reply = get(QStringLiteral("/pairing"), onSuccess, onFailed);
-    if (!reply)
-        return;
     // 204 (the device cannot show the password) is no network error: success here.
-    connect(reply, &QNetworkReply::finished, this, [reply] {
-        reply->deleteLater();
-        callBack(callbackOf(reply, reply->error() == QNetworkReply::NoError ? "onSuccess" : "onFailed"));
-    });
+    requestPlain(QStringLiteral("/pairing"), onSuccess, onFailed);
 }
 
 void Device::requestPairing(const QString &password, const QJSValue &onSuccess, const QJSValue &onFailed)
@@ -903,19 +917,14 @@ void Device::applyConfigs(const QJsonObject &newConfigs, const QJSValue &onSucce
 void Device::writeConfigsOverHttp(const QJsonObject &newConfigs, const QJSValue &onSuccess,
                                   const QJSValue &onFailed)
 {
-    QNetworkAccessManager *manager = sharedNetworkAccessManager();
-    if (!manager) {
-        callBack(onFailed);
-        return;
-    }
     const QJsonObject prepared = DeviceHttp::settingsForWrite(newConfigs);
     QNetworkRequest request = DeviceHttp::request(DeviceHttp::url(m_ip, QStringLiteral("/control")), false);
     request.setRawHeader("Authorization", DeviceHttp::basicAuthorization(m_masterPass.toUtf8()));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(DeviceHttp::FormContentType));
-    QNetworkReply *reply = manager->post(request, DeviceHttp::configurationForm(prepared));
-    reply->setParent(this);
-    reply->setProperty("onSuccess", QVariant::fromValue(onSuccess));
-    reply->setProperty("onFailed", QVariant::fromValue(onFailed));
+    const QByteArray form = DeviceHttp::configurationForm(prepared);
+    QNetworkReply *reply = send(request, &form, onSuccess, onFailed);
+    if (!reply)
+        return;
     connect(reply, &QNetworkReply::finished, this, [this, reply, prepared] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
@@ -959,20 +968,7 @@ void Device::requestEepromSettings()
 {
     if (!hasDataSource("serial settings read"))
         return;
-    QJsonObject dui = connectionKeys("transportPassword");
-    dui.insert(QStringLiteral("regType"), 69);
-    dui.insert(QStringLiteral("period"), 5000);
-    dui.insert(QStringLiteral("register"), 32);
-    dui.insert(QStringLiteral("byteorder"), 0);
-    dui.insert(QStringLiteral("lenght"), 7);
-    dui.insert(QStringLiteral("type"), QStringLiteral("qint16"));
-    const QJsonObject definition{ { QStringLiteral("name"), QStringLiteral("RTUPortEeprom") },
-                                  { QStringLiteral("group"), QStringLiteral("Main") },
-                                  { QStringLiteral("type"), QStringLiteral("QVariantList") },
-                                  { QStringLiteral("readOnly"), true },
-                                  { QStringLiteral("value"), QJsonArray{ 0, 0, 0, 0, 0, 0, 0 } },
-                                  { QStringLiteral("source"), QJsonObject{ { QStringLiteral("dui"), dui } } } };
-    m_dataSource->appendFromObj({ { QStringLiteral("data"), QVariantList{ definition.toVariantMap() } } });
+    m_dataSource->appendFromObj(blockVariable(QStringLiteral("RTUPortEeprom"), 32, 7, QStringLiteral("qint16")));
 
     Variable *variable = m_dataSource->variable(QStringLiteral("RTUPortEeprom"));
     if (!variable)

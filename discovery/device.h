@@ -13,6 +13,7 @@
 #include <QVariant>
 
 class QNetworkReply;
+class QNetworkRequest;
 class QTimer;
 
 // The device object of the DUI pages (context property DEVICE, QML type CloudDevice): one
@@ -190,8 +191,6 @@ private Q_SLOTS:
     void onHeartbeat(const QString &connectionUid, bool viable, const QString &connectionType);
 
 private:
-    friend class tst_Device;
-
     void setPairedState(PairedState state);
     void readProjectIdentity();
     void chooseSolution(const QJsonObject &loaded);
@@ -200,7 +199,11 @@ private:
     QJsonArray stillWaiting(const QJsonArray &names) const;
     QJsonObject connectionKeys(const char *passwordKey) const;
     QVariantMap duiSource(const QString &path) const;
+    QVariantMap blockVariable(const QString &name, int firstRegister, int length, const QString &type) const;
+    QNetworkReply *send(const QNetworkRequest &request, const QByteArray *body, const QJSValue &onSuccess,
+                        const QJSValue &onFailed);
     QNetworkReply *get(const QString &path, const QJSValue &onSuccess, const QJSValue &onFailed);
+    void requestPlain(const QString &path, const QJSValue &onSuccess, const QJSValue &onFailed);
     void writeConfigsOverHttp(const QJsonObject &newConfigs, const QJSValue &onSuccess,
                               const QJSValue &onFailed);
     bool hasDataSource(const char *operation) const;

@@ -380,9 +380,6 @@ void tst_DeviceRequests::applyThroughTheDeviceFile()
     m_device->initHMI();
     QList<int> states;
     connect(m_device, &Device::hmiStateChanged, this, [&] { states << m_device->hmiState(); });
-    // Reads of the settings (the start's, the restarts') come and go; the write's is among them.
-    QList<QJsonObject> stored;
-    connect(m_device, &Device::configsChanged, this, [&] { stored << m_device->configs(); });
 
     m_device->applyConfigs(settings(), callback(QStringLiteral("success")), callback(QStringLiteral("failed")));
     QCOMPARE(calls(), QStringList{ QStringLiteral("success") });
