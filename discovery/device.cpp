@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 const QLatin1String GuidSwVerName("GUIDSWVer");
 const QLatin1String IndexHmiName("IndexHMI");
@@ -54,7 +57,8 @@ int versionOf(const QJsonObject &description)
     if (!version.isDouble())
         return 0;
     const double value = version.toDouble();
-    if (value != double(int(value)))
+    if (!(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+        || value != std::trunc(value))
         return 0;
     return int(value);
 }

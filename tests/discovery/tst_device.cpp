@@ -217,6 +217,8 @@ void tst_Device::versionChoice_data()
                                                 << QStringLiteral("catalogue-exact");
     QTest::newRow("load error, nothing") << 1 << 2 << other << QByteArray() << QStringLiteral("Нет ответа")
                                          << int(Device::ReadyButEmpty) << QString();
+    QTest::newRow("version beyond int, nothing") << 1 << 2 << other << QByteArray("{\"version\": 1e30}")
+                                                 << QString() << int(Device::ReadyButEmpty) << QString();
     QTest::newRow("negative version, nothing") << 1 << 2 << other << description(-4, QStringLiteral("loaded"))
                                                << QString() << int(Device::ReadyButEmpty) << QString();
 }
