@@ -252,6 +252,21 @@
     </message>
 </context>
 <context>
+    <name>ModbusTransport</name>
+    <message>
+        <source>Пустой список переменных</source>
+        <translation>Empty list of variables</translation>
+    </message>
+    <message>
+        <source>Требуется сопряжение с контроллером.</source>
+        <translation>Pairing with the controller is required.</translation>
+    </message>
+    <message>
+        <source>Ошибка запроса авторизации. %1</source>
+        <translation>Authorization request error. %1</translation>
+    </message>
+</context>
+<context>
     <name>Transport</name>
     <message>
         <source>Транспорт не поддерживает эту операцию</source>
