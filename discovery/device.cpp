@@ -5,6 +5,7 @@
 #include "discoverylogging.h"
 #include "hmitrigger.h"
 #include "processglobals.h"
+#include "vftransport.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,6 +178,10 @@ quint64 transportPasswordOf(const QJsonValue &password)
 Device::Device(const QString &uid, QObject *parent)
     : QObject(parent), m_host(QUrl(defaultCloudServerUrl()).host())
 {
+    // From the first device on, every data source can make the "dui" transport.
+    static const bool duiMakerInstalled = (VFTransport::installMaker(), true);
+    Q_UNUSED(duiMakerInstalled);
+
     // Pages hand the object around in scripts; the script engine must never collect it.
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
 

@@ -89,6 +89,13 @@
     </message>
 </context>
 <context>
+    <name>VFTransport</name>
+    <message>
+        <source>Транспорт не читает файл %1</source>
+        <translation>The transport does not read the file %1</translation>
+    </message>
+</context>
+<context>
     <name>HmiTrigger</name>
     <message>
         <source>Ошибка связки с JS engine</source>

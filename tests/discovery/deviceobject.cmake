@@ -11,6 +11,7 @@ endfunction()
 quorvel_device_test(tst_device)
 quorvel_device_test(tst_hmi)
 quorvel_device_test(tst_devicerequests)
+quorvel_device_test(tst_vftransport)
 
 # The device tests carry the catalogue of tests/fixtures/dui/catalogue where the program
 # carries its own solutions.
