@@ -3,7 +3,8 @@ import Brantel
 
 // Exits with 0 when everything start-up publishes is there while the page is created;
 // 10 + n when the n-th context object is missing, 20 + n when it is not the real
-// service, 30 + n when the service does not answer as the pages expect it to.
+// service, 30 + n when the service does not answer as the pages expect it to (39: the
+// data link without its DUI transport).
 QtObject {
     function activatWindow() {
     }
@@ -67,6 +68,10 @@ QtObject {
             return 38
         if (DEVICE.toJsonObject().type !== "device")
             return 38
+        // Every data source makes the DUI transport for "dui" sources, the pages' DATA too.
+        DATA.appendFromObj({ "data": [{ "name": "probe", "type": "QVariantList", "source": { "dui": {} } }] })
+        if (className(DATA.getTransport("dui")) !== "VFTransport")
+            return 39
 
         if (Qt.application.version !== INFO.appInfo().versionName)
             return 40
