@@ -2,6 +2,7 @@
 // serves "/dui.json" from the process's own device registry.
 #include "device.h"
 #include "devices.h"
+#include "simdevice.h"
 #include "vftransport.h"
 
 #include <QJSEngine>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void otherFiles_data();
     void otherFiles();
     void uploadsAndBatchesRefused();
+    void readsLikeTheModbusTransport();
     void deviceOnItsOwnTransport();
 };
 
@@ -187,6 +189,33 @@ void tst_VFTransport::uploadsAndBatchesRefused()
     CommandsBatchFuture *batch = source.commandsBatch(fileSource(QString()), { QVariantMap() });
     QVERIFY(batch->complite());
     QVERIFY(!batch->errorString().isEmpty());
+}
+
+void tst_VFTransport::readsLikeTheModbusTransport()
+{
+    // The transport dials port 502, so the device has an address of its own.
+    const QString host = QStringLiteral("127.0.0.71");
+    SimDevice peer;
+    QVERIFY2(peer.startTcp(host, { QStringLiteral("--any-unit") }, ModbusTransport::NetworkPort),
+             qPrintable(peer.errorString()));
+    QVERIFY(peer.setTable(QStringLiteral("holding"), 10, { 1234, 4321 }));
+
+    { Device device; }
+    DataSource source;
+    const QVariantMap dui{ { QStringLiteral("dui"), QVariantMap{} },
+                           { QStringLiteral("modbus"), QVariantMap{ { QStringLiteral("register"), 10 },
+                                                                    { QStringLiteral("address"), 1 } } } };
+    QVERIFY(source.appendFromObj(description({ QVariantMap{ { QStringLiteral("name"), QStringLiteral("t") },
+                                                            { QStringLiteral("type"), QStringLiteral("ushort") },
+                                                            { QStringLiteral("source"), dui } } })));
+    auto *transport = qobject_cast<VFTransport *>(source.transport(QStringLiteral("dui")));
+    QVERIFY(transport);
+    transport->setDevIP(host);
+    QSignalSpy ends(&source, &DataSource::syncEnd);
+    source.sync(QStringLiteral("from"), QStringLiteral("dui"));
+    QTRY_COMPARE(ends.count(), 1);
+    QCOMPARE(ends.first().first().toBool(), true);
+    QCOMPARE(source.variable(QStringLiteral("t"))->value().toInt(), 1234);
 }
 
 void tst_VFTransport::deviceOnItsOwnTransport()
