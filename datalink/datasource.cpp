@@ -18,11 +18,19 @@ DataSource::TransportFactory factoryOf()
     return [](DataSource *source) -> Transport * { return new T(source); };
 }
 
+DataSource::TransportFactory &duiFactory()
+{
+    static DataSource::TransportFactory factory;
+    return factory;
+}
+
 // The transports a data source can make, by the name its variables' sources use. Each
 // device link adds its maker here ("modbus", "dui").
 QMap<QString, DataSource::TransportFactory> builtInFactories()
 {
     return {
+        { QStringLiteral("dui"),
+          [](DataSource *source) { return duiFactory() ? duiFactory()(source) : nullptr; } },
         { QStringLiteral("file"), factoryOf<FileTransport>() },
         { QStringLiteral("constructorfile"), factoryOf<ConstructorFileTransport>() },
         { QStringLiteral("modbus"), factoryOf<ModbusTransport>() },
@@ -86,6 +94,11 @@ void DataSource::setIsSuspend(bool suspended)
         return;
     m_isSuspend = suspended;
     Q_EMIT suspendChanged();
+}
+
+void DataSource::setDuiTransportFactory(const TransportFactory &factory)
+{
+    duiFactory() = factory;
 }
 
 void DataSource::setTransportFactory(const QString &name, const TransportFactory &factory)
@@ -358,6 +371,8 @@ void DataSource::ensureTransports(const Variable *variable)
         if (!factory)
             continue;
         Transport *transport = factory(this);
+        if (!transport)
+            continue;
         transport->setDataSource(this);
         m_transports.insert(name, transport);
     }

@@ -35,6 +35,10 @@ public:
     bool isSuspend() const { return m_isSuspend; }
     void setIsSuspend(bool suspended);
 
+    // The "dui" transport lives with the device registry it reads, in the library above this
+    // one; that library installs its maker here. Until then a "dui" source makes no transport.
+    static void setDuiTransportFactory(const TransportFactory &factory);
+
     // Seam: replaces or adds the factory of one transport name (an empty factory removes it).
     void setTransportFactory(const QString &name, const TransportFactory &factory);
     Transport *transport(const QString &name) const { return m_transports.value(name); }

@@ -2,6 +2,111 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>Devices</name>
+    <message>
+        <source>ПЛК Koral</source>
+        <translation>PLC Koral</translation>
+    </message>
+    <message>
+        <source>Панель Pelno-02</source>
+        <translation>Panel Pelno-02</translation>
+    </message>
+    <message>
+        <source>ПЛК Koral-01</source>
+        <translation>PLC Koral-01</translation>
+    </message>
+    <message>
+        <source>Панель Pelno-01</source>
+        <translation>Panel Pelno-01</translation>
+    </message>
+    <message>
+        <source>ПЛК Koral-02</source>
+        <translation>PLC Koral-02</translation>
+    </message>
+    <message>
+        <source>ПЛК Koral-03</source>
+        <translation>PLC Koral-03</translation>
+    </message>
+    <message>
+        <source>Панель Pelno-03</source>
+        <translation>Panel Pelno-03</translation>
+    </message>
+    <message>
+        <source>Панель Umbra-03</source>
+        <translation>Panel Umbra-03</translation>
+    </message>
+    <message>
+        <source>Панель Pelno-04</source>
+        <translation>Panel Pelno-04</translation>
+    </message>
+    <message>
+        <source>Панель Umbra-04</source>
+        <translation>Panel Umbra-04</translation>
+    </message>
+    <message>
+        <source>Панель Pelno-05</source>
+        <translation>Panel Pelno-05</translation>
+    </message>
+    <message>
+        <source>Панель Umbra-05</source>
+        <translation>Panel Umbra-05</translation>
+    </message>
+    <message>
+        <source>Панель Pelno-07</source>
+        <translation>Panel Pelno-07</translation>
+    </message>
+    <message>
+        <source>Панель Umbra-07</source>
+        <translation>Panel Umbra-07</translation>
+    </message>
+    <message>
+        <source>Панель Pelno-08</source>
+        <translation>Panel Pelno-08</translation>
+    </message>
+    <message>
+        <source>Панель Pelno-11</source>
+        <translation>Panel Pelno-11</translation>
+    </message>
+    <message>
+        <source>Панель Pelno-13</source>
+        <translation>Panel Pelno-13</translation>
+    </message>
+    <message>
+        <source>ПЛК Dravo</source>
+        <translation>PLC Dravo</translation>
+    </message>
+    <message>
+        <source>ПЛК Sorel</source>
+        <translation>PLC Sorel</translation>
+    </message>
+    <message>
+        <source>Контроллер Aerix</source>
+        <translation>Controller Aerix</translation>
+    </message>
+    <message>
+        <source>Неизвестный</source>
+        <translation>Unknown</translation>
+    </message>
+</context>
+<context>
+    <name>VFTransport</name>
+    <message>
+        <source>Транспорт не читает файл %1</source>
+        <translation>The transport does not read the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>HmiTrigger</name>
+    <message>
+        <source>Ошибка связки с JS engine</source>
+        <translation>No link to the JS engine</translation>
+    </message>
+    <message>
+        <source>Ошибка компиляции кода javascript</source>
+        <translation>JavaScript compilation error</translation>
+    </message>
+</context>
+<context>
     <name>BuidInfo</name>
     <message>
         <source>Дата сборки %1 at %2</source>

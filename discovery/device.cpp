@@ -1,0 +1,992 @@
+#include "device.h"
+
+#include "datasource.h"
+#include "devicehttp.h"
+#include "discoverylogging.h"
+#include "hmitrigger.h"
+#include "processglobals.h"
+#include "vftransport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMap>
+#include <QMetaProperty>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QQmlEngine>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+const QLatin1String GuidSwVerName("GUIDSWVer");
+const QLatin1String IndexHmiName("IndexHMI");
+const char CatalogueFolder[] = ":/vcontrol/resources/JSON";
+
+// Solutions shipped in the resources, by "<uid>-<major>-<minor>", "<uid>-<major>-x" or
+// "<uid>-x-x"; shared by every device object of the process.
+QMap<QString, QJsonObject> &solutionCatalogue()
+{
+    static QMap<QString, QJsonObject> catalogue;
+    return catalogue;
+}
+
+void fillSolutionCatalogue()
+{
+    const QDir folder(QString::fromLatin1(CatalogueFolder));
+    const QStringList names = folder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Unsorted);
+    for (const QString &name : names) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        if (error.error != QJsonParseError::NoError)
+            qCWarning(lcDiscovery).noquote() << "Solution" << name << "does not parse:" << error.errorString();
+        solutionCatalogue().insert(name.left(name.indexOf(QLatin1String(".json"))), document.object());
+    }
+}
+
+// A DUI description's "version": an integral number, else 0.
+int versionOf(const QJsonObject &description)
+{
+    const QJsonValue version = description.value(QLatin1String("version"));
+    if (!version.isDouble())
+        return 0;
+    const double value = version.toDouble();
+    if (!(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+        || value != std::trunc(value))
+        return 0;
+    return int(value);
+}
+
+// An object parsed from text; {} (with a log line naming what) when it is none.
+QJsonObject parseObject(const QByteArray &text, const char *what)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        qCWarning(lcDiscovery).noquote() << what << "is no JSON:" << error.errorString();
+    else if (!document.isObject())
+        qCWarning(lcDiscovery).noquote() << what << "is no JSON object";
+    return document.object();
+}
+
+// Members of a DUI description that are there but of the wrong type count as absent;
+// a log line says which, so that a broken description is told from an empty one.
+void warnAboutTypes(const QJsonObject &object, const QString &where,
+                    std::initializer_list<std::pair<const char *, QJsonValue::Type>> members)
+{
+    for (const auto &[key, type] : members) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (!value.isUndefined() && value.type() != type)
+            qCWarning(lcDiscovery).noquote() << "DUI description:" << where + QLatin1Char('.') + QLatin1String(key)
+                                             << "has the wrong type and is ignored";
+    }
+}
+
+void checkDescription(const QJsonObject &description)
+{
+    warnAboutTypes(description, QStringLiteral("description"),
+                   { { "version", QJsonValue::Double }, { "data", QJsonValue::Array }, { "hmi", QJsonValue::Object } });
+}
+
+void checkEntry(const QJsonObject &solution, int index)
+{
+    const QString key = QString::number(index);
+    const QJsonValue entry = solution.value(QLatin1String("hmi")).toObject().value(key);
+    if (!entry.isObject()) {
+        if (entry.isUndefined())
+            qCDebug(lcDiscovery).noquote() << "DUI description has no HMI entry" << key;
+        else
+            qCWarning(lcDiscovery).noquote() << "DUI description: HMI entry" << key << "is no object";
+        return;
+    }
+    const QString where = QStringLiteral("hmi.") + key;
+    warnAboutTypes(entry.toObject(), where, { { "data", QJsonValue::Array }, { "ui", QJsonValue::Object } });
+    warnAboutTypes(entry.toObject().value(QLatin1String("ui")).toObject(), where + QStringLiteral(".ui"),
+                   { { "initial", QJsonValue::String }, { "screens", QJsonValue::Object },
+                     { "preview", QJsonValue::Object }, { "resources", QJsonValue::Object },
+                     { "triggers", QJsonValue::Object } });
+}
+
+// Optional script callbacks: called once, only when callable, without arguments.
+void callBack(const QJSValue &callback)
+{
+    if (!callback.isCallable())
+        return;
+    const QJSValue result = QJSValue(callback).call();
+    if (result.isError())
+        qCWarning(lcDiscovery).noquote() << "Device request callback failed:" << result.toString();
+}
+
+// Runs the handler once the future completes (at once when it has already), then
+// releases the future from the event loop.
+void whenComplete(CompletionFuture *future, QObject *context, const std::function<void()> &handler)
+{
+    auto run = [future, handler] {
+        handler();
+        future->deleteLater();
+    };
+    if (future->complite())
+        run();
+    else
+        QObject::connect(future, &CompletionFuture::complited, context, run, Qt::SingleShotConnection);
+}
+
+QJSValue callbackOf(const QObject *reply, const char *name)
+{
+    return reply->property(name).value<QJSValue>();
+}
+
+bool numericByte(const QVariant &item)
+{
+    bool ok = false;
+    const double value = item.toDouble(&ok);
+    switch (item.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar: case QMetaType::Long:
+    case QMetaType::ULong:
+        break;
+    default:
+        return false;
+    }
+    return ok && value >= 0 && value <= 255 && value == double(int(value));
+}
+
+// The transport password of a pairing answer's "admin" entry: a whole non-negative
+// number as it is, anything else 0.
+quint64 transportPasswordOf(const QJsonValue &password)
+{
+    const QVariant value = password.toVariant();
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+        return value.toLongLong() >= 0 ? quint64(value.toLongLong()) : 0;
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (d >= 0 && d < 18446744073709551616.0 && d == double(quint64(d)))
+            return quint64(d);
+    }
+    return 0;
+}
+} // namespace
+
+Device::Device(const QString &uid, QObject *parent)
+    : QObject(parent), m_host(QUrl(defaultCloudServerUrl()).host())
+{
+    // From the first device on, every data source can make the "dui" transport.
+    static const bool duiMakerInstalled = (VFTransport::installMaker(), true);
+    Q_UNUSED(duiMakerInstalled);
+
+    // Pages hand the object around in scripts; the script engine must never collect it.
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+
+    if (solutionCatalogue().isEmpty())
+        fillSolutionCatalogue();
+
+    m_watchdog = new QTimer(this);
+    m_watchdog->setSingleShot(true);
+    m_watchdog->setInterval(15000);
+    connect(m_watchdog, &QTimer::timeout, this, [this] { setHmiState(ConnectTimeout); });
+
+    if (QNetworkAccessManager *manager = sharedNetworkAccessManager())
+        manager->setTransferTimeout(5000);
+
+    if (!uid.isEmpty()) {
+        m_uid = uid;
+        Q_EMIT uidChanged();
+    }
+
+    m_ownDataSource = new DataSource(this);
+    setDataSource(m_ownDataSource);
+}
+
+void Device::setCode(const QString &code)
+{
+    if (m_code == code)
+        return;
+    m_code = code;
+    Q_EMIT codeChanged();
+}
+
+QString Device::name() const
+{
+    const QJsonValue networkName =
+            m_configs.value(QLatin1String("network")).toObject().value(QLatin1String("networkName"));
+    return networkName.isString() ? networkName.toString() : m_name;
+}
+
+void Device::setName(const QString &name)
+{
+    if (m_name == name)
+        return;
+    m_name = name;
+    Q_EMIT nameChanged();
+}
+
+void Device::setIp(const QString &ip)
+{
+    if (m_ip == ip)
+        return;
+    m_ip = ip;
+    Q_EMIT ipChanged();
+}
+
+void Device::setAddress(qint64 address)
+{
+    if (m_address == address)
+        return;
+    m_address = address;
+    Q_EMIT addressChanged();
+}
+
+void Device::setLatitude(double latitude)
+{
+    if (m_latitude == latitude)
+        return;
+    m_latitude = latitude;
+    Q_EMIT latitudeChanged();
+}
+
+void Device::setLongitude(double longitude)
+{
+    if (m_longitude == longitude)
+        return;
+    m_longitude = longitude;
+    Q_EMIT longitudeChanged();
+}
+
+void Device::setMasterPass(const QString &masterPass)
+{
+    if (m_masterPass == masterPass)
+        return;
+    m_masterPass = masterPass;
+    Q_EMIT masterPassChanged();
+}
+
+bool Device::setTransportPass(quint64 transportPass)
+{
+    if (m_transportPass == transportPass)
+        return false;
+    m_transportPass = transportPass;
+    Q_EMIT transportPassChanged();
+    return true;
+}
+
+void Device::setPairedState(PairedState state)
+{
+    if (m_pairedState == state)
+        return;
+    m_pairedState = state;
+    Q_EMIT pairedStateChanged();
+}
+
+void Device::setConfigs(const QJsonObject &configs)
+{
+    if (m_configs == configs)
+        return;
+    m_configs = configs;
+    Q_EMIT nameChanged();
+    Q_EMIT configsChanged();
+}
+
+void Device::setDataSource(DataSource *dataSource)
+{
+    if (m_dataSource == dataSource)
+        return;
+    if (DataSource *old = m_dataSource) {
+        disconnect(old, nullptr, this, nullptr);
+        for (Variable *variable : old->variables())
+            disconnect(variable, nullptr, this, nullptr);
+        // A source handed in (the pages' DATA) belongs to whoever made it.
+        if (old == m_ownDataSource)
+            old->deleteLater();
+    }
+    m_dataSource = dataSource;
+    if (dataSource)
+        connect(dataSource, &DataSource::dataChanged, this,
+                [this](const QString &varId, const QVariant &) { recheckWaitingValues(varId); });
+    Q_EMIT dataSourceChanged();
+}
+
+QString Device::project() const
+{
+    return QStringLiteral("%1-%2-%3").arg(m_projectUid).arg(m_projectMajor).arg(m_projectMinor);
+}
+
+void Device::setConnectionType(const QString &connectionType)
+{
+    if (m_connectionType == connectionType)
+        return;
+    m_connectionType = connectionType;
+    Q_EMIT connectionTypeChanged();
+}
+
+void Device::setDuiFile(const QByteArray &duiFile)
+{
+    if (m_duiFile == duiFile)
+        return;
+    m_duiFile = duiFile;
+    Q_EMIT duiFileChanged();
+}
+
+bool Device::hasDataSource(const char *operation) const
+{
+    if (m_dataSource)
+        return true;
+    qCWarning(lcDiscovery).noquote() << "Device" << m_uid << QLatin1String(operation)
+                                     << "skipped: the device has no data source";
+    return false;
+}
+
+void Device::initHMI(bool again, HMIState fromState)
+{
+    if (again) {
+        if (m_hmiState == InitializationRequired)
+            return;
+        setHmiState(InitializationRequired);
+    }
+    if (m_hmiState != InitializationRequired)
+        return;
+
+    if (m_dataSource)
+        m_dataSource->clear();
+    setProject(QString(), 0, 0);
+    setSolution(QJsonObject());
+    writeHmiIndex(-1);
+    // The state comes before the read: a source that answers at once has moved the HMI on
+    // by the time the read returns, and that must not be undone.
+    setHmiState(fromState);
+    readProjectIdentity();
+    requestConfigs();
+}
+
+QJsonObject Device::connectionKeys(const char *passwordKey) const
+{
+    return { { QStringLiteral("uid"), m_uid },
+             { QStringLiteral("address"), m_address },
+             { QStringLiteral("host"), m_host },
+             { QStringLiteral("port"), int(m_port) },
+             { QLatin1String(passwordKey), qint64(m_transportPass) } };
+}
+
+QVariantMap Device::duiSource(const QString &path) const
+{
+    QJsonObject dui = connectionKeys("transportPass");
+    if (!path.isEmpty())
+        dui.insert(QStringLiteral("path"), path);
+    return { { QStringLiteral("dui"), dui.toVariantMap() } };
+}
+
+// The data description of one read-only list variable that the "dui" source reads with the
+// devices' own block function (regType 69) every 5 s.
+QVariantMap Device::blockVariable(const QString &name, int firstRegister, int length, const QString &type) const
+{
+    QJsonObject dui = connectionKeys("transportPassword");
+    dui.insert(QStringLiteral("regType"), 69);
+    dui.insert(QStringLiteral("period"), 5000);
+    dui.insert(QStringLiteral("register"), firstRegister);
+    dui.insert(QStringLiteral("byteorder"), 0);
+    dui.insert(QStringLiteral("lenght"), length);
+    dui.insert(QStringLiteral("type"), type);
+    QJsonArray zeros;
+    for (int i = 0; i < length; ++i)
+        zeros.append(0);
+    const QJsonObject definition{ { QStringLiteral("name"), name },
+                                  { QStringLiteral("group"), QStringLiteral("Main") },
+                                  { QStringLiteral("type"), QStringLiteral("QVariantList") },
+                                  { QStringLiteral("readOnly"), true },
+                                  { QStringLiteral("value"), zeros },
+                                  { QStringLiteral("source"), QJsonObject{ { QStringLiteral("dui"), dui } } } };
+    return { { QStringLiteral("data"), QVariantList{ definition.toVariantMap() } } };
+}
+
+void Device::readProjectIdentity()
+{
+    if (!hasDataSource("project identity read"))
+        return;
+    m_dataSource->appendFromObj(blockVariable(GuidSwVerName, 80, 20, QStringLiteral("uchar")));
+
+    setProject(QString(), 0, 0);
+    if (Variable *variable = m_dataSource->variable(GuidSwVerName)) {
+        connect(variable, &Variable::valueChangeSignal, this,
+                qOverload<const QVariant &>(&Device::setProject), Qt::UniqueConnection);
+        m_dataSource->sync(QStringLiteral("from"));
+    }
+}
+
+void Device::setProject(const QVariant &newProject)
+{
+    const QVariantList items = newProject.toList();
+    bool valid = newProject.typeId() == QMetaType::QVariantList && items.size() == 20;
+    for (int i = 0; valid && i < items.size(); ++i)
+        valid = numericByte(items.at(i));
+    if (!valid) {
+        // A short or foreign value would make a wrong identity: keep the one held.
+        qCWarning(lcDiscovery).noquote() << "Device" << m_uid << "ignores a program identity that is"
+                                         << "not 20 byte values:" << newProject;
+        return;
+    }
+    QString uid;
+    for (int i = 0; i < 16; ++i)
+        uid += QStringLiteral("%1").arg(items.at(i).toInt(), 2, 16, QLatin1Char('0'));
+    const int major = items.at(16).toInt() + 256 * items.at(17).toInt();
+    const int minor = items.at(18).toInt() + 256 * items.at(19).toInt();
+    setProject(uid, major, minor);
+}
+
+void Device::setProject(const QString &uid, int major, int minor)
+{
+    if (QStringLiteral("%1-%2-%3").arg(uid).arg(major).arg(minor) == project())
+        return;
+    m_projectUid = uid;
+    m_projectMajor = major;
+    m_projectMinor = minor;
+    loadSolutions();
+    Q_EMIT projectChanged();
+}
+
+void Device::loadSolutions()
+{
+    if (m_projectUid.isEmpty())
+        return;
+    setHmiState(Loading);
+    if (!hasDataSource("description load"))
+        return;
+    LoadFileFuture *future = m_dataSource->loadFile(duiSource(QStringLiteral("/ui.json")));
+    whenComplete(future, this, [this, future] {
+        QJsonObject loaded;
+        if (!future->errorString().isEmpty()) {
+            qCWarning(lcDiscovery).noquote() << "loadFile error" << future->errorString();
+            if (future->errorString().contains(QStringLiteral("Доступ запрещен, требуется")))
+                setHmiState(RepairedRequired);
+        } else {
+            loaded = parseObject(future->data(), "The device's DUI description");
+        }
+        chooseSolution(loaded);
+    });
+}
+
+void Device::chooseSolution(const QJsonObject &loaded)
+{
+    if (m_hmiState == RepairedRequired)
+        return;
+
+    QJsonObject entry;
+    const QMap<QString, QJsonObject> &catalogue = solutionCatalogue();
+    for (const QString &key : { project(), QStringLiteral("%1-%2-x").arg(m_projectUid).arg(m_projectMajor),
+                                QStringLiteral("%1-x-x").arg(m_projectUid) }) {
+        const auto found = catalogue.constFind(key);
+        if (found != catalogue.constEnd()) {
+            entry = found.value();
+            break;
+        }
+    }
+
+    const int loadedVersion = versionOf(loaded);
+    const int catalogueVersion = versionOf(entry);
+    if (loadedVersion > catalogueVersion || (loadedVersion == catalogueVersion && loadedVersion != 0))
+        setSolution(loaded);
+    else if (loadedVersion < catalogueVersion)
+        setSolution(entry);
+    else
+        setSolution(QJsonObject());
+
+    // Nothing usable, whatever the versions said: the pages show it as such.
+    if (m_solution.isEmpty())
+        setHmiState(ReadyButEmpty);
+    selectHmiIndex();
+}
+
+void Device::selectHmiIndex()
+{
+    const QJsonArray data = m_solution.value(QLatin1String("data")).toArray();
+    if (data.isEmpty() || !m_dataSource) {
+        writeHmiIndex(1);
+        return;
+    }
+    loadHMIData(data);
+    Variable *indexVariable = m_dataSource->variable(IndexHmiName);
+    if (!indexVariable) {
+        writeHmiIndex(1);
+        return;
+    }
+    connect(indexVariable, &Variable::valueChangeSignal, this,
+            qOverload<const QVariant &>(&Device::setHmiIndex), Qt::UniqueConnection);
+    if (indexVariable->valid())
+        setHmiIndex(indexVariable->value());
+}
+
+void Device::setSolution(const QJsonObject &solution)
+{
+    if (m_solution == solution)
+        return;
+    checkDescription(solution);
+    m_solution = solution;
+    Q_EMIT solutionChanged();
+}
+
+void Device::setHmiIndex(const QVariant &newIndexHMI)
+{
+    bool ok = false;
+    const int index = newIndexHMI.toInt(&ok);
+    if (!ok) {
+        qCWarning(lcDiscovery).noquote() << "Device" << m_uid << "ignores the HMI index" << newIndexHMI;
+        return;
+    }
+    writeHmiIndex(index);
+}
+
+void Device::writeHmiIndex(int index)
+{
+    if (m_hmiIndex == index)
+        return;
+    m_hmiIndex = index;
+    if (m_solution.isEmpty()) {
+        loadHMI(QJsonObject());
+    } else {
+        checkEntry(m_solution, index);
+        loadHMI(m_solution.value(QLatin1String("hmi")).toObject().value(QString::number(index)).toObject());
+        setHmiState(Ready);
+    }
+    Q_EMIT hmiIndexChanged();
+}
+
+void Device::loadHMI(const QJsonObject &object)
+{
+    const QJsonObject ui = object.value(QLatin1String("ui")).toObject();
+    loadHMIData(object.value(QLatin1String("data")).toArray());
+    setHmiResource(ui.value(QLatin1String("resources")).toObject());
+    loadHMITriggers(ui.value(QLatin1String("triggers")).toObject());
+    setHmiInitialScreenId(ui.value(QLatin1String("initial")).toString());
+    setHmiPreview(ui.value(QLatin1String("preview")).toObject());
+}
+
+void Device::loadHMIData(const QJsonArray &data)
+{
+    if (data.isEmpty() || !hasDataSource("HMI variables load"))
+        return;
+    const QJsonObject keys = connectionKeys("transportPassword");
+    QVariantList completed;
+    for (const QJsonValue &value : data) {
+        QJsonObject definition = value.toObject();
+        QJsonObject source = definition.value(QLatin1String("source")).toObject();
+        QJsonObject modbus = source.value(QLatin1String("modbus")).toObject();
+        for (auto it = keys.constBegin(); it != keys.constEnd(); ++it)
+            modbus.insert(it.key(), it.value());
+        source.insert(QStringLiteral("modbus"), modbus);
+        source.insert(QStringLiteral("constructorfile"), QJsonObject{ { QStringLiteral("path"), QString() } });
+        definition.insert(QStringLiteral("source"), source);
+        completed.append(definition.toVariantMap());
+    }
+    if (!m_dataSource->appendFromObj({ { QStringLiteral("data"), completed } }))
+        qCWarning(lcDiscovery).noquote() << "Device" << m_uid << "could not load the HMI variables"
+                                         << "of its DUI description";
+}
+
+void Device::loadHMITriggers(const QJsonObject &triggers)
+{
+    for (auto it = triggers.constBegin(); it != triggers.constEnd(); ++it) {
+        const QString expression = it.value().toObject().value(QLatin1String("expression")).toString();
+        auto *trigger = new HmiTrigger(expression, this);
+        m_triggers.insert(QStringLiteral("%1/%2/%3").arg(project()).arg(m_hmiIndex).arg(it.key()), trigger);
+    }
+}
+
+void Device::setHmiInitialScreenId(const QString &id)
+{
+    if (m_hmiInitialScreenId == id)
+        return;
+    m_hmiInitialScreenId = id;
+    Q_EMIT hmiInitialScreenIdChanged();
+}
+
+void Device::setHmiResource(const QJsonObject &resource)
+{
+    if (m_hmiResource == resource)
+        return;
+    m_hmiResource = resource;
+    Q_EMIT hmiResourceChanged();
+}
+
+void Device::setDUIProject(const QByteArray &newDui)
+{
+    // The description comes from the pages, not from a device program: no solution load.
+    const QString previousProject = project();
+    m_projectUid.clear();
+    m_projectMajor = 0;
+    m_projectMinor = 0;
+    if (project() != previousProject)
+        Q_EMIT projectChanged();
+    setSolution(QJsonObject());
+    writeHmiIndex(-1);
+    setDuiFile(newDui);
+    setSolution(parseObject(newDui, "The DUI description given"));
+    writeHmiIndex(-2);
+    // Text that is no description leaves no HMI to show; the pages say so.
+    if (m_solution.isEmpty())
+        setHmiState(ReadyButEmpty);
+}
+
+QJsonObject Device::toJsonObject() const
+{
+    QJsonObject object;
+    const QMetaObject *meta = metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (!property.isReadable() || qstrcmp(property.name(), "objectName") == 0)
+            continue;
+        const QVariant value = property.read(this);
+        QJsonValue json;
+        if (property.isEnumType())
+            json = value.toInt();
+        else if (value.typeId() == QMetaType::QByteArray)
+            json = QString::fromUtf8(value.toByteArray());
+        else if (property.metaType().flags() & QMetaType::PointerToQObject)
+            json = QJsonValue::Null; // a data source has no JSON form
+        else
+            json = QJsonValue::fromVariant(value);
+        object.insert(QString::fromLatin1(property.name()), json);
+    }
+    object.insert(QStringLiteral("type"), QStringLiteral("device"));
+    return object;
+}
+
+// --- HMI state, screens, waiting values and triggers
+
+void Device::setHmiState(HMIState newHmiState)
+{
+    switch (newHmiState) {
+    case InitializationRequired:
+    case RepairedRequired:
+    case Ready:
+    case ReadyButEmpty:
+        m_watchdog->stop();
+        break;
+    default:
+        break;
+    }
+    if (m_hmiState == newHmiState)
+        return;
+    m_hmiState = newHmiState;
+    m_watchdog->stop();
+    if (newHmiState == Connecting)
+        m_watchdog->start(m_watchdogIntervals.connecting);
+    else if (newHmiState == Loading)
+        m_watchdog->start(m_watchdogIntervals.loading);
+    Q_EMIT hmiStateChanged();
+    Q_EMIT onlineChanged();
+}
+
+QJsonObject Device::openHMIScreen(const QString &screenId)
+{
+    const QJsonObject screen = m_solution.value(QLatin1String("hmi"))
+                                       .toObject()
+                                       .value(QString::number(m_hmiIndex))
+                                       .toObject()
+                                       .value(QLatin1String("ui"))
+                                       .toObject()
+                                       .value(QLatin1String("screens"))
+                                       .toObject()
+                                       .value(screenId)
+                                       .toObject();
+    setHmiScreenWaitingValues(
+            screen.value(QLatin1String("load")).toObject().value(QLatin1String("waitingValues")).toArray());
+    return screen;
+}
+
+QJsonArray Device::stillWaiting(const QJsonArray &names) const
+{
+    QJsonArray kept;
+    for (const QJsonValue &element : names) {
+        const QString name = element.toVariant().toString();
+        if (name.isEmpty())
+            continue;
+        const Variable *variable = m_dataSource ? m_dataSource->variable(name) : nullptr;
+        if (!variable || !variable->valid())
+            kept.append(name);
+    }
+    return kept;
+}
+
+void Device::setHmiScreenWaitingValues(const QJsonArray &newHmiScreenWaitingValues)
+{
+    const QJsonArray kept = stillWaiting(newHmiScreenWaitingValues);
+    if (kept == m_hmiScreenWaitingValues)
+        return;
+    m_hmiScreenWaitingValues = kept;
+    Q_EMIT hmiScreenWaitingValuesChanged();
+}
+
+void Device::setHmiPreviewWaitingValues(const QJsonArray &newHmiPreviewWaitingValues)
+{
+    const QJsonArray kept = stillWaiting(newHmiPreviewWaitingValues);
+    if (kept == m_hmiPreviewWaitingValues)
+        return;
+    m_hmiPreviewWaitingValues = kept;
+    Q_EMIT hmiPreviewWaitingValuesChanged();
+}
+
+void Device::setHmiPreview(const QJsonObject &newHmiPreview)
+{
+    if (m_hmiPreview == newHmiPreview)
+        return;
+    m_hmiPreview = newHmiPreview;
+    QJsonArray names;
+    for (const QJsonValue &control : newHmiPreview.value(QLatin1String("content")).toArray()) {
+        const QString name = control.toObject()
+                                     .value(QLatin1String("properties"))
+                                     .toObject()
+                                     .value(QLatin1String("variable"))
+                                     .toString();
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    setHmiPreviewWaitingValues(names);
+    Q_EMIT hmiPreviewChanged();
+}
+
+void Device::recheckWaitingValues(const QString &varId)
+{
+    if (m_hmiPreviewWaitingValues.contains(varId))
+        setHmiPreviewWaitingValues(m_hmiPreviewWaitingValues);
+    if (m_hmiScreenWaitingValues.contains(varId))
+        setHmiScreenWaitingValues(m_hmiScreenWaitingValues);
+}
+
+void Device::onHeartbeat(const QString &connectionUid, bool viable, const QString &connectionType)
+{
+    if (connectionUid != m_uid) {
+        qCWarning(lcDiscovery).noquote() << "Device::onHeartbeat not equals uids" << connectionUid << m_uid;
+        return;
+    }
+    setConnectionType(connectionType);
+    if (!viable && m_hmiState > Connecting)
+        initHMI(true, ConnectTimeout);
+}
+
+HmiTrigger *Device::createHmiTrigger(const QString &expression)
+{
+    return new HmiTrigger(expression, this);
+}
+
+Variable *Device::hmiVariable(const QString &id) const
+{
+    return m_dataSource ? m_dataSource->variable(id) : nullptr;
+}
+
+HmiTrigger *Device::hmiTrigger(const QString &id) const
+{
+    return m_triggers.value(QStringLiteral("%1/%2/%3").arg(project()).arg(m_hmiIndex).arg(id));
+}
+
+// --- requests to the device
+
+// Sends a GET, or a POST of body, that carries the callbacks; the reply belongs to the
+// device, so that a device that goes away takes its unanswered requests with it.
+QNetworkReply *Device::send(const QNetworkRequest &request, const QByteArray *body, const QJSValue &onSuccess,
+                            const QJSValue &onFailed)
+{
+    QNetworkAccessManager *manager = sharedNetworkAccessManager();
+    if (!manager) {
+        callBack(onFailed);
+        return nullptr;
+    }
+    QNetworkReply *reply = body ? manager->post(request, *body) : manager->get(request);
+    reply->setParent(this);
+    reply->setProperty("onSuccess", QVariant::fromValue(onSuccess));
+    reply->setProperty("onFailed", QVariant::fromValue(onFailed));
+    return reply;
+}
+
+QNetworkReply *Device::get(const QString &path, const QJSValue &onSuccess, const QJSValue &onFailed)
+{
+    return send(DeviceHttp::request(DeviceHttp::url(m_ip, path), false), nullptr, onSuccess, onFailed);
+}
+
+// A request whose only outcome is success or failure of the exchange.
+void Device::requestPlain(const QString &path, const QJSValue &onSuccess, const QJSValue &onFailed)
+{
+    QNetworkReply *reply = get(path, onSuccess, onFailed);
+    if (!reply)
+        return;
+    connect(reply, &QNetworkReply::finished, this, [reply] {
+        reply->deleteLater();
+        callBack(callbackOf(reply, reply->error() == QNetworkReply::NoError ? "onSuccess" : "onFailed"));
+    });
+}
+
+void Device::requestBlink(const QJSValue &onSuccess, const QJSValue &onFailed)
+{
+    requestPlain(QStringLiteral("/blink"), onSuccess, onFailed);
+}
+
+void Device::requestPairingCode(const QJSValue &onSuccess, const QJSValue &onFailed)
+{
+    // 204 (the device cannot show the password) is no network error: success here.
+    requestPlain(QStringLiteral("/pairing"), onSuccess, onFailed);
+}
+
+void Device::requestPairing(const QString &password, const QJSValue &onSuccess, const QJSValue &onFailed)
+{
+    setMasterPass(password);
+    const QByteArray token = DeviceHttp::pairingToken(m_masterPass.toUtf8());
+    QNetworkReply *reply = get(QStringLiteral("/data.json?token=") + QString::fromLatin1(token), onSuccess,
+                               onFailed);
+    if (!reply)
+        return;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            callBack(callbackOf(reply, "onFailed"));
+            return;
+        }
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+            setConfigs(parseObject(reply->readAll(), "The pairing answer"));
+            const QJsonArray access = m_configs.value(QLatin1String("identification"))
+                                              .toObject()
+                                              .value(QLatin1String("access"))
+                                              .toArray();
+            for (const QJsonValue &entry : access) {
+                const QJsonObject account = entry.toObject();
+                if (account.value(QLatin1String("login")).toString() != QLatin1String(DeviceHttp::AdminLogin)
+                    || !account.contains(QLatin1String("password")))
+                    continue;
+                if (setTransportPass(transportPasswordOf(account.value(QLatin1String("password")))))
+                    initHMI(true, ConnectTimeout);
+                setPairedState(Paired);
+                callBack(callbackOf(reply, "onSuccess"));
+                return;
+            }
+        }
+        setMasterPass(QString());
+        setPairedState(Unpaired);
+        callBack(callbackOf(reply, "onFailed"));
+    });
+}
+
+void Device::requestConfigs(const QJSValue &onSuccess, const QJSValue &onFailed)
+{
+    auto readOverHttp = [this, onSuccess, onFailed] {
+        QNetworkReply *reply = get(QStringLiteral("/data.json"), onSuccess, onFailed);
+        if (!reply)
+            return;
+        connect(reply, &QNetworkReply::finished, this, [this, reply] {
+            reply->deleteLater();
+            if (reply->error() != QNetworkReply::NoError
+                || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+                callBack(callbackOf(reply, "onFailed"));
+                return;
+            }
+            setConfigs(parseObject(reply->readAll(), "The device settings document"));
+            callBack(callbackOf(reply, "onSuccess"));
+        });
+    };
+    if (!m_dataSource) {
+        readOverHttp();
+        return;
+    }
+    LoadFileFuture *future = m_dataSource->loadFile(duiSource(QStringLiteral("/private/settings.json")));
+    whenComplete(future, this, [this, future, onSuccess, readOverHttp] {
+        if (!future->errorString().isEmpty()) {
+            readOverHttp();
+            return;
+        }
+        QString text = QString::fromUtf8(future->data());
+        text.remove(QChar(0));
+        setConfigs(parseObject(text.toUtf8(), "The device settings file"));
+        callBack(onSuccess);
+    });
+}
+
+void Device::applyConfigs(const QJsonObject &newConfigs, const QJSValue &onSuccess, const QJSValue &onFailed)
+{
+    if (!m_dataSource) {
+        writeConfigsOverHttp(newConfigs, onSuccess, onFailed);
+        return;
+    }
+    UploadFileFuture *future =
+            m_dataSource->uploadFile(duiSource(QStringLiteral("/private/settings.json")),
+                                     QJsonDocument(newConfigs).toJson(QJsonDocument::Compact));
+    whenComplete(future, this, [this, future, newConfigs, onSuccess, onFailed] {
+        if (!future->errorString().isEmpty()) {
+            qCDebug(lcDiscovery).noquote() << "mb upload file error" << future->errorString();
+            writeConfigsOverHttp(newConfigs, onSuccess, onFailed);
+            return;
+        }
+        setConfigs(newConfigs);
+        requestReset(onSuccess, onFailed);
+    });
+}
+
+void Device::writeConfigsOverHttp(const QJsonObject &newConfigs, const QJSValue &onSuccess,
+                                  const QJSValue &onFailed)
+{
+    const QJsonObject prepared = DeviceHttp::settingsForWrite(newConfigs);
+    QNetworkRequest request = DeviceHttp::request(DeviceHttp::url(m_ip, QStringLiteral("/control")), false);
+    request.setRawHeader("Authorization", DeviceHttp::basicAuthorization(m_masterPass.toUtf8()));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(DeviceHttp::FormContentType));
+    const QByteArray form = DeviceHttp::configurationForm(prepared);
+    QNetworkReply *reply = send(request, &form, onSuccess, onFailed);
+    if (!reply)
+        return;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, prepared] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            const QJSValue failed = callbackOf(reply, "onFailed");
+            if (failed.isCallable()) {
+                qCDebug(lcDiscovery).noquote() << "http upload file error" << reply->errorString();
+                callBack(failed);
+            }
+            return;
+        }
+        setConfigs(prepared);
+        initHMI(true, ConnectTimeout);
+        callBack(callbackOf(reply, "onSuccess"));
+    });
+}
+
+void Device::requestReset(const QJSValue &onSuccess, const QJSValue &onFailed)
+{
+    if (!m_dataSource) {
+        callBack(onFailed);
+        return;
+    }
+    // Programming mode, then back to work with the stored settings kept.
+    auto modeCommand = [](int mode) {
+        return QVariantMap{ { QStringLiteral("function"), 79 },
+                            { QStringLiteral("data"), QVariantList{ 0, 7, 0, mode } } };
+    };
+    CommandsBatchFuture *future =
+            m_dataSource->commandsBatch(duiSource(QString()), { modeCommand(1), modeCommand(2) });
+    whenComplete(future, this, [this, future, onSuccess, onFailed] {
+        if (!future->errorString().isEmpty()) {
+            callBack(onFailed);
+            return;
+        }
+        initHMI(true, ConnectTimeout);
+        callBack(onSuccess);
+    });
+}
+
+void Device::requestEepromSettings()
+{
+    if (!hasDataSource("serial settings read"))
+        return;
+    m_dataSource->appendFromObj(blockVariable(QStringLiteral("RTUPortEeprom"), 32, 7, QStringLiteral("qint16")));
+
+    Variable *variable = m_dataSource->variable(QStringLiteral("RTUPortEeprom"));
+    if (!variable)
+        return;
+    qCDebug(lcDiscovery) << "RTUPortEeprom" << variable->value();
+    // One logger per variable, however often the settings are asked for.
+    disconnect(m_eepromLogger);
+    m_eepromLogger = connect(variable, &Variable::valueChangeSignal, this, [](const QVariant &value) {
+        qCDebug(lcDiscovery) << "RTUPortEeprom" << value.toList();
+    });
+    m_dataSource->sync(QStringLiteral("from"));
+}
