@@ -309,6 +309,20 @@ bool QModbusServerPrivate::listenOnly() const
     return q_func()->value(QModbusServer::ListenOnlyMode).toBool();
 }
 
+QModbusPdu::ExceptionCode QModbusServerPrivate::writeExisting(QModbusDataUnit::RegisterType type,
+                                                              int address,
+                                                              const QList<quint16> &values)
+{
+    Q_Q(QModbusServer);
+    QModbusDataUnit unit(type, address, quint16(values.size()));
+    if (!q->readData(&unit))
+        return QModbusPdu::IllegalDataAddress;
+    unit.setValues(values);
+    if (!q->writeData(unit))
+        return QModbusPdu::ServerDeviceFailure;
+    return QModbusPdu::ExceptionCode(0);
+}
+
 QModbusResponse QModbusServerPrivate::processRequest(const QModbusPdu &pdu)
 {
     Q_Q(QModbusServer);
@@ -356,21 +370,31 @@ QModbusResponse QModbusServerPrivate::processRequest(const QModbusPdu &pdu)
     }
 }
 
-QModbusResponse QModbusServerPrivate::processReadBits(const QModbusRequest &request,
-                                                      QModbusDataUnit::RegisterType type)
+QModbusPdu::ExceptionCode QModbusServerPrivate::readRequested(const QModbusRequest &request,
+                                                              int maximumQuantity,
+                                                              QModbusDataUnit *unit) const
 {
-    Q_Q(QModbusServer);
+    Q_Q(const QModbusServer);
     if (!sizeIsExact(request))
-        return refuse(request, QModbusPdu::IllegalDataValue);
+        return QModbusPdu::IllegalDataValue;
     quint16 address = 0;
     quint16 quantity = 0;
     request.decodeData(&address, &quantity);
-    if (quantity < 1 || quantity > 2000)
-        return refuse(request, QModbusPdu::IllegalDataValue);
-    QModbusDataUnit unit(type, address, quantity);
-    if (!q->readData(&unit))
-        return refuse(request, QModbusPdu::IllegalDataAddress);
+    if (quantity < 1 || quantity > maximumQuantity)
+        return QModbusPdu::IllegalDataValue;
+    *unit = QModbusDataUnit(unit->registerType(), address, quantity);
+    if (!q->readData(unit))
+        return QModbusPdu::IllegalDataAddress;
+    return QModbusPdu::ExceptionCode(0);
+}
 
+QModbusResponse QModbusServerPrivate::processReadBits(const QModbusRequest &request,
+                                                      QModbusDataUnit::RegisterType type)
+{
+    QModbusDataUnit unit(type);
+    if (const auto refused = readRequested(request, 2000, &unit))
+        return refuse(request, refused);
+    const auto quantity = int(unit.valueCount());
     QByteArray bytes((quantity + 7) / 8, '\0');
     for (int i = 0; i < quantity; ++i) {
         if (unit.value(i))
@@ -382,23 +406,14 @@ QModbusResponse QModbusServerPrivate::processReadBits(const QModbusRequest &requ
 QModbusResponse QModbusServerPrivate::processReadRegisters(const QModbusRequest &request,
                                                            QModbusDataUnit::RegisterType type)
 {
-    Q_Q(QModbusServer);
-    if (!sizeIsExact(request))
-        return refuse(request, QModbusPdu::IllegalDataValue);
-    quint16 address = 0;
-    quint16 quantity = 0;
-    request.decodeData(&address, &quantity);
-    if (quantity < 1 || quantity > 125)
-        return refuse(request, QModbusPdu::IllegalDataValue);
-    QModbusDataUnit unit(type, address, quantity);
-    if (!q->readData(&unit))
-        return refuse(request, QModbusPdu::IllegalDataAddress);
-    return QModbusResponse(request.functionCode(), quint8(2 * quantity), unit.values().mid(0, quantity));
+    QModbusDataUnit unit(type);
+    if (const auto refused = readRequested(request, 125, &unit))
+        return refuse(request, refused);
+    return QModbusResponse(request.functionCode(), quint8(2 * unit.valueCount()), unit.values());
 }
 
 QModbusResponse QModbusServerPrivate::processWriteSingleCoil(const QModbusRequest &request)
 {
-    Q_Q(QModbusServer);
     if (!sizeIsExact(request))
         return refuse(request, QModbusPdu::IllegalDataValue);
     quint16 address = 0;
@@ -406,27 +421,20 @@ QModbusResponse QModbusServerPrivate::processWriteSingleCoil(const QModbusReques
     request.decodeData(&address, &value);
     if (value != 0xFF00 && value != 0x0000)
         return refuse(request, QModbusPdu::IllegalDataValue);
-    quint16 current = 0;
-    if (!q->data(QModbusDataUnit::Coils, address, &current))
-        return refuse(request, QModbusPdu::IllegalDataAddress);
-    if (!q->setData(QModbusDataUnit::Coils, address, value))
-        return refuse(request, QModbusPdu::ServerDeviceFailure);
+    if (const auto refused = writeExisting(QModbusDataUnit::Coils, address, { value }))
+        return refuse(request, refused);
     return QModbusResponse(request.functionCode(), address, value);
 }
 
 QModbusResponse QModbusServerPrivate::processWriteSingleRegister(const QModbusRequest &request)
 {
-    Q_Q(QModbusServer);
     if (!sizeIsExact(request))
         return refuse(request, QModbusPdu::IllegalDataValue);
     quint16 address = 0;
     quint16 value = 0;
     request.decodeData(&address, &value);
-    quint16 current = 0;
-    if (!q->data(QModbusDataUnit::HoldingRegisters, address, &current))
-        return refuse(request, QModbusPdu::IllegalDataAddress);
-    if (!q->setData(QModbusDataUnit::HoldingRegisters, address, value))
-        return refuse(request, QModbusPdu::ServerDeviceFailure);
+    if (const auto refused = writeExisting(QModbusDataUnit::HoldingRegisters, address, { value }))
+        return refuse(request, refused);
     return QModbusResponse(request.functionCode(), address, value);
 }
 
@@ -546,7 +554,6 @@ QModbusResponse QModbusServerPrivate::processGetCommEventLog(const QModbusReques
 
 QModbusResponse QModbusServerPrivate::processWriteMultipleCoils(const QModbusRequest &request)
 {
-    Q_Q(QModbusServer);
     if (!sizeIsAtLeast(request))
         return refuse(request, QModbusPdu::IllegalDataValue);
     quint16 address = 0;
@@ -557,18 +564,14 @@ QModbusResponse QModbusServerPrivate::processWriteMultipleCoils(const QModbusReq
         return refuse(request, QModbusPdu::IllegalDataValue);
     if (quantity < 1 || quantity > 0x7B0 || byteCount != (quantity + 7) / 8)
         return refuse(request, QModbusPdu::IllegalDataValue);
-    QModbusDataUnit coils(QModbusDataUnit::Coils, address, quantity);
-    if (!q->readData(&coils))
-        return refuse(request, QModbusPdu::IllegalDataAddress);
-    coils.setValues(unpackBits(request.data(), 5, quantity));
-    if (!q->writeData(coils))
-        return refuse(request, QModbusPdu::ServerDeviceFailure);
+    const QList<quint16> coils = unpackBits(request.data(), 5, quantity);
+    if (const auto refused = writeExisting(QModbusDataUnit::Coils, address, coils))
+        return refuse(request, refused);
     return QModbusResponse(request.functionCode(), address, quantity);
 }
 
 QModbusResponse QModbusServerPrivate::processWriteMultipleRegisters(const QModbusRequest &request)
 {
-    Q_Q(QModbusServer);
     if (!sizeIsAtLeast(request))
         return refuse(request, QModbusPdu::IllegalDataValue);
     quint16 address = 0;
@@ -579,12 +582,9 @@ QModbusResponse QModbusServerPrivate::processWriteMultipleRegisters(const QModbu
         return refuse(request, QModbusPdu::IllegalDataValue);
     if (quantity < 1 || quantity > 123)
         return refuse(request, QModbusPdu::IllegalDataValue);
-    QModbusDataUnit registers(QModbusDataUnit::HoldingRegisters, address, quantity);
-    if (!q->readData(&registers))
-        return refuse(request, QModbusPdu::IllegalDataAddress);
-    registers.setValues(unpackWords(request.data(), 5, quantity));
-    if (!q->writeData(registers))
-        return refuse(request, QModbusPdu::ServerDeviceFailure);
+    const QList<quint16> registers = unpackWords(request.data(), 5, quantity);
+    if (const auto refused = writeExisting(QModbusDataUnit::HoldingRegisters, address, registers))
+        return refuse(request, refused);
     return QModbusResponse(request.functionCode(), address, quantity);
 }
 
@@ -643,12 +643,9 @@ QModbusResponse QModbusServerPrivate::processReadWriteMultipleRegisters(const QM
     if (readQuantity < 1 || readQuantity > 123 || writeQuantity < 1 || writeQuantity > 121)
         return refuse(request, QModbusPdu::IllegalDataValue);
 
-    QModbusDataUnit written(QModbusDataUnit::HoldingRegisters, writeAddress, writeQuantity);
-    if (!q->readData(&written))
-        return refuse(request, QModbusPdu::IllegalDataAddress);
-    written.setValues(unpackWords(request.data(), 9, writeQuantity));
-    if (!q->writeData(written))
-        return refuse(request, QModbusPdu::ServerDeviceFailure);
+    const QList<quint16> written = unpackWords(request.data(), 9, writeQuantity);
+    if (const auto refused = writeExisting(QModbusDataUnit::HoldingRegisters, writeAddress, written))
+        return refuse(request, refused);
     // The write is made first, as the function prescribes, even if the read fails.
     QModbusDataUnit read(QModbusDataUnit::HoldingRegisters, readAddress, readQuantity);
     if (!q->readData(&read))

@@ -75,6 +75,14 @@ public:
     bool listenOnly() const;
 
     QModbusResponse processRequest(const QModbusPdu &request);
+    // Reads the address and quantity (1 to the maximum) a read request names:
+    // 0, or the exception to answer.
+    QModbusPdu::ExceptionCode readRequested(const QModbusRequest &request, int maximumQuantity,
+                                            QModbusDataUnit *unit) const;
+    // Writes the values where that range of the table exists; 0, or the exception
+    // to answer: 2 when the range is not there, 4 when the write fails.
+    QModbusPdu::ExceptionCode writeExisting(QModbusDataUnit::RegisterType type, int address,
+                                            const QList<quint16> &values);
 
     int serverAddress = 1;
     std::array<quint16, CounterCount> counters {};
