@@ -173,11 +173,15 @@ void tst_QModbusTcpServer::twoRequestsInOneSegment()
 void tst_QModbusTcpServer::splitRequest()
 {
     const auto client = connectClient();
+    QTRY_COMPARE(m_server->findChildren<QTcpSocket *>().size(), 1);
+    QTcpSocket *serverSide = m_server->findChild<QTcpSocket *>();
+    // Connected after the server's own handler: when it fires, the server has looked.
+    QSignalSpy arrived(serverSide, &QTcpSocket::readyRead);
+
     const QByteArray request = hex("000100000006ff0300020001");
     client->write(request.left(7)); // the header alone waits
-    QVERIFY(client->waitForBytesWritten(1000));
-    QTest::qWait(50);
-    QCOMPARE(client->bytesAvailable(), 0);
+    QVERIFY(arrived.wait(5000));
+    QCOMPARE(serverSide->bytesToWrite(), 0);
     client->write(request.mid(7));
     QCOMPARE(receive(client.get(), 11).toHex(), QByteArray("000100000005ff03020102"));
 }
