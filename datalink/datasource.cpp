@@ -3,6 +3,7 @@
 #include "constructorfiletransport.h"
 #include "datalinklogging.h"
 #include "filetransport.h"
+#include "modbustransport.h"
 
 #include <QCryptographicHash>
 #include <QJSValue>
@@ -24,6 +25,7 @@ QMap<QString, DataSource::TransportFactory> builtInFactories()
     return {
         { QStringLiteral("file"), factoryOf<FileTransport>() },
         { QStringLiteral("constructorfile"), factoryOf<ConstructorFileTransport>() },
+        { QStringLiteral("modbus"), factoryOf<ModbusTransport>() },
     };
 }
 

@@ -1,11 +1,11 @@
 #!/bin/bash
-# Installs what is missing, builds, fuzzes the Modbus parsers for a bounded time and runs
+# Installs what is missing, builds, fuzzes the parsers of received data for a bounded time and runs
 # every test through ctest, without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-# The Modbus parsers under libFuzzer for about a minute; a finding fails the run.
+# The Modbus parsers and the discovery datagram under libFuzzer, bounded; a finding fails the run.
 fuzz/run.sh
 export QT_QPA_PLATFORM=offscreen
 cd "${QUORVEL_BUILD_DIR:-build}"

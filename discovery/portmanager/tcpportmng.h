@@ -1,11 +1,76 @@
 #pragma once
 
-#include <QObject>
+#include "devicefinder.h"
 
-// Ethernet search, pairing, clock and firmware upload (context property TCPMNG).
-class TCPPortMng : public QObject
+#include <QDateTime>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class BroadcastFinder;
+class QModbusReply;
+class QModbusTcpClient;
+class QNetworkAccessManager;
+
+// The network device manager (context object TCPMNG): finds the maker's
+// controllers on the local network, reads their settings and identification,
+// pairs with them, shows the pairing password, highlights a device, sets its
+// clock, lists the built-in firmware images and uploads one.
+class TCPPortMng : public DeviceFinder
 {
     Q_OBJECT
 public:
-    explicit TCPPortMng(QObject *parent = nullptr) : QObject(parent) { }
+    explicit TCPPortMng(QObject *parent = nullptr);
+    ~TCPPortMng() override;
+
+    Q_INVOKABLE void mbSearch();
+    Q_INVOKABLE void abortSearch();
+    Q_INVOKABLE void resetCallbacks();
+    Q_INVOKABLE void readSettings(QString ipAddress);
+    Q_INVOKABLE void pairing(QString ipAddress, QString password, QString uid);
+    Q_INVOKABLE void showPairingCode(QString ipAddress);
+    Q_INVOKABLE void blink(QString ipAddress);
+    Q_INVOKABLE void setCurrentTime(QString ipAddress);
+    Q_INVOKABLE void upload(QString masterPass, QString uid, QString address, QString filePath);
+    Q_INVOKABLE QString avaliableUploads();
+    Q_INVOKABLE QString getRulesForPlurals(int n, QStringList str);
+
+    // Seams for tests: the length of a search (6000 ms) and the computer's clock.
+    void setSearchTimeout(int ms) { m_searchTimeout = ms; }
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    // The register block that sets a device's clock to `time`.
+    static QByteArray clockData(const QDateTime &time);
+
+Q_SIGNALS:
+    void timeoutFindDevice();
+    void abortHTTP();
+    void successPairing();
+    void errorPairing(QString error);
+    void errorSetCurrentTime(QString error);
+    void uploadProgress(QString uid, qlonglong bytesSent, qlonglong bytesTotal);
+    void uploadError(QString uid, QString errString);
+    void uploadFinished(QString uid, bool ok);
+
+public Q_SLOTS:
+    void findTimeout();
+    void founded(QHostAddress address, quint16 port, QByteArray deviceName, quint32 deviceID);
+    void error(QString err);
+    void replyError(QNetworkReply::NetworkError e);
+
+private:
+    QNetworkReply *get(const QString &address, const QString &path);
+    void settingsReplied(QNetworkReply *reply, QVariantMap record, const QString &address);
+    void identifyOverTcp(const QString &address, const QVariantMap &record);
+    void pairingReplied(QNetworkReply *reply, const QString &password, const QString &uid);
+    void clockConnected(QModbusTcpClient *clock, const QByteArray &data);
+    void clockReplied(QModbusReply *reply, QModbusTcpClient *clock);
+
+    QPointer<BroadcastFinder> m_finder;
+    int m_searchTimeout = 6000;
+    QNetworkAccessManager *m_network = nullptr;
+    std::function<QDateTime()> m_clock;
 };

@@ -223,6 +223,21 @@
     </message>
 </context>
 <context>
+    <name>ModbusTransport</name>
+    <message>
+        <source>Пустой список переменных</source>
+        <translation>Empty list of variables</translation>
+    </message>
+    <message>
+        <source>Требуется сопряжение с контроллером.</source>
+        <translation>Pairing with the controller is required.</translation>
+    </message>
+    <message>
+        <source>Ошибка запроса авторизации. %1</source>
+        <translation>Authorization request error. %1</translation>
+    </message>
+</context>
+<context>
     <name>Transport</name>
     <message>
         <source>Транспорт не поддерживает эту операцию</source>
@@ -234,6 +249,59 @@
     <message>
         <source>Невозможно преобразовать %1 в тип данных %2</source>
         <translation>Cannot convert %1 to data type %2</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceFinder</name>
+    <message>
+        <source>Найденный контроллер не является контроллером %1.</source>
+        <translation>The controller found is not a %1 controller.</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortMng</name>
+    <message>
+        <source>нет</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>чет</source>
+        <translation>even</translation>
+    </message>
+    <message>
+        <source>нечет</source>
+        <translation>odd</translation>
+    </message>
+</context>
+<context>
+    <name>TCPPortMng</name>
+    <message>
+        <source>Ошибка связи с устройством. %1.</source>
+        <translation>Device communication error. %1.</translation>
+    </message>
+    <message>
+        <source>Ошибка расшифровки данных, полученных от устройства. %1.</source>
+        <translation>Cannot decode the data received from the device. %1.</translation>
+    </message>
+    <message>
+        <source>Проверьте правильность ввода пароля.</source>
+        <translation>Check that the password is entered correctly.</translation>
+    </message>
+    <message>
+        <source>Пароль не может быть отображен на экране устройства, так как имеет большую длину или установлен запрет отображения в настройках.</source>
+        <translation>The password cannot be shown on the device screen: it is too long, or showing it is forbidden in the settings.</translation>
+    </message>
+    <message>
+        <source>Ошибка подключения к контроллеру</source>
+        <translation>Cannot connect to the controller</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия порта</source>
+        <translation>Cannot open the port</translation>
+    </message>
+    <message>
+        <source>Устройство вернуло ошибку %1</source>
+        <translation>The device returned error %1</translation>
     </message>
 </context>
 </TS>

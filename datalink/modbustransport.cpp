@@ -1,0 +1,668 @@
+#include "modbustransport.h"
+
+#include "authorizationhash.h"
+#include "datalinklogging.h"
+#include "datasource.h"
+#include "qmodbusrtuserialclient.h"
+#include "qmodbustcpclient.h"
+#include "variable.h"
+
+#include <QElapsedTimer>
+#include <QMetaEnum>
+#include <QSettings>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+// Registers one request takes, counted before the last variable joins.
+constexpr int ReadJoinLimit = 32;
+constexpr int WriteJoinLimit = 16;
+// The devices' own block functions 0x45 (read) and 0x47 (write).
+constexpr int BlockRegisterType = 69;
+// The poll timer never fires early, but a block sent in the previous cycle must not wait
+// a whole cycle more for the sake of a millisecond.
+constexpr qint64 PeriodSlackMs = 5;
+// Where the controller keeps its login challenge, and the account the login names.
+constexpr quint16 ChallengeRegister = 0x0038;
+constexpr quint8 LoginSubFunction = 0x40;
+
+QList<quint16> wordsOf(quint64 value, int count)
+{
+    QList<quint16> words;
+    for (int i = count - 1; i >= 0; --i)
+        words.append(quint16(value >> (16 * i)));
+    return words;
+}
+
+quint64 valueOf(const QList<quint16> &words, int offset, int count)
+{
+    quint64 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 16 | words.at(offset + i);
+    return value;
+}
+
+template<typename To, typename From>
+To bitCast(From from)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+} // namespace
+
+// A run of consecutive registers of one type on one server, moved by one request.
+struct ModbusTransport::RegisterBlock
+{
+    int registerType = 0;
+    int startRegister = -1;
+    // Read block: a placeholder per register; write block: the encoded values.
+    QList<quint16> values;
+    QStringList names;
+    // Registers of each name, so that a variable removed meanwhile can be stepped over.
+    QList<int> sizes;
+    int period = NoPeriod;
+    // When the last request went out; invalid while the block is due at once.
+    QElapsedTimer lastRequest;
+    int serverAddress = 0;
+
+    int valueCount() const { return int(values.size()); }
+    QModbusDataUnit dataUnit() const
+    {
+        return QModbusDataUnit(QModbusDataUnit::RegisterType(registerType), startRegister, values);
+    }
+};
+
+ModbusTransport::ModbusTransport(QObject *parent) : Transport(parent)
+{
+    m_pollTimer.setSingleShot(true);
+    // A coarse timer may fire early, and a block then waits a whole cycle more.
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pollTimer, &QTimer::timeout, this, &ModbusTransport::work);
+}
+
+ModbusTransport::~ModbusTransport()
+{
+    clear();
+    if (m_client)
+        m_client->disconnect(this);
+}
+
+void ModbusTransport::setLinkTiming(int serialTimeoutMs, int networkTimeoutMs, int retries)
+{
+    m_serialTimeout = serialTimeoutMs;
+    m_networkTimeout = networkTimeoutMs;
+    m_retries = retries;
+}
+
+void ModbusTransport::sync(const QStringList &names, bool toDevice)
+{
+    if (names.isEmpty()) {
+        setErrorString(tr("Пустой список переменных"));
+        qCWarning(lcDataLink).noquote() << errorString();
+        endSync(false);
+        return;
+    }
+
+    QList<Variable *> variables;
+    if (DataSource *source = dataSource()) {
+        for (const QString &name : names) {
+            Variable *variable = source->variable(name);
+            if (variable && !modbusSource(variable).isEmpty())
+                variables.append(variable);
+        }
+    }
+    std::stable_sort(variables.begin(), variables.end(), [](const Variable *a, const Variable *b) {
+        return modbusSource(a).value(QStringLiteral("register")).toInt()
+                < modbusSource(b).value(QStringLiteral("register")).toInt();
+    });
+    for (Variable *variable : std::as_const(variables))
+        placeVariable(variable, toDevice);
+    m_exchangeOpen = true;
+
+    if (!m_client)
+        createClient();
+    switch (m_client->state()) {
+    case QModbusDevice::ConnectedState:
+        work();
+        break;
+    case QModbusDevice::ConnectingState:
+        // The connection under way serves these blocks too; a second one would log in
+        // and start a work cycle twice.
+        break;
+    default:
+        connectClient();
+    }
+}
+
+void ModbusTransport::syncStop()
+{
+    m_minPeriod = NoPeriod;
+    m_pollTimer.stop();
+    clear();
+}
+
+void ModbusTransport::suspend()
+{
+    m_suspended = true;
+}
+
+void ModbusTransport::resume()
+{
+    m_suspended = false;
+}
+
+QVariantMap ModbusTransport::modbusSource(const Variable *variable)
+{
+    return variable->property("source").toMap().value(QStringLiteral("modbus")).toMap();
+}
+
+int ModbusTransport::registerCount(int dataType)
+{
+    switch (dataType) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::Float:
+        return 2;
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+QList<quint16> ModbusTransport::encodeValue(const Variable *variable)
+{
+    const QVariant value = variable->value();
+    switch (variable->dataType()) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+        return wordsOf(quint32(value.toInt()), 2);
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+        return wordsOf(value.toUInt(), 2);
+    case QMetaType::Float:
+        return wordsOf(bitCast<quint32>(value.toFloat()), 2);
+    case QMetaType::Double:
+        return wordsOf(bitCast<quint64>(value.toDouble()), 4);
+    case QMetaType::LongLong:
+        return wordsOf(quint64(value.toLongLong()), 4);
+    case QMetaType::ULongLong:
+        return wordsOf(value.toULongLong(), 4);
+    case QMetaType::Char:
+        return { quint16(qint16(qint8(value.toInt()))) };
+    case QMetaType::UChar:
+        return { quint16(quint8(value.toUInt())) };
+    case QMetaType::UShort:
+        return { quint16(value.toUInt()) };
+    default:
+        return { quint16(qint16(value.toInt())) };
+    }
+}
+
+bool ModbusTransport::decodeValue(Variable *variable, const QList<quint16> &words, int offset)
+{
+    const int type = variable->dataType();
+    const int count = registerCount(type);
+    if (words.size() < offset + count) {
+        qCDebug(lcDataLink).noquote()
+                << QStringLiteral("Недостаточно длины массива для преобразования в тип  %1").arg(type);
+        return false;
+    }
+    const quint64 bits = valueOf(words, offset, count);
+    QVariant value;
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+        value = qint32(quint32(bits));
+        break;
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+        value = quint32(bits);
+        break;
+    case QMetaType::Float:
+        value = bitCast<float>(quint32(bits));
+        break;
+    case QMetaType::Double:
+        value = bitCast<double>(bits);
+        break;
+    case QMetaType::LongLong:
+        value = qint64(bits);
+        break;
+    case QMetaType::ULongLong:
+        value = bits;
+        break;
+    case QMetaType::Char:
+        value = int(qint8(bits & 0xFF));
+        break;
+    case QMetaType::UChar:
+        value = int(bits & 0xFF);
+        break;
+    case QMetaType::UShort:
+        value = int(bits);
+        break;
+    default:
+        value = int(qint16(bits));
+    }
+    variable->setValue(value);
+    return true;
+}
+
+void ModbusTransport::placeVariable(Variable *variable, bool toDevice)
+{
+    const QVariantMap source = modbusSource(variable);
+    const int registerAddress = source.value(QStringLiteral("register")).toInt();
+    int registerType = quint16(source.value(QStringLiteral("regType")).toUInt());
+    if (registerType == 0)
+        registerType = variable->dataType() == QMetaType::Bool ? QModbusDataUnit::Coils
+                                                                : QModbusDataUnit::HoldingRegisters;
+    // A negative period would stop the poll timer for good: it reads once, like 0.
+    const int period = qMax(0, source.value(QStringLiteral("period")).toInt());
+    const int serverAddress = source.value(QStringLiteral("address")).toInt();
+
+    if (period != 0 && period < m_minPeriod)
+        m_minPeriod = period;
+
+    QList<BlockPointer> &blocks = toDevice ? m_writeBlocks : m_readBlocks;
+    const int limit = toDevice ? WriteJoinLimit : ReadJoinLimit;
+    BlockPointer block;
+    for (const BlockPointer &candidate : std::as_const(blocks)) {
+        if (candidate->serverAddress == serverAddress && candidate->registerType == registerType
+            && candidate->startRegister + candidate->valueCount() == registerAddress) {
+            block = candidate;
+            break;
+        }
+    }
+    // A block in flight has its request on the wire already: what joined it now would
+    // be missing from the answer, or would be reported written without being sent.
+    if (!block || block->valueCount() >= limit || m_pendingByBlock.contains(block.get())) {
+        block = std::make_shared<RegisterBlock>();
+        block->registerType = registerType;
+        block->startRegister = registerAddress;
+        block->serverAddress = serverAddress;
+        // Suspended, nothing polls: a block is read in this one pass or never.
+        if (!m_suspended)
+            block->lastRequest.start();
+        blocks.append(block);
+    }
+
+    const int size = registerCount(variable->dataType());
+    block->values += toDevice ? encodeValue(variable) : QList<quint16>(size, 0);
+    block->names.append(variable->objectName());
+    block->sizes.append(size);
+    if (!toDevice && period != 0 && period < block->period)
+        block->period = period;
+}
+
+void ModbusTransport::createClient()
+{
+    if (m_devIP.isEmpty())
+        m_client = new QModbusRtuSerialClient(this);
+    else
+        m_client = new QModbusTcpClient(this);
+    connect(m_client, &QModbusDevice::errorOccurred, this, &ModbusTransport::error);
+    // Once for the life of the client: a handler connected per synchronisation would log
+    // in and run a work cycle once per connection made.
+    connect(m_client, &QModbusDevice::stateChanged, this, &ModbusTransport::stateChanged);
+}
+
+void ModbusTransport::connectClient()
+{
+    setErrorString(QString());
+    if (qobject_cast<QModbusTcpClient *>(m_client)) {
+        m_client->setConnectionParameter(QModbusDevice::NetworkPortParameter, NetworkPort);
+        m_client->setConnectionParameter(QModbusDevice::NetworkAddressParameter, m_devIP);
+        m_client->setTimeout(m_networkTimeout);
+    } else {
+        m_client->setConnectionParameter(QModbusDevice::SerialPortNameParameter, m_port);
+        m_client->setConnectionParameter(QModbusDevice::SerialParityParameter, m_parity);
+        m_client->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, m_baudrate);
+        m_client->setConnectionParameter(QModbusDevice::SerialDataBitsParameter, 8);
+        m_client->setConnectionParameter(QModbusDevice::SerialStopBitsParameter, 1);
+        m_client->setTimeout(m_serialTimeout);
+    }
+    m_client->setNumberOfRetries(m_retries);
+
+    ++m_epoch;
+    m_connecting = true;
+    m_inConnectCall = true;
+    const bool started = m_client->connectDevice();
+    m_inConnectCall = false;
+    if (!started) {
+        m_connecting = false;
+        setErrorString(QStringLiteral("Connect failed: ") + m_client->errorString());
+        qCWarning(lcDataLink).noquote() << errorString();
+        noteFailure(errorString());
+        finishIfIdle();
+    }
+}
+
+void ModbusTransport::stateChanged(QModbusDevice::State state)
+{
+    qCDebug(lcDataLink).noquote() << "stateChanged "
+                                  << QMetaEnum::fromType<QModbusDevice::State>().valueToKey(state);
+    if (state == QModbusDevice::ConnectedState) {
+        if (!m_connecting)
+            return;
+        m_connecting = false;
+        // Every new TCP connection logs in, also while the poll timer runs: requests
+        // of the timer's next cycle on a connection without a login would be refused.
+        if (qobject_cast<QModbusTcpClient *>(m_client))
+            login();
+        else
+            work();
+    } else if (state == QModbusDevice::UnconnectedState && m_connecting && !m_inConnectCall) {
+        // The attempt failed after it started. The client reports its error after the
+        // state, so the end is taken up once both are in.
+        m_connecting = false;
+        const quint64 attempt = m_epoch;
+        QMetaObject::invokeMethod(this, [this, attempt] { connectionFailed(attempt); },
+                                  Qt::QueuedConnection);
+    }
+}
+
+void ModbusTransport::connectionFailed(quint64 attempt)
+{
+    if (attempt != m_epoch)
+        return;
+    if (errorString().isEmpty())
+        setErrorString(QStringLiteral("Connect failed: ") + m_client->errorString());
+    qCWarning(lcDataLink).noquote() << errorString();
+    noteFailure(errorString());
+    finishIfIdle();
+}
+
+void ModbusTransport::error()
+{
+    if (m_client)
+        setErrorString(m_client->errorString());
+}
+
+void ModbusTransport::login()
+{
+    if (m_uid.isEmpty()) {
+        work();
+        return;
+    }
+    const QVariant stored = QSettings().value(QStringLiteral("Authorization/") + m_uid + QLatin1Char('t'));
+    bool isNumber = false;
+    const qint64 password = stored.toLongLong(&isNumber);
+    if (!isNumber || password < 0) {
+        loginFailed(tr("Требуется сопряжение с контроллером."));
+        return;
+    }
+
+    m_loggingIn = true;
+    QModbusReply *reply = m_client->sendRawRequest(
+            QModbusRequest(QModbusPdu::ReadBlock, ChallengeRegister, quint16(2)), 0);
+    if (!reply) {
+        loginFailed(tr("Ошибка запроса авторизации. %1").arg(m_client->errorString()));
+        return;
+    }
+    const quint64 epoch = m_epoch;
+    connect(reply, &QModbusReply::finished, this,
+            [this, reply, epoch, password] { challengeAnswered(reply, epoch, quint32(password)); },
+            Qt::QueuedConnection);
+}
+
+void ModbusTransport::challengeAnswered(QModbusReply *reply, quint64 epoch, quint32 password)
+{
+    reply->deleteLater();
+    if (epoch != m_epoch)
+        return;
+    const QByteArray data = reply->rawResult().data();
+    if (reply->error() != QModbusDevice::NoError || data.size() != 5) {
+        loginFailed(tr("Ошибка запроса авторизации. %1").arg(reply->errorString()));
+        return;
+    }
+    // Byte 0 is the byte count; the challenge follows, least significant byte first.
+    const quint32 challenge = qFromLittleEndian<quint32>(data.constData() + 1);
+    const QByteArray hash = authorizationHash(password, challenge, QStringLiteral("admin"));
+    QModbusReply *answer =
+            m_client->sendRawRequest(QModbusRequest(QModbusPdu::FileFunction, LoginSubFunction, hash), 0);
+    if (!answer) {
+        loginFailed(tr("Ошибка запроса авторизации. %1").arg(m_client->errorString()));
+        return;
+    }
+    connect(answer, &QModbusReply::finished, this, [this, answer, epoch] { loginAnswered(answer, epoch); },
+            Qt::QueuedConnection);
+}
+
+void ModbusTransport::loginAnswered(QModbusReply *reply, quint64 epoch)
+{
+    reply->deleteLater();
+    if (epoch != m_epoch)
+        return;
+    if (reply->error() != QModbusDevice::NoError) {
+        loginFailed(tr("Ошибка запроса авторизации. %1").arg(reply->errorString()));
+        return;
+    }
+    m_loggingIn = false;
+    work();
+}
+
+void ModbusTransport::loginFailed(const QString &text)
+{
+    qCWarning(lcDataLink).noquote() << text;
+    // The link is closed, so that the next synchronisation connects and logs in anew
+    // instead of talking on a connection the controller did not accept.
+    clear();
+    setErrorString(text);
+    endSync(false);
+}
+
+void ModbusTransport::work()
+{
+    // Until the login is through, the blocks wait; its end runs the cycle.
+    if (!m_client || m_loggingIn)
+        return;
+
+    const QList<BlockPointer> readBlocks = m_readBlocks;
+    for (const BlockPointer &block : readBlocks) {
+        if (block->period != NoPeriod && block->lastRequest.isValid()
+            && block->lastRequest.elapsed() + PeriodSlackMs < block->period)
+            continue;
+        if (!m_pendingByBlock.contains(block.get()))
+            sendBlock(block, false);
+    }
+    const QList<BlockPointer> writeBlocks = m_writeBlocks;
+    for (const BlockPointer &block : writeBlocks) {
+        if (!m_pendingByBlock.contains(block.get()))
+            sendBlock(block, true);
+    }
+
+    if (m_minPeriod != NoPeriod && !m_suspended && !m_pollTimer.isActive())
+        m_pollTimer.start(m_minPeriod);
+    finishIfIdle();
+}
+
+bool ModbusTransport::sendBlock(const BlockPointer &block, bool write)
+{
+    QModbusReply *reply = nullptr;
+    const auto start = quint16(block->startRegister);
+    const auto count = quint16(block->valueCount());
+    if (block->registerType == BlockRegisterType) {
+        const QModbusRequest request = write
+                ? QModbusRequest(QModbusPdu::WriteBlock, start, count, quint8(2 * count), block->values)
+                : QModbusRequest(QModbusPdu::ReadBlock, start, count);
+        reply = m_client->sendRawRequest(request, block->serverAddress);
+    } else if (write) {
+        reply = m_client->sendWriteRequest(block->dataUnit(), block->serverAddress);
+    } else {
+        reply = m_client->sendReadRequest(block->dataUnit(), block->serverAddress);
+    }
+    if (!reply) {
+        // The block stays and goes out with the next cycle.
+        setErrorString(QStringLiteral("Read error: ") + m_client->errorString());
+        qCWarning(lcDataLink).noquote() << errorString();
+        noteFailure(errorString());
+        return false;
+    }
+
+    block->lastRequest.start();
+    m_pendingByReply.insert(reply, block);
+    m_pendingByBlock.insert(block.get(), reply);
+    if (reply->isFinished()) {
+        // Finished before it was handed over (a broadcast): its end is handled like any
+        // other, so that the block does not go out again.
+        const QPointer<QModbusReply> guard(reply);
+        QMetaObject::invokeMethod(
+                this, [this, guard, write] { if (guard) answerArrived(guard, write); },
+                Qt::QueuedConnection);
+    } else {
+        connect(reply, &QModbusReply::finished, this,
+                write ? &ModbusTransport::writeReady : &ModbusTransport::readReady, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void ModbusTransport::readReady()
+{
+    if (auto *reply = qobject_cast<QModbusReply *>(sender()))
+        answerArrived(reply, false);
+}
+
+void ModbusTransport::writeReady()
+{
+    if (auto *reply = qobject_cast<QModbusReply *>(sender()))
+        answerArrived(reply, true);
+}
+
+void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
+{
+    reply->deleteLater();
+    // None after a stop: nobody waits for the answers of what was stopped.
+    const BlockPointer block = m_pendingByReply.take(reply);
+    if (!block)
+        return;
+    m_pendingByBlock.remove(block.get());
+
+    applyAnswer(reply, block.get(), write);
+
+    if (write)
+        m_writeBlocks.removeOne(block);
+    else if (block->period == NoPeriod)
+        m_readBlocks.removeOne(block);
+    finishIfIdle();
+}
+
+void ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write)
+{
+    const QModbusDevice::Error error = reply->error();
+    const QModbusResponse raw = reply->rawResult();
+    int exceptionCode = 255;
+    if (error == QModbusDevice::ProtocolError && raw.dataSize() > 0)
+        exceptionCode = quint8(raw.data().at(0));
+    // An exception answer's text carries its code, as the variables get it.
+    const QString errorText = error == QModbusDevice::ProtocolError
+            ? reply->errorString() + QString::number(exceptionCode)
+            : reply->errorString();
+    if (error != QModbusDevice::NoError)
+        noteFailure(errorText);
+
+    QList<quint16> words;
+    const QModbusDataUnit unit = reply->result();
+    if (unit.isValid()) {
+        words = unit.values();
+    } else if (raw.functionCode() == QModbusPdu::ReadBlock && raw.dataSize() > 0) {
+        const QByteArray data = raw.data();
+        const int byteCount = qMin(int(quint8(data.at(0))), int(data.size()) - 1);
+        for (int i = 1; i + 1 <= byteCount; i += 2)
+            words.append(quint16(quint8(data.at(i)) << 8 | quint8(data.at(i + 1))));
+    }
+
+    DataSource *source = dataSource();
+    int offset = 0;
+    for (int i = 0; i < block->names.size(); ++i) {
+        const int size = block->sizes.at(i);
+        // Removed meanwhile: the rest of the block still gets its values.
+        Variable *variable = source ? source->variable(block->names.at(i)) : nullptr;
+        if (!variable) {
+            offset += size;
+            continue;
+        }
+        if (error != QModbusDevice::NoError) {
+            // The reply's own error: the client's holds nothing after a time-out.
+            variable->setErrorString(errorText);
+            variable->setError(error == QModbusDevice::ProtocolError ? exceptionCode : int(error));
+        } else {
+            // Code 0 with the text: the error of the last exchange is gone, and the pages
+            // bound to it hear so.
+            variable->setErrorString(QString());
+            variable->setError(0);
+            if (write) {
+                Q_EMIT variable->valueChange(variable->value());
+            } else {
+                const QVariant before = variable->value();
+                if (!decodeValue(variable, words, offset))
+                    noteFailure(QStringLiteral("short answer for ") + variable->objectName());
+                else if (variable->value() != before)
+                    Q_EMIT variable->valueChange(variable->value());
+            }
+        }
+        offset += size;
+        setErrorString(variable->errorString());
+    }
+}
+
+void ModbusTransport::noteFailure(const QString &text)
+{
+    // The first failure says most; the transport's error text is overwritten by each
+    // variable handled after it.
+    if (!m_exchangeFailed)
+        m_exchangeError = text;
+    m_exchangeFailed = true;
+}
+
+void ModbusTransport::finishIfIdle()
+{
+    if (!m_exchangeOpen || m_connecting || m_loggingIn || !m_pendingByBlock.isEmpty())
+        return;
+    if (m_minPeriod != NoPeriod && !m_suspended)
+        return;
+    endExchange(!m_exchangeFailed);
+}
+
+void ModbusTransport::endExchange(bool ok)
+{
+    m_exchangeOpen = false;
+    m_exchangeFailed = false;
+    const QString failure = std::exchange(m_exchangeError, QString());
+    // Nothing is in flight, so what is left of the exchange could not be sent. It must not
+    // go out later, long after its end was reported: a stale write least of all. Periodic
+    // blocks are left only by a suspended exchange, which makes its one pass and leaves
+    // nothing to poll beside the blocks of the next one.
+    m_readBlocks.clear();
+    m_writeBlocks.clear();
+    m_minPeriod = NoPeriod;
+    if (!ok)
+        qCWarning(lcDataLink).noquote() << "Modbus synchronisation failed:" << failure;
+    endSync(ok);
+}
+
+void ModbusTransport::clear()
+{
+    ++m_epoch;
+    m_minPeriod = NoPeriod;
+    m_pollTimer.stop();
+    m_exchangeOpen = false;
+    m_exchangeFailed = false;
+    m_exchangeError.clear();
+    m_connecting = false;
+    m_loggingIn = false;
+    // The replies in flight are left to finish; their ends find no block and are dropped.
+    m_pendingByReply.clear();
+    m_pendingByBlock.clear();
+    m_readBlocks.clear();
+    m_writeBlocks.clear();
+    if (m_client && m_client->state() != QModbusDevice::UnconnectedState)
+        m_client->disconnectDevice();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "qmodbusdevice.h"
+#include "transport.h"
+
+#include <QHash>
+#include <QList>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <memory>
+
+class QModbusClient;
+class QModbusReply;
+class Variable;
+
+// The device link over Modbus RTU (a serial port) or Modbus TCP (devIP set, port 502). It
+// packs the variables of a synchronisation into register blocks, reads or writes each
+// block with one request, polls the blocks that have a period, and logs in to a paired
+// controller before the first exchange of a TCP connection.
+class ModbusTransport : public Transport
+{
+    Q_OBJECT
+    Q_PROPERTY(QString port READ port WRITE setPort)
+    Q_PROPERTY(int baudrate READ baudrate WRITE setBaudrate)
+    Q_PROPERTY(int parity READ parity WRITE setParity)
+    Q_PROPERTY(QString devIP READ devIP WRITE setDevIP)
+    Q_PROPERTY(QString uid READ uid WRITE setUid)
+
+public:
+    // Nothing to poll.
+    static constexpr int NoPeriod = 2147483647;
+    static constexpr int NetworkPort = 502;
+
+    explicit ModbusTransport(QObject *parent = nullptr);
+    ~ModbusTransport() override;
+
+    QString port() const { return m_port; }
+    void setPort(const QString &port) { m_port = port; }
+    int baudrate() const { return m_baudrate; }
+    void setBaudrate(int baudrate) { m_baudrate = baudrate; }
+    int parity() const { return m_parity; }
+    void setParity(int parity) { m_parity = parity; }
+    QString devIP() const { return m_devIP; }
+    void setDevIP(const QString &devIP) { m_devIP = devIP; }
+    QString uid() const { return m_uid; }
+    void setUid(const QString &uid) { m_uid = uid; }
+
+    void sync(const QStringList &names, bool toDevice) override;
+    void syncStop() override;
+    void suspend() override;
+    void resume() override;
+
+    // Seam: the response time-outs and resends used from the next connection attempt on.
+    void setLinkTiming(int serialTimeoutMs, int networkTimeoutMs, int retries);
+
+    // The "modbus" member of a variable's source.
+    static QVariantMap modbusSource(const Variable *variable);
+    // Registers a value of this data type takes.
+    static int registerCount(int dataType);
+    // The registers of the variable's value, high word first.
+    static QList<quint16> encodeValue(const Variable *variable);
+    // Stores the value that the words hold from offset on; false when they are too few.
+    static bool decodeValue(Variable *variable, const QList<quint16> &words, int offset);
+
+private Q_SLOTS:
+    void error();
+    void work();
+    void readReady();
+    void writeReady();
+    void stateChanged(QModbusDevice::State state);
+
+private:
+    struct RegisterBlock;
+    using BlockPointer = std::shared_ptr<RegisterBlock>;
+
+    void placeVariable(Variable *variable, bool toDevice);
+    void createClient();
+    void connectClient();
+    void connectionFailed(quint64 attempt);
+    void login();
+    void challengeAnswered(QModbusReply *reply, quint64 epoch, quint32 password);
+    void loginAnswered(QModbusReply *reply, quint64 epoch);
+    void loginFailed(const QString &text);
+    bool sendBlock(const BlockPointer &block, bool write);
+    void answerArrived(QModbusReply *reply, bool write);
+    void applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write);
+    void noteFailure(const QString &text);
+    void finishIfIdle();
+    void endExchange(bool ok);
+    void clear();
+
+    QString m_port;
+    int m_baudrate = 9600;
+    int m_parity = 2;
+    QString m_devIP;
+    QString m_uid;
+
+    QModbusClient *m_client = nullptr;
+    QList<BlockPointer> m_readBlocks;
+    QList<BlockPointer> m_writeBlocks;
+    QHash<QModbusReply *, BlockPointer> m_pendingByReply;
+    QHash<RegisterBlock *, QModbusReply *> m_pendingByBlock;
+    int m_minPeriod = NoPeriod;
+    QTimer m_pollTimer;
+    bool m_suspended = false;
+
+    // One exchange runs from a synchronisation to its syncEnd; later synchronisations
+    // join it, and it fails when any of its steps failed.
+    bool m_exchangeOpen = false;
+    bool m_exchangeFailed = false;
+    QString m_exchangeError;
+    bool m_connecting = false;
+    bool m_inConnectCall = false;
+    bool m_loggingIn = false;
+    // Moves on with every stop and connection attempt, so that late answers and
+    // notifications of an earlier one are recognised and ignored.
+    quint64 m_epoch = 0;
+
+    int m_serialTimeout = 1000;
+    int m_networkTimeout = 3000;
+    int m_retries = 3;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkRequest;
+
+// Requests of the network devices' HTTP interface, shared by TCPPortMng and the
+// device object: addresses, the pairing token, credentials, the firmware upload
+// body and the rules for the settings document.
+namespace DeviceHttp {
+
+inline constexpr char UserAgent[] = "Quorvel";
+inline constexpr char AdminLogin[] = "admin";
+inline constexpr char PairingSalt[] = "static_spice_of_devicepage";
+inline constexpr char UploadBoundary[] = "QuorvelBoundaryDQWRD9ZGHCA49Fqu";
+inline constexpr char FormContentType[] = "application/x-www-form-urlencoded";
+
+// "::ffff:192.0.2.1" -> "192.0.2.1"; any other text is left as it is.
+QString withoutMappedPrefix(const QString &address);
+
+// "http://" + address + path, on port 80.
+QUrl url(const QString &address, const QString &path);
+
+// The request with the manager's User-Agent, or without one.
+QNetworkRequest request(const QUrl &url, bool withUserAgent);
+
+// MD5 of the password's bytes followed by the salt, as 32 lower-case hex digits.
+QByteArray pairingToken(const QByteArray &passwordBytes);
+
+// "Basic " + Base64 of "admin:" followed by the password's bytes.
+QByteArray basicAuthorization(const QByteArray &passwordBytes);
+
+QByteArray uploadContentType();
+// The one-part multipart body that carries a firmware image as "firmware.cbin".
+QByteArray uploadBody(const QByteArray &image);
+// Success of an upload is told by the answer's last two characters.
+bool uploadAnswerOk(const QByteArray &answer);
+
+// The transport password of the first "admin" entry of identification.access,
+// truncated toward zero; -1 when there is none or it is no usable number.
+qint64 transportPassword(const QJsonObject &document);
+
+// The document as the device object writes it: read-only members and the
+// serial port removed, everything else unchanged.
+QJsonObject settingsForWrite(const QJsonObject &document);
+
+// "CMD=CFG&ARGS=" and the document as indented JSON, URL-query encoded, UTF-8.
+QByteArray configurationForm(const QJsonObject &document);
+
+} // namespace DeviceHttp

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QVariantMap>
+
+class QModbusClient;
+class QModbusReply;
+class QModbusRequest;
+
+// Shared base of the port managers: identifies one device over an open Modbus
+// client (Report Server ID, then the identification block) and reports the
+// outcome as one found-device record.
+class DeviceFinder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DeviceFinder(QObject *parent = nullptr);
+    ~DeviceFinder() override;
+
+Q_SIGNALS:
+    void foundDevice(QVariant result);
+    void progressSearch(QVariant result);
+    void onMBDevicePortParams(QVariant result);
+
+protected:
+    // Starts an identification; a null client means the finder's own. A client that
+    // is not the finder's own is handed over and deleted when the identification ends.
+    void mbReportServerId(QModbusClient *client, quint16 serverAddress, const QVariantMap &params);
+    void mbReadIdentification(const QVariantMap &record, QModbusClient *client, quint16 serverAddress);
+    void disconnectReceivers();
+
+    // Takes the own client away, disconnects it and deletes it once control returns
+    // to the event loop: its replies may be emitting right now.
+    void releaseOwnClient();
+
+    QPointer<QModbusClient> client;
+
+private:
+    // Sends one step on the given client or the own one; a refused send is
+    // reported at once with `record`. Null when nothing was sent.
+    QModbusReply *sendStep(QModbusClient *given, const QModbusRequest &request, quint16 serverAddress,
+                           const QVariantMap &record, QPointer<QModbusClient> *used);
+    void serverIdReplied(QModbusReply *reply, QModbusClient *client, quint16 serverAddress,
+                         const QVariantMap &params);
+    void identificationReplied(QModbusReply *reply, QModbusClient *client, QVariantMap record);
+    void releaseClient(QModbusClient *client);
+};

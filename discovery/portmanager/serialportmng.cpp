@@ -1,0 +1,254 @@
+#include "serialportmng.h"
+
+#include "discoverylogging.h"
+#include "qmodbusdataunit.h"
+#include "qmodbusrtuserialclient.h"
+
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QTimer>
+
+namespace {
+const QString kError = QStringLiteral("error");
+const QString kErrorDetail = QStringLiteral("errorDetail");
+
+constexpr int BroadcastProbeAddress = 255;
+constexpr int ProbeRetries = 3;
+
+int deviceParityCode(int parity)
+{
+    switch (parity) {
+    case QSerialPort::NoParity: return 0;
+    case QSerialPort::EvenParity: return 2;
+    case QSerialPort::OddParity: return 1;
+    case QSerialPort::SpaceParity: return 4;
+    case QSerialPort::MarkParity: return 3;
+    default: return 0;
+    }
+}
+
+QString hexIdentifier(bool present, quint16 value)
+{
+    return present ? QString::number(value, 16) : QString();
+}
+} // namespace
+
+SerialPortMng::SerialPortMng(QObject *parent) : DeviceFinder(parent) { }
+
+SerialPortMng::~SerialPortMng() = default;
+
+QList<int> SerialPortMng::baudRates()
+{
+    return { QSerialPort::Baud1200, QSerialPort::Baud2400, QSerialPort::Baud4800, QSerialPort::Baud9600,
+             QSerialPort::Baud19200, QSerialPort::Baud38400, QSerialPort::Baud57600, QSerialPort::Baud115200 };
+}
+
+quint8 SerialPortMng::settingsCode(int baudRate, int parity)
+{
+    const int index = qMax(0, int(baudRates().indexOf(baudRate)));
+    return quint8((deviceParityCode(parity) << 4) | index);
+}
+
+QString SerialPortMng::parityText(int parity) const
+{
+    switch (parity) {
+    case QSerialPort::NoParity: return tr("нет");
+    case QSerialPort::EvenParity: return tr("чет");
+    case QSerialPort::OddParity: return tr("нечет");
+    default: return QString::number(parity);
+    }
+}
+
+QVariantList SerialPortMng::available()
+{
+    QVariantList ports;
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos) {
+        ports.append(QVariantMap{
+            { QStringLiteral("name"), info.portName() },
+            { QStringLiteral("location"), info.systemLocation() },
+            { QStringLiteral("description"), info.description() },
+            { QStringLiteral("sn"), info.serialNumber() },
+            { QStringLiteral("vendor"), hexIdentifier(info.hasVendorIdentifier(), info.vendorIdentifier()) },
+            { QStringLiteral("product"), hexIdentifier(info.hasProductIdentifier(), info.productIdentifier()) },
+        });
+    }
+    return ports;
+}
+
+QVariantMap SerialPortMng::openPort(const QString &port, int baudrate, int parity)
+{
+    releaseOwnClient();
+    auto *serial = new QModbusRtuSerialClient(this);
+    client = serial;
+    serial->setConnectionParameter(QModbusDevice::SerialPortNameParameter, port);
+    serial->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, baudrate);
+    serial->setConnectionParameter(QModbusDevice::SerialParityParameter, parity);
+    serial->setConnectionParameter(QModbusDevice::SerialDataBitsParameter, QSerialPort::Data8);
+    serial->setConnectionParameter(QModbusDevice::SerialStopBitsParameter, QSerialPort::OneStop);
+    serial->setTimeout(m_probeTimeout);
+    serial->setNumberOfRetries(ProbeRetries);
+    if (!serial->connectDevice())
+        return { { kError, int(serial->error()) }, { kErrorDetail, serial->errorString() } };
+    return {};
+}
+
+void SerialPortMng::mbFastSearch(QString port, int baudrate, int parity)
+{
+    scanPairs.clear();
+    scanPort = port;
+    scanIndex = 0;
+    for (int rate : baudRates()) {
+        for (int p : { int(QSerialPort::NoParity), int(QSerialPort::EvenParity), int(QSerialPort::OddParity) }) {
+            if (rate == baudrate && p == parity)
+                scanPairs.prepend({ rate, p });
+            else
+                scanPairs.append({ rate, p });
+        }
+    }
+    for (const auto &pair : qAsConst(scanPairs))
+        qCDebug(lcDiscovery) << "scan pair" << pair.first << pair.second;
+    searchStep();
+}
+
+void SerialPortMng::searchStep()
+{
+    if (!searchEnabled)
+        return;
+    releaseOwnClient();
+    if (scanIndex >= scanPairs.size()) {
+        Q_EMIT foundDevice(QVariantMap{ { kError, int(QModbusDevice::UnknownError) },
+                                        { kErrorDetail, QStringLiteral("Не найден.") } });
+        return;
+    }
+    const QPair<int, int> pair = scanPairs.at(scanIndex);
+    Q_EMIT progressSearch(QVariantMap{ { QStringLiteral("position"), scanIndex },
+                                       { QStringLiteral("count"), int(scanPairs.size()) },
+                                       { QStringLiteral("baudrate"), pair.first },
+                                       { QStringLiteral("parity"), parityText(pair.second) } });
+    // A receiver of the progress may have stopped the search.
+    if (!searchEnabled)
+        return;
+
+    const QVariantMap opened = openPort(scanPort, pair.first, pair.second);
+    if (!opened.isEmpty()) {
+        Q_EMIT foundDevice(opened);
+        return;
+    }
+    // Register 0x0000, one register: the device's own address.
+    const QModbusRequest probe(QModbusPdu::FunctionCode(0x45), QByteArray::fromHex("00000001"));
+    QModbusReply *reply = client->sendRawRequest(probe, BroadcastProbeAddress);
+    if (!reply) {
+        qCDebug(lcDiscovery) << "probe not sent:" << client->errorString();
+        ++scanIndex;
+        QTimer::singleShot(0, this, &SerialPortMng::searchStep);
+        return;
+    }
+    connect(reply, &QModbusReply::finished, this, &SerialPortMng::mbFastSearchReply);
+}
+
+void SerialPortMng::mbFastSearchReply()
+{
+    auto *reply = qobject_cast<QModbusReply *>(sender());
+    if (!reply)
+        return;
+    reply->deleteLater();
+    // A probe of a client that was taken away belongs to a scan that has ended.
+    if (!searchEnabled || reply->parent() != client)
+        return;
+
+    const QByteArray data = reply->rawResult().data();
+    // Only a byte count of 2 and one register is an answer; anything shorter or
+    // longer counts as none, and the scan goes on.
+    if (reply->error() != QModbusDevice::NoError || data.size() != 3 || quint8(data.at(0)) != 2) {
+        qCDebug(lcDiscovery) << "probe" << scanIndex << "failed:" << reply->error() << reply->errorString()
+                             << data.toHex();
+        ++scanIndex;
+        QTimer::singleShot(0, this, &SerialPortMng::searchStep);
+        return;
+    }
+    const quint16 address = quint16((quint8(data.at(1)) << 8) | quint8(data.at(2)));
+    mbReportServerId(nullptr, address, QVariantMap());
+}
+
+void SerialPortMng::mbReadDeviceInfo(QString port, int baudrate, int parity, int addr)
+{
+    const QVariantMap opened = openPort(port, baudrate, parity);
+    if (!opened.isEmpty()) {
+        Q_EMIT foundDevice(opened);
+        return;
+    }
+    mbReportServerId(nullptr, quint16(addr), QVariantMap());
+}
+
+void SerialPortMng::setMBDevicePortParams(QString port, int addr, int baudrate, int parity, int newAddr,
+                                          int newBaudRate, int newParity)
+{
+    searchEnabled = false;
+    if (client)
+        client->disconnectDevice();
+    const QVariantMap opened = openPort(port, baudrate, parity);
+    if (!opened.isEmpty()) {
+        Q_EMIT onMBDevicePortParams(opened);
+        return;
+    }
+    const quint8 code = settingsCode(newBaudRate, newParity);
+    // Registers 0x0000 (address) and 0x0001 (settings code), big-endian.
+    QByteArray data = QByteArray::fromHex("0000000204");
+    data.append(char(0)).append(char(newAddr & 0xFF)).append(char(0)).append(char(code));
+    QModbusReply *reply = client->sendRawRequest(QModbusRequest(QModbusPdu::FunctionCode(0x47), data), addr);
+    if (!reply) {
+        Q_EMIT onMBDevicePortParams(
+            QVariantMap{ { kError, int(client->error()) }, { kErrorDetail, client->errorString() } });
+        return;
+    }
+    connect(reply, &QModbusReply::finished, this,
+            [this, reply, addr, newAddr, code] { portParamsReplied(reply, addr, newAddr, code); });
+}
+
+void SerialPortMng::portParamsReplied(QModbusReply *reply, int addr, int newAddr, quint8 code)
+{
+    reply->deleteLater();
+    QVariantMap report{ { kError, int(reply->error()) } };
+    if (reply->error() != QModbusDevice::NoError)
+        report.insert(kErrorDetail, reply->errorString());
+
+    const QModbusResponse response = reply->rawResult();
+    const bool noSuchFunction = reply->error() != QModbusDevice::NoError && response.isException()
+                                && response.dataSize() > 0 && quint8(response.data().at(0)) == 1;
+    if (noSuchFunction && client) {
+        // Devices without 0x47 take the same two values as holding registers 0xFFF0.
+        QModbusDataUnit unit(QModbusDataUnit::HoldingRegisters, 0xFFF0, 2);
+        unit.setValue(0, quint16(newAddr));
+        unit.setValue(1, code);
+        QModbusReply *fallback = client->sendWriteRequest(unit, addr);
+        if (fallback) {
+            connect(fallback, &QModbusReply::finished, this, [this, fallback] {
+                fallback->deleteLater();
+                QVariantMap result{ { kError, int(fallback->error()) } };
+                if (fallback->error() != QModbusDevice::NoError)
+                    result.insert(kErrorDetail, fallback->errorString());
+                Q_EMIT onMBDevicePortParams(result);
+            });
+        } else {
+            QMetaObject::invokeMethod(this, [this, e = int(client->error()), t = client->errorString()] {
+                Q_EMIT onMBDevicePortParams(QVariantMap{ { kError, e }, { kErrorDetail, t } });
+            }, Qt::QueuedConnection);
+        }
+    }
+    Q_EMIT onMBDevicePortParams(report);
+}
+
+void SerialPortMng::abortSearch()
+{
+    searchEnabled = false;
+    if (client)
+        client->disconnectDevice();
+}
+
+void SerialPortMng::resetCallbacks()
+{
+    searchEnabled = true;
+    disconnectReceivers();
+    releaseOwnClient();
+}

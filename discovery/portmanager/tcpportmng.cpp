@@ -1,0 +1,412 @@
+#include "tcpportmng.h"
+
+#include "broadcastfinder.h"
+#include "devicehttp.h"
+#include "discoverylogging.h"
+#include "qmodbustcpclient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSettings>
+
+#include <memory>
+
+namespace {
+const QString kError = QStringLiteral("error");
+const QString kErrorDetail = QStringLiteral("errorDetail");
+
+constexpr int ModbusTcpPort = 502;
+constexpr int ClockTimeout = 5000;
+constexpr int ClockRetries = 3;
+
+QString dottedIPv4(const QHostAddress &address)
+{
+    if (address.protocol() == QAbstractSocket::IPv4Protocol)
+        return address.toString();
+    bool ok = false;
+    const quint32 ipv4 = address.toIPv4Address(&ok);
+    return QHostAddress(ok ? ipv4 : 0u).toString();
+}
+
+// The address text as a URL host: an IPv4-mapped address in dotted form, which
+// a URL could not carry otherwise.
+QString hostText(const QString &ipAddress)
+{
+    const QHostAddress address(ipAddress);
+    bool mapped = false;
+    const quint32 ipv4 = address.protocol() == QAbstractSocket::IPv6Protocol ? address.toIPv4Address(&mapped) : 0;
+    return mapped ? QHostAddress(ipv4).toString() : address.toString();
+}
+
+QString urlFileName(const QNetworkReply *reply)
+{
+    return reply->url().fileName();
+}
+
+void appendWord(QByteArray &data, int value)
+{
+    data.append(char((value >> 8) & 0xFF)).append(char(value & 0xFF));
+}
+} // namespace
+
+TCPPortMng::TCPPortMng(QObject *parent)
+    : DeviceFinder(parent), m_network(new QNetworkAccessManager(this)),
+      m_clock([] { return QDateTime::currentDateTime(); })
+{
+    // Requests end by an answer, a network error or abortHTTP; no transfer time-out.
+    m_network->setTransferTimeout(0);
+}
+
+TCPPortMng::~TCPPortMng() = default;
+
+// --- search -----------------------------------------------------------------
+
+void TCPPortMng::mbSearch()
+{
+    qCDebug(lcDiscovery) << "TCPPortMng::mbSearch()";
+    auto *finder = new BroadcastFinder(QStringLiteral("Unnamed device"), 0, this);
+    m_finder = finder;
+    connect(finder, &BroadcastFinder::findTimeout, this, &TCPPortMng::findTimeout);
+    connect(finder, &BroadcastFinder::founded, this, &TCPPortMng::founded);
+    connect(finder, qOverload<QString>(&BroadcastFinder::error), this, &TCPPortMng::error);
+    if (!finder->find(uint(m_searchTimeout))) {
+        delete finder;
+        m_finder = nullptr;
+    }
+}
+
+void TCPPortMng::findTimeout()
+{
+    auto *finder = qobject_cast<BroadcastFinder *>(sender());
+    if (!finder)
+        return;
+    // Deleted after its signal has returned.
+    finder->deleteLater();
+    // A finder replaced by a later mbSearch ends quietly.
+    if (finder != m_finder)
+        return;
+    m_finder = nullptr;
+    Q_EMIT timeoutFindDevice();
+}
+
+void TCPPortMng::error(QString err)
+{
+    qCDebug(lcDiscovery).noquote() << QStringLiteral("Ошибка поиска по широковещанию  %1").arg(err);
+}
+
+void TCPPortMng::abortSearch()
+{
+    delete m_finder.data();
+    m_finder = nullptr;
+    releaseOwnClient();
+}
+
+void TCPPortMng::resetCallbacks()
+{
+    disconnectReceivers();
+    disconnect(this, &TCPPortMng::timeoutFindDevice, nullptr, nullptr);
+    disconnect(this, &TCPPortMng::successPairing, nullptr, nullptr);
+    disconnect(this, &TCPPortMng::errorPairing, nullptr, nullptr);
+    releaseOwnClient();
+}
+
+void TCPPortMng::readSettings(QString ipAddress)
+{
+    founded(QHostAddress(ipAddress), 0, QByteArray(), 0);
+}
+
+void TCPPortMng::founded(QHostAddress address, quint16 port, QByteArray deviceName, quint32 deviceID)
+{
+    Q_UNUSED(port);
+    const QString ip = dottedIPv4(address);
+    const QVariantMap connection{
+        { QStringLiteral("protocol"), QStringLiteral("Ethernet") },
+        { QStringLiteral("devType"), qlonglong(deviceID) },
+        { QStringLiteral("devIP"), ip },
+        { QStringLiteral("devName"), QString::fromUtf8(deviceName) },
+    };
+    const QVariantMap record{ { QStringLiteral("connection"), connection } };
+    QNetworkReply *reply = get(ip, QStringLiteral("/data.json"));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, record, ip] { settingsReplied(reply, record, ip); });
+}
+
+void TCPPortMng::settingsReplied(QNetworkReply *reply, QVariantMap record, const QString &address)
+{
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        record.insert(kError, int(reply->error()));
+        record.insert(kErrorDetail, reply->errorString());
+        Q_EMIT foundDevice(record);
+        return;
+    }
+    if (urlFileName(reply) != QLatin1String("data.json"))
+        return;
+
+    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+    if (doc.isObject())
+        record.insert(QStringLiteral("settings"), doc.object().toVariantMap());
+    qCDebug(lcDiscovery).noquote() << QStringLiteral("QNetworkReply::finished data.json: %1")
+                                          .arg(QString::fromUtf8(QJsonDocument(doc.object()).toJson(QJsonDocument::Compact)));
+    identifyOverTcp(address, record);
+}
+
+void TCPPortMng::identifyOverTcp(const QString &address, const QVariantMap &record)
+{
+    // Handed over to the identification, which deletes it when done; owned by the
+    // manager only so that nothing outlives it.
+    auto *tcp = new QModbusTcpClient(this);
+    tcp->setConnectionParameter(QModbusDevice::NetworkAddressParameter, address);
+    tcp->setConnectionParameter(QModbusDevice::NetworkPortParameter, ModbusTcpPort);
+    auto started = std::make_shared<bool>(false);
+    connect(tcp, &QModbusDevice::stateChanged, this, [this, tcp, record, started](QModbusDevice::State state) {
+        if (state == QModbusDevice::ConnectedState && !*started) {
+            *started = true;
+            mbReportServerId(tcp, 0, record);
+        } else if (state == QModbusDevice::UnconnectedState) {
+            // A connection that failed or fell: nothing may keep the client alive.
+            tcp->deleteLater();
+        }
+    });
+    if (!tcp->connectDevice()) {
+        qCDebug(lcDiscovery).noquote() << "Connect failed: " + tcp->errorString();
+        tcp->deleteLater();
+    }
+}
+
+// --- HTTP requests ----------------------------------------------------------
+
+QNetworkReply *TCPPortMng::get(const QString &address, const QString &path)
+{
+    const QUrl url = DeviceHttp::url(address, path);
+    qCDebug(lcDiscovery).noquote() << "send request " + url.toString();
+    QNetworkReply *reply = m_network->get(DeviceHttp::request(url, true));
+    connect(this, &TCPPortMng::abortHTTP, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::errorOccurred, this, &TCPPortMng::replyError);
+    return reply;
+}
+
+void TCPPortMng::replyError(QNetworkReply::NetworkError e)
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    const QString file = urlFileName(reply);
+    if ((file == QLatin1String("pairing") || file == QLatin1String("data.json"))
+        && e != QNetworkReply::OperationCanceledError)
+        Q_EMIT errorPairing(reply->errorString());
+    reply->deleteLater();
+}
+
+void TCPPortMng::pairing(QString ipAddress, QString password, QString uid)
+{
+    const QByteArray token = DeviceHttp::pairingToken(password.toLatin1());
+    const QString address = hostText(ipAddress);
+    QNetworkReply *reply = get(address, QStringLiteral("/data.json?token=") + QString::fromLatin1(token));
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, password, uid] { pairingReplied(reply, password, uid); });
+}
+
+void TCPPortMng::pairingReplied(QNetworkReply *reply, const QString &password, const QString &uid)
+{
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        Q_EMIT errorPairing(tr("Ошибка связи с устройством. %1.").arg(reply->errorString()));
+        return;
+    }
+    if (urlFileName(reply) != QLatin1String("data.json"))
+        return;
+
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        Q_EMIT errorPairing(tr("Ошибка расшифровки данных, полученных от устройства. %1.").arg(parseError.errorString()));
+        return;
+    }
+    const qint64 transportPassword = DeviceHttp::transportPassword(doc.object());
+    if (transportPassword < 0) {
+        Q_EMIT errorPairing(tr("Проверьте правильность ввода пароля."));
+        return;
+    }
+
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Authorization"));
+    settings.setValue(uid + QLatin1Char('t'), transportPassword);
+    settings.setValue(uid + QLatin1Char('m'), password);
+    settings.endGroup();
+    settings.sync();
+    Q_EMIT successPairing();
+}
+
+void TCPPortMng::showPairingCode(QString ipAddress)
+{
+    QNetworkReply *reply = get(hostText(ipAddress), QStringLiteral("/pairing"));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (reply->error() == QNetworkReply::NoError && urlFileName(reply) == QLatin1String("pairing")
+            && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 204)
+            Q_EMIT errorPairing(tr("Пароль не может быть отображен на экране устройства, так как имеет большую "
+                                   "длину или установлен запрет отображения в настройках."));
+    });
+}
+
+void TCPPortMng::blink(QString ipAddress)
+{
+    const QString address = hostText(ipAddress);
+    m_network->connectToHost(address, 80);
+    QNetworkReply *reply = get(address, QStringLiteral("/blink"));
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
+// --- clock ------------------------------------------------------------------
+
+QByteArray TCPPortMng::clockData(const QDateTime &time)
+{
+    // Registers 0x0020..0x0025: year - 2000, month, day, hour, minute, second.
+    QByteArray data = QByteArray::fromHex("002000060C");
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    appendWord(data, date.year() - 2000);
+    appendWord(data, date.month());
+    appendWord(data, date.day());
+    appendWord(data, clock.hour());
+    appendWord(data, clock.minute());
+    appendWord(data, clock.second());
+    return data;
+}
+
+void TCPPortMng::setCurrentTime(QString ipAddress)
+{
+    // The time of the call, not of the connection.
+    const QByteArray data = clockData(m_clock());
+    auto *clock = new QModbusTcpClient(this);
+    clock->setConnectionParameter(QModbusDevice::NetworkPortParameter, ModbusTcpPort);
+    clock->setConnectionParameter(QModbusDevice::NetworkAddressParameter, ipAddress);
+    clock->setTimeout(ClockTimeout);
+    clock->setNumberOfRetries(ClockRetries);
+
+    auto previous = std::make_shared<QModbusDevice::State>(QModbusDevice::UnconnectedState);
+    connect(clock, &QModbusDevice::stateChanged, this, [this, clock, data, previous](QModbusDevice::State state) {
+        const QModbusDevice::State before = *previous;
+        *previous = state;
+        if (state == QModbusDevice::ConnectedState) {
+            clockConnected(clock, data);
+        } else if (state == QModbusDevice::UnconnectedState) {
+            if (before != QModbusDevice::ConnectingState) {
+                clock->deleteLater();
+                return;
+            }
+            // The client records its error right after it falls to unconnected.
+            const QPointer<QModbusTcpClient> guard(clock);
+            QMetaObject::invokeMethod(this, [this, guard] {
+                QString message = tr("Ошибка подключения к контроллеру");
+                if (guard && guard->error() != QModbusDevice::NoError)
+                    message += QStringLiteral(" - ") + guard->errorString();
+                Q_EMIT errorSetCurrentTime(message);
+                if (guard)
+                    guard->deleteLater();
+            }, Qt::QueuedConnection);
+        }
+    });
+    if (!clock->connectDevice()) {
+        Q_EMIT errorSetCurrentTime(tr("Ошибка открытия порта") + QStringLiteral(" - ") + clock->errorString());
+        clock->deleteLater();
+    }
+}
+
+void TCPPortMng::clockConnected(QModbusTcpClient *clock, const QByteArray &data)
+{
+    QModbusReply *reply = clock->sendRawRequest(QModbusRequest(QModbusPdu::FunctionCode(0x47), data), 0);
+    if (!reply) {
+        Q_EMIT errorSetCurrentTime(clock->errorString());
+        clock->deleteLater();
+        return;
+    }
+    connect(reply, &QModbusReply::finished, this, [this, reply, clock] { clockReplied(reply, clock); });
+}
+
+void TCPPortMng::clockReplied(QModbusReply *reply, QModbusTcpClient *clock)
+{
+    if (reply->error() == QModbusDevice::ProtocolError) {
+        const QByteArray data = reply->rawResult().data();
+        const int code = data.isEmpty() ? 255 : quint8(data.at(0));
+        Q_EMIT errorSetCurrentTime(tr("Устройство вернуло ошибку %1").arg(code));
+    } else if (reply->error() != QModbusDevice::NoError) {
+        Q_EMIT errorSetCurrentTime(reply->errorString());
+    }
+    reply->deleteLater();
+    clock->deleteLater();
+}
+
+// --- firmware ---------------------------------------------------------------
+
+void TCPPortMng::upload(QString masterPass, QString uid, QString address, QString filePath)
+{
+    address = DeviceHttp::withoutMappedPrefix(address);
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcDiscovery) << "cannot open the firmware image" << filePath << file.errorString();
+        return;
+    }
+    const QByteArray body = DeviceHttp::uploadBody(file.readAll());
+
+    QNetworkRequest request = DeviceHttp::request(DeviceHttp::url(address, QStringLiteral("/updateFirmware")), false);
+    request.setRawHeader("Authorization", DeviceHttp::basicAuthorization(masterPass.toLocal8Bit()));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, DeviceHttp::uploadContentType());
+    QNetworkReply *reply = m_network->post(request, body);
+    connect(this, &TCPPortMng::abortHTTP, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this, uid](qint64 sent, qint64 total) {
+        if (total > 0)
+            Q_EMIT uploadProgress(uid, sent, total);
+    });
+    // Judged on the whole answer, which may come in several pieces.
+    connect(reply, &QNetworkReply::finished, this, [this, reply, uid] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError)
+            Q_EMIT uploadError(uid, reply->errorString());
+        else
+            Q_EMIT uploadFinished(uid, DeviceHttp::uploadAnswerOk(reply->readAll()));
+    });
+}
+
+QString TCPPortMng::avaliableUploads()
+{
+    QJsonObject list;
+    const QDir devices(QStringLiteral(":/Devices"));
+    const QFileInfoList folders = devices.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &folder : folders) {
+        qCDebug(lcDiscovery) << "firmware folder" << folder.filePath();
+        const QFileInfoList files = QDir(folder.filePath())
+                                        .entryInfoList({ QStringLiteral("firmware-*-*-*.cbin") }, QDir::Files,
+                                                       QDir::Unsorted);
+        for (const QFileInfo &file : files) {
+            const QStringList pieces = file.baseName().split(QLatin1Char('-'), Qt::KeepEmptyParts);
+            if (pieces.size() != 4)
+                continue;
+            QJsonObject entry = list.value(pieces.at(1)).toObject();
+            QJsonArray firmwares = entry.value(QLatin1String("firmwares")).toArray();
+            firmwares.append(QJsonObject{ { QStringLiteral("version"), pieces.at(2) },
+                                          { QStringLiteral("build"), pieces.at(3) },
+                                          { QStringLiteral("path"), file.filePath() } });
+            entry.insert(QStringLiteral("firmwares"), firmwares);
+            list.insert(pieces.at(1), entry);
+        }
+    }
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+QString TCPPortMng::getRulesForPlurals(int n, QStringList str)
+{
+    if (str.isEmpty())
+        return QString();
+    if (str.size() <= 2)
+        return str.at(0);
+    if (n % 10 == 1 && n % 100 != 11)
+        return str.at(0);
+    if (n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 > 20))
+        return str.at(1);
+    return str.at(2);
+}

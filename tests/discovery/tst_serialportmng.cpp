@@ -1,0 +1,368 @@
+#include "qmodbusdevice.h"
+#include "qmodbusresponse.h"
+#include "serialportmng.h"
+#include "simdevice.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+QJsonObject identity()
+{
+    return { { QStringLiteral("cmd"), QStringLiteral("identity") }, { QStringLiteral("hwType"), 1200 },
+             { QStringLiteral("swType"), 4 }, { QStringLiteral("version"), 3 }, { QStringLiteral("build"), 35 },
+             { QStringLiteral("uid"), QStringLiteral("00112233445566778899aabbccddeeff") } };
+}
+
+// Starts a device on its own pty that answers only at `line`; register 0 holds `address`.
+bool startDevice(SimDevice &device, const QString &line, int address = 247)
+{
+    // Registers up to 0xFFFF, for the fall-back write at 0xFFF0.
+    if (!device.startPty(line, { QStringLiteral("--any-unit"), QStringLiteral("--size"), QStringLiteral("65536") }))
+        return false;
+    const QByteArray reg0 = QByteArray::fromHex(QByteArray::number(address, 16).rightJustified(4, '0'));
+    return device.command(identity()).value(QLatin1String("ok")).toBool() && device.setBlock(0, reg0);
+}
+
+QList<QPair<int, QString>> progressPairs(const QSignalSpy &spy)
+{
+    QList<QPair<int, QString>> pairs;
+    for (const QList<QVariant> &args : spy) {
+        const QVariantMap p = args.first().toMap();
+        pairs.append({ p.value(QStringLiteral("baudrate")).toInt(), p.value(QStringLiteral("parity")).toString() });
+    }
+    return pairs;
+}
+
+QList<QPair<int, QString>> tableOrder()
+{
+    QList<QPair<int, QString>> order;
+    for (int rate : { 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200 })
+        for (const char *parity : { "нет", "чет", "нечет" })
+            order.append({ rate, QString::fromUtf8(parity) });
+    return order;
+}
+
+QByteArray rtuData(const QByteArray &adu)
+{
+    return adu.mid(2, adu.size() - 4); // unit, function ... CRC
+}
+} // namespace
+
+class tst_SerialPortMng : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void givenPairFirst();
+    void unknownGivenPairTriesTableOrder();
+    void silentPortTriesEveryPairThenNotFound();
+    void badProbeAnswersMoveTheScanOn_data();
+    void badProbeAnswersMoveTheScanOn();
+    void abortDuringProbe();
+    void searchNeedsResetCallbacks();
+    void portThatCannotBeOpened();
+    void readDeviceInfo();
+    void portParams_data();
+    void portParams();
+    void portParamsFallbackAfterException1();
+    void settingsCode_data();
+    void settingsCode();
+    void available();
+    void englishParityTexts();
+};
+
+void tst_SerialPortMng::initTestCase()
+{
+    for (int code : { 0x45, 0x47, 0x64 })
+        QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(code), controllerResponseSize);
+}
+
+void tst_SerialPortMng::givenPairFirst()
+{
+    SimDevice device;
+    QVERIFY2(startDevice(device, QStringLiteral("1200:O")), qPrintable(device.errorString()));
+    SerialPortMng mng;
+    mng.resetCallbacks();
+    QSignalSpy progress(&mng, &DeviceFinder::progressSearch);
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    mng.mbFastSearch(device.ptyPath(), 9600, 2);
+    QVERIFY(found.wait(10000));
+
+    const QList<QPair<int, QString>> expected{ { 9600, QStringLiteral("чет") },
+                                               { 1200, QStringLiteral("нет") },
+                                               { 1200, QStringLiteral("чет") },
+                                               { 1200, QStringLiteral("нечет") } };
+    QCOMPARE(progressPairs(progress), expected);
+    for (int i = 0; i < progress.size(); ++i) {
+        const QVariantMap p = progress.at(i).first().toMap();
+        QCOMPARE(p.value(QStringLiteral("position")).toInt(), i);
+        QCOMPARE(p.value(QStringLiteral("count")).toInt(), 24);
+    }
+
+    const QVariantMap record = found.first().first().toMap();
+    QCOMPARE(record.value(QStringLiteral("error")).toInt(), 0);
+    const QVariantMap connection = record.value(QStringLiteral("connection")).toMap();
+    QCOMPARE(connection.value(QStringLiteral("addr")).toInt(), 247);
+    QCOMPARE(connection.value(QStringLiteral("baudrate")).toInt(), 1200);
+    QCOMPARE(connection.value(QStringLiteral("parity")).toInt(), 3);
+    QCOMPARE(connection.value(QStringLiteral("port")).toString(), device.ptyPath());
+    QCOMPARE(record.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("hwType")).toInt(), 1200);
+
+    // The probe went to 255 and read register 0; the identification went to 247.
+    const QList<QByteArray> requests = device.requests();
+    QVERIFY(requests.size() >= 3);
+    QCOMPARE(requests.at(0).left(2), QByteArray::fromHex("ff45"));
+    QCOMPARE(rtuData(requests.at(0)), QByteArray::fromHex("00000001"));
+    QCOMPARE(requests.at(requests.size() - 2).left(2), QByteArray::fromHex("f711"));
+    QCOMPARE(requests.last().left(2), QByteArray::fromHex("f745"));
+    QCOMPARE(rtuData(requests.last()), QByteArray::fromHex("0050000a"));
+    QCOMPARE(found.count(), 1);
+}
+
+void tst_SerialPortMng::unknownGivenPairTriesTableOrder()
+{
+    SimDevice device;
+    QVERIFY(startDevice(device, QStringLiteral("1200:N"), 5));
+    SerialPortMng mng;
+    mng.resetCallbacks();
+    QSignalSpy progress(&mng, &DeviceFinder::progressSearch);
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    mng.mbFastSearch(device.ptyPath(), 14400, 0);
+    QVERIFY(found.wait(10000));
+    QCOMPARE(progressPairs(progress), tableOrder().mid(0, 1));
+    QCOMPARE(found.first().first().toMap().value(QStringLiteral("connection")).toMap().value(QStringLiteral("addr")).toInt(), 5);
+}
+
+void tst_SerialPortMng::silentPortTriesEveryPairThenNotFound()
+{
+    SimDevice device;
+    QVERIFY(startDevice(device, QStringLiteral("300:N")));
+    SerialPortMng mng;
+    mng.setProbeTimeout(20);
+    mng.resetCallbacks();
+    QSignalSpy progress(&mng, &DeviceFinder::progressSearch);
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    mng.mbFastSearch(device.ptyPath(), 2400, 3);
+    QVERIFY(found.wait(20000));
+
+    QList<QPair<int, QString>> expected = tableOrder();
+    expected.move(5, 0); // (2400, odd) first
+    QCOMPARE(progressPairs(progress), expected);
+    QCOMPARE(found.first().first().toMap(),
+             (QVariantMap{ { QStringLiteral("error"), 8 }, { QStringLiteral("errorDetail"), QStringLiteral("Не найден.") } }));
+    // One try and three retries per pair.
+    QCOMPARE(device.requests().size(), 24 * 4);
+}
+
+void tst_SerialPortMng::badProbeAnswersMoveTheScanOn_data()
+{
+    QTest::addColumn<QJsonObject>("fault");
+    auto f = [](const QString &kind, const QString &hex, int count) {
+        return QJsonObject{ { QStringLiteral("kind"), kind }, { QStringLiteral("function"), 0x45 },
+                            { QStringLiteral("hex"), hex }, { QStringLiteral("count"), count } };
+    };
+    QTest::newRow("short") << f(QStringLiteral("pdu"), QStringLiteral("4500"), 1);
+    QTest::newRow("oversized") << f(QStringLiteral("pdu"), QStringLiteral("450400f70000"), 1);
+    QTest::newRow("garbled") << f(QStringLiteral("badcrc"), QString(), 4);
+    QTest::newRow("exception") << f(QStringLiteral("exception"), QString(), 1);
+}
+
+void tst_SerialPortMng::badProbeAnswersMoveTheScanOn()
+{
+    QFETCH(QJsonObject, fault);
+    // (1200, none) and (1200, even) look the same on a pty: the second pair answers well.
+    SimDevice device;
+    QVERIFY(startDevice(device, QStringLiteral("1200:N"), 9));
+    QVERIFY(device.fault(fault));
+    SerialPortMng mng;
+    mng.resetCallbacks();
+    QSignalSpy progress(&mng, &DeviceFinder::progressSearch);
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    mng.mbFastSearch(device.ptyPath(), 1200, 0);
+    QVERIFY(found.wait(10000));
+    QCOMPARE(progress.count(), 2);
+    const QVariantMap record = found.first().first().toMap();
+    QCOMPARE(record.value(QStringLiteral("error")).toInt(), 0);
+    QCOMPARE(record.value(QStringLiteral("connection")).toMap().value(QStringLiteral("parity")).toInt(), 2);
+    QCOMPARE(found.count(), 1);
+}
+
+void tst_SerialPortMng::abortDuringProbe()
+{
+    SimDevice device;
+    QVERIFY(startDevice(device, QStringLiteral("300:N")));
+    SerialPortMng mng;
+    mng.resetCallbacks();
+    QSignalSpy progress(&mng, &DeviceFinder::progressSearch);
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    mng.mbFastSearch(device.ptyPath(), 9600, 0);
+    QCOMPARE(progress.count(), 1);
+    mng.abortSearch();
+    QVERIFY(!found.wait(600));
+    QCOMPARE(progress.count(), 1);
+}
+
+void tst_SerialPortMng::searchNeedsResetCallbacks()
+{
+    SimDevice device;
+    QVERIFY(startDevice(device, QStringLiteral("9600:N")));
+    SerialPortMng mng;
+    QSignalSpy progress(&mng, &DeviceFinder::progressSearch);
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    mng.mbFastSearch(device.ptyPath(), 9600, 0);
+    QVERIFY(!found.wait(300));
+    QCOMPARE(progress.count(), 0);
+
+    // Once armed, the search runs; after an abort it needs arming again.
+    mng.resetCallbacks();
+    mng.abortSearch();
+    mng.mbFastSearch(device.ptyPath(), 9600, 0);
+    QVERIFY(!found.wait(300));
+    QCOMPARE(progress.count(), 0);
+}
+
+void tst_SerialPortMng::portThatCannotBeOpened()
+{
+    SerialPortMng mng;
+    mng.resetCallbacks();
+    QSignalSpy progress(&mng, &DeviceFinder::progressSearch);
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    mng.mbFastSearch(QStringLiteral("/nonexistent/ttyQV0"), 9600, 0);
+    QTRY_COMPARE(found.count(), 1);
+    const QVariantMap record = found.first().first().toMap();
+    QCOMPARE(record.value(QStringLiteral("error")).toInt(), int(QModbusDevice::ConnectionError));
+    QVERIFY(!record.value(QStringLiteral("errorDetail")).toString().isEmpty());
+    QCOMPARE(progress.count(), 1);
+    QVERIFY(!found.wait(200));
+
+    mng.mbReadDeviceInfo(QStringLiteral("/nonexistent/ttyQV0"), 9600, 0, 1);
+    QCOMPARE(found.count(), 2);
+    QCOMPARE(found.at(1).first().toMap().value(QStringLiteral("error")).toInt(), int(QModbusDevice::ConnectionError));
+}
+
+void tst_SerialPortMng::readDeviceInfo()
+{
+    SimDevice device;
+    QVERIFY(startDevice(device, QStringLiteral("19200:O")));
+    SerialPortMng mng;
+    QSignalSpy progress(&mng, &DeviceFinder::progressSearch);
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    mng.mbReadDeviceInfo(device.ptyPath(), 19200, 3, 33);
+    QVERIFY(found.wait(5000));
+    const QVariantMap record = found.first().first().toMap();
+    QCOMPARE(record.value(QStringLiteral("error")).toInt(), 0);
+    QCOMPARE(record.value(QStringLiteral("connection")).toMap().value(QStringLiteral("addr")).toInt(), 33);
+    QCOMPARE(progress.count(), 0);
+    QCOMPARE(device.requests().first().left(2), QByteArray::fromHex("2111"));
+}
+
+void tst_SerialPortMng::portParams_data()
+{
+    QTest::addColumn<int>("newAddr");
+    QTest::addColumn<int>("newBaudRate");
+    QTest::addColumn<int>("newParity");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("16, 19200, odd") << 16 << 19200 << 3 << QByteArray::fromHex("000000020400100014");
+    QTest::newRow("rate not in table") << 16 << 14400 << 3 << QByteArray::fromHex("000000020400100010");
+    QTest::newRow("247, 115200, even") << 247 << 115200 << 2 << QByteArray::fromHex("000000020400f70027");
+    QTest::newRow("1, 1200, none") << 1 << 1200 << 0 << QByteArray::fromHex("000000020400010000");
+}
+
+void tst_SerialPortMng::portParams()
+{
+    QFETCH(int, newAddr);
+    QFETCH(int, newBaudRate);
+    QFETCH(int, newParity);
+    QFETCH(QByteArray, data);
+
+    SimDevice device;
+    QVERIFY(startDevice(device, QStringLiteral("9600:N")));
+    SerialPortMng mng;
+    QSignalSpy result(&mng, &DeviceFinder::onMBDevicePortParams);
+    mng.setMBDevicePortParams(device.ptyPath(), 1, 9600, 0, newAddr, newBaudRate, newParity);
+    QVERIFY(result.wait(5000));
+    QCOMPARE(result.first().first().toMap(), (QVariantMap{ { QStringLiteral("error"), 0 } }));
+    const QList<QByteArray> requests = device.requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().left(2), QByteArray::fromHex("0147"));
+    QCOMPARE(rtuData(requests.first()), data);
+    QVERIFY(!result.wait(200));
+}
+
+void tst_SerialPortMng::portParamsFallbackAfterException1()
+{
+    SimDevice device;
+    QVERIFY(startDevice(device, QStringLiteral("9600:N")));
+    QVERIFY(device.fault({ { QStringLiteral("kind"), QStringLiteral("exception") }, { QStringLiteral("function"), 0x47 },
+                           { QStringLiteral("code"), 1 } }));
+    SerialPortMng mng;
+    QSignalSpy result(&mng, &DeviceFinder::onMBDevicePortParams);
+    mng.setMBDevicePortParams(device.ptyPath(), 1, 9600, 0, 16, 19200, 3);
+    QTRY_COMPARE(result.count(), 2);
+    QCOMPARE(result.at(0).first().toMap(),
+             (QVariantMap{ { QStringLiteral("error"), 6 }, { QStringLiteral("errorDetail"), QStringLiteral("Modbus Exception Response.") } }));
+    QCOMPARE(result.at(1).first().toMap(), (QVariantMap{ { QStringLiteral("error"), 0 } }));
+    const QList<QByteArray> requests = device.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(1).left(2), QByteArray::fromHex("0110"));
+    QCOMPARE(rtuData(requests.at(1)), QByteArray::fromHex("fff00002040010" "0014"));
+    QCOMPARE(device.table(QStringLiteral("holding"), 0xFFF0, 2), (QList<int>{ 16, 0x14 }));
+}
+
+void tst_SerialPortMng::settingsCode_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("code");
+    QTest::newRow("1200 none") << 1200 << 0 << 0x00;
+    QTest::newRow("19200 odd") << 19200 << 3 << 0x14;
+    QTest::newRow("9600 even") << 9600 << 2 << 0x23;
+    QTest::newRow("57600 space") << 57600 << 4 << 0x46;
+    QTest::newRow("115200 mark") << 115200 << 5 << 0x37;
+    QTest::newRow("38400 unknown parity") << 38400 << 1 << 0x05;
+    QTest::newRow("14400 odd") << 14400 << 3 << 0x10;
+}
+
+void tst_SerialPortMng::settingsCode()
+{
+    QFETCH(int, baud);
+    QFETCH(int, parity);
+    QFETCH(int, code);
+    QCOMPARE(int(SerialPortMng::settingsCode(baud, parity)), code);
+}
+
+void tst_SerialPortMng::available()
+{
+    // Ptys are not listed; whatever the computer has comes with every key.
+    SerialPortMng mng;
+    const QVariantList ports = mng.available();
+    for (const QVariant &port : ports) {
+        const QVariantMap map = port.toMap();
+        for (const char *key : { "name", "location", "description", "sn", "vendor", "product" })
+            QVERIFY2(map.contains(QLatin1String(key)), key);
+        const QString vendor = map.value(QStringLiteral("vendor")).toString();
+        QCOMPARE(vendor, vendor.toLower());
+        QVERIFY(!vendor.startsWith(QLatin1Char('0')));
+    }
+}
+
+void tst_SerialPortMng::englishParityTexts()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(QM_FILE)));
+    QCoreApplication::installTranslator(&translator);
+    auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+
+    SerialPortMng mng;
+    mng.resetCallbacks();
+    QSignalSpy progress(&mng, &DeviceFinder::progressSearch);
+    mng.mbFastSearch(QStringLiteral("/nonexistent/ttyQV0"), 9600, 3);
+    QCOMPARE(progress.count(), 1);
+    QCOMPARE(progress.first().first().toMap().value(QStringLiteral("parity")).toString(), QStringLiteral("odd"));
+}
+
+QTEST_GUILESS_MAIN(tst_SerialPortMng)
+#include "tst_serialportmng.moc"
