@@ -1,12 +1,19 @@
-// Feeds arbitrary bytes to the PDU decoding and to the answer parsing of the
-// RTU and TCP clients. The first byte picks the target; the rest is the input.
+// Feeds arbitrary bytes to the PDU decoding, to the answer parsing of the RTU
+// and TCP clients, and to the request parsing and answering of the RTU and TCP
+// servers. The first byte picks the target; the rest is the input.
 
+#include "qmodbuscrc.h"
+#include "qmodbusdeviceidentification.h"
 #include "qmodbusrequest.h"
 #include "qmodbusresponse.h"
 #include "qmodbusrtuserialclient.h"
 #include "qmodbusrtuserialclient_p.h"
+#include "qmodbusrtuserialserver.h"
+#include "qmodbusrtuserialserver_p.h"
 #include "qmodbustcpclient.h"
 #include "qmodbustcpclient_p.h"
+#include "qmodbustcpserver.h"
+#include "qmodbustcpserver_p.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -14,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 class RtuClient : public QModbusRtuSerialClient
@@ -28,6 +36,34 @@ public:
     QModbusTcpClientPrivate *d() { return static_cast<QModbusTcpClientPrivate *>(d_modbus.get()); }
     using QModbusClient::processResponse;
 };
+
+class RtuServer : public QModbusRtuSerialServer
+{
+public:
+    QModbusRtuSerialServerPrivate *d() { return static_cast<QModbusRtuSerialServerPrivate *>(d_modbus.get()); }
+};
+
+class TcpServer : public QModbusTcpServer
+{
+public:
+    QModbusTcpServerPrivate *d() { return static_cast<QModbusTcpServerPrivate *>(d_modbus.get()); }
+};
+
+// Small tables and an identification, so that requests can succeed as well as fail.
+void furnish(QModbusServer &server)
+{
+    QModbusDataUnitMap map;
+    for (auto type : { QModbusDataUnit::DiscreteInputs, QModbusDataUnit::Coils,
+                       QModbusDataUnit::InputRegisters, QModbusDataUnit::HoldingRegisters })
+        map.insert(type, QModbusDataUnit(type, 0, 64));
+    server.setMap(map);
+    server.setServerAddress(1);
+    QModbusDeviceIdentification id;
+    for (int object = 0; object < 8; ++object)
+        id.insert(object, QByteArray(40 * object + 1, char('a' + object)));
+    id.insert(0x80, QByteArray(QModbusDeviceIdentification::MaximumObjectSize, 'x'));
+    server.setValue(QModbusServer::DeviceIdentification, QVariant::fromValue(id));
+}
 
 // Splits the input into arrivals: each chunk's length comes from a byte of it.
 template<typename Feed>
@@ -106,6 +142,53 @@ void parseTcp(const QByteArray &input, TcpClient &client)
     qDeleteAll(replies);
     d->cleanupTransactionStore();
 }
+// Arrivals on a serial line, each after its length byte; an odd length byte
+// adds a right CRC over the buffer so far, so that frames get past the check
+// to the request processing.
+void serveRtu(const QByteArray &input)
+{
+    RtuServer server; // fresh: counters, options and the log start over
+    furnish(server);
+    QModbusRtuSerialServerPrivate *d = server.d();
+    feedInChunks(input, [d](const QByteArray &chunk) {
+        d->requestBuffer += chunk.mid(1);
+        if (quint8(chunk.at(0)) & 1) {
+            const quint16 crc = qModbusCrc16(d->requestBuffer);
+            d->requestBuffer.append(char(crc & 0xFF));
+            d->requestBuffer.append(char(crc >> 8));
+        }
+        d->processRequestBuffer();
+    });
+}
+
+// Arrivals on one TCP connection, each after its length byte, framed and
+// answered as the server does it.
+void serveTcp(const QByteArray &input)
+{
+    TcpServer server;
+    furnish(server);
+    QModbusTcpServerPrivate *d = server.d();
+    QByteArray buffer;
+    feedInChunks(input, [d, &buffer](const QByteArray &chunk) {
+        buffer += chunk.mid(1);
+        while (!buffer.isEmpty()) {
+            QModbusTcpServerPrivate::Frame frame;
+            const auto status = QModbusTcpServerPrivate::readFrame(buffer, &frame);
+            if (status == QModbusTcpServerPrivate::Frame::Incomplete)
+                break;
+            if (status == QModbusTcpServerPrivate::Frame::Broken) {
+                buffer.clear();
+                break;
+            }
+            // Every frame consumes at least a header and a code: the loop cannot stand still.
+            if (frame.size < 8 || frame.size > buffer.size())
+                abort();
+            buffer.remove(0, frame.size);
+            QByteArray answer;
+            d->answerFrame(frame, &answer);
+        }
+    });
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -124,15 +207,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const QByteArray input(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    switch (data[0] % 3) {
+    switch (data[0] % 5) {
     case 0:
         decodePdus(input, tcp);
         break;
     case 1:
         parseRtu(input, rtu);
         break;
-    default:
+    case 2:
         parseTcp(input, tcp);
+        break;
+    case 3:
+        serveRtu(input);
+        break;
+    default:
+        serveTcp(input);
         break;
     }
     // Timers of finished transactions are released with deleteLater.

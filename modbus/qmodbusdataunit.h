@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 
 // A run of registers or bits of one type, with their values.
@@ -60,5 +61,8 @@ private:
 };
 
 Q_DECLARE_TYPEINFO(QModbusDataUnit, Q_RELOCATABLE_TYPE);
+
+// A server's data: one contiguous block per register type.
+using QModbusDataUnitMap = QMap<QModbusDataUnit::RegisterType, QModbusDataUnit>;
 Q_DECLARE_METATYPE(QModbusDataUnit)
 Q_DECLARE_METATYPE(QModbusDataUnit::RegisterType)

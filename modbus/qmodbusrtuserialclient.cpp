@@ -1,9 +1,7 @@
 #include "qmodbusrtuserialclient.h"
 
-#include "qmodbuscrc.h"
+#include "qmodbusrtu_p.h"
 #include "qmodbusrtuserialclient_p.h"
-
-#include <QtMath>
 
 QModbusRtuSerialClient::QModbusRtuSerialClient(QObject *parent)
     : QModbusClient(*new QModbusRtuSerialClientPrivate, parent)
@@ -44,13 +42,7 @@ bool QModbusRtuSerialClient::open()
         return true;
 
     QSerialPort *port = d->serialPort;
-    port->setPortName(d->serialPortName);
-    port->setParity(QSerialPort::Parity(d->parity));
-    port->setBaudRate(d->baudRate);
-    port->setDataBits(QSerialPort::DataBits(d->dataBits));
-    port->setStopBits(QSerialPort::StopBits(d->stopBits));
-
-    d->calculateInterFrameDelay();
+    QModbusRtu::applySerialSettings(port, *d);
     d->responseBuffer.clear();
     d->transferState = QModbusRtuSerialClientPrivate::Idle;
 
@@ -96,7 +88,7 @@ QModbusReply *QModbusRtuSerialClient::enqueueRequest(const QModbusRequest &reque
     auto *reply = new QModbusReply(serverAddress == 0 ? QModbusReply::Broadcast : type,
                                    serverAddress, this);
     QModbusQueueElement element(reply, request, unit, d->numberOfRetries + 1);
-    element.adu = QModbusRtuSerialClientPrivate::wrapAdu(serverAddress, request);
+    element.adu = QModbusRtu::wrapAdu(serverAddress, request);
     d->queue.enqueue(element);
     d->scheduleNextRequest(d->interFrameDelayMilliseconds);
     return reply;
@@ -120,15 +112,6 @@ void QModbusRtuSerialClientPrivate::setup()
                      [this](qint64 bytes) { onBytesWritten(bytes); });
     QObject::connect(serialPort, &QSerialPort::errorOccurred, q,
                      [this](QSerialPort::SerialPortError error) { onError(error); });
-}
-
-void QModbusRtuSerialClientPrivate::calculateInterFrameDelay()
-{
-    // 3.5 character times of 11 bits below 19200 baud; a fixed 2 ms above.
-    int delay = 2;
-    if (baudRate > 0 && baudRate < 19200)
-        delay = qCeil(3500.0 / (baudRate / 11.0));
-    interFrameDelayMilliseconds = qMax(interFrameDelayMilliseconds, delay);
 }
 
 void QModbusRtuSerialClientPrivate::scheduleNextRequest(int delay)
@@ -259,8 +242,8 @@ void QModbusRtuSerialClientPrivate::processResponseBuffer()
     if (QT_MODBUS().isDebugEnabled() && !responseBuffer.isEmpty())
         qCDebug(QT_MODBUS_LOW) << "(RTU client) Pending buffer:" << responseBuffer.toHex();
 
-    const quint16 received = quint16(quint8(adu.at(adu.size() - 2)) | quint8(adu.at(adu.size() - 1)) << 8);
-    const quint16 calculated = qModbusCrc16(adu.constData(), adu.size() - 2);
+    const quint16 received = QModbusRtu::receivedCrc(adu);
+    const quint16 calculated = QModbusRtu::calculatedCrc(adu);
     if (received != calculated) {
         qCWarning(QT_MODBUS) << "(RTU client) Discarding response with wrong CRC, received:"
                              << received << ", calculated CRC:" << calculated;
@@ -321,43 +304,10 @@ void QModbusRtuSerialClientPrivate::onError(QSerialPort::SerialPortError error)
     qCDebug(QT_MODBUS) << "(RTU client) QSerialPort error:" << error
                        << (serialPort ? serialPort->errorString() : QString());
 
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-        q->setError(QModbusRtuSerialClient::tr("Referenced serial device does not exist."),
-                    QModbusDevice::ConnectionError);
-        break;
-    case QSerialPort::PermissionError:
-        q->setError(QModbusRtuSerialClient::tr("Cannot open serial device due to permissions."),
-                    QModbusDevice::ConnectionError);
-        break;
-    case QSerialPort::OpenError:
-    case QSerialPort::NotOpenError:
-        q->setError(QModbusRtuSerialClient::tr("Cannot open serial device."),
-                    QModbusDevice::ConnectionError);
-        break;
-    case QSerialPort::WriteError:
-        q->setError(QModbusRtuSerialClient::tr("Write error."), QModbusDevice::WriteError);
-        break;
-    case QSerialPort::ReadError:
-        q->setError(QModbusRtuSerialClient::tr("Read error."), QModbusDevice::ReadError);
-        break;
-    case QSerialPort::ResourceError:
-        q->setError(QModbusRtuSerialClient::tr("Resource error."), QModbusDevice::ConnectionError);
-        break;
-    case QSerialPort::UnsupportedOperationError:
-        q->setError(QModbusRtuSerialClient::tr("Device operation is not supported error."),
-                    QModbusDevice::ConfigurationError);
-        break;
-    case QSerialPort::UnknownError:
-        q->setError(QModbusRtuSerialClient::tr("Unknown error."), QModbusDevice::UnknownError);
-        break;
-    case QSerialPort::TimeoutError:
-        q->setError(QModbusRtuSerialClient::tr("Timeout error."), QModbusDevice::TimeoutError);
-        break;
-    default:
+    if (const auto fault = QModbusRtu::serialFault(error))
+        q->setError(QModbusRtuSerialClient::tr(fault->text), fault->error);
+    else
         qCDebug(QT_MODBUS) << "(RTU client) Unhandled QSerialPort error" << error;
-        break;
-    }
 }
 
 bool QModbusRtuSerialClientPrivate::canMatchRequestAndResponse(const QModbusResponse &response,
@@ -369,17 +319,4 @@ bool QModbusRtuSerialClientPrivate::canMatchRequestAndResponse(const QModbusResp
     if (!head.reply || head.reply->serverAddress() != sendingServer)
         return false;
     return head.requestPdu.functionCode() == response.functionCode();
-}
-
-QByteArray QModbusRtuSerialClientPrivate::wrapAdu(int serverAddress, const QModbusPdu &pdu)
-{
-    QByteArray adu;
-    adu.reserve(pdu.dataSize() + 4);
-    adu.append(char(serverAddress));
-    adu.append(char(pdu.codeByte()));
-    adu.append(pdu.data());
-    const quint16 crc = qModbusCrc16(adu);
-    adu.append(char(crc & 0xFF));
-    adu.append(char(crc >> 8));
-    return adu;
 }

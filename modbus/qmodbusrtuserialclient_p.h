@@ -20,7 +20,6 @@ public:
     };
 
     void setup();
-    void calculateInterFrameDelay();
     void scheduleNextRequest(int delay);
     void processQueue();
 
@@ -32,7 +31,6 @@ public:
     void onError(QSerialPort::SerialPortError error);
 
     bool canMatchRequestAndResponse(const QModbusResponse &response, int sendingServer) const;
-    static QByteArray wrapAdu(int serverAddress, const QModbusPdu &pdu);
 
     TransferState transferState = Idle;
     QModbusRtu::Timer *responseTimer = nullptr;

@@ -1,9 +1,9 @@
 #include "qmodbustcpclient.h"
 
+#include "qmodbustcp_p.h"
 #include "qmodbustcpclient_p.h"
 
 #include <QDataStream>
-#include <QUrl>
 
 QModbusTcpClient::QModbusTcpClient(QObject *parent)
     : QModbusClient(*new QModbusTcpClientPrivate, parent)
@@ -37,10 +37,8 @@ bool QModbusTcpClient::open()
     if (d->socket->state() != QAbstractSocket::UnconnectedState)
         return false;
 
-    const QUrl url = QUrl::fromUserInput(d->networkAddress + QLatin1Char(':')
-                                         + QString::number(d->networkPort));
-    // A URL without host or port would connect somewhere the user did not ask for.
-    if (!url.isValid() || url.host().isEmpty() || url.port() < 0) {
+    const QUrl url = QModbusTcp::connectionUrl(d->networkAddress, d->networkPort);
+    if (!QModbusTcp::isUsable(url)) {
         setError(tr("Invalid connection settings for TCP communication specified."),
                  ConnectionError);
         qCWarning(QT_MODBUS) << "(TCP client) Invalid host:" << url.host()
@@ -128,11 +126,7 @@ bool QModbusTcpClientPrivate::writeToSocket(quint16 tId, const QModbusRequest &r
                                             int serverAddress)
 {
     Q_Q(QModbusTcpClient);
-    QByteArray adu;
-    adu.reserve(mbpaHeaderSize + request.dataSize() + 1);
-    QDataStream output(&adu, QIODevice::WriteOnly);
-    output << tId << quint16(0) << quint16(request.dataSize() + 2) << quint8(serverAddress)
-           << request;
+    const QByteArray adu = QModbusTcp::wrapAdu(tId, 0, quint8(serverAddress), request);
 
     const qint64 written = socket->write(adu);
     if (written == -1 || written < adu.size()) {
@@ -211,19 +205,15 @@ void QModbusTcpClientPrivate::processResponseBuffer()
     Q_Q(QModbusTcpClient);
     const QPointer<QModbusTcpClient> guard(q);
     while (guard && !responseBuffer.isEmpty()) {
-        if (responseBuffer.size() < mbpaHeaderSize) {
+        QModbusTcp::MbapHeader header;
+        if (!QModbusTcp::readHeader(responseBuffer, &header)) {
             qCDebug(QT_MODBUS_LOW) << "(TCP client) MBPA header too short. Waiting for more data.";
             return;
         }
-
-        quint16 tId = 0;
-        quint16 protocolId = 0;
-        quint16 length = 0;
-        quint8 unitId = 0;
-        QDataStream header(responseBuffer);
-        header >> tId >> protocolId >> length >> unitId;
+        const quint16 tId = header.transactionId;
+        const quint16 length = header.length;
         qCDebug(QT_MODBUS) << "(TCP client) tid:" << Qt::hex << tId << "size:" << length
-                           << "server address:" << unitId;
+                           << "server address:" << header.unitId;
 
         // The length counts the unit identifier and at least the function code.
         if (length < 2) {
@@ -231,14 +221,14 @@ void QModbusTcpClientPrivate::processResponseBuffer()
             return;
         }
         const int pduLength = length - 1;
-        const int frameLength = mbpaHeaderSize + pduLength;
+        const int frameLength = QModbusTcp::MbapHeaderSize + pduLength;
         if (responseBuffer.size() < frameLength) {
             // The transaction's timer keeps running until the whole frame is in.
             qCDebug(QT_MODBUS) << "(TCP client) PDU too short. Waiting for more data";
             return;
         }
 
-        const QByteArray pduBytes = responseBuffer.mid(mbpaHeaderSize, pduLength);
+        const QByteArray pduBytes = responseBuffer.mid(QModbusTcp::MbapHeaderSize, pduLength);
         responseBuffer.remove(0, frameLength);
 
         QModbusResponse response;

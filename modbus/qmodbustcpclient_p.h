@@ -11,8 +11,6 @@ class QModbusTcpClientPrivate : public QModbusClientPrivate
 public:
     Q_DECLARE_PUBLIC(QModbusTcpClient)
 
-    static constexpr int mbpaHeaderSize = 7;
-
     void setup();
     void onConnected();
     void onDisconnected();

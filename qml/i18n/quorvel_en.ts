@@ -218,6 +218,75 @@
     </message>
 </context>
 <context>
+    <name>QModbusDevice</name>
+    <message>
+        <source>Referenced serial device does not exist.</source>
+        <translation>Referenced serial device does not exist.</translation>
+    </message>
+    <message>
+        <source>Cannot open serial device due to permissions.</source>
+        <translation>Cannot open serial device due to permissions.</translation>
+    </message>
+    <message>
+        <source>Cannot open serial device.</source>
+        <translation>Cannot open serial device.</translation>
+    </message>
+    <message>
+        <source>Write error.</source>
+        <translation>Write error.</translation>
+    </message>
+    <message>
+        <source>Read error.</source>
+        <translation>Read error.</translation>
+    </message>
+    <message>
+        <source>Resource error.</source>
+        <translation>Resource error.</translation>
+    </message>
+    <message>
+        <source>Device operation is not supported error.</source>
+        <translation>Device operation is not supported error.</translation>
+    </message>
+    <message>
+        <source>Unknown error.</source>
+        <translation>Unknown error.</translation>
+    </message>
+    <message>
+        <source>Timeout error.</source>
+        <translation>Timeout error.</translation>
+    </message>
+</context>
+<context>
+    <name>QModbusRtuSerialServer</name>
+    <message>
+        <source>Requesting serial port is closed</source>
+        <translation>Requesting serial port is closed</translation>
+    </message>
+    <message>
+        <source>Could not write response to client</source>
+        <translation>Could not write response to client</translation>
+    </message>
+</context>
+<context>
+    <name>QModbusTcpServer</name>
+    <message>
+        <source>Invalid connection settings for TCP communication specified.</source>
+        <translation>Invalid connection settings for TCP communication specified.</translation>
+    </message>
+    <message>
+        <source>Invalid Modbus TCP frame received.</source>
+        <translation>Invalid Modbus TCP frame received.</translation>
+    </message>
+    <message>
+        <source>Requesting socket is closed</source>
+        <translation>Requesting socket is closed</translation>
+    </message>
+    <message>
+        <source>Could not write response to client</source>
+        <translation>Could not write response to client</translation>
+    </message>
+</context>
+<context>
     <name>ConstructorFileTransport</name>
     <message>
         <source>Сохранить конфигурацию</source>
