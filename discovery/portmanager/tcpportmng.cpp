@@ -289,12 +289,15 @@ void TCPPortMng::setCurrentTime(QString ipAddress)
     clock->setNumberOfRetries(ClockRetries);
 
     auto previous = std::make_shared<QModbusDevice::State>(QModbusDevice::UnconnectedState);
-    connect(clock, &QModbusDevice::stateChanged, this, [this, clock, data, previous](QModbusDevice::State state) {
+    // A connection refused inside connectDevice is reported by its caller, once.
+    auto inConnectCall = std::make_shared<bool>(true);
+    connect(clock, &QModbusDevice::stateChanged, this,
+            [this, clock, data, previous, inConnectCall](QModbusDevice::State state) {
         const QModbusDevice::State before = *previous;
         *previous = state;
         if (state == QModbusDevice::ConnectedState) {
             clockConnected(clock, data);
-        } else if (state == QModbusDevice::UnconnectedState) {
+        } else if (state == QModbusDevice::UnconnectedState && !*inConnectCall) {
             if (before != QModbusDevice::ConnectingState) {
                 clock->deleteLater();
                 return;
@@ -311,7 +314,9 @@ void TCPPortMng::setCurrentTime(QString ipAddress)
             }, Qt::QueuedConnection);
         }
     });
-    if (!clock->connectDevice()) {
+    const bool started = clock->connectDevice();
+    *inConnectCall = false;
+    if (!started) {
         Q_EMIT errorSetCurrentTime(tr("Ошибка открытия порта") + QStringLiteral(" - ") + clock->errorString());
         clock->deleteLater();
     }

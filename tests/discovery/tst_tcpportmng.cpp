@@ -85,6 +85,7 @@ private Q_SLOTS:
     void setCurrentTime();
     void setCurrentTimeException();
     void setCurrentTimeNoConnection();
+    void setCurrentTimeBadAddressReportsOnce();
 
 private:
     bool needNetwork();
@@ -650,6 +651,20 @@ void tst_TCPPortMng::setCurrentTimeNoConnection()
     // The client of a failed connection is released.
     QTRY_VERIFY(mng.findChildren<QModbusTcpClient *>().isEmpty());
     QVERIFY(!errors.wait(200));
+}
+
+void tst_TCPPortMng::setCurrentTimeBadAddressReportsOnce()
+{
+    // An address the client refuses at once: one error, the one of the refused opening.
+    TCPPortMng mng;
+    QSignalSpy errors(&mng, &TCPPortMng::errorSetCurrentTime);
+    mng.setCurrentTime(QString());
+    QCOMPARE(errors.count(), 1);
+    QVERIFY2(errors.first().first().toString().startsWith(QStringLiteral("Ошибка открытия порта - ")),
+             qPrintable(errors.first().first().toString()));
+    QTRY_VERIFY(mng.findChildren<QModbusTcpClient *>().isEmpty());
+    QVERIFY(!errors.wait(200));
+    QCOMPARE(errors.count(), 1);
 }
 
 QUORVEL_NETNS_TEST_MAIN(tst_TCPPortMng)
