@@ -159,20 +159,6 @@ bool numericByte(const QVariant &item)
     return ok && value >= 0 && value <= 255 && value == double(int(value));
 }
 
-// The transport password of a pairing answer's "admin" entry: a whole non-negative
-// number as it is, anything else 0.
-quint64 transportPasswordOf(const QJsonValue &password)
-{
-    const QVariant value = password.toVariant();
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-        return value.toLongLong() >= 0 ? quint64(value.toLongLong()) : 0;
-    if (value.typeId() == QMetaType::Double) {
-        const double d = value.toDouble();
-        if (d >= 0 && d < 18446744073709551616.0 && d == double(quint64(d)))
-            return quint64(d);
-    }
-    return 0;
-}
 } // namespace
 
 Device::Device(const QString &uid, QObject *parent)
@@ -856,7 +842,7 @@ void Device::requestPairing(const QString &password, const QJSValue &onSuccess, 
                 if (account.value(QLatin1String("login")).toString() != QLatin1String(DeviceHttp::AdminLogin)
                     || !account.contains(QLatin1String("password")))
                     continue;
-                if (setTransportPass(transportPasswordOf(account.value(QLatin1String("password")))))
+                if (setTransportPass(DeviceHttp::transportPassOf(account.value(QLatin1String("password")))))
                     initHMI(true, ConnectTimeout);
                 setPairedState(Paired);
                 callBack(callbackOf(reply, "onSuccess"));

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QNetworkRequest>
+#include <QVariant>
 
 #include <cmath>
 
@@ -87,6 +88,20 @@ qint64 transportPassword(const QJsonObject &document)
         return qint64(truncated);
     }
     return -1;
+}
+
+quint64 transportPassOf(const QJsonValue &password)
+{
+    // Read as a variant, so that integers beyond 2^53 are not rounded through a double.
+    const QVariant value = password.toVariant();
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+        return value.toLongLong() >= 0 ? quint64(value.toLongLong()) : 0;
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (d >= 0 && d < 18446744073709551616.0 && d == double(quint64(d)))
+            return quint64(d);
+    }
+    return 0;
 }
 
 QJsonObject settingsForWrite(const QJsonObject &document)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QUrl>
 
@@ -42,6 +43,10 @@ bool uploadAnswerOk(const QByteArray &answer);
 // The transport password of the first "admin" entry of identification.access,
 // truncated toward zero; -1 when there is none or it is no usable number.
 qint64 transportPassword(const QJsonObject &document);
+
+// A transport password value as the device object keeps it: a whole non-negative
+// number exactly as given, anything else 0.
+quint64 transportPassOf(const QJsonValue &password);
 
 // The document as the device object writes it: read-only members and the
 // serial port removed, everything else unchanged.

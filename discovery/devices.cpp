@@ -1,6 +1,7 @@
 #include "devices.h"
 
 #include "device.h"
+#include "devicehttp.h"
 #include "discoverylogging.h"
 
 #include <QGeoPositionInfoSource>
@@ -145,10 +146,7 @@ Device *Devices::getReference(const QJsonObject &object, const QString &tag)
         device->setLatitude(latitude);
     device->setMasterPass(textOf(object, "masterPass", QString()));
 
-    const QJsonValue password = object.value(QLatin1String("transportPass"));
-    const double number = password.isDouble() ? password.toDouble() : 0;
-    const quint64 transportPass =
-            number >= 0 && number < 18446744073709551616.0 && number == std::trunc(number) ? quint64(number) : 0;
+    const quint64 transportPass = DeviceHttp::transportPassOf(object.value(QLatin1String("transportPass")));
     // New credentials: a started HMI starts again with them.
     if (device->setTransportPass(transportPass))
         device->initHMI(true, Device::ConnectTimeout);

@@ -144,6 +144,10 @@ void tst_Devices::referenceFromObject_data()
                             { QStringLiteral("masterPass"), QStringLiteral("pw") },
                             { QStringLiteral("transportPass"), 123456 } };
     QTest::newRow("all keys") << full << full;
+    // Beyond 2^53 a double would round the password to another one.
+    QJsonObject large = defaults;
+    large.insert(QStringLiteral("transportPass"), qint64(9007199254740993LL));
+    QTest::newRow("large transport password") << large << large;
 }
 
 void tst_Devices::referenceFromObject()
