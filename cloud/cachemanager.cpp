@@ -185,7 +185,8 @@ TWriteResult CacheManager::write(QString path, const QByteArray &data, qint64 ti
     buffer += data;
     m_transform(buffer);
 
-    const bool written = file.write(buffer) == buffer.size() && file.commit();
+    // commit() does not see a failed flush of buffered bytes: flush here first.
+    const bool written = file.write(buffer) == buffer.size() && file.flush() && file.commit();
     result.status = written ? Success : Fail;
     result.errorString = file.errorString();
     if (!written) {

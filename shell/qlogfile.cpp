@@ -184,8 +184,10 @@ bool QLogFile::openNext(const QDateTime &now)
 bool QLogFile::cleanup()
 {
     const QFileInfo current(m_file.fileName());
+    // Only names this log makes ("base_..."): the folder may be the user's documents,
+    // where "quorvel-notes.log" is someone's file and not ours to delete.
     const QFileInfoList matches = current.absoluteDir().entryInfoList(
-        { QStringLiteral("%1*.%2").arg(m_baseName, m_extension) }, QDir::Files, QDir::NoSort);
+        { QStringLiteral("%1_*.%2").arg(m_baseName, m_extension) }, QDir::Files, QDir::NoSort);
 
     QFileInfoList older;
     qint64 count = 0;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 QMLFileIo::QMLFileIo(QObject *parent) : QObject(parent) { }
 
@@ -25,7 +26,23 @@ void QMLFileIo::writeFile(const QString &text, QIODevice::OpenMode mode)
 
 void QMLFileIo::write(const QString &text)
 {
-    writeFile(text, QIODevice::WriteOnly | QIODevice::Truncate);
+    // Written aside and renamed over the file: a write that fails half-way (disk
+    // full) leaves the previous content instead of a truncated file.
+    QSaveFile file(m_path);
+    // Where the folder is not writable but the file is, write in place as before.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    // A short write sets no error of its own and commit() does not see a failed
+    // flush: compare the count and flush here.
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        qCWarning(lcShell).noquote() << "Can't write" << m_path << file.errorString();
+        file.cancelWriting();
+        return;
+    }
+    if (!file.commit())
+        qCWarning(lcShell).noquote() << "Can't write" << m_path << file.errorString();
 }
 
 void QMLFileIo::append(const QString &text)

@@ -202,6 +202,7 @@ private Q_SLOTS:
     void garbledMeta();
     void ownTransform();
     void writeIntoDirectory();
+    void shortWriteKeepsOldCopy_data();
     void shortWriteKeepsOldCopy();
 
 private:
@@ -569,8 +570,18 @@ void tst_CacheManager::writeIntoDirectory()
     QCOMPARE(errors.at(0).at(0).toString(), path);
 }
 
+void tst_CacheManager::shortWriteKeepsOldCopy_data()
+{
+    QTest::addColumn<int>("size");
+    // Past the file's write buffer the bytes go straight to the disk; below it they
+    // are written only when the file is committed.
+    QTest::newRow("beyond the write buffer") << 64 * 1024;
+    QTest::newRow("within the write buffer") << 2000;
+}
+
 void tst_CacheManager::shortWriteKeepsOldCopy()
 {
+    QFETCH(int, size);
     CacheManager cache;
     QCOMPARE(cache.write(1, QStringLiteral("big"), 2, "first", 1).status, CacheManager::Success);
     const QByteArray before = fileBytes(pathOf(QStringLiteral("2.big")));
@@ -583,7 +594,7 @@ void tst_CacheManager::shortWriteKeepsOldCopy()
     small.rlim_cur = 512;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QSignalSpy errors(&cache, &CacheManager::error);
-    const QByteArray content(64 * 1024, 'c');
+    const QByteArray content(size, 'c');
     const TWriteResult written = cache.write(1, QStringLiteral("big"), 2, content, 2);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);

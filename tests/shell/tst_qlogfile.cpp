@@ -27,6 +27,7 @@ private Q_SLOTS:
     void singleNameSizeRotationOnce();
     void cleanupByCount();
     void cleanupByTotalSize();
+    void cleanupSparesOtherFiles();
     void cleanupCannotDelete();
     void cleanupCannotDeleteEnough();
     void folderCannotBeMade();
@@ -332,6 +333,21 @@ void tst_QLogFile::cleanupByTotalSize()
     QLogFile *log = makeLog(QStringLiteral("quorvel.log"), 1000000);
     writeLog(log, QStringLiteral("message"));
     QStringList expected { QStringLiteral("quorvel_b.log"), timestampedName(QStringLiteral("quorvel")) };
+    expected.sort();
+    QCOMPARE(logFiles(), expected);
+    QVERIFY(!QFile::exists(sideFile()));
+}
+
+void tst_QLogFile::cleanupSparesOtherFiles()
+{
+    // Files that merely begin with the base name are not the log's rotated files.
+    makeOldFile(QStringLiteral("quorvel-notes.log"), 800000, 300);
+    makeOldFile(QStringLiteral("quorvelexport.log"), 800000, 250);
+    makeOldFile(QStringLiteral("quorvel_a.log"), 800000, 200);
+    QLogFile *log = makeLog(QStringLiteral("quorvel.log"), 1000000);
+    writeLog(log, QStringLiteral("message"));
+    QStringList expected { QStringLiteral("quorvel-notes.log"), QStringLiteral("quorvelexport.log"),
+                           QStringLiteral("quorvel_a.log"), timestampedName(QStringLiteral("quorvel")) };
     expected.sort();
     QCOMPARE(logFiles(), expected);
     QVERIFY(!QFile::exists(sideFile()));

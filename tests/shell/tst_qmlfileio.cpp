@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 class tst_QMLFileIo : public QObject
 {
     Q_OBJECT
@@ -22,6 +25,7 @@ private Q_SLOTS:
     void failureOutlivesSuccess();
     void writeAndAppend();
     void writeWhereNoFileCanBe();
+    void failedWriteKeepsOldContent();
     void getFiles_data();
     void getFiles();
     void getSuffics_data();
@@ -156,6 +160,27 @@ void tst_QMLFileIo::writeWhereNoFileCanBe()
     io.append(QStringLiteral("lost"));
     QCOMPARE(io.lastError(), QString());
     QCOMPARE(readFile(file(QStringLiteral("plain.txt"))), QByteArray("keep"));
+}
+
+void tst_QMLFileIo::failedWriteKeepsOldContent()
+{
+    put(QStringLiteral("settings.cfg"), "old settings");
+    QMLFileIo io;
+    io.setPath(file(QStringLiteral("settings.cfg")));
+
+    // A file size limit makes the write fail part-way, as a full disk would.
+    struct rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 8;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    io.write(QString(1000, QLatin1Char('n')));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(readFile(file(QStringLiteral("settings.cfg"))), QByteArray("old settings"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList { QStringLiteral("settings.cfg") });
 }
 
 void tst_QMLFileIo::getFiles_data()
