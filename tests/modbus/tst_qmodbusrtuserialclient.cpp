@@ -41,6 +41,7 @@ private Q_SLOTS:
     void faultyAnswers_data();
     void faultyAnswers();
     void twoFramesInOneArrival();
+    void answerBehindStrayFrame();
     void broadcast();
     void longFileRead();
     void diagnosticsEcho();
@@ -230,6 +231,32 @@ void tst_QModbusRtuSerialClient::twoFramesInOneArrival()
     QCOMPARE(second->error(), QModbusDevice::NoError);
     QCOMPARE(second->result().values(), QList<quint16> { 2 });
     QVERIFY(second->intermediateErrors().isEmpty());
+}
+
+void tst_QModbusRtuSerialClient::answerBehindStrayFrame()
+{
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 5, 6 }));
+    // The coil answer is held back and goes out in one write in front of the register answer.
+    QVERIFY(m_device.fault({ { "kind", "hold" }, { "order", "keep" }, { "function", 1 } }));
+    m_client->setNumberOfRetries(0);
+    m_client->setTimeout(300);
+    QModbusReply *coils = waitFor(m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::Coils, 0, 8), 1));
+    QCOMPARE(coils->error(), QModbusDevice::TimeoutError);
+
+    m_client->setTimeout(1000);
+    QModbusReply *registers = m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    waitFor(registers);
+    QCOMPARE(registers->error(), QModbusDevice::NoError);
+    QCOMPARE(registers->result().values(), (QList<quint16> { 5, 6 }));
+    QCOMPARE(registers->intermediateErrors(),
+             QList<QModbusDevice::IntermediateError> { QModbusDevice::ResponseRequestMismatch });
+    // Answered by the first arrival, not after a time-out.
+    QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(m_device.requests().size(), 2);
 }
 
 void tst_QModbusRtuSerialClient::broadcast()
