@@ -190,7 +190,14 @@ void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
 
 void QModbusRtuSerialClientPrivate::onReadyRead()
 {
-    responseBuffer += serialPort->read(serialPort->bytesAvailable());
+    const QByteArray arrived = serialPort->read(serialPort->bytesAvailable());
+    // Bytes that come while nothing is queued, or before the head is sent,
+    // answer none: they are not kept, nor taken for the answer to the head.
+    if (queue.isEmpty() || sendTimer->isActive()) {
+        qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Dropping unexpected bytes:" << arrived.toHex();
+        return;
+    }
+    responseBuffer += arrived;
     qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Response buffer:" << responseBuffer.toHex();
     processResponseBuffer();
 }

@@ -1,4 +1,5 @@
 #include "ptypair.h"
+#include "qmodbuscrc.h"
 #include "qmodbusrtuserialclient.h"
 #include "simdevice.h"
 
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void faultyAnswers();
     void twoFramesInOneArrival();
     void answerBehindStrayFrame();
+    void frameBeforeSendIsNoAnswer();
     void broadcast();
     void longFileRead();
     void diagnosticsEcho();
@@ -256,6 +258,27 @@ void tst_QModbusRtuSerialClient::answerBehindStrayFrame()
              QList<QModbusDevice::IntermediateError> { QModbusDevice::ResponseRequestMismatch });
     // Answered by the first arrival, not after a time-out.
     QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(m_device.requests().size(), 2);
+}
+
+void tst_QModbusRtuSerialClient::frameBeforeSendIsNoAnswer()
+{
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 1, 2 }));
+    // What looks like server 1's answer to the queued read comes while the line
+    // rests after a broadcast, before that read is sent.
+    QByteArray stray = adu("01030400070008");
+    const quint16 crc = qModbusCrc16(stray);
+    stray.append(char(crc & 0xFF));
+    stray.append(char(crc >> 8));
+    QVERIFY(m_device.fault({ { "kind", "adu" }, { "hex", QString::fromLatin1(stray.toHex()) },
+                             { "function", 6 } }));
+    QModbusReply *broadcast = m_client->sendWriteRequest(
+            QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, QList<quint16> { 9 }), 0);
+    QModbusReply *read = waitFor(m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1));
+    QCOMPARE(broadcast->error(), QModbusDevice::NoError);
+    QCOMPARE(read->error(), QModbusDevice::NoError);
+    QCOMPARE(read->result().values(), (QList<quint16> { 9, 2 }));
     QCOMPARE(m_device.requests().size(), 2);
 }
 
