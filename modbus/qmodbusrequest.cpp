@@ -2,23 +2,7 @@
 
 #include "qmodbuspdu_p.h"
 
-#include <QGlobalStatic>
-#include <QHash>
-
 using namespace QModbusPduRules;
-
-namespace {
-// Consulted like the response registry, though nothing registers a request rule.
-using RequestRegistry = QHash<quint8, QModbusRequest::CalcFuncPtr>;
-Q_GLOBAL_STATIC(RequestRegistry, requestRegistry)
-
-QModbusRequest::CalcFuncPtr registeredCalculator(quint8 code)
-{
-    if (!requestRegistry.exists())
-        return nullptr;
-    return requestRegistry->value(code, nullptr);
-}
-} // namespace
 
 int QModbusRequest::minimumDataSize(const QModbusRequest &request)
 {
@@ -63,8 +47,6 @@ int QModbusRequest::minimumDataSize(const QModbusRequest &request)
 
 int QModbusRequest::calculateDataSize(const QModbusRequest &request)
 {
-    if (const CalcFuncPtr calculator = registeredCalculator(quint8(request.functionCode())))
-        return calculator(request);
     if (request.isException())
         return 1;
     const int minimum = minimumDataSize(request);

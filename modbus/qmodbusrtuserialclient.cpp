@@ -190,7 +190,14 @@ void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
 
 void QModbusRtuSerialClientPrivate::onReadyRead()
 {
-    responseBuffer += serialPort->read(serialPort->bytesAvailable());
+    const QByteArray arrived = serialPort->read(serialPort->bytesAvailable());
+    // Bytes that come while nothing is queued, or before the head is sent,
+    // answer none: they are not kept, nor taken for the answer to the head.
+    if (queue.isEmpty() || sendTimer->isActive()) {
+        qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Dropping unexpected bytes:" << arrived.toHex();
+        return;
+    }
+    responseBuffer += arrived;
     qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Response buffer:" << responseBuffer.toHex();
     processResponseBuffer();
 }
@@ -198,80 +205,84 @@ void QModbusRtuSerialClientPrivate::onReadyRead()
 void QModbusRtuSerialClientPrivate::processResponseBuffer()
 {
     Q_Q(QModbusRtuSerialClient);
-    if (responseBuffer.size() < 2) {
-        qCDebug(QT_MODBUS) << "(RTU client) Modbus ADU not complete";
-        return;
-    }
-
-    // The whole buffer as a tentative frame: address, code, data, two CRC bytes.
-    const int serverAddress = quint8(responseBuffer.at(0));
-    QModbusResponse tentative;
-    tentative.setReceivedCode(quint8(responseBuffer.at(1)));
-    tentative.setData(responseBuffer.size() == 3 ? responseBuffer.mid(2, 1)
-                                                 : responseBuffer.mid(2, responseBuffer.size() - 4));
-
-    const int pduDataSize = QModbusResponse::calculateDataSize(tentative);
-    if (pduDataSize < 0) {
-        qCDebug(QT_MODBUS) << "(RTU client) Cannot calculate PDU size for function code:"
-                           << tentative.functionCode() << ", delaying pending frame";
-        return;
-    }
-    qsizetype frameLength = pduDataSize + 4;
-    if (responseBuffer.size() < frameLength) {
-        qCDebug(QT_MODBUS) << "(RTU client) Incomplete ADU received, ignoring";
-        return;
-    }
-    if (queue.isEmpty())
-        return;
-
-    // Return Query Data echoes the request's data, whatever its length.
-    const QModbusRequest &request = queue.head().requestPdu;
-    if (tentative.functionCode() == QModbusPdu::Diagnostics && !tentative.isException()
-        && canMatchRequestAndResponse(tentative, serverAddress) && tentative.dataSize() >= 2
-        && tentative.data().startsWith(QByteArray(2, '\0'))) {
-        frameLength = request.dataSize() + 4;
-        if (responseBuffer.size() < frameLength
-            || responseBuffer.mid(2, request.dataSize()) != request.data()) {
+    const QPointer<QModbusRtuSerialClient> guard(q);
+    // A discarded frame may have the awaited answer right behind it.
+    while (guard) {
+        if (responseBuffer.size() < 2) {
+            qCDebug(QT_MODBUS) << "(RTU client) Modbus ADU not complete";
             return;
         }
-    }
 
-    const QByteArray adu = responseBuffer.left(frameLength);
-    responseBuffer.remove(0, frameLength);
-    qCDebug(QT_MODBUS) << "(RTU client) Received ADU:" << adu.toHex();
-    if (QT_MODBUS().isDebugEnabled() && !responseBuffer.isEmpty())
-        qCDebug(QT_MODBUS_LOW) << "(RTU client) Pending buffer:" << responseBuffer.toHex();
+        // The whole buffer as a tentative frame: address, code, data, two CRC bytes.
+        const int serverAddress = quint8(responseBuffer.at(0));
+        QModbusResponse tentative;
+        tentative.setReceivedCode(quint8(responseBuffer.at(1)));
+        tentative.setData(responseBuffer.size() == 3 ? responseBuffer.mid(2, 1)
+                                                     : responseBuffer.mid(2, responseBuffer.size() - 4));
 
-    const quint16 received = QModbusRtu::receivedCrc(adu);
-    const quint16 calculated = QModbusRtu::calculatedCrc(adu);
-    if (received != calculated) {
-        qCWarning(QT_MODBUS) << "(RTU client) Discarding response with wrong CRC, received:"
-                             << received << ", calculated CRC:" << calculated;
-        if (QModbusReply *reply = queue.head().reply.data())
-            reply->addIntermediateError(QModbusDevice::ResponseCrcError);
+        const int pduDataSize = QModbusResponse::calculateDataSize(tentative);
+        if (pduDataSize < 0) {
+            qCDebug(QT_MODBUS) << "(RTU client) Cannot calculate PDU size for function code:"
+                               << tentative.functionCode() << ", delaying pending frame";
+            return;
+        }
+        qsizetype frameLength = pduDataSize + 4;
+        if (responseBuffer.size() < frameLength) {
+            qCDebug(QT_MODBUS) << "(RTU client) Incomplete ADU received, ignoring";
+            return;
+        }
+        if (queue.isEmpty())
+            return;
+
+        // Return Query Data echoes the request's data, whatever its length.
+        const QModbusRequest &request = queue.head().requestPdu;
+        if (tentative.functionCode() == QModbusPdu::Diagnostics && !tentative.isException()
+            && canMatchRequestAndResponse(tentative, serverAddress) && tentative.dataSize() >= 2
+            && tentative.data().startsWith(QByteArray(2, '\0'))) {
+            frameLength = request.dataSize() + 4;
+            if (responseBuffer.size() < frameLength
+                || responseBuffer.mid(2, request.dataSize()) != request.data()) {
+                return;
+            }
+        }
+
+        const QByteArray adu = responseBuffer.left(frameLength);
+        responseBuffer.remove(0, frameLength);
+        qCDebug(QT_MODBUS) << "(RTU client) Received ADU:" << adu.toHex();
+        if (QT_MODBUS().isDebugEnabled() && !responseBuffer.isEmpty())
+            qCDebug(QT_MODBUS_LOW) << "(RTU client) Pending buffer:" << responseBuffer.toHex();
+
+        const quint16 received = QModbusRtu::receivedCrc(adu);
+        const quint16 calculated = QModbusRtu::calculatedCrc(adu);
+        if (received != calculated) {
+            qCWarning(QT_MODBUS) << "(RTU client) Discarding response with wrong CRC, received:"
+                                 << received << ", calculated CRC:" << calculated;
+            if (QModbusReply *reply = queue.head().reply.data())
+                reply->addIntermediateError(QModbusDevice::ResponseCrcError);
+            continue;
+        }
+
+        QModbusResponse response;
+        response.setReceivedCode(quint8(adu.at(1)));
+        response.setData(adu.mid(2, adu.size() - 4));
+        if (!canMatchRequestAndResponse(response, serverAddress)) {
+            qCWarning(QT_MODBUS) << "(RTU client) Cannot match response with open request, ignoring";
+            if (QModbusReply *reply = queue.head().reply.data())
+                reply->addIntermediateError(QModbusDevice::ResponseRequestMismatch);
+            continue;
+        }
+
+        transferState = Processing;
+        responseTimer->stop();
+        queue.head().timerId = std::numeric_limits<int>::min();
+        const QModbusQueueElement element = queue.dequeue();
+        processQueueElement(response, element);
+        if (!guard)
+            return;
+        transferState = Idle;
+        scheduleNextRequest(interFrameDelayMilliseconds);
         return;
     }
-
-    QModbusResponse response;
-    response.setReceivedCode(quint8(adu.at(1)));
-    response.setData(adu.mid(2, adu.size() - 4));
-    if (!canMatchRequestAndResponse(response, serverAddress)) {
-        qCWarning(QT_MODBUS) << "(RTU client) Cannot match response with open request, ignoring";
-        if (QModbusReply *reply = queue.head().reply.data())
-            reply->addIntermediateError(QModbusDevice::ResponseRequestMismatch);
-        return;
-    }
-
-    transferState = Processing;
-    responseTimer->stop();
-    queue.head().timerId = std::numeric_limits<int>::min();
-    const QModbusQueueElement element = queue.dequeue();
-    const QPointer<QModbusRtuSerialClient> guard(q);
-    processQueueElement(response, element);
-    if (!guard)
-        return;
-    transferState = Idle;
-    scheduleNextRequest(interFrameDelayMilliseconds);
 }
 
 void QModbusRtuSerialClientPrivate::onResponseTimeout(int timerId)

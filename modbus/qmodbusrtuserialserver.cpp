@@ -132,6 +132,10 @@ void QModbusRtuSerialServerPrivate::processRequestBuffer()
         qCWarning(QT_MODBUS) << "(RTU server) ADU does not match expected size, ignoring";
         incrementCounter(BusCharacterOverrun);
         storeModbusCommEvent(receiveEvent | ReceiveEvent::CharacterOverrun);
+        // No more bytes can make this a frame; a line that never pauses must
+        // not grow the buffer without end.
+        if (requestBuffer.size() > MaximumRequestAduSize)
+            requestBuffer.clear();
         return;
     }
     requestBuffer.clear();

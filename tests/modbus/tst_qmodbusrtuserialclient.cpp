@@ -1,4 +1,5 @@
 #include "ptypair.h"
+#include "qmodbuscrc.h"
 #include "qmodbusrtuserialclient.h"
 #include "simdevice.h"
 
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void faultyAnswers_data();
     void faultyAnswers();
     void twoFramesInOneArrival();
+    void answerBehindStrayFrame();
+    void frameBeforeSendIsNoAnswer();
     void broadcast();
     void longFileRead();
     void diagnosticsEcho();
@@ -230,6 +233,53 @@ void tst_QModbusRtuSerialClient::twoFramesInOneArrival()
     QCOMPARE(second->error(), QModbusDevice::NoError);
     QCOMPARE(second->result().values(), QList<quint16> { 2 });
     QVERIFY(second->intermediateErrors().isEmpty());
+}
+
+void tst_QModbusRtuSerialClient::answerBehindStrayFrame()
+{
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 5, 6 }));
+    // The coil answer is held back and goes out in one write in front of the register answer.
+    QVERIFY(m_device.fault({ { "kind", "hold" }, { "order", "keep" }, { "function", 1 } }));
+    m_client->setNumberOfRetries(0);
+    m_client->setTimeout(300);
+    QModbusReply *coils = waitFor(m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::Coils, 0, 8), 1));
+    QCOMPARE(coils->error(), QModbusDevice::TimeoutError);
+
+    m_client->setTimeout(1000);
+    QModbusReply *registers = m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    waitFor(registers);
+    QCOMPARE(registers->error(), QModbusDevice::NoError);
+    QCOMPARE(registers->result().values(), (QList<quint16> { 5, 6 }));
+    QCOMPARE(registers->intermediateErrors(),
+             QList<QModbusDevice::IntermediateError> { QModbusDevice::ResponseRequestMismatch });
+    // Answered by the first arrival, not after a time-out.
+    QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(m_device.requests().size(), 2);
+}
+
+void tst_QModbusRtuSerialClient::frameBeforeSendIsNoAnswer()
+{
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 1, 2 }));
+    // What looks like server 1's answer to the queued read comes while the line
+    // rests after a broadcast, before that read is sent.
+    QByteArray stray = adu("01030400070008");
+    const quint16 crc = qModbusCrc16(stray);
+    stray.append(char(crc & 0xFF));
+    stray.append(char(crc >> 8));
+    QVERIFY(m_device.fault({ { "kind", "adu" }, { "hex", QString::fromLatin1(stray.toHex()) },
+                             { "function", 6 } }));
+    QModbusReply *broadcast = m_client->sendWriteRequest(
+            QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, QList<quint16> { 9 }), 0);
+    QModbusReply *read = waitFor(m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1));
+    QCOMPARE(broadcast->error(), QModbusDevice::NoError);
+    QCOMPARE(read->error(), QModbusDevice::NoError);
+    QCOMPARE(read->result().values(), (QList<quint16> { 9, 2 }));
+    QCOMPARE(m_device.requests().size(), 2);
 }
 
 void tst_QModbusRtuSerialClient::broadcast()

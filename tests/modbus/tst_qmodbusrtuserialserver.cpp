@@ -66,6 +66,7 @@ private Q_SLOTS:
     void listenOnly();
     void threeByteFrame();
     void twoRequestsInOneWrite();
+    void noiseWithoutPauseIsBounded();
     void wrongCrc();
     void pieces_data();
     void pieces();
@@ -304,6 +305,19 @@ void tst_QModbusRtuSerialServer::twoRequestsInOneWrite()
     U table(U::HoldingRegisters, 0, 2);
     QVERIFY(server.data(&table));
     QCOMPARE(table.values(), (QList<quint16> { 0x100, 0x101 })); // neither was carried out
+}
+
+void tst_QModbusRtuSerialServer::noiseWithoutPauseIsBounded()
+{
+    RtuServer &server = *m_server;
+    // Arrivals straight into the buffer, as from a line that never pauses.
+    for (int arrival = 0; arrival < 100; ++arrival) {
+        server.d()->requestBuffer += QByteArray(64, char(0x55));
+        server.d()->processRequestBuffer();
+        QVERIFY2(server.d()->requestBuffer.size() <= QModbusRtuSerialServerPrivate::MaximumRequestAduSize,
+                 qPrintable(QString::number(server.d()->requestBuffer.size())));
+    }
+    QCOMPARE(server.counter(C::BusCharacterOverrun), quint16(100));
 }
 
 void tst_QModbusRtuSerialServer::wrongCrc()
