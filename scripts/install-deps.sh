@@ -21,7 +21,7 @@ PKGS=(
   # fonts carried in the resources
   fonts-dejavu-core fonts-font-awesome
   # tests: display, peers and fixtures
-  xvfb xauth x11-utils socat libmodbus-dev python3 python3-serial python3-serial-asyncio
+  xvfb xauth x11-utils libgl1-mesa-dri socat libmodbus-dev python3 python3-serial python3-serial-asyncio
   python3-pymodbus iproute2 openssl procps
   # fuzzing: clang with the libFuzzer and AddressSanitizer runtimes
   clang libclang-rt-14-dev

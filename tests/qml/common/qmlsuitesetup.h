@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+
+class QQmlEngine;
+
+// The setup of every page suite: the registrations start-up makes, the import path
+// "qrc:/vcontrol", the Universal style and a pinned C locale, so that a suite sees
+// the pages as the program does. A suite that publishes context objects derives from
+// it and fills setupContext().
+class QmlSuiteSetup : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QmlSuiteSetup(QObject *parent = nullptr);
+
+protected:
+    virtual void setupContext(QQmlEngine *engine);
+
+public Q_SLOTS:
+    void applicationAvailable();
+    void qmlEngineAvailable(QQmlEngine *engine);
+};
+
+// A suite whose tst_<name>.cpp needs nothing of its own.
+#define QUORVEL_QML_SUITE(name) QUICK_TEST_MAIN_WITH_SETUP(name, QmlSuiteSetup)

@@ -1,0 +1,4 @@
+#include "qmlsuitesetup.h"
+#include <QtQuickTest>
+
+QUORVEL_QML_SUITE(harness)
