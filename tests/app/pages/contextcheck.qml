@@ -42,6 +42,10 @@ QtObject {
             return 31
         if (typeof JSON.parse(TCPMNG.avaliableUploads()) !== "object" || typeof TCPMNG.mbSearch !== "function")
             return 32
+        if (typeof PERSON.getInstallClientKey() !== "string" || typeof PERSON.getLockKey() !== "string"
+                || typeof PERSON.installClientKey !== "function" || typeof PERSON.removeLockKey !== "function"
+                || PERSON.removeClientKey("") !== "Введите имя ключа.")
+            return 33
         if (typeof DATA.appendFromObj !== "function" || DATA.variable("nothing") !== null)
             return 35
         if (typeof FILEIO.getFiles !== "function")
