@@ -3,6 +3,7 @@
 #include "qcryptoanubis.h"
 #include "qlogfile.h"
 #include "systemsettings.h"
+#include "wholewrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,7 +159,7 @@ bool Personalization::saveKeyContainer()
     cipher.setKey(QString::fromUtf8(password));
     const QByteArray envelope = cipher.encrypt(text);
     // Qt 6.4's commit() misses a failure of its own final flush, so flush first.
-    if (file.write(envelope) != envelope.size() || !file.flush() || !file.commit()) {
+    if (!writeWhole(file, envelope) || !file.commit()) {
         log(QStringLiteral("Error write keystorage. %1").arg(file.errorString()));
         file.cancelWriting();
         return false;

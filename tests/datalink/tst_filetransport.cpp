@@ -2,11 +2,15 @@
 #include "filechooser.h"
 #include "filetransport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 struct Question
@@ -55,6 +59,7 @@ private Q_SLOTS:
     void saveStartsWhereTheLastDialogEnded();
     void saveFailures_data();
     void saveFailures();
+    void saveOnAFullDiskKeepsTheOldFile();
     void restore_data();
     void restore();
     void restoreStartsAtTheVariablesPath();
@@ -175,6 +180,35 @@ void tst_FileTransport::saveFailures()
     QTest::ignoreMessage(QtWarningMsg, "Couldn't open save file.");
     m_source->syncTo(QStringLiteral("file"), QStringLiteral("Default"));
     QCOMPARE(m_questions.at(1).startPath, nextStart);
+}
+
+void tst_FileTransport::saveOnAFullDiskKeepsTheOldFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("kept.vcfg"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old settings");
+    old.close();
+    answer(path);
+    QSignalSpy ends(m_source.get(), &DataSource::syncEnd);
+
+    // A file size limit fails the write part-way, as a full disk would.
+    struct rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 20;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Couldn't write save file\\. .*kept.vcfg File too large$")));
+    m_source->syncTo(QStringLiteral("file"), QStringLiteral("Default"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(ends.count(), 1);
+    QCOMPARE(ends.at(0).at(0), QVariant(false));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old settings"));
+    QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("kept*") }, QDir::Files), QStringList { QStringLiteral("kept.vcfg") });
 }
 
 void tst_FileTransport::restore_data()
