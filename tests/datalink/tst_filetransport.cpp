@@ -1,6 +1,7 @@
 #include "datasource.h"
 #include "filechooser.h"
 #include "filetransport.h"
+#include "messagecapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void restoreStartsAtTheVariablesPath();
     void restoreMissingFile();
     void roundTrip();
+    void debugOutputHoldsNoValues();
 
 private:
     void answer(const QString &path);
@@ -308,6 +310,18 @@ void tst_FileTransport::roundTrip()
     QCOMPARE(ends.at(0).at(0), QVariant(true));
     for (int i = 0; i < names.size(); ++i)
         QCOMPARE(m_source->variable(names.at(i))->value(), before.at(i));
+}
+
+void tst_FileTransport::debugOutputHoldsNoValues()
+{
+    m_source->variable(QStringLiteral("text"))->setValue(QStringLiteral("Код доступа 4711"));
+    answer(m_dir.filePath(QStringLiteral("quiet.vcfg")));
+    MessageCapture capture;
+    m_source->syncTo(QStringLiteral("file"));
+    m_source->syncFrom(QStringLiteral("file"));
+    QVERIFY(!capture.text().isEmpty());
+    const QString leaked = capture.anyOf({ QStringLiteral("4711"), QStringLiteral("\"group\"") });
+    QVERIFY2(leaked.isEmpty(), qPrintable(capture.text()));
 }
 
 QTEST_MAIN(tst_FileTransport)
