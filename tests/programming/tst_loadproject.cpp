@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 using namespace ProjectGen;
 
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void configurationFile();
     void abortFromInsideAReport_data();
     void abortFromInsideAReport();
+    void englishTexts();
 
 private:
     QString project(const QString &name, const QByteArray &content)
@@ -266,6 +268,21 @@ void TestLoadProject::abortFromInsideAReport()
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(m_loader->findChildren<QObject *>().isEmpty());
+}
+
+// The service and its step machines translate under their own class names.
+void TestLoadProject::englishTexts()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(QM_FILE)));
+    QCoreApplication::installTranslator(&translator);
+    QSignalSpy messages(m_loader, &LoadProject::onMessage);
+    QSignalSpy errors(m_loader, &LoadProject::onError);
+    m_loader->startLoad({ { QStringLiteral("loadModel"), QVariantList { target(QStringLiteral("a"), 1) } } });
+    m_loader->startLoad({ { QStringLiteral("loadDUIFile"), true }, { QStringLiteral("loadModel"), QVariantList { target(QStringLiteral("a"), 1) } } });
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(detail(errors, 0), QStringLiteral("No project or configuration file chosen."));
+    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Connecting to the controller"));
 }
 
 QTEST_GUILESS_MAIN(TestLoadProject)
