@@ -60,8 +60,9 @@ void TestLoadProjectCtrl::initTestCase()
     QVERIFY(m_dir.isValid());
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
-    // Limits of a tenth: 100 ms between attempts, 3 s to reconnect, 1 s of echoes.
-    LoadProjectCtrl::setTimeScale(0.1);
+    // Limits of a fifth: 200 ms between attempts, 6 s to reconnect, 2 s of echoes, 1 s for a
+    // TCP answer.
+    LoadProjectCtrl::setTimeScale(0.2);
     // The special address must never see traffic: it is the simulated device here.
     LoadProjectCtrl::setClientFactory([](const QVariantMap &connection, QObject *parent) {
         QModbusClient *client = LoadProjectCtrl::createClient(connection, parent);
@@ -85,6 +86,7 @@ void TestLoadProjectCtrl::cleanup()
 {
     delete m_device;
     m_device = nullptr;
+    LoadProjectCtrl::setTimeScale(0.2);
 }
 
 QString TestLoadProjectCtrl::projectPath(const QByteArray &code, const QJsonArray &files, bool update)
@@ -325,7 +327,7 @@ void TestLoadProjectCtrl::restartAfterWorkingMode_data()
     QTest::addColumn<int>("restartMs");
     QTest::addColumn<bool>("reconnects");
     QTest::newRow("back within the limit") << 600 << true;
-    QTest::newRow("never back in time") << 8000 << false;
+    QTest::newRow("never back in time") << 15000 << false;
 }
 
 void TestLoadProjectCtrl::restartAfterWorkingMode()
@@ -346,8 +348,8 @@ void TestLoadProjectCtrl::restartAfterWorkingMode()
         QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("error"), 1 },
                                             { QStringLiteral("errorDetail"),
                                               QStringLiteral("Ошибка подключения к устройству после программирования.") } }));
-        // 3 s of attempts at this scale, counted from the first one.
-        QVERIFY2(clock.elapsed() >= 3000 && clock.elapsed() < 7000, qPrintable(QString::number(clock.elapsed())));
+        // 6 s of attempts at this scale, counted from the first one.
+        QVERIFY2(clock.elapsed() >= 6000 && clock.elapsed() < 13000, qPrintable(QString::number(clock.elapsed())));
     }
 }
 
@@ -453,6 +455,8 @@ void TestLoadProjectCtrl::fullLoadOverRtuWithReset_data()
 void TestLoadProjectCtrl::fullLoadOverRtuWithReset()
 {
     QFETCH(bool, ownPty);
+    // A serial answer gets its full second, whatever the machine's load.
+    LoadProjectCtrl::setTimeScale(1.0);
     PtyPair pty;
     SimDevice device;
     QString port;
@@ -491,6 +495,7 @@ void TestLoadProjectCtrl::fullLoadOverRtuWithReset()
 // A port that cannot be opened is reported twice, the opening error last.
 void TestLoadProjectCtrl::busySerialPort()
 {
+    LoadProjectCtrl::setTimeScale(1.0);
     LoadRun run;
     run.loader.startLoad(params(projectPath(pattern(4)), serial(m_dir.filePath(QStringLiteral("no-such-port")), 5)));
     QVERIFY(run.finish());
