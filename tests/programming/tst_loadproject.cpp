@@ -40,6 +40,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void interfaceOrder();
     void devicesFromQml();
     void wholeLoadErrors_data();
     void wholeLoadErrors();
@@ -76,6 +77,27 @@ void TestLoadProject::init()
 void TestLoadProject::cleanup()
 {
     delete m_loader;
+}
+
+// The pages see the members in this order, with these parameter names.
+void TestLoadProject::interfaceOrder()
+{
+    const QMetaObject *meta = &LoadProject::staticMetaObject;
+    QStringList members;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        QStringList names;
+        for (const QByteArray &name : method.parameterNames())
+            names.append(QString::fromLatin1(name));
+        members.append(QString::fromLatin1(method.name()) + QLatin1Char('(') + names.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+    QCOMPARE(members, QStringList({ QStringLiteral("onMessage(msg,uid)"), QStringLiteral("onEndLoad(result,uid)"),
+                                    QStringLiteral("onError(result,uid)"), QStringLiteral("abortLoad()"),
+                                    QStringLiteral("startLoad(params)"), QStringLiteral("resetCallbacks()"),
+                                    QStringLiteral("projectFile(filePath)") }));
+    QCOMPARE(meta->method(meta->methodOffset() + 3).methodType(), QMetaMethod::Slot);
+    const QMetaProperty devices = meta->property(meta->indexOfProperty("devices"));
+    QVERIFY(devices.isWritable() && !devices.hasNotifySignal());
 }
 
 // The device table comes from the pages as a JavaScript object with functions in it.

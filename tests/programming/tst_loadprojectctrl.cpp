@@ -33,6 +33,8 @@ private Q_SLOTS:
     void stepFaults();
     void accessMask_data();
     void accessMask();
+    void loginAndLock();
+    void resetOverTcp();
     void specialAddressEndsAfterWorkingMode();
     void restartAfterWorkingMode_data();
     void restartAfterWorkingMode();
@@ -201,6 +203,12 @@ void TestLoadProjectCtrl::stepFaults_data()
                                                                        { QStringLiteral("kind"), QStringLiteral("silence") },
                                                                        { QStringLiteral("count"), 4 } } }
                                          << true << int(QModbusDevice::TimeoutError) << -1 << QStringLiteral("R");
+    QTest::newRow("personalised, no key installed")
+            << QJsonArray { QJsonObject { { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 0x80 },
+                                          { QStringLiteral("hex"), QStringLiteral("0a0b0c0d0100000000000000") } } }
+            << false << 8 << -1 << QStringLiteral("Загрузка проекта невозможна, отсутствует ключ персонализации.");
+    QTest::newRow("personalization read refused") << QJsonArray { fault(QStringLiteral("450080"), QStringLiteral("exception"), 2) }
+                                                  << false << 0 << -1 << QString();
     QTest::newRow("pairing required") << QJsonArray { fault(QStringLiteral("4f00070001"), QStringLiteral("exception"), 8) }
                                       << false << protocol << 8
                                       << QStringLiteral("Ошибка перехода в режим программирования - Требуется сопряжение с устройством");
@@ -303,6 +311,39 @@ void TestLoadProjectCtrl::accessMask()
     } else {
         QCOMPARE(run.endText(), QString::fromUtf8(success));
     }
+}
+
+// A paired controller answers the challenge first; the lock without a key writes zeros.
+void TestLoadProjectCtrl::loginAndLock()
+{
+    QSettings().setValue(QStringLiteral("Authorization/u7t"), 5);
+    QVERIFY(m_device->setBlock(0x38, QByteArray::fromHex("01020304")));
+    LoadRun run;
+    QVariantMap p = params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress), QStringLiteral("u7")));
+    p.insert(QStringLiteral("needPairing"), true);
+    p.insert(QStringLiteral("lock"), true);
+    run.loader.startLoad(p);
+    QVERIFY(run.finish());
+    QCOMPARE(run.endText(), QString::fromUtf8(success));
+    QCOMPARE(run.texts().mid(1, 2), QStringList({ QStringLiteral("Запрос авторизации..."), QStringLiteral("Проверка персонализации...") }));
+    // Once per connection: before programming and again after the reconnection.
+    const QJsonArray logins = command({ { QStringLiteral("cmd"), QStringLiteral("logins") } }).value(QStringLiteral("logins")).toArray();
+    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromHex("0102030405000000") + "admin", QCryptographicHash::Md5);
+    QCOMPARE(logins.size(), 2);
+    QCOMPARE(logins.at(0).toString(), QString::fromLatin1(digest.toHex()));
+    const QList<QByteArray> writes = withCode(pdus(m_device->requests()), 0x47);
+    QCOMPARE(writes, QList<QByteArray>({ QByteArray::fromHex("470082000810") + QByteArray(16, '\0') }));
+}
+
+void TestLoadProjectCtrl::resetOverTcp()
+{
+    LoadRun run;
+    QVariantMap p = params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress)));
+    p.insert(QStringLiteral("resetEEPROM"), true);
+    run.loader.startLoad(p);
+    QVERIFY(run.finish());
+    QCOMPARE(run.endText(), QString::fromUtf8(success) + QString::fromUtf8(resetLine));
+    QCOMPARE(withCode(pdus(m_device->requests()), 0x4F).last(), QByteArray::fromHex("4f00070000"));
 }
 
 void TestLoadProjectCtrl::specialAddressEndsAfterWorkingMode()
