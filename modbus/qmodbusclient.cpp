@@ -82,6 +82,39 @@ bool collateMultipleValues(const QModbusResponse &response, QModbusDataUnit::Reg
     }
     return true;
 }
+quint16 wordAt(const QByteArray &data, int offset)
+{
+    if (data.size() < offset + 2)
+        return 0;
+    return quint16(quint8(data.at(offset)) << 8 | quint8(data.at(offset + 1)));
+}
+
+// Whether an answer can be the one to this request: the same code, or its
+// exception form, and as many values as were asked for.
+bool answersRequest(const QModbusRequest &request, const QModbusResponse &response)
+{
+    if (response.functionCode() != request.functionCode())
+        return false;
+    if (response.isException())
+        return true;
+    const QByteArray asked = request.data();
+    const QByteArray answer = response.data();
+    const int byteCount = answer.isEmpty() ? -1 : quint8(answer.at(0));
+    switch (request.functionCode()) {
+    case QModbusPdu::ReadCoils:
+    case QModbusPdu::ReadDiscreteInputs:
+        return byteCount == (wordAt(asked, 2) + 7) / 8;
+    case QModbusPdu::ReadHoldingRegisters:
+    case QModbusPdu::ReadInputRegisters:
+    case QModbusPdu::ReadWriteMultipleRegisters: // the read quantity comes first
+        return byteCount == 2 * wordAt(asked, 2);
+    case QModbusPdu::WriteMultipleCoils:
+    case QModbusPdu::WriteMultipleRegisters:
+        return answer.size() >= 4 && wordAt(answer, 2) == wordAt(asked, 2);
+    default:
+        return true;
+    }
+}
 } // namespace
 
 QModbusClient::QModbusClient(QModbusClientPrivate &dd, QObject *parent) : QModbusDevice(dd, parent)
@@ -263,6 +296,14 @@ void QModbusClientPrivate::processQueueElement(const QModbusResponse &response,
     QModbusReply *reply = element.reply.data();
     if (!reply)
         return;
+    // Nothing of an answer to some other request may reach the caller.
+    if (reply->type() != QModbusReply::Broadcast && !answersRequest(element.requestPdu, response)) {
+        qCWarning(QT_MODBUS) << "(Client) Response" << response << "does not answer request"
+                             << element.requestPdu;
+        reply->setError(QModbusDevice::ProtocolError,
+                        QModbusClient::tr("The response does not match the request."));
+        return;
+    }
     reply->setRawResult(response);
 
     if (response.isException()) {

@@ -77,7 +77,16 @@ QModbusReply *QModbusTcpClient::enqueueRequest(const QModbusRequest &request, in
                                                QModbusReply::ReplyType type)
 {
     Q_D(QModbusTcpClient);
-    const quint16 tId = d->transactionId;
+    // After a wrap the next identifier may still be in flight: its answer would
+    // go to the new request, and the old one would never end.
+    if (d->transactionStore.size() > std::numeric_limits<quint16>::max()) {
+        qCWarning(QT_MODBUS) << "(TCP client) Every transaction identifier is in flight.";
+        setError(tr("Could not write request to socket."), WriteError);
+        return nullptr;
+    }
+    quint16 tId = d->transactionId;
+    while (d->transactionStore.contains(tId))
+        ++tId;
     if (!d->writeToSocket(tId, request, serverAddress))
         return nullptr;
     QModbusReply *reply = d->storeTransaction(tId, request, serverAddress, unit, type);
