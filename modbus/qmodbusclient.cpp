@@ -89,14 +89,15 @@ quint16 wordAt(const QByteArray &data, int offset)
     return quint16(quint8(data.at(offset)) << 8 | quint8(data.at(offset + 1)));
 }
 
-// Whether an answer can be the one to this request: the same code, or its
-// exception form, and as many values as were asked for.
-bool answersRequest(const QModbusRequest &request, const QModbusResponse &response)
+// Whether an answer is of the request's function, itself or its exception.
+bool sameFunction(const QModbusRequest &request, const QModbusResponse &response)
 {
-    if (response.functionCode() != request.functionCode())
-        return false;
-    if (response.isException())
-        return true;
+    return response.functionCode() == request.functionCode();
+}
+
+// Whether a well-formed answer carries as many values as the request asked for.
+bool sameCount(const QModbusRequest &request, const QModbusResponse &response)
+{
     const QByteArray asked = request.data();
     const QByteArray answer = response.data();
     const int byteCount = answer.isEmpty() ? -1 : quint8(answer.at(0));
@@ -297,21 +298,30 @@ void QModbusClientPrivate::processQueueElement(const QModbusResponse &response,
     if (!reply)
         return;
     // Nothing of an answer to some other request may reach the caller.
-    if (reply->type() != QModbusReply::Broadcast && !answersRequest(element.requestPdu, response)) {
+    const auto refuse = [&] {
         qCWarning(QT_MODBUS) << "(Client) Response" << response << "does not answer request"
                              << element.requestPdu;
         reply->setError(QModbusDevice::ProtocolError,
                         QModbusClient::tr("The response does not match the request."));
+    };
+    const bool broadcast = reply->type() == QModbusReply::Broadcast;
+    if (!broadcast && !sameFunction(element.requestPdu, response)) {
+        refuse();
         return;
     }
-    reply->setRawResult(response);
 
     if (response.isException()) {
+        reply->setRawResult(response);
         reply->setError(QModbusDevice::ProtocolError,
                         QModbusClient::tr("Modbus Exception Response."));
         return;
     }
     if (reply->type() != QModbusReply::Common) {
+        if (!broadcast && !sameCount(element.requestPdu, response)) {
+            refuse();
+            return;
+        }
+        reply->setRawResult(response);
         reply->setFinished(true);
         return;
     }
@@ -319,10 +329,16 @@ void QModbusClientPrivate::processQueueElement(const QModbusResponse &response,
     Q_Q(QModbusClient);
     QModbusDataUnit unit = element.unit;
     if (!q->processResponse(response, &unit)) {
+        reply->setRawResult(response);
         reply->setError(QModbusDevice::InvalidResponseError,
                         QModbusClient::tr("An invalid response has been received."));
         return;
     }
+    if (!sameCount(element.requestPdu, response)) {
+        refuse();
+        return;
+    }
+    reply->setRawResult(response);
     reply->setResult(unit);
     reply->setFinished(true);
 }
