@@ -142,6 +142,10 @@
         <source>Invalid Modbus request.</source>
         <translation>Invalid Modbus request.</translation>
     </message>
+    <message>
+        <source>The response does not match the request.</source>
+        <translation>The response does not match the request.</translation>
+    </message>
 </context>
 <context>
     <name>QModbusRtuSerialClient</name>
