@@ -197,6 +197,10 @@
         <translation>TCP socket error (%1).</translation>
     </message>
     <message>
+        <source>Connection timed out</source>
+        <translation>Connection timed out</translation>
+    </message>
+    <message>
         <source>Could not write request to socket.</source>
         <translation>Could not write request to socket.</translation>
     </message>
@@ -454,6 +458,235 @@
     <message>
         <source>Устройство вернуло ошибку %1</source>
         <translation>The device returned error %1</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProject</name>
+    <message>
+        <source>Ошибка открытия файла конфигурации</source>
+        <translation>Cannot open the configuration file</translation>
+    </message>
+    <message>
+        <source>Ошибочный формат файла конфигурации. %1</source>
+        <translation>Wrong configuration file format. %1</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия проекта</source>
+        <translation>Cannot open the project</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия файла проекта, выберите файл с расширением upd.</source>
+        <translation>Cannot open the project file, choose a file with the upd extension.</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия файла проекта</source>
+        <translation>Cannot open the project file</translation>
+    </message>
+    <message>
+        <source>Файл проекта поврежден, не совпадает контрольная сумма</source>
+        <translation>The project file is damaged: the checksum does not match</translation>
+    </message>
+    <message>
+        <source>Файл проекта имеет неправильный формат. %1</source>
+        <translation>The project file has a wrong format. %1</translation>
+    </message>
+    <message>
+        <source>Файл обновления не содержит информации о коде программы. Создайте новый файл обновления в поледней версии программы</source>
+        <translation>The update file carries no program code information. Create a new update file with the latest version of the program</translation>
+    </message>
+    <message>
+        <source>Формат открываемого файла создан для более новой версии, необходимо обновить приложение.</source>
+        <translation>The file was made for a newer version: update the application.</translation>
+    </message>
+    <message>
+        <source>Не выбран файл проекта или конфигурации.</source>
+        <translation>No project or configuration file chosen.</translation>
+    </message>
+    <message>
+        <source>Тип контроллера (0x%1) не совпадает с типом указанном в файле (0x%2).</source>
+        <translation>The controller type (0x%1) does not match the type in the file (0x%2).</translation>
+    </message>
+    <message>
+        <source>Для загрузки этого проекта номер сборки ядра контроллера должен быть не меньше %1.</source>
+        <translation>To load this project the controller core build must be at least %1.</translation>
+    </message>
+</context>
+<context>
+    <name>VDownloader</name>
+    <message>
+        <source>Ошибка адреса url. Необходимо использовать протокол http(s)</source>
+        <translation>Wrong URL. Use the http(s) protocol</translation>
+    </message>
+    <message>
+        <source>Необходима аутентификация в прокси</source>
+        <translation>The proxy requires authentication</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProjectCtrl</name>
+    <message>
+        <source>Загрузка успешно завершена.</source>
+        <translation>Loading finished successfully.</translation>
+    </message>
+    <message>
+        <source>Ошибка подключения к контроллеру</source>
+        <translation>Cannot connect to the controller</translation>
+    </message>
+    <message>
+        <source>Подключение к контроллеру</source>
+        <translation>Connecting to the controller</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия порта</source>
+        <translation>Cannot open the port</translation>
+    </message>
+    <message>
+        <source>Проверка устройства перед программированием...</source>
+        <translation>Checking the device before programming...</translation>
+    </message>
+    <message>
+        <source>Выбранный файл предназначен для контроллера с другим кодом программы.</source>
+        <translation>The chosen file is meant for a controller with another program.</translation>
+    </message>
+    <message>
+        <source>Не возможно проверить код программы, загруженной в контроллер. Возможно контроллер не поддерживает такую возможность.</source>
+        <translation>Cannot check the program loaded in the controller. The controller may not support it.</translation>
+    </message>
+    <message>
+        <source>Установка режима программирования...</source>
+        <translation>Switching to programming mode...</translation>
+    </message>
+    <message>
+        <source>Требуется сопряжение с устройством</source>
+        <translation>Pairing with the device is required</translation>
+    </message>
+    <message>
+        <source>Ошибка протокола Modbus %1</source>
+        <translation>Modbus protocol error %1</translation>
+    </message>
+    <message>
+        <source>Ошибка перехода в режим программирования</source>
+        <translation>Cannot switch to programming mode</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта %1%</source>
+        <translation>Loading the project %1%</translation>
+    </message>
+    <message>
+        <source>Ошибка команды записи кода интерпретатора</source>
+        <translation>Interpreter code write command failed</translation>
+    </message>
+    <message>
+        <source>Ошибка команды создания файла %1. %2</source>
+        <translation>File create command failed for %1. %2</translation>
+    </message>
+    <message>
+        <source>Ошибка команды удаления файла %1. %2</source>
+        <translation>File delete command failed for %1. %2</translation>
+    </message>
+    <message>
+        <source>Загрузка файла %1 - %2%</source>
+        <translation>Loading file %1 - %2%</translation>
+    </message>
+    <message>
+        <source>Ошибка команды закрытия файла. %1</source>
+        <translation>File close command failed. %1</translation>
+    </message>
+    <message>
+        <source>Ошибка команды загрузки файла. %1</source>
+        <translation>File write command failed. %1</translation>
+    </message>
+    <message>
+        <source>Установка рабочего режима</source>
+        <translation>Switching to working mode</translation>
+    </message>
+    <message>
+        <source>Ошибка перевода устройства в рабочий режим</source>
+        <translation>Cannot switch the device to working mode</translation>
+    </message>
+    <message>
+        <source>Проверка связи после программирования...</source>
+        <translation>Checking the connection after programming...</translation>
+    </message>
+    <message>
+        <source>Ошибка подключения к устройству после программирования.</source>
+        <translation>Cannot connect to the device after programming.</translation>
+    </message>
+    <message>
+        <source>
+Адрес устройства установлен в 247, параметры всех портов - 9600/Чёт</source>
+        <translation>
+The device address is set to 247, all ports to 9600/Even</translation>
+    </message>
+    <message>
+        <source>Устройство не ответило после программирования. Адрес и параметры порта устройства были выставлены по умолчанию. Необходимо повторить поиск.</source>
+        <translation>The device did not answer after programming. Its address and port settings were set to the defaults. Search for it again.</translation>
+    </message>
+    <message>
+        <source>Загрузка конфигурации</source>
+        <translation>Loading the configuration</translation>
+    </message>
+    <message>
+        <source>Ошибка загрузки конфигурации.</source>
+        <translation>Configuration loading failed.</translation>
+    </message>
+    <message>
+        <source>Требуется сопряжение контроллера.</source>
+        <translation>The controller needs pairing.</translation>
+    </message>
+    <message>
+        <source>Запрос авторизации...</source>
+        <translation>Requesting authorization...</translation>
+    </message>
+    <message>
+        <source>Ошибка запроса авторизации. %1</source>
+        <translation>Authorization request failed. %1</translation>
+    </message>
+    <message>
+        <source>Проверка персонализации...</source>
+        <translation>Checking personalization...</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта невозможна, отсутствует ключ персонализации.</source>
+        <translation>The project cannot be loaded: the personalization key is missing.</translation>
+    </message>
+    <message>
+        <source>Персонализация...</source>
+        <translation>Personalization...</translation>
+    </message>
+    <message>
+        <source>Ошибка разблокировки устройства</source>
+        <translation>Cannot unlock the device</translation>
+    </message>
+    <message>
+        <source>Ошибка блокировки устройства</source>
+        <translation>Cannot lock the device</translation>
+    </message>
+</context>
+<context>
+    <name>MBFileFunction</name>
+    <message>
+        <source>Устройство вернуло ошибку %1</source>
+        <translation>The device returned error %1</translation>
+    </message>
+</context>
+<context>
+    <name>MBFileRead</name>
+    <message>
+        <source>Ошибочный ответ при чтении файла %1</source>
+        <translation>Wrong answer while reading file %1</translation>
+    </message>
+    <message>
+        <source>Ошибочная длина ответа</source>
+        <translation>Wrong answer length</translation>
+    </message>
+    <message>
+        <source>В ответе ошибочный handle</source>
+        <translation>Wrong handle in the answer</translation>
+    </message>
+    <message>
+        <source>Ошибочная длина хеша</source>
+        <translation>Wrong digest length</translation>
     </message>
 </context>
 </TS>

@@ -46,6 +46,11 @@ QtObject {
                 || typeof PERSON.installClientKey !== "function" || typeof PERSON.removeLockKey !== "function"
                 || PERSON.removeClientKey("") !== "Введите имя ключа.")
             return 33
+        if (typeof LOADER.startLoad !== "function" || typeof LOADER.abortLoad !== "function"
+                || typeof LOADER.resetCallbacks !== "function" || typeof LOADER.onMessage.connect !== "function"
+                || typeof LOADER.onEndLoad.connect !== "function" || typeof LOADER.onError.connect !== "function"
+                || LOADER.devices !== null || typeof LOADER.projectFile("").errorDetail !== "string")
+            return 34
         if (typeof DATA.appendFromObj !== "function" || DATA.variable("nothing") !== null)
             return 35
         if (typeof FILEIO.getFiles !== "function")
