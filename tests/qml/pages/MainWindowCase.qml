@@ -54,6 +54,17 @@ TestCase {
         TCPMNG.clearCalls()
         LOADER.clearCalls()
         JSL.clearHooks()
+        openWindow()
+    }
+
+    // A new main window over what the settings store holds now.
+    function reopen() {
+        window.destroy()
+        window = null
+        wait(0)
+    }
+
+    function openWindow() {
         var component = Qt.createComponent("qrc:/main.qml")
         compare(component.status, Component.Ready, component.errorString())
         window = component.createObject(null)

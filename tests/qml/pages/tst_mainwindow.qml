@@ -302,6 +302,42 @@ MainWindowCase {
         compare(String(s.sourceBinFile), "")
     }
 
+    function test_restore_geometry_data() {
+        return [
+            { tag: "maximized", max: true, x: -5000, y: -5000, w: 800, h: 600 },
+            { tag: "off every screen", max: false, x: -5000, y: -5000, w: 800, h: 600 },
+            { tag: "too small", max: false, x: 10, y: 10, w: 500, h: 400 }
+        ]
+    }
+
+    function test_restore_geometry(data) {
+        reopen()
+        store.setValue("maximezed", data.max)
+        store.setValue("x", data.x)
+        store.setValue("y", data.y)
+        store.setValue("width", data.w)
+        store.setValue("height", data.h)
+        openWindow()
+        if (data.max) {
+            tryCompare(window, "visibility", Window.Maximized)
+            return
+        }
+        verify(window.visibility !== Window.Maximized)
+        var screen = Qt.application.screens[0]
+        if (data.x < 0) {
+            // At most four fifths of a small primary screen.
+            compare(window.width, Math.min(800, 0.8 * screen.width))
+            compare(window.height, Math.min(600, 0.8 * screen.height))
+            fuzzyCompare(window.x, screen.virtualX + (screen.width - window.width) / 2, 1)
+            fuzzyCompare(window.y, screen.virtualY + (screen.height - window.height) / 2, 1)
+        } else {
+            compare(window.width, 800)
+            compare(window.height, 600)
+            compare(window.x, data.x)
+            compare(window.y, data.y)
+        }
+    }
+
     function test_maximizid() {
         window.maximizid()
         tryCompare(window, "visibility", Window.Maximized)
