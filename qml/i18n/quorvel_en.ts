@@ -120,8 +120,8 @@
 <context>
     <name>Home</name>
     <message>
-        <source>Версия %1</source>
-        <translation>Version %1</translation>
+        <source>Конфигуратор контроллеров BranTel v </source>
+        <translation>Brantel controller configurator v </translation>
     </message>
 </context>
 <context>
@@ -691,6 +691,114 @@ The device address is set to 247, all ports to 9600/Even</translation>
     <message>
         <source>Ошибочная длина хеша</source>
         <translation>Wrong digest length</translation>
+    <name>HomeForm.ui</name>
+    <message>
+        <source>Начало</source>
+        <translation>Begin</translation>
+    </message>
+</context>
+<context>
+    <name>logic</name>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Свернуть</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Развернуть</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Страница</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
+<context>
+    <name>WaitMsgForm.ui</name>
+    <message>
+        <source>Ждите...</source>
+        <translation>Wait...</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorMsgForm.ui</name>
+    <message>
+        <source>Внимание.</source>
+        <translation>Attention.</translation>
+    </message>
+    <message>
+        <source>Заголовок сообщения</source>
+        <translation>Message title</translation>
+    </message>
+    <message>
+        <source>Подробно</source>
+        <translation>Detail</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorMsg</name>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SystemMenu</name>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Свернуть</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Развернуть</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigDevSearch</name>
+    <message>
+        <source>Настройки поиска</source>
+        <translation>Search settings</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
     </message>
 </context>
 </TS>
