@@ -456,4 +456,37 @@
         <translation>The device returned error %1</translation>
     </message>
 </context>
+<context>
+    <name>VButtonUser</name>
+    <message>
+        <source>зарегистрирован %1</source>
+        <translation>registered %1</translation>
+    </message>
+</context>
+<context>
+    <name>VComboBox</name>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>VComboBoxLanguage</name>
+    <message>
+        <source>Язык</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Русский</source>
+        <translation>Russian</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+</context>
 </TS>
