@@ -799,6 +799,36 @@ The device address is set to 247, all ports to 9600/Even</translation>
     <message>
         <source>Настройки</source>
         <translation>Settings</translation>
+    <name>VButtonUser</name>
+    <message>
+        <source>зарегистрирован %1</source>
+        <translation>registered %1</translation>
+    </message>
+</context>
+<context>
+    <name>VComboBox</name>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>VComboBoxLanguage</name>
+    <message>
+        <source>Язык</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Русский</source>
+        <translation>Russian</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
     </message>
 </context>
 </TS>
