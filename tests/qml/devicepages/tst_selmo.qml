@@ -170,10 +170,15 @@ Item {
             }
         }
 
-        function test_backWriteFails() {
+        function test_backWriteFails_data() {
+            return [ { tag: "no answer", inCall: false }, { tag: "no port", inCall: true } ]
+        }
+
+        function test_backWriteFails(data) {
             open()
             mouseClick(config.default1)
             RECORDER.ok = false
+            RECORDER.endInCall = data.inCall
             host.back()
             waitStack(base(["SelmoConfig", "ErrorMsg"]))
             compare(host.page.msgDetail, "Не удалось выполнить синхронизацию")

@@ -159,10 +159,15 @@ Item {
             verify(!JSL_Selmo.isModifiedDevice())
         }
 
-        function test_forwardWriteFails() {
+        function test_forwardWriteFails_data() {
+            return [ { tag: "no answer", inCall: false }, { tag: "no port", inCall: true } ]
+        }
+
+        function test_forwardWriteFails(data) {
             var detail = toDetail()
             detail.tableModel.setProperty(2, "KF", 77)
             RECORDER.ok = false
+            RECORDER.endInCall = data.inCall
             verify(host.forward())
             waitStack(base(["SelmoConfigDetail", "ErrorMsg"]))
             host.back()
