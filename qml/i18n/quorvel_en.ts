@@ -700,6 +700,30 @@ The device address is set to 247, all ports to 9600/Even</translation>
 <context>
     <name>logic</name>
     <message>
+    <name>CalibrationStart</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Калибровка &gt;&gt;&gt;</source>
+        <translation>Calibration &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
+    </message>
+    <message>
+        <source>При запуске калибровки её предыдущие коэффициенты будут сброшены на значение по умолчанию.</source>
+        <translation>When you start calibration, its previous coefficients will be reset to the default value.</translation>
+    </message>
+    <message>
+        <source>Внимание!!!! 
+ В процессе калибровки аналоговые выходы AOUT1 И AOUT2 будут выдавать напряжение около 10 вольт.  Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
+        <translation>Attention!!!!
+During the calibration process, the analog outputs AOUT1 and AOUT2 will output a voltage of about 10 volts. Make sure that no actuators are connected to these outputs.</translation>
+    </message>
+    <message>
         <source>Внимание</source>
         <translation>Attention</translation>
     </message>
@@ -734,6 +758,146 @@ The device address is set to 247, all ports to 9600/Even</translation>
         <source>Страница</source>
         <translation>Page</translation>
     </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationEnd</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Повтор калибровки</source>
+        <translation>&lt;&lt;&lt; Repeat calibration</translation>
+    </message>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Калибровка</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>Калибровка произведена.
+ Проверьте значение напряжения на выходах AOUT1  и AOUT2. В случае, если значения отличаются от 10 вольт, необходимо повторить калибровку еще раз.</source>
+        <translation>Calibration completed.
+Check the voltage value at the outputs AOUT1 and AOUT2. If the values ​​differ from 10 volts, you need to repeat the calibration again.</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoConfig</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoConfigForm.ui</name>
+    <message>
+        <source>Конфигурация Selmo</source>
+        <translation>Configuration Selmo</translation>
+    </message>
+    <message>
+        <source>Универсальные входы Uin1 - Uin8</source>
+        <translation>Universal inputs Uin1 - Uin8</translation>
+    </message>
+    <message>
+        <source>Дискретные выходы Out1 - Out5</source>
+        <translation>Discrete outputs Out1 - Out5</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Состояние по умолчанию*</source>
+        <translation>Default state*</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoConfigDetail</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoConfigDetailForm.ui</name>
+    <message>
+        <source>Параметры Selmo</source>
+        <translation>Parameters Selmo</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Входной интервал</source>
+        <translation>Input interval</translation>
+    </message>
+    <message>
+        <source>Выходной интервал</source>
+        <translation>Output interval</translation>
+    </message>
+    <message>
+        <source>Мин</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>Макс</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Комментарий</source>
+        <translation>Comment</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoTest</name>
     <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
@@ -829,6 +993,68 @@ The device address is set to 247, all ports to 9600/Even</translation>
     <message>
         <source>English</source>
         <translation>English</translation>
+    <name>SelmoTestForm.ui</name>
+    <message>
+        <source>Тестирование входов Selmo</source>
+        <translation>Testing inputs Selmo</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Измеренное значение</source>
+        <translation>Measured value</translation>
+    </message>
+    <message>
+        <source>Расчитанное значение</source>
+        <translation>Calculated value</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Статус</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoTestOut</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoTestOutForm.ui</name>
+    <message>
+        <source>Тестирование выходов Selmo</source>
+        <translation>Testing outputs Selmo</translation>
+    </message>
+    <message>
+        <source>Дискретные выходы Out1 - Out5</source>
+        <translation>Discrete outputs Out1 - Out5</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Аналоговые выходы AOut1, AOut2</source>
+        <translation>Analog outputs AOut1, AOut2</translation>
+    </message>
+    <message>
+        <source>Напряжение</source>
+        <translation>Voltage</translation>
     </message>
 </context>
 </TS>
