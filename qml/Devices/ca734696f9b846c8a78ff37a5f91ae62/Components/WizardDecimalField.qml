@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A number with one decimal. Building it limits the variable to the range, so the
+// controller never gets back a value the regulator cannot take.
+ColumnLayout {
+    id: field
+
+    property string caption
+    property string variable
+    property real bottom: 0
+    property real top: 99
+    property real value: 0
+    property alias input: input
+
+    function store(number) {
+        var v = DATA.vars[variable]
+        if (v)
+            v.value = number
+        value = number
+    }
+
+    Layout.fillWidth: true
+    spacing: 4
+
+    Label {
+        text: field.caption
+        wrapMode: Text.WordWrap
+        Layout.fillWidth: true
+    }
+    TextField {
+        id: input
+        Layout.preferredWidth: 200
+        selectByMouse: true
+        validator: DoubleValidator {
+            bottom: field.bottom
+            top: field.top
+            decimals: 1
+            notation: DoubleValidator.StandardNotation
+            locale: "C"
+        }
+        onEditingFinished: {
+            if (!acceptableInput)
+                return
+            var number = Number(text)
+            if (!isNaN(number))
+                field.store(number)
+        }
+    }
+
+    Component.onCompleted: {
+        var v = DATA.vars[variable]
+        var number = v ? Number(v.value) : value
+        if (isNaN(number))
+            number = bottom
+        number = Math.max(bottom, Math.min(top, number))
+        store(number)
+        input.text = number.toFixed(1)
+    }
+}

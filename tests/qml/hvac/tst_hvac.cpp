@@ -1,0 +1,25 @@
+#include "qmlsuitesetup.h"
+
+#include "datasource.h"
+#include "serialportmng.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+// The HVAC pages reach the real data source and serial port manager; the controller
+// behind them is the simulated device on a loopback address.
+class HvacSetup : public QmlSuiteSetup
+{
+    Q_OBJECT
+protected:
+    void setupContext(QQmlEngine *engine) override
+    {
+        engine->rootContext()->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("SPMNG"), new SerialPortMng(engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(hvac, HvacSetup)
+
+#include "tst_hvac.moc"
