@@ -2,6 +2,7 @@
 
 #include "datasource.h"
 #include "serialportmng.h"
+#include "simcontroller.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -17,6 +18,8 @@ protected:
     {
         engine->rootContext()->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("SPMNG"), new SerialPortMng(engine));
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("SIM"), new SimController(QStringLiteral("127.0.0.200"), engine));
     }
 };
 
