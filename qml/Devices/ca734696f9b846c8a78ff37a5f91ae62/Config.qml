@@ -16,12 +16,21 @@ ConfigForm {
     // The opener's device parameters: a network controller logs in with their uid.
     property var parameters
     property bool readDone: false
+    // The rest of what the opener hands every device page; unused here.
+    property var settings
+    property var binfile
+    property var resetEEPROM
+    property var needPairing
+    property var lock
+    property var configFilePath
     property string currentUrl: "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/Config.qml"
     property string previosCaption: qsTr("<<< Назад")
     property bool previosVisible: true
     property string forwardCaption: qsTr("Записать >>>")
     property bool forwardVisible: readDone
     property bool forwardReplace: false
+    // The opener names one; the page moves itself.
+    property var forwardUrl
     property alias waitTimer: timer
     property var schemaModel: JSL_CFG.getListModel(page)
     property ListModel listModel: ListModel {}
@@ -98,7 +107,7 @@ ConfigForm {
     comboBoxSchema.model: schemaModel
     comboBoxSchema.onActivated: function(index) { selectSchema(index) }
     picture.source: comboBoxSchema.currentIndex >= 0 && comboBoxSchema.currentIndex < schemaModel.count
-                    ? schemaModel.get(comboBoxSchema.currentIndex).image : ""
+                    ? Qt.resolvedUrl(schemaModel.get(comboBoxSchema.currentIndex).image) : ""
     listView.model: listModel
     listView.delegate: parameterRow
     defaultButton.onClicked: setDefaultValue(listModel)

@@ -41,19 +41,27 @@ Page {
             fillMode: Image.PreserveAspectFit
         }
 
-        ListView {
-            id: listView
+        // The default button lies over the bottom of the table.
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            spacing: 6
-            ScrollBar.vertical: ScrollBar {
-                active: listView.contentHeight > listView.height
+
+            ListView {
+                id: listView
+                anchors.fill: parent
+                clip: true
+                spacing: 6
+                bottomMargin: footer.height
+                ScrollBar.vertical: ScrollBar {
+                    active: listView.contentHeight > listView.height
+                }
             }
-            footerPositioning: ListView.OverlayFooter
-            footer: Rectangle {
-                z: 2
-                width: listView.width
+
+            Rectangle {
+                id: footer
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
                 height: defaultButton.implicitHeight + 12
                 color: Universal.background
 

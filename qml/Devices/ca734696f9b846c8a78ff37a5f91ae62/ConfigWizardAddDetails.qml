@@ -27,18 +27,18 @@ WizardPage {
         objectName: "di"
         caption: qsTr("Основной регулятор dI")
         variable: "di"
-        bottom: 5; top: 99; value: 25
+        from: 5; to: 99; value: 25
     }
     WizardDecimalField {
         objectName: "dp"
         caption: qsTr("Основной регулятор dP")
         variable: "dp"
-        bottom: 5; top: 99; value: 40
+        from: 5; to: 99; value: 40
     }
     WizardDecimalField {
         objectName: "Tqut"
         caption: qsTr("Основной регулятор Tqut")
         variable: "Tqut"
-        bottom: 1; top: 99; value: 6
+        from: 1; to: 99; value: 6
     }
 }

@@ -14,6 +14,13 @@ WizardPage {
     // The opener's device parameters: a network controller logs in with their uid.
     property var parameters
     property bool readDone: false
+    // The rest of what the opener hands every device page; unused here.
+    property var settings
+    property var binfile
+    property var resetEEPROM
+    property var needPairing
+    property var lock
+    property var configFilePath
     property alias waitTimer: timer
     // The functions this page puts into the library's hook slots.
     readonly property var hooks: ({ "updateData": function() { page.updateData() } })
@@ -35,7 +42,9 @@ WizardPage {
     }
 
     currentUrl: "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/ConfigWizardStart.qml"
-    wizard: WizardData {}
+    // The state lives as long as a page of the wizard holds it, so that pages going
+    // after the start page never see it vanish.
+    wizard: wizardData.createObject(null)
     forwardVisible: readDone
 
     Component.onCompleted: {
@@ -54,6 +63,11 @@ WizardPage {
             JSL.updateData = null
         if (JSL.waitTimer === timer)
             JSL.waitTimer = null
+    }
+
+    Component {
+        id: wizardData
+        WizardData {}
     }
 
     ExchangeTimer {

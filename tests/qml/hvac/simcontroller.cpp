@@ -16,10 +16,20 @@ bool SimController::start()
 
 bool SimController::setHolding(int address, const QVariantList &values)
 {
+    return setTable(QStringLiteral("holding"), address, values);
+}
+
+bool SimController::setCoils(int address, const QVariantList &values)
+{
+    return setTable(QStringLiteral("coils"), address, values);
+}
+
+bool SimController::setTable(const QString &table, int address, const QVariantList &values)
+{
     QList<int> words;
     for (const QVariant &value : values)
         words.append(value.toInt());
-    return m_device.setTable(QStringLiteral("holding"), address, words);
+    return m_device.setTable(table, address, words);
 }
 
 QVariantList SimController::holding(int address, int count)
@@ -51,7 +61,9 @@ QVariantList SimController::writes()
         const int function = byte(7);
         const int address = byte(8) << 8 | byte(9);
         QVariantList values;
-        if (function == 0x06) {
+        if (function == 0x05) {
+            values.append(byte(10) == 0xFF ? 1 : 0);
+        } else if (function == 0x06) {
             values.append(byte(10) << 8 | byte(11));
         } else if (function == 0x10) {
             const int count = byte(10) << 8 | byte(11);

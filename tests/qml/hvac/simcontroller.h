@@ -18,16 +18,20 @@ public:
 
     Q_INVOKABLE bool start();
     Q_INVOKABLE bool setHolding(int address, const QVariantList &values);
+    Q_INVOKABLE bool setCoils(int address, const QVariantList &values);
     Q_INVOKABLE QVariantList holding(int address, int count);
     // The next request(s) fail; see the fixture's fault kinds.
     Q_INVOKABLE bool fault(const QVariantMap &fault);
     Q_INVOKABLE bool clear();
-    // The write requests received, oldest first: {function, address, values}.
+    // The write requests received, oldest first: {function, address, values}; a coil
+    // written on is 1.
     Q_INVOKABLE QVariantList writes();
     // Function codes of every request received, oldest first.
     Q_INVOKABLE QVariantList functions();
 
 private:
+    bool setTable(const QString &table, int address, const QVariantList &values);
+
     SimDevice m_device;
     QString m_address;
     bool m_started = false;

@@ -9,8 +9,8 @@ ColumnLayout {
 
     property string caption
     property string variable
-    property real bottom: 0
-    property real top: 99
+    property real from: 0
+    property real to: 99
     property real value: 0
     property alias input: input
 
@@ -34,8 +34,8 @@ ColumnLayout {
         Layout.preferredWidth: 200
         selectByMouse: true
         validator: DoubleValidator {
-            bottom: field.bottom
-            top: field.top
+            bottom: field.from
+            top: field.to
             decimals: 1
             notation: DoubleValidator.StandardNotation
             locale: "C"
@@ -53,8 +53,8 @@ ColumnLayout {
         var v = DATA.vars[variable]
         var number = v ? Number(v.value) : value
         if (isNaN(number))
-            number = bottom
-        number = Math.max(bottom, Math.min(top, number))
+            number = from
+        number = Math.max(from, Math.min(to, number))
         store(number)
         input.text = number.toFixed(1)
     }
