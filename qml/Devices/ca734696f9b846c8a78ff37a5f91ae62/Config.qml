@@ -151,6 +151,7 @@ ConfigForm {
 
             Label {
                 Layout.preferredWidth: 300
+                Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: row.model.name
             }

@@ -84,17 +84,18 @@ WizardPage {
         Layout.fillWidth: true
         spacing: 12
 
-        ColumnLayout {
+        Column {
+            id: limitField
             Layout.fillWidth: true
             spacing: 4
             Label {
+                width: limitField.width
                 text: qsTr("Максимум секций ШИМ")
                 wrapMode: Text.WordWrap
-                Layout.fillWidth: true
             }
             ComboBoxEx {
                 id: limitBox
-                Layout.preferredWidth: 200
+                width: 200
                 model: [{ "text": qsTr("Две"), "value": 2 },
                         { "text": qsTr("Три"), "value": 3 },
                         { "text": qsTr("Пять"), "value": 5 }]
@@ -110,18 +111,18 @@ WizardPage {
             }
         }
 
-        ColumnLayout {
+        Column {
+            id: typeField
             Layout.fillWidth: true
             spacing: 4
             Label {
+                width: typeField.width
                 text: qsTr("Тип управления электрическим нагревателем")
                 wrapMode: Text.WordWrap
-                Layout.fillWidth: true
             }
             ComboBoxEx {
                 id: typeBox
-                Layout.fillWidth: true
-                Layout.maximumWidth: 520
+                width: Math.min(520, typeField.width)
                 model: page.wizard.pwms.slice()
                 textRole: "text"
                 valueRole: "value"

@@ -5,7 +5,8 @@ import "qrc:/Components"
 
 // A choice of rows {text, value} for one variable. A value that matches no row shows
 // no row and stays until the user picks one.
-ColumnLayout {
+// A column, not a layout: a wrapped caption then keeps the height it shows.
+Column {
     id: field
 
     property string caption
@@ -17,13 +18,13 @@ ColumnLayout {
     spacing: 4
 
     Label {
+        width: field.width
         text: field.caption
         wrapMode: Text.WordWrap
-        Layout.fillWidth: true
     }
     ComboBoxEx {
         id: box
-        Layout.preferredWidth: 200
+        width: 200
         model: field.rows
         textRole: "text"
         valueRole: "value"

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 
 // A number with one decimal. Building it limits the variable to the range, so the
 // controller never gets back a value the regulator cannot take.
-ColumnLayout {
+// A column, not a layout: a wrapped caption then keeps the height it shows.
+Column {
     id: field
 
     property string caption
@@ -25,13 +26,13 @@ ColumnLayout {
     spacing: 4
 
     Label {
+        width: field.width
         text: field.caption
         wrapMode: Text.WordWrap
-        Layout.fillWidth: true
     }
     TextField {
         id: input
-        Layout.preferredWidth: 200
+        width: 200
         selectByMouse: true
         validator: DoubleValidator {
             bottom: field.from

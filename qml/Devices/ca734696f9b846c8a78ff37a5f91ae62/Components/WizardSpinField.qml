@@ -4,7 +4,8 @@ import QtQuick.Layouts
 
 // A whole number of one variable. Building it stores nothing: a value read from the
 // controller outside the range stays as it is until the user changes the field.
-ColumnLayout {
+// A column, not a layout: a wrapped caption then keeps the height it shows.
+Column {
     id: field
 
     property string caption
@@ -18,14 +19,14 @@ ColumnLayout {
     spacing: 4
 
     Label {
+        width: field.width
         text: field.caption
         wrapMode: Text.WordWrap
-        Layout.fillWidth: true
     }
     SpinBox {
         id: spin
         editable: true
-        Layout.preferredWidth: 200
+        width: 200
         onValueModified: {
             var v = DATA.vars[field.variable]
             if (v)
