@@ -456,4 +456,19 @@
         <translation>The device returned error %1</translation>
     </message>
 </context>
+<context>
+    <name>ComfortPopupInputWizard</name>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Поле не может быть пустым!</source>
+        <translation>The field cannot be empty!</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>
