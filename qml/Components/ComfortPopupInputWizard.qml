@@ -33,12 +33,15 @@ Popup {
         escapeClosing = true
         confirmText = args.confirm.text
         confirmCallback = args.confirm.callback
+        // The button's own implicit width follows its text only at the next polish.
         var widths = []
         var captions = [nextText, confirmText, args.cancel.text]
         for (var i = 0; i < captions.length; i++) {
-            cancelButton.text = captions[i]
-            widths.push(cancelButton.implicitWidth)
+            captionMetrics.text = captions[i]
+            widths.push(Math.max(cancelButton.implicitBackgroundWidth,
+                                 Math.ceil(captionMetrics.advanceWidth) + cancelButton.leftPadding + cancelButton.rightPadding))
         }
+        cancelButton.text = args.cancel.text
         maxButtonWidth = Math.max.apply(Math, widths)
         maxButtonHeight = Math.max(cancelButton.implicitHeight, confirmButton.implicitHeight)
         cancelCallback = args.cancel.callback
@@ -101,6 +104,11 @@ Popup {
             cancelCallback()
         escapeClosing = true
         currentStep = 0
+    }
+
+    TextMetrics {
+        id: captionMetrics
+        font: cancelButton.font
     }
 
     ListModel {
