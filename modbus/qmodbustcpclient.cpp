@@ -5,6 +5,8 @@
 
 #include <QDataStream>
 
+#include <limits>
+
 QModbusTcpClient::QModbusTcpClient(QObject *parent)
     : QModbusClient(*new QModbusTcpClientPrivate, parent)
 {
@@ -47,6 +49,12 @@ bool QModbusTcpClient::open()
     }
     d->socket->connectToHost(url.host(), quint16(url.port()), QIODevice::ReadWrite,
                              QAbstractSocket::AnyIPProtocol);
+    // A host that drops the handshake would hold everyone waiting on this
+    // attempt for minutes; no one waits longer than one request may take.
+    if (d->socket->state() != QAbstractSocket::UnconnectedState) {
+        const qint64 limit = qint64(d->responseTimeoutDuration) * (qint64(d->numberOfRetries) + 1);
+        d->connectTimer->start(int(qMin<qint64>(limit, std::numeric_limits<int>::max())));
+    }
     return true;
 }
 
@@ -55,6 +63,7 @@ void QModbusTcpClient::close()
     Q_D(QModbusTcpClient);
     if (state() == UnconnectedState)
         return;
+    d->connectTimer->stop();
     d->socket->disconnectFromHost();
     // A connection attempt that is given up closes without a disconnected signal.
     if (d->socket->state() == QAbstractSocket::UnconnectedState && state() != UnconnectedState) {
@@ -80,6 +89,9 @@ void QModbusTcpClientPrivate::setup()
 {
     Q_Q(QModbusTcpClient);
     socket = new QTcpSocket(q);
+    connectTimer = new QTimer(q);
+    connectTimer->setSingleShot(true);
+    QObject::connect(connectTimer, &QTimer::timeout, q, [this] { onConnectTimeout(); });
     QObject::connect(socket, &QTcpSocket::connected, q, [this] { onConnected(); });
     QObject::connect(socket, &QTcpSocket::disconnected, q, [this] { onDisconnected(); });
     QObject::connect(socket, &QTcpSocket::errorOccurred, q,
@@ -90,6 +102,7 @@ void QModbusTcpClientPrivate::setup()
 void QModbusTcpClientPrivate::onConnected()
 {
     Q_Q(QModbusTcpClient);
+    connectTimer->stop();
     qCDebug(QT_MODBUS) << "(TCP client) Connected to" << socket->peerAddress() << "on port"
                        << socket->peerPort();
     responseBuffer.clear();
@@ -100,6 +113,7 @@ void QModbusTcpClientPrivate::onDisconnected()
 {
     Q_Q(QModbusTcpClient);
     qCDebug(QT_MODBUS) << "(TCP client) Connection closed.";
+    connectTimer->stop();
     const QPointer<QModbusTcpClient> guard(q);
     q->setState(QModbusDevice::UnconnectedState);
     if (guard)
@@ -111,6 +125,7 @@ void QModbusTcpClientPrivate::onSocketError(QAbstractSocket::SocketError)
     Q_Q(QModbusTcpClient);
     const QPointer<QModbusTcpClient> guard(q);
     if (socket->state() == QAbstractSocket::UnconnectedState) {
+        connectTimer->stop();
         cleanupTransactionStore();
         if (!guard)
             return;
@@ -119,6 +134,31 @@ void QModbusTcpClientPrivate::onSocketError(QAbstractSocket::SocketError)
             return;
     }
     q->setError(QModbusTcpClient::tr("TCP socket error (%1).").arg(socket->errorString()),
+                QModbusDevice::ConnectionError);
+}
+
+void QModbusTcpClientPrivate::onConnectTimeout()
+{
+    Q_Q(QModbusTcpClient);
+    if (socket->state() == QAbstractSocket::ConnectedState
+        || socket->state() == QAbstractSocket::UnconnectedState) {
+        return;
+    }
+    qCDebug(QT_MODBUS) << "(TCP client) Connection attempt timed out after"
+                       << connectTimer->interval() << "ms";
+    // Ended as the kernel ends an unanswered handshake, only sooner.
+    const QPointer<QModbusTcpClient> guard(q);
+    socket->abort();
+    if (!guard)
+        return;
+    cleanupTransactionStore();
+    if (!guard)
+        return;
+    q->setState(QModbusDevice::UnconnectedState);
+    if (!guard)
+        return;
+    q->setError(QModbusTcpClient::tr("TCP socket error (%1).")
+                        .arg(QModbusTcpClient::tr("Connection timed out")),
                 QModbusDevice::ConnectionError);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QTcpSocket>
+#include <QTimer>
 
 class QModbusTcpClientPrivate : public QModbusClientPrivate
 {
@@ -15,6 +16,7 @@ public:
     void onConnected();
     void onDisconnected();
     void onSocketError(QAbstractSocket::SocketError error);
+    void onConnectTimeout();
     void onReadyRead();
     // Consumes every complete frame at the start of the response buffer.
     void processResponseBuffer();
@@ -28,6 +30,8 @@ public:
     void abortOnProtocolError(quint16 lengthField);
 
     QTcpSocket *socket = nullptr;
+    // Gives up a connection attempt long before the kernel would.
+    QTimer *connectTimer = nullptr;
     QByteArray responseBuffer;
     QHash<quint16, QModbusQueueElement> transactionStore;
     quint16 transactionId = 0;

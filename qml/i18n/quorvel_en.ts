@@ -197,6 +197,10 @@
         <translation>TCP socket error (%1).</translation>
     </message>
     <message>
+        <source>Connection timed out</source>
+        <translation>Connection timed out</translation>
+    </message>
+    <message>
         <source>Could not write request to socket.</source>
         <translation>Could not write request to socket.</translation>
     </message>

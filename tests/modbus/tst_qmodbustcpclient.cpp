@@ -8,6 +8,11 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 
 namespace {
@@ -22,6 +27,41 @@ QModbusDataUnit holding(int address, int count)
 {
     return QModbusDataUnit(QModbusDataUnit::HoldingRegisters, address, quint16(count));
 }
+
+// A listener whose accept queue is full: the kernel drops every further
+// handshake, so a connection attempt gets no answer at all.
+class FullListener
+{
+public:
+    explicit FullListener(const char *address)
+    {
+        sockaddr_in sa {};
+        sa.sin_family = AF_INET;
+        inet_pton(AF_INET, address, &sa.sin_addr);
+        socklen_t size = sizeof sa;
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&sa), size) != 0
+            || ::listen(m_listener, 0) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&sa), &size) != 0) {
+            return;
+        }
+        // Never accepted: this one fills the queue.
+        m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(m_filler, reinterpret_cast<sockaddr *>(&sa), size) == 0)
+            m_port = ntohs(sa.sin_port);
+    }
+    ~FullListener()
+    {
+        ::close(m_filler);
+        ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    quint16 m_port = 0;
+};
 } // namespace
 
 // The TCP client against the simulated device on a loopback address.
@@ -44,6 +84,7 @@ private Q_SLOTS:
     void setTimeoutRestartsPendingTimers();
     void connectionDrop();
     void connectionRefused();
+    void connectAttemptTimesOut();
     void invalidAddress_data();
     void invalidAddress();
     void noBroadcast();
@@ -244,6 +285,33 @@ void tst_QModbusTcpClient::connectionRefused()
     QVERIFY2(client.errorString().startsWith(QStringLiteral("TCP socket error (")),
              qPrintable(client.errorString()));
     QVERIFY(client.connectDevice()); // and it may try again
+}
+
+void tst_QModbusTcpClient::connectAttemptTimesOut()
+{
+    m_client.reset();
+    FullListener listener("127.0.0.100");
+    QVERIFY(listener.port() != 0);
+    QModbusTcpClient client;
+    client.setConnectionParameter(QModbusDevice::NetworkAddressParameter,
+                                  QStringLiteral("127.0.0.100"));
+    client.setConnectionParameter(QModbusDevice::NetworkPortParameter, listener.port());
+    client.setTimeout(200);
+    client.setNumberOfRetries(2);
+    QSignalSpy errors(&client, &QModbusDevice::errorOccurred);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(client.connectDevice());
+    // The kernel would keep trying for a minute or more.
+    QVERIFY(errors.wait(10000));
+    QVERIFY2(clock.elapsed() >= 550, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(client.state(), QModbusDevice::UnconnectedState);
+    QCOMPARE(client.error(), QModbusDevice::ConnectionError);
+    QCOMPARE(client.errorString(), QStringLiteral("TCP socket error (Connection timed out)."));
+    QCOMPARE(errors.count(), 1);
+    // Given up for good: a new attempt may start.
+    QVERIFY(client.connectDevice());
+    QCOMPARE(client.state(), QModbusDevice::ConnectingState);
 }
 
 void tst_QModbusTcpClient::invalidAddress_data()

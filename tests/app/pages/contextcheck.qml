@@ -42,6 +42,18 @@ QtObject {
             return 31
         if (typeof JSON.parse(TCPMNG.avaliableUploads()) !== "object" || typeof TCPMNG.mbSearch !== "function")
             return 32
+<<<<<<< HEAD
+        if (typeof LOADER.startLoad !== "function" || typeof LOADER.abortLoad !== "function"
+                || typeof LOADER.resetCallbacks !== "function" || typeof LOADER.onMessage.connect !== "function"
+                || typeof LOADER.onEndLoad.connect !== "function" || typeof LOADER.onError.connect !== "function"
+                || LOADER.devices !== null || typeof LOADER.projectFile("").errorDetail !== "string")
+            return 34
+=======
+        if (typeof PERSON.getInstallClientKey() !== "string" || typeof PERSON.getLockKey() !== "string"
+                || typeof PERSON.installClientKey !== "function" || typeof PERSON.removeLockKey !== "function"
+                || PERSON.removeClientKey("") !== "Введите имя ключа.")
+            return 33
+>>>>>>> person
         if (typeof DATA.appendFromObj !== "function" || DATA.variable("nothing") !== null)
             return 35
         if (typeof FILEIO.getFiles !== "function")
