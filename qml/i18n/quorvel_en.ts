@@ -1359,6 +1359,7 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
     </message>
+    <name>ComfortPopupInputWizard</name>
     <message>
         <source>Далее &gt;&gt;&gt;</source>
         <translation>Next &gt;&gt;&gt;</translation>
@@ -1617,6 +1618,12 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>&gt;</source>
         <translation>&gt;</translation>
+        <source>Поле не может быть пустым!</source>
+        <translation>The field cannot be empty!</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>
