@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import QtQuick.Layouts
 
 Page {
@@ -22,6 +23,8 @@ Page {
             Layout.margins: 20
             Layout.bottomMargin: 0
             spacing: 5
+            // Room for the horizontal scroll bar under the last row.
+            bottomMargin: 16
             contentWidth: 800
             flickableDirection: Flickable.AutoFlickDirection
             clip: true
@@ -38,7 +41,7 @@ Page {
                 z: 2
                 width: Math.max(listView.width, listView.contentWidth)
                 height: 52
-                color: page.palette.window
+                color: page.Universal.background
 
                 RowLayout {
                     anchors.fill: parent

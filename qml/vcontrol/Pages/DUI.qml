@@ -43,7 +43,7 @@ Page {
 
         anchors.fill: parent
         visible: false
-        color: "#b0000000"
+        color: "#e0000000"
 
         Label {
             anchors.centerIn: parent

@@ -57,7 +57,10 @@ Item {
             JSL.ui.forward({ url: "qrc:/ConfigTable.qml", replace: false,
                              params: { "configFilePath": path, "connection": connection } })
             save("configtable_" + lang)
-            JSL.ui.nav.currentItem.listView.positionViewAtEnd()
+            // As far as a flick goes: the last row above the horizontal scroll bar.
+            var list = JSL.ui.nav.currentItem.listView
+            list.positionViewAtEnd()
+            list.contentY = list.originY + list.contentHeight + list.bottomMargin - list.height
             save("configtable_end_" + lang)
             JSL.ui.previos()
 
@@ -71,6 +74,7 @@ Item {
             tryCompare(app.toast, "opacity", 1)
             save("constructor_" + lang)
             app.toast.hide()
+            tryCompare(app.toast, "visible", false)
             app.stack.currentItem.lock.show("Подождите, идет загрузка переменных из устройства")
             save("constructor_lock_" + lang)
             app.stack.currentItem.lock.hide()
