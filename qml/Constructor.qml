@@ -142,7 +142,8 @@ Page {
 
     function asyncWriteToDevice(page, groupName) {
         var endStep = function (ok) {
-            DATA.syncStop("modbus")
+            if (DATA.getTransport("modbus"))
+                DATA.syncStop("modbus")
             app.unlisten(endStep)
             if (ok)
                 app.calcDeviceHash()

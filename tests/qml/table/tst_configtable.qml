@@ -273,13 +273,19 @@ Item {
         function test_deviceFailure_data() {
             return [
                 { tag: "write", button: "Сохранить в устройство", detail: "Не удалось записать настройки в контроллер" },
-                { tag: "read", button: "Прочитать из устройства", detail: "Не удалось прочитать настройки из контроллера" }
+                { tag: "read", button: "Прочитать из устройства", detail: "Не удалось прочитать настройки из контроллера" },
+                // As a missing serial port does: the end comes inside the call.
+                { tag: "write, ended in the call", button: "Сохранить в устройство", inCall: true,
+                  detail: "Не удалось записать настройки в контроллер" },
+                { tag: "read, ended in the call", button: "Прочитать из устройства", inCall: true,
+                  detail: "Не удалось прочитать настройки из контроллера" }
             ]
         }
 
         function test_deviceFailure(data) {
             var page = open(description())
             RECORDER.ok = false
+            RECORDER.endInCall = data.inCall === true
             click(page, data.button)
             waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
             var error = host.stackView.currentItem
@@ -295,7 +301,7 @@ Item {
 
         // Without Modbus variables nothing would end the wait: the error shows at once.
         function test_noModbusVariables_data() {
-            return test_deviceFailure_data()
+            return test_deviceFailure_data().slice(0, 2)
         }
 
         function test_noModbusVariables(data) {
