@@ -352,11 +352,8 @@ void QModbusTcpClientPrivate::onReadyRead()
         if (got < Chunk)
             break;
     }
-    // Unbuffered, the socket notes the peer's close on this read, and says no more.
-    if (socket->state() != QAbstractSocket::ConnectedState) {
-        onPeerClosed();
-        return;
-    }
+    // Unbuffered, the socket notes the peer's close on a read, and says no more.
+    const bool closed = socket->state() != QAbstractSocket::ConnectedState;
     qCDebug(QT_MODBUS_LOW) << "(TCP client) Response buffer:" << responseBuffer.toHex();
     // Requests that the handlers of these answers send leave in one write.
     const QPointer<QModbusTcpClient> guard(q);
@@ -366,6 +363,8 @@ void QModbusTcpClientPrivate::onReadyRead()
         return;
     corked = false;
     flushPendingWrites();
+    if (closed)
+        onPeerClosed();
 }
 
 void QModbusTcpClientPrivate::processResponseBuffer()
