@@ -504,13 +504,21 @@ void tst_QModbusTcpClient::requestAwaitedInsideHandler()
 {
     QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 1, 2 }));
     // Requests sent while answers are handed out leave together afterwards; a
-    // handler that waits in an event loop of its own must not keep them back.
+    // handler that waits in an event loop of its own must not keep them back,
+    // nor lose the answer that comes meanwhile.
+    auto *socket = m_client->findChild<QTcpSocket *>();
     QModbusReply *first = m_client->sendReadRequest(holding(0, 1), 1);
     QPointer<QModbusReply> second;
     bool sentMeanwhile = false;
     connect(first, &QModbusReply::finished, this, [&] {
         second = m_client->sendReadRequest(holding(1, 1), 1);
-        sentMeanwhile = QTest::qWaitFor([&] { return m_device.requests().size() == 2; }, 5000);
+        // Some turns of the loop once the answer is there: the socket tells of it, in vain.
+        int turnsWithAnswer = 0;
+        sentMeanwhile = QTest::qWaitFor([&] {
+            if (socket->bytesAvailable() > 0)
+                ++turnsWithAnswer;
+            return m_device.requests().size() == 2 && turnsWithAnswer > 3;
+        }, 5000);
     });
     waitFor(first);
     QVERIFY(sentMeanwhile);
