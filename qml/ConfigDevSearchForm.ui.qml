@@ -23,8 +23,10 @@ Page {
         anchors.bottomMargin: 0
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
         contentWidth: availableWidth
+        contentHeight: column.implicitHeight
 
         ColumnLayout {
+            id: column
             width: scroll.availableWidth
             spacing: 10
 
@@ -72,10 +74,9 @@ Page {
                         { text: qsTr("Чет"), value: 2 }
                     ]
                 }
-                Label {
+                InfoNote {
                     Layout.fillWidth: true
-                    wrapMode: Text.WordWrap
-                    text: "\u24D8 " + qsTr("Поиск контроллера будет осуществляться на всех скоростях и вариантах четности. Выбранные выше параметры являются начальными для поиска.")
+                    text: qsTr("Поиск контроллера будет осуществляться на всех скоростях и вариантах четности. Выбранные выше параметры являются начальными для поиска.")
                 }
                 CheckBox {
                     id: checkBox
@@ -83,20 +84,19 @@ Page {
                     Layout.fillWidth: true
                     text: qsTr("установить фиксированный адрес и параметры порта для подключения")
                 }
-                Label {
+                InfoNote {
                     Layout.fillWidth: true
-                    wrapMode: Text.WordWrap
-                    text: "\u24D8 " + qsTr("Подключение к контроллеру будет осуществляться на выбранной выше скорости, четности и фиксированному адресу.")
+                    text: qsTr("Подключение к контроллеру будет осуществляться на выбранной выше скорости, четности и фиксированному адресу.")
                 }
-                Label {
+                ColumnLayout {
+                    spacing: 10
                     visible: checkBox.checked
-                    text: qsTr("Адрес:")
-                }
-                ModbusAddressField {
-                    id: devMBAddr
-                    objectName: "devMBAddr"
-                    visible: checkBox.checked
-                    Layout.preferredWidth: 120
+                    Label { text: qsTr("Адрес:") }
+                    ModbusAddressField {
+                        id: devMBAddr
+                        objectName: "devMBAddr"
+                        Layout.preferredWidth: 120
+                    }
                 }
             }
         }

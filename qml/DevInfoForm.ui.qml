@@ -100,6 +100,7 @@ Page {
         anchors.topMargin: 10
         width: Math.min(350, devImage.x - 10 - x)
         columns: 3
+        // The markers keep their column while hidden.
         columnSpacing: 8
         rowSpacing: 8
 
@@ -110,7 +111,7 @@ Page {
             Layout.fillWidth: true
             Layout.preferredHeight: 32
         }
-        Label { id: addrMarker; objectName: "addrMarker"; visible: form.addrMarker; text: "*"; font.bold: true; font.pointSize: 12; Layout.preferredWidth: 12 }
+        Label { id: addrMarker; objectName: "addrMarker"; text: form.addrMarker ? "*" : ""; font.bold: true; font.pointSize: 12; Layout.preferredWidth: 12 }
 
         Label { text: qsTr("Скорость:") }
         ComboBoxEx {
@@ -120,7 +121,7 @@ Page {
             Layout.preferredHeight: 32
             model: ["2400", "4800", "9600", "19200", "38400", "57600", "115200"]
         }
-        Label { id: speedMarker; objectName: "speedMarker"; visible: form.speedMarker; text: "*"; font.bold: true; font.pointSize: 12; Layout.preferredWidth: 12 }
+        Label { id: speedMarker; objectName: "speedMarker"; text: form.speedMarker ? "*" : ""; font.bold: true; font.pointSize: 12; Layout.preferredWidth: 12 }
 
         Label { text: qsTr("Четность:") }
         ComboBoxEx {
@@ -136,7 +137,7 @@ Page {
                 { text: qsTr("Чет"), value: 2 }
             ]
         }
-        Label { id: parityMarker; objectName: "parityMarker"; visible: form.parityMarker; text: "*"; font.bold: true; font.pointSize: 12; Layout.preferredWidth: 12 }
+        Label { id: parityMarker; objectName: "parityMarker"; text: form.parityMarker ? "*" : ""; font.bold: true; font.pointSize: 12; Layout.preferredWidth: 12 }
 
         RowLayout {
             Layout.columnSpan: 3
@@ -146,7 +147,7 @@ Page {
                 id: resetBtn
                 objectName: "resetBtn"
                 visible: form.addrMarker || form.speedMarker || form.parityMarker
-                Layout.preferredWidth: 136
+                Layout.preferredWidth: Math.max(136, implicitWidth)
                 Layout.preferredHeight: 32
                 text: qsTr("Отмена")
             }
@@ -154,16 +155,15 @@ Page {
                 id: chgDevParamsBtn
                 objectName: "chgDevParamsBtn"
                 visible: form.addrMarker || form.speedMarker || form.parityMarker
-                Layout.preferredWidth: 171
+                Layout.preferredWidth: Math.max(171, implicitWidth)
                 Layout.preferredHeight: 32
                 text: qsTr("Сменить параметры")
             }
         }
-        Label {
+        InfoNote {
             Layout.columnSpan: 3
             Layout.fillWidth: true
-            wrapMode: Text.WordWrap
-            text: "\u24D8 " + qsTr("Внимание!! Поддерживается смена параметров только порта COM0.")
+            text: qsTr("Внимание!! Поддерживается смена параметров только порта COM0.")
         }
     }
 

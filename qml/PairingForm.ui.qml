@@ -17,8 +17,10 @@ Page {
         ScrollBar.vertical.policy: ScrollBar.AlwaysOff
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
         contentWidth: availableWidth
+        contentHeight: column.implicitHeight
 
         ColumnLayout {
+            id: column
             width: scroll.availableWidth
             spacing: 10
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import QtQuick.Layouts
 import "logic.js" as JSL
 import "devices.js" as DEVICES
@@ -154,7 +155,7 @@ Page {
             z: 2
             width: list.width
             height: 52
-            color: page.palette.window
+            color: page.Universal.background
             RowLayout {
                 anchors.fill: parent
                 spacing: 10
