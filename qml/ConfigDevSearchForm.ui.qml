@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import "Components"
 
 Page {
@@ -25,7 +24,8 @@ Page {
         contentWidth: availableWidth
         contentHeight: column.implicitHeight
 
-        ColumnLayout {
+        // Positioners, not layouts: they follow the rows shown and hidden reliably.
+        Column {
             id: column
             width: scroll.availableWidth
             spacing: 10
@@ -34,13 +34,13 @@ Page {
             ComboBoxEx {
                 id: mode
                 objectName: "mode"
-                Layout.fillWidth: true
-                Layout.preferredHeight: 32
+                width: parent.width
+                height: 32
                 model: ["RS485", "Ethernet"]
             }
 
-            ColumnLayout {
-                Layout.fillWidth: true
+            Column {
+                width: parent.width
                 spacing: 10
                 visible: mode.currentIndex === 0
 
@@ -48,55 +48,55 @@ Page {
                 ComboBoxEx {
                     id: comPorts
                     objectName: "comPorts"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 32
+                    width: parent.width
+                    height: 32
                     textRole: "name"
                 }
                 Label { text: qsTr("Скорость:") }
                 ComboBoxEx {
                     id: portSpeed
                     objectName: "portSpeed"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 32
+                    width: parent.width
+                    height: 32
                     model: ["2400", "4800", "9600", "19200", "38400", "57600", "115200"]
                 }
                 Label { text: qsTr("Четность:") }
                 ComboBoxEx {
                     id: portParity
                     objectName: "portParity"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 32
+                    width: parent.width
+                    height: 32
                     textRole: "text"
                     valueRole: "value"
-                    model: [
-                        { text: qsTr("Нет"), value: 0 },
-                        { text: qsTr("Нечет"), value: 3 },
-                        { text: qsTr("Чет"), value: 2 }
-                    ]
+                    model: ListModel {
+                        ListElement { text: qsTr("Нет"); value: 0 }
+                        ListElement { text: qsTr("Нечет"); value: 3 }
+                        ListElement { text: qsTr("Чет"); value: 2 }
+                    }
                 }
                 InfoNote {
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: qsTr("Поиск контроллера будет осуществляться на всех скоростях и вариантах четности. Выбранные выше параметры являются начальными для поиска.")
                 }
                 CheckBox {
                     id: checkBox
                     objectName: "checkBox"
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: qsTr("установить фиксированный адрес и параметры порта для подключения")
                 }
                 InfoNote {
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: qsTr("Подключение к контроллеру будет осуществляться на выбранной выше скорости, четности и фиксированному адресу.")
                 }
-                ColumnLayout {
-                    spacing: 10
+                Label {
                     visible: checkBox.checked
-                    Label { text: qsTr("Адрес:") }
-                    ModbusAddressField {
-                        id: devMBAddr
-                        objectName: "devMBAddr"
-                        Layout.preferredWidth: 120
-                    }
+                    text: qsTr("Адрес:")
+                }
+                ModbusAddressField {
+                    id: devMBAddr
+                    objectName: "devMBAddr"
+                    visible: checkBox.checked
+                    width: 120
                 }
             }
         }

@@ -131,11 +131,11 @@ Page {
             Layout.preferredHeight: 32
             textRole: "text"
             valueRole: "value"
-            model: [
-                { text: qsTr("Нет"), value: 0 },
-                { text: qsTr("Нечет"), value: 3 },
-                { text: qsTr("Чет"), value: 2 }
-            ]
+            model: ListModel {
+                ListElement { text: qsTr("Нет"); value: 0 }
+                ListElement { text: qsTr("Нечет"); value: 3 }
+                ListElement { text: qsTr("Чет"); value: 2 }
+            }
         }
         Label { id: parityMarker; objectName: "parityMarker"; text: form.parityMarker ? "*" : ""; font.bold: true; font.pointSize: 12; Layout.preferredWidth: 12 }
 

@@ -31,7 +31,7 @@ Page {
             }
             Rectangle {
                 Layout.fillWidth: true
-                height: 1
+                Layout.preferredHeight: 1
                 opacity: 0.7
                 color: palette.text
             }

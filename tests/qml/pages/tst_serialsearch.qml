@@ -62,6 +62,21 @@ MainWindowCase {
         compare(page.devMBAddr.text, data.result)
     }
 
+    // The address block takes its own place below the check box, also when it appears later.
+    function test_address_block_laid_out_data() {
+        return [ { tag: "stored on", fixed: true }, { tag: "ticked later", fixed: false } ]
+    }
+
+    function test_address_block_laid_out(data) {
+        var page = openSettings({ fixAddress: data.fixed })
+        if (!data.fixed)
+            mouseClick(page.checkBox)
+        var field = page.devMBAddr
+        waitForItemPolished(field.parent)
+        verify(field.visible)
+        verify(field.y > page.checkBox.y + page.checkBox.height, "field at " + field.y + ", check box at " + page.checkBox.y)
+    }
+
     function test_check_box_writes_at_once() {
         var page = openSettings({ fixAddress: false })
         mouseClick(page.checkBox)
