@@ -939,4 +939,30 @@
         <translation>Project load</translation>
     </message>
 </context>
+<context>
+    <name>LoadProjectProcessForm.ui</name>
+    <message>
+        <source>Загрузка проекта</source>
+        <translation>Loading project</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта...</source>
+        <translation>Loading project...</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProjectProcess</name>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
 </TS>
