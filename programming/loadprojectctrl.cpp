@@ -128,7 +128,7 @@ void LoadProjectCtrl::setTimeScale(double scale)
 
 int LoadProjectCtrl::scaled(int ms)
 {
-    return qMax(1, int(ms * g_timeScale));
+    return ms == 0 ? 0 : qMax(1, int(ms * g_timeScale));
 }
 
 LoadProject *LoadProjectCtrl::service() const
@@ -246,10 +246,17 @@ void LoadProjectCtrl::onStateChanged(int state)
             reconnectWhileRestarting();
             return;
         }
-        QString detail = tr("Ошибка подключения к контроллеру");
+        auto report = [this] {
+            QString detail = tr("Ошибка подключения к контроллеру");
+            if (m_client->error() > 0)
+                detail += QStringLiteral(" - ") + m_client->errorString();
+            reportError(errorMap(m_client->error(), detail));
+        };
+        // The TCP client names the socket's error only after the state change.
         if (m_client->error() > 0)
-            detail += QStringLiteral(" - ") + m_client->errorString();
-        reportError(errorMap(m_client->error(), detail));
+            report();
+        else
+            after(0, report);
         return;
     }
     if (state == QModbusDevice::ConnectedState) {

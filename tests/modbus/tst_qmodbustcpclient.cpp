@@ -1,3 +1,4 @@
+#include "mismatchedanswers.h"
 #include "qmodbustcpclient.h"
 #include "simdevice.h"
 
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void splitAnswer();
     void unknownTransactionIsIgnored();
     void exceptionAnswer();
+    void mismatchedAnswer_data();
+    void mismatchedAnswer();
     void longFileRead();
     void setTimeoutRestartsPendingTimers();
     void connectionDrop();
@@ -93,6 +96,7 @@ private Q_SLOTS:
     void lengthBelowTwoIsProtocolError();
     void resendThatCannotBeWritten();
     void secondAnswerIsIgnored();
+    void wrapSkipsIdentifierInFlight();
     void destroyedReplyLeavesStore();
     void sizeUnknownTakenFromMbapLength_data();
     void sizeUnknownTakenFromMbapLength();
@@ -220,6 +224,33 @@ void tst_QModbusTcpClient::exceptionAnswer()
     QCOMPARE(reply->errorString(), QStringLiteral("Modbus Exception Response."));
     QCOMPARE(reply->rawResult().exceptionCode(), QModbusPdu::IllegalDataAddress);
     QCOMPARE(reply->rawResult().functionCode(), QModbusPdu::ReadHoldingRegisters);
+}
+
+void tst_QModbusTcpClient::mismatchedAnswer_data()
+{
+    MismatchedAnswers::addColumns();
+    MismatchedAnswers::addRows();
+}
+
+void tst_QModbusTcpClient::mismatchedAnswer()
+{
+    QFETCH(bool, write);
+    QFETCH(QModbusDataUnit, unit);
+    QFETCH(QString, answer);
+    // Under the request's own transaction identifier: nothing but the PDU tells it apart.
+    QVERIFY(m_device.fault({ { "kind", "pdu" }, { "hex", answer } }));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not answer request")));
+    QModbusReply *reply = waitFor(write ? m_client->sendWriteRequest(unit, 1)
+                                        : m_client->sendReadRequest(unit, 1));
+    QVERIFY(reply->isFinished());
+    QCOMPARE(reply->error(), QModbusDevice::ProtocolError);
+    QCOMPARE(reply->errorString(), QStringLiteral("The response does not match the request."));
+    QVERIFY(!reply->result().isValid());
+    QCOMPARE(m_device.requests().size(), 1);
+
+    // The connection stays good for the next request.
+    QModbusReply *next = waitFor(m_client->sendReadRequest(holding(0, 1), 1));
+    QCOMPARE(next->error(), QModbusDevice::NoError);
 }
 
 void tst_QModbusTcpClient::longFileRead()
@@ -413,6 +444,49 @@ void tst_QModbusTcpClient::secondAnswerIsIgnored()
     QCOMPARE(next->error(), QModbusDevice::NoError);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(reply->error(), QModbusDevice::NoError);
+}
+
+void tst_QModbusTcpClient::wrapSkipsIdentifierInFlight()
+{
+    m_client->setTimeout(60000);
+    m_client->setNumberOfRetries(0);
+    QVERIFY(m_device.setTable(QStringLiteral("input"), 0, { 0xAAAA }));
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 1, { 0xBBBB }));
+    QVERIFY(m_device.fault({ { "kind", "park" } }));
+    QModbusReply *parked = m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::InputRegisters, 0, 1), 1);
+
+    // Every other identifier once, many in flight at a time.
+    int sent = 1;
+    int answered = 0;
+    bool failed = false;
+    std::function<void()> send = [&] {
+        QModbusReply *reply = m_client->sendReadRequest(holding(0, 1), 1);
+        ++sent;
+        connect(reply, &QModbusReply::finished, this, [&, reply] {
+            reply->deleteLater();
+            failed = failed || reply->error() != QModbusDevice::NoError;
+            ++answered;
+            if (sent < 0x10000)
+                send();
+        });
+    };
+    for (int i = 0; i < 64; ++i)
+        send();
+    QTRY_VERIFY_WITH_TIMEOUT(answered == 0xFFFF || failed, 60000);
+    QVERIFY(!failed);
+    QVERIFY(!parked->isFinished());
+
+    // The identifiers have wrapped onto the parked request's.
+    QModbusReply *next = waitFor(m_client->sendReadRequest(holding(1, 1), 1));
+    QCOMPARE(next->error(), QModbusDevice::NoError);
+    QCOMPARE(next->result().values(), QList<quint16> { 0xBBBB });
+    QVERIFY(!parked->isFinished());
+    QVERIFY(m_device.command({ { "cmd", "release" } }).value(QStringLiteral("ok")).toBool());
+    waitFor(parked);
+    QCOMPARE(parked->error(), QModbusDevice::NoError);
+    QCOMPARE(parked->result().values(), QList<quint16> { 0xAAAA });
+    QCOMPARE(m_device.requests().last().left(2), hex("0001"));
 }
 
 void tst_QModbusTcpClient::destroyedReplyLeavesStore()

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 using namespace ProjectGen;
 
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void interfaceOrder();
     void devicesFromQml();
     void wholeLoadErrors_data();
     void wholeLoadErrors();
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void configurationFile();
     void abortFromInsideAReport_data();
     void abortFromInsideAReport();
+    void englishTexts();
 
 private:
     QString project(const QString &name, const QByteArray &content)
@@ -74,6 +77,27 @@ void TestLoadProject::init()
 void TestLoadProject::cleanup()
 {
     delete m_loader;
+}
+
+// The pages see the members in this order, with these parameter names.
+void TestLoadProject::interfaceOrder()
+{
+    const QMetaObject *meta = &LoadProject::staticMetaObject;
+    QStringList members;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        QStringList names;
+        for (const QByteArray &name : method.parameterNames())
+            names.append(QString::fromLatin1(name));
+        members.append(QString::fromLatin1(method.name()) + QLatin1Char('(') + names.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+    QCOMPARE(members, QStringList({ QStringLiteral("onMessage(msg,uid)"), QStringLiteral("onEndLoad(result,uid)"),
+                                    QStringLiteral("onError(result,uid)"), QStringLiteral("abortLoad()"),
+                                    QStringLiteral("startLoad(params)"), QStringLiteral("resetCallbacks()"),
+                                    QStringLiteral("projectFile(filePath)") }));
+    QCOMPARE(meta->method(meta->methodOffset() + 3).methodType(), QMetaMethod::Slot);
+    const QMetaProperty devices = meta->property(meta->indexOfProperty("devices"));
+    QVERIFY(devices.isWritable() && !devices.hasNotifySignal());
 }
 
 // The device table comes from the pages as a JavaScript object with functions in it.
@@ -266,6 +290,21 @@ void TestLoadProject::abortFromInsideAReport()
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(m_loader->findChildren<QObject *>().isEmpty());
+}
+
+// The service and its step machines translate under their own class names.
+void TestLoadProject::englishTexts()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(QM_FILE)));
+    QCoreApplication::installTranslator(&translator);
+    QSignalSpy messages(m_loader, &LoadProject::onMessage);
+    QSignalSpy errors(m_loader, &LoadProject::onError);
+    m_loader->startLoad({ { QStringLiteral("loadModel"), QVariantList { target(QStringLiteral("a"), 1) } } });
+    m_loader->startLoad({ { QStringLiteral("loadDUIFile"), true }, { QStringLiteral("loadModel"), QVariantList { target(QStringLiteral("a"), 1) } } });
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(detail(errors, 0), QStringLiteral("No project or configuration file chosen."));
+    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Connecting to the controller"));
 }
 
 QTEST_GUILESS_MAIN(TestLoadProject)
