@@ -120,10 +120,6 @@
 <context>
     <name>Home</name>
     <message>
-        <source>Версия %1</source>
-        <translation>Version %1</translation>
-    </message>
-    <message>
         <source>Конфигуратор контроллеров BranTel v </source>
         <translation>Brantel controller configurator v </translation>
     </message>
@@ -518,6 +514,10 @@
         <source>Для загрузки этого проекта номер сборки ядра контроллера должен быть не меньше %1.</source>
         <translation>To load this project the controller core build must be at least %1.</translation>
     </message>
+    <message>
+        <source>Загрузка проекта</source>
+        <translation>Project load</translation>
+    </message>
 </context>
 <context>
     <name>VDownloader</name>
@@ -821,6 +821,14 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
     <message>
         <source>Настройки поиска</source>
         <translation>Search settings</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Поиск &gt;&gt;&gt;</source>
+        <translation>Search &gt;&gt;&gt;</translation>
     </message>
 </context>
 <context>
@@ -1710,6 +1718,389 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigDevSearchForm.ui</name>
+    <message>
+        <source>COM порт:</source>
+        <translation>COM port:</translation>
+    </message>
+    <message>
+        <source>Адрес:</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>Настройка поиска</source>
+        <translation>Search settings</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Нечет</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Подключение к контроллеру будет осуществляться на выбранной выше скорости, четности и фиксированному адресу.</source>
+        <translation>The controller will be reached at the speed, parity and fixed address chosen above.</translation>
+    </message>
+    <message>
+        <source>Подключение:</source>
+        <translation>Connection:</translation>
+    </message>
+    <message>
+        <source>Поиск контроллера будет осуществляться на всех скоростях и вариантах четности. Выбранные выше параметры являются начальными для поиска.</source>
+        <translation>The controller is searched at every speed and parity. The parameters chosen above are where the search starts.</translation>
+    </message>
+    <message>
+        <source>Скорость:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>Чет</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Четность:</source>
+        <translation>Parity:</translation>
+    </message>
+    <message>
+        <source>установить фиксированный адрес и параметры порта для подключения</source>
+        <translation>set a fixed address and port parameters for the connection</translation>
+    </message>
+</context>
+<context>
+    <name>ComSearch</name>
+    <message>
+        <source>&lt;&lt;&lt; Новый поиск</source>
+        <translation>&lt;&lt;&lt; New search</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Незарегистрированный контроллер</source>
+        <translation>Unregistered controller</translation>
+    </message>
+    <message>
+        <source>Неизвестный контроллер</source>
+        <translation>Unknown controller</translation>
+    </message>
+</context>
+<context>
+    <name>ComSearchForm.ui</name>
+    <message>
+        <source>Поиск контроллера. Ждите.</source>
+        <translation>Searching for the controller. Wait.</translation>
+    </message>
+    <message>
+        <source>Поиск контроллера...</source>
+        <translation>Searching for the controller...</translation>
+    </message>
+</context>
+<context>
+    <name>TCPSearch</name>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>IP адрес</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>Версия</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Версия проекта</source>
+        <translation>Project version</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Имя контроллера</source>
+        <translation>Controller name</translation>
+    </message>
+    <message>
+        <source>Поиск контроллеров</source>
+        <translation>Controller search</translation>
+    </message>
+    <message>
+        <source>Поиск контроллеров...</source>
+        <translation>Searching for controllers...</translation>
+    </message>
+    <message>
+        <source>Сопряжение</source>
+        <translation>Pairing</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+</context>
+<context>
+    <name>Pairing</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>PairingForm.ui</name>
+    <message>
+        <source>Для сопряжения введите мастер пароль контроллера и нажмите Далее&gt;&gt;&gt;. Для отображения пароля на индикаторе контроллера нажмите кнопку `Показать пароль`</source>
+        <translation>To pair, enter the controller&apos;s master password and press Next&gt;&gt;&gt;. To show the password on the controller&apos;s display, press `Show password`</translation>
+    </message>
+    <message>
+        <source>Мастер-пароль:</source>
+        <translation>Master password:</translation>
+    </message>
+    <message>
+        <source>Отобразить пароль на устройстве</source>
+        <translation>Show the password on the device</translation>
+    </message>
+    <message>
+        <source>Сопряжение</source>
+        <translation>Pairing</translation>
+    </message>
+    <message>
+        <source>пароль</source>
+        <translation>password</translation>
+    </message>
+</context>
+<context>
+    <name>PairingTCPDevice</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Ошибка сопряжения.</source>
+        <translation>Pairing error.</translation>
+    </message>
+    <message>
+        <source>Сопряжение с контроллером...</source>
+        <translation>Pairing with the controller...</translation>
+    </message>
+    <message>
+        <source>Успешное сопряжение</source>
+        <translation>Paired successfully</translation>
+    </message>
+</context>
+<context>
+    <name>PairingTCPDeviceForm.ui</name>
+    <message>
+        <source>Сопряжение с контроллером.</source>
+        <translation>Pairing with the controller.</translation>
+    </message>
+</context>
+<context>
+    <name>DevInfo</name>
+    <message>
+        <source> - нестандартный проект</source>
+        <translation> - non-standard project</translation>
+    </message>
+    <message>
+        <source> - устаревшая</source>
+        <translation> - outdated</translation>
+    </message>
+    <message>
+        <source>- актуальная</source>
+        <translation>- current</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Новый поиск</source>
+        <translation>&lt;&lt;&lt; New search</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Поиск</source>
+        <translation>&lt;&lt;&lt; Search</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Требуется новый поиск</source>
+        <translation>A new search is needed</translation>
+    </message>
+    <message>
+        <source>Требуется обновление</source>
+        <translation>Update required</translation>
+    </message>
+    <message>
+        <source>Успешное изменение параметров связи контроллера</source>
+        <translation>The controller&apos;s communication parameters were changed</translation>
+    </message>
+    <message>
+        <source>проект поврежден, требуется загрузка проекта</source>
+        <translation>the project is damaged, load a project</translation>
+    </message>
+</context>
+<context>
+    <name>DevInfoForm.ui</name>
+    <message>
+        <source>- актуальная</source>
+        <translation>- current</translation>
+    </message>
+    <message>
+        <source>IP адрес</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>Modbus адрес:</source>
+        <translation>Modbus address:</translation>
+    </message>
+    <message>
+        <source>Версия проекта:</source>
+        <translation>Project version:</translation>
+    </message>
+    <message>
+        <source>Версия ядра:</source>
+        <translation>Core version:</translation>
+    </message>
+    <message>
+        <source>Внимание!! Поддерживается смена параметров только порта COM0.</source>
+        <translation>Attention!! Only the parameters of port COM0 can be changed.</translation>
+    </message>
+    <message>
+        <source>Название контроллера:</source>
+        <translation>Controller name:</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Нечет</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Обновление ядра</source>
+        <translation>Core update</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Подсветить контроллер</source>
+        <translation>Highlight the controller</translation>
+    </message>
+    <message>
+        <source>Сетевое имя</source>
+        <translation>Network name</translation>
+    </message>
+    <message>
+        <source>Системная информация о контроллере.</source>
+        <translation>Controller system information.</translation>
+    </message>
+    <message>
+        <source>Скорость:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>Сменить параметры</source>
+        <translation>Change parameters</translation>
+    </message>
+    <message>
+        <source>Требуется сопряжение с контроллером</source>
+        <translation>Pairing with the controller is required</translation>
+    </message>
+    <message>
+        <source>Чет</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Четность:</source>
+        <translation>Parity:</translation>
+    </message>
+</context>
+<context>
+    <name>LoadFirwareProcess</name>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Обновление версии</source>
+        <translation>Version update</translation>
+    </message>
+    <message>
+        <source>Обновление версии прошивки %1%</source>
+        <translation>Updating the firmware %1%</translation>
+    </message>
+    <message>
+        <source>Обновление версии...</source>
+        <translation>Updating the version...</translation>
+    </message>
+    <message>
+        <source>Ошибка обновления версии прошивки</source>
+        <translation>Firmware update error</translation>
+    </message>
+    <message>
+        <source>Ошибка обновления версии прошивки. %1.</source>
+        <translation>Firmware update error. %1.</translation>
+    </message>
+    <message>
+        <source>Успешное обновление версии прошивки.</source>
+        <translation>The firmware was updated successfully.</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProjectProcessForm.ui</name>
+    <message>
+        <source>Загрузка проекта</source>
+        <translation>Loading project</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта...</source>
+        <translation>Loading project...</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProjectProcess</name>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
     </message>
 </context>
 </TS>
