@@ -1,0 +1,48 @@
+import QtQuick
+import "qrc:/logic.js" as JSL
+import "qrc:/Devices/Pirra/logic.js" as JSL_Pirra
+
+PirraConfigForm {
+    id: config
+
+    property string currentUrl: "qrc:/Devices/Pirra/PirraConfig.qml"
+    property string previosCaption: "<<< Назад"
+    property bool previosVisible: true
+    property string forwardCaption: "Далее >>>"
+    property bool forwardVisible: true
+    // A coefficient from text that is no voltage would miscalibrate the output.
+    property bool forwardEnabled: field1.acceptableInput && field2.acceptableInput
+    property string forwardUrl: "qrc:/Devices/Pirra/CalibrationEnd.qml"
+    property bool forwardReplace: false
+    property var forwardParams: ({ "parameters": parameters })
+
+    function onApply() {
+        console.log("PirraConfigForm onApply()")
+        // Text the field does not accept never becomes a coefficient.
+        if (field1.acceptableInput)
+            JSL_Pirra.DATA.vars["DAC_1"].value = JSL_Pirra.coefficient(dac1)
+        if (field2.acceptableInput)
+            JSL_Pirra.DATA.vars["DAC_2"].value = JSL_Pirra.coefficient(dac2)
+    }
+
+    function onForward() {
+        console.log("PirraConfigForm onForward()")
+        if (forwardEnabled)
+            JSL_Pirra.writeCalibration(endWriteCalibration)
+        return true
+    }
+
+    function endWriteCalibration(ok) {
+        console.log("endWriteCalibration")
+        JSL_Pirra.DATA.syncEnd.disconnect(endWriteCalibration)
+        if (!ok) {
+            JSL_Pirra.errorPage("Внимание", "Ошибка",
+                                "Не удалось записать параметры для калибровки", "<<< Назад")
+        } else {
+            stackView.replace(forwardUrl, forwardParams)
+            if (typeof stackView.currentItem.onActivated === "function")
+                stackView.currentItem.onActivated(true)
+        }
+        JSL_Pirra.DATA.syncStop("modbus")
+    }
+}

@@ -1,0 +1,177 @@
+import QtQuick
+import "qrc:/logic.js" as JSL
+import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
+
+SelmoConfigForm {
+    id: config
+
+    property string previosCaption: qsTr("<<< Назад")
+    property bool previosVisible: true
+    property string forwardCaption: qsTr("Далее >>>")
+    property bool forwardVisible: true
+    property string forwardUrl: "qrc:/Devices/Selmo/SelmoConfigDetail.qml"
+    property var forwardParams: ({ "tableModel": tableModel })
+    property var connection
+    property var tableModel: ListModel {}
+
+    function typeBox(j) { return [comboBox_1, comboBox_2, comboBox_3, comboBox_4,
+                                  comboBox_5, comboBox_6, comboBox_7, comboBox_8][j - 1] }
+    function defaultSwitch(n) { return [default1, default2, default3, default4, default5][n - 1] }
+
+    function onActivated() {
+        var vars = JSL_Selmo.DATA.vars
+        for (var j = 1; j <= 8; ++j) {
+            var box = typeBox(j)
+            var v = vars["Uin_" + j] ? vars["Uin_" + j].value : undefined
+            var index = -1
+            for (var i = 0; i < box.model.count; ++i) {
+                if (box.model.get(i).value === v) {
+                    index = i
+                    break
+                }
+            }
+            if (index < 0) {
+                console.exception("DATA.vars['Uin_" + j + "'].value out of control range (" + v + ")")
+                index = 0
+            }
+            box.currentIndex = index
+        }
+        for (var n = 1; n <= 5; ++n) {
+            var d = vars["Default_" + n]
+            defaultSwitch(n).checked = !!(d && d.value)
+        }
+    }
+
+    function onModified() {
+        return JSL_Selmo.isModifiedDevice()
+    }
+
+    function onPrevios() {
+        console.log("SelmoConfigForm onForward()")
+        if (onModified()) {
+            JSL_Selmo.writeToDevice(endSyncToDevicePrevios)
+            return true
+        }
+        JSL_Selmo.DATA.syncStop("modbus")
+        return false
+    }
+
+    function endSyncToDevicePrevios(ok) {
+        console.log("endSyncToDevicePrevios")
+        JSL_Selmo.DATA.syncEnd.disconnect(endSyncToDevicePrevios)
+        if (ok) {
+            JSL_Selmo.calcDeviceHash()
+            var ui = JSL.ui
+            ui.previos()
+            ui.previos()
+            var current = ui.nav.currentItem
+            if (current && typeof current.onActivated === "function")
+                current.onActivated()
+        } else {
+            JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
+                           "msgDetail": "Не удалось выполнить синхронизацию",
+                           "previos": qsTr("<<< Назад"), "replace": true })
+        }
+    }
+
+    function saveToFile() {
+        JSL_Selmo.writeToFile(JSL_Selmo.endSyncFile)
+    }
+
+    function loadFromFile() {
+        JSL_Selmo.readFromFile(JSL_Selmo.endSyncFile)
+        onActivated()
+    }
+
+    Component.onCompleted: {
+        // The hooks of a set left before must not stay live here.
+        JSL.clearHooks()
+        JSL_Selmo.SPMNG = JSL.SPMNG
+        JSL_Selmo.DATA = JSL.DATA
+        JSL_Selmo.ui = JSL.ui
+        JSL.writeToFile = JSL_Selmo.writeToFile
+        JSL.readFromFile = JSL_Selmo.readFromFile
+        JSL.isModifiedDevice = JSL_Selmo.isModifiedDevice
+        JSL.isModifiedFile = JSL_Selmo.isModifiedFile
+        JSL.calcDeviceHash = JSL_Selmo.calcDeviceHash
+        // The opener's target must not replace ours.
+        forwardUrl = "qrc:/Devices/Selmo/SelmoConfigDetail.qml"
+        JSL_Selmo.SPMNG.abortSearch()
+        console.log("selmo")
+        if (JSL.initDataSource({ "vars": JSL_Selmo.selmoInputs, "connection": connection }))
+            tableModel = JSL_Selmo.dsToListModel(tableModel)
+        // The stack refuses a push while it pushes this page.
+        Qt.callLater(function() { JSL.readFromDevice(JSL_Selmo.deviceGroups) })
+    }
+
+    Component.onDestruction: JSL_Selmo.releaseListModel(tableModel)
+
+    Connections {
+        target: config.comboBox_1
+        function onActivated(index) { config.setType(1, index) }
+    }
+    Connections {
+        target: config.comboBox_2
+        function onActivated(index) { config.setType(2, index) }
+    }
+    Connections {
+        target: config.comboBox_3
+        function onActivated(index) { config.setType(3, index) }
+    }
+    Connections {
+        target: config.comboBox_4
+        function onActivated(index) { config.setType(4, index) }
+    }
+    Connections {
+        target: config.comboBox_5
+        function onActivated(index) { config.setType(5, index) }
+    }
+    Connections {
+        target: config.comboBox_6
+        function onActivated(index) { config.setType(6, index) }
+    }
+    Connections {
+        target: config.comboBox_7
+        function onActivated(index) { config.setType(7, index) }
+    }
+    Connections {
+        target: config.comboBox_8
+        function onActivated(index) { config.setType(8, index) }
+    }
+    Connections {
+        target: config.default1
+        function onToggled() { config.setDefault(1) }
+    }
+    Connections {
+        target: config.default2
+        function onToggled() { config.setDefault(2) }
+    }
+    Connections {
+        target: config.default3
+        function onToggled() { config.setDefault(3) }
+    }
+    Connections {
+        target: config.default4
+        function onToggled() { config.setDefault(4) }
+    }
+    Connections {
+        target: config.default5
+        function onToggled() { config.setDefault(5) }
+    }
+    Connections {
+        target: config.saveButton
+        function onClicked() { config.saveToFile() }
+    }
+    Connections {
+        target: config.loadButton
+        function onClicked() { config.loadFromFile() }
+    }
+
+    function setType(j, index) {
+        JSL_Selmo.DATA.vars["Uin_" + j].value = typeBox(j).model.get(index).value
+    }
+
+    function setDefault(n) {
+        JSL_Selmo.DATA.vars["Default_" + n].value = defaultSwitch(n).checked ? 1 : 0
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import "qrc:/logic.js" as JSL
+import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
+
+SelmoTestForm {
+    id: test
+
+    property string previosCaption: qsTr("<<< Назад")
+    property bool previosVisible: true
+    property string forwardCaption: "Тестирование выходов >>>"
+    property bool forwardVisible: true
+    property string forwardUrl: "qrc:/Devices/Selmo/SelmoTestOut.qml"
+    property var forwardParams: ({ "tableModel": tableModel })
+
+    function onActivated() {
+        listView.model = JSL_Selmo.dsToListModel(tableModel)
+        JSL_Selmo.DATA.syncStop("modbus")
+        JSL_Selmo.DATA.syncFrom("modbus", ["TestInputs"])
+    }
+
+    function onApply() {
+        JSL_Selmo.listModelToDS(tableModel)
+    }
+
+    function onPrevios() {
+        JSL_Selmo.DATA.syncStop("modbus")
+    }
+
+    function onForward() {
+        JSL_Selmo.DATA.syncStop("modbus")
+    }
+
+    function getStatus(state) {
+        var parts = []
+        if (state & 0x01)
+            parts.push("обрыв датчика")
+        if (state & 0x10)
+            parts.push("ошибка преобразования")
+        if (state & 0x20)
+            parts.push("первышение макс. порога")
+        else if (state & 0x80)
+            parts.push("значение ниже мин. порога")
+        return parts.length ? parts.join(", ") : "Ok"
+    }
+
+    function resetCounter(k) {
+        var name = "Counter_" + k
+        var v = JSL_Selmo.DATA.vars[name]
+        if (!v)
+            return
+        v.value = 0
+        JSL_Selmo.DATA.syncTo("modbus", [name])
+    }
+
+    function saveFilters() {
+        onApply()
+        JSL_Selmo.DATA.syncTo("modbus", ["Filter"])
+    }
+
+    Component.onCompleted: onActivated()
+
+    Connections {
+        target: test.saveButton
+        function onClicked() { test.saveFilters() }
+    }
+}

@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import QtQuick.Layouts
+import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
+
+Page {
+    id: page
+
+    property alias listView: listView
+    property alias saveButton: saveButton
+    property var tableModel
+
+    // Narrower than 200 each, so that the status column fits in 1024 pixels.
+    readonly property int inputWidth: 210
+    readonly property int valueWidth: 130
+    readonly property var typeNames: ["", "Напряжение 0-10 V", "Ток", "Сопротивление",
+                                      "Дискретный", "Счетчик", "Частота", "", "", ""]
+
+    title: qsTr("Тестирование входов Selmo")
+
+    ColumnLayout {
+        anchors.fill: parent
+
+        ListView {
+            id: listView
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 20
+            Layout.bottomMargin: 0
+            clip: true
+            spacing: 5
+            headerPositioning: ListView.OverlayHeader
+            ScrollBar.vertical: ScrollBar { visible: listView.contentHeight > listView.height }
+
+            header: Rectangle {
+                z: 3
+                width: listView.width
+                // Two lines: the value headings wrap in their narrow columns.
+                height: 52
+                color: page.Universal.background
+
+                RowLayout {
+                    width: parent.width
+                    spacing: 20
+                    HeadLabel { Layout.preferredWidth: page.inputWidth; text: qsTr("Вход") }
+                    HeadLabel { Layout.preferredWidth: page.valueWidth; Layout.preferredHeight: 44; wrapMode: Text.WordWrap; text: qsTr("Измеренное значение") }
+                    HeadLabel { Layout.preferredWidth: page.valueWidth; Layout.preferredHeight: 44; wrapMode: Text.WordWrap; text: qsTr("Расчитанное значение") }
+                    Item { Layout.preferredWidth: 100 }
+                    HeadLabel { Layout.preferredWidth: 100; text: qsTr("Фильтр") }
+                    HeadLabel { Layout.fillWidth: true; text: qsTr("Статус") }
+                }
+            }
+
+            delegate: RowLayout {
+                id: row
+                required property var model
+                readonly property int uin: Math.round(Number(model.Uin))
+
+                width: listView.width
+                spacing: 20
+
+                Label {
+                    Layout.preferredWidth: page.inputWidth
+                    Layout.preferredHeight: 32
+                    verticalAlignment: Text.AlignVCenter
+                    text: row.model.Pubname + " (" + (row.uin >= 0 && row.uin < page.typeNames.length
+                                                      ? page.typeNames[row.uin] : "") + ")"
+                }
+                Label {
+                    objectName: "measured"
+                    Layout.preferredWidth: page.valueWidth
+                    text: row.uin === 5 ? String(row.model.Counter) : String(JSL_Selmo.round4(row.model.Fvalue))
+                }
+                Label {
+                    objectName: "scaled"
+                    Layout.preferredWidth: page.valueWidth
+                    text: row.uin >= 4 ? "" : String(JSL_Selmo.round4(row.model.ScaleValue))
+                }
+                Item {
+                    Layout.preferredWidth: 100
+                    visible: !counterResetBtn.visible
+                }
+                Button {
+                    id: counterResetBtn
+                    objectName: "counterResetBtn"
+                    Layout.preferredWidth: 100
+                    visible: row.uin === 5
+                    text: "Сбросить"
+                    onClicked: page.resetCounter(row.model.Pubname.charAt(row.model.Pubname.length - 1))
+                }
+                TextField {
+                    id: inputFilter
+                    objectName: "inputFilter"
+                    Layout.preferredWidth: 100
+                    selectByMouse: true
+                    text: String(row.model.KF)
+                    validator: IntValidator { bottom: 0; top: 1000 }
+                    onEditingFinished: {
+                        row.model.KF = parseInt(text, 10)
+                        text = String(row.model.KF)
+                    }
+                }
+                Label {
+                    id: state
+                    objectName: "state"
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 32
+                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.WordWrap
+                    text: page.getStatus(row.model.St)
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.preferredHeight: 32
+            Layout.bottomMargin: 10
+            spacing: 10
+            Button {
+                id: saveButton
+                Layout.alignment: Qt.AlignBottom
+                Layout.leftMargin: 18
+                text: "Сохранить в устройство"
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+}

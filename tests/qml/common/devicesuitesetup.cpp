@@ -1,0 +1,89 @@
+#include "devicesuitesetup.h"
+
+#include "datasource.h"
+#include "filechooser.h"
+#include "registerrecorder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTranslator>
+
+DeviceSuiteTools::DeviceSuiteTools(QQmlEngine *engine, QObject *parent)
+    : QObject(parent), m_engine(engine)
+{
+    FileChooser::setChooser([this](FileChooser::Mode, const QString &, const QString &,
+                                   const QString &) {
+        ++m_dialogs;
+        Q_EMIT fileAnswerChanged();
+        return m_fileAnswer;
+    });
+}
+
+DeviceSuiteTools::~DeviceSuiteTools()
+{
+    FileChooser::setChooser({});
+}
+
+void DeviceSuiteTools::setFileAnswer(const QString &path)
+{
+    m_fileAnswer = path;
+    Q_EMIT fileAnswerChanged();
+}
+
+QString DeviceSuiteTools::tempPath(const QString &name) const
+{
+    return m_dir.filePath(name);
+}
+
+QString DeviceSuiteTools::readFile(const QString &path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+bool DeviceSuiteTools::writeFile(const QString &path, const QString &text) const
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(text.toUtf8()) >= 0;
+}
+
+bool DeviceSuiteTools::removeFile(const QString &path) const
+{
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
+void DeviceSuiteTools::setLanguage(const QString &language)
+{
+    if (m_translator) {
+        QCoreApplication::removeTranslator(m_translator);
+        delete m_translator;
+        m_translator = nullptr;
+    }
+    if (language != QLatin1String("ru")) {
+        m_translator = new QTranslator(this);
+        if (m_translator->load(QStringLiteral(":/i18n/quorvel_%1.qm").arg(language)))
+            QCoreApplication::installTranslator(m_translator);
+    }
+    m_engine->retranslate();
+}
+
+DeviceSuiteSetup::DeviceSuiteSetup(QObject *parent)
+    : QmlSuiteSetup(parent)
+{
+}
+
+void DeviceSuiteSetup::setupContext(QQmlEngine *engine)
+{
+    auto *recorder = new RegisterRecorder(engine);
+    auto *data = new DataSource(engine);
+    recorder->install(data);
+    QQmlContext *context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("DATA"), data);
+    context->setContextProperty(QStringLiteral("RECORDER"), recorder);
+    context->setContextProperty(QStringLiteral("TOOLS"), new DeviceSuiteTools(engine, engine));
+}

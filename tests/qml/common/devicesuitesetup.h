@@ -1,0 +1,61 @@
+#pragma once
+
+#include "qmlsuitesetup.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class DataSource;
+class QQmlEngine;
+class QTranslator;
+class RegisterRecorder;
+
+// What device page tests reach besides DATA and RECORDER (context property TOOLS): the
+// answer of the file dialogs, a scratch folder, whole files, and the language.
+class DeviceSuiteTools : public QObject
+{
+    Q_OBJECT
+    // The path the next file dialogs answer; empty is a cancel.
+    Q_PROPERTY(QString fileAnswer READ fileAnswer WRITE setFileAnswer NOTIFY fileAnswerChanged)
+    Q_PROPERTY(int dialogs READ dialogs NOTIFY fileAnswerChanged)
+
+public:
+    explicit DeviceSuiteTools(QQmlEngine *engine, QObject *parent = nullptr);
+    ~DeviceSuiteTools() override;
+
+    QString fileAnswer() const { return m_fileAnswer; }
+    void setFileAnswer(const QString &path);
+    // File dialogs shown so far.
+    int dialogs() const { return m_dialogs; }
+
+    Q_INVOKABLE QString tempPath(const QString &name) const;
+    Q_INVOKABLE QString readFile(const QString &path) const;
+    Q_INVOKABLE bool writeFile(const QString &path, const QString &text) const;
+    Q_INVOKABLE bool removeFile(const QString &path) const;
+    // "ru" (the source texts) or "en" (the built-in catalogue).
+    Q_INVOKABLE void setLanguage(const QString &language);
+
+Q_SIGNALS:
+    void fileAnswerChanged();
+
+private:
+    QQmlEngine *m_engine;
+    QTranslator *m_translator = nullptr;
+    QTemporaryDir m_dir;
+    QString m_fileAnswer;
+    int m_dialogs = 0;
+};
+
+// A page suite over the real data source: DATA has the real "file" transport and a
+// recording "modbus" transport whose simulated device is RECORDER; TOOLS answers the
+// file dialogs. Pages are hosted by tests/qml/common/DeviceHost.qml.
+class DeviceSuiteSetup : public QmlSuiteSetup
+{
+    Q_OBJECT
+public:
+    explicit DeviceSuiteSetup(QObject *parent = nullptr);
+
+protected:
+    void setupContext(QQmlEngine *engine) override;
+};

@@ -1,0 +1,83 @@
+import QtQuick
+import QtTest
+import "../../common"
+
+// Every Pirra and Selmo page, in Russian and in English, at 1024x768.
+Item {
+    id: root
+    width: 1024
+    height: 768
+
+    Component { id: hostComponent; DeviceHost {} }
+
+    TestCase {
+        id: test
+        name: "DevicePageShots"
+        when: windowShown
+
+        property var host
+
+        function settle() {
+            tryVerify(function() { return !host.stackView.busy && !RECORDER.pending() }, 5000)
+            waitForRendering(host)
+        }
+
+        function save(name) {
+            settle()
+            grabImage(host).save(screenshotDir + "/" + name + ".png")
+        }
+
+        function pirra(lang) {
+            host.openEntry("qrc:/Devices/Pirra/CalibrationStart.qml", { "parameters": { "hwType": 512 } })
+            save("pirra_start_" + lang)
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("PirraConfig") >= 0 })
+            host.page.dac1 = "9.87"
+            save("pirra_config_" + lang)
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("CalibrationEnd") >= 0 })
+            save("pirra_end_" + lang)
+        }
+
+        function selmo(lang) {
+            RECORDER.setRegisters(0x0010, [1, 2, 3, 4, 5, 6, 4, 1])
+            RECORDER.setRegisters(0x0020, [0, 0, 1, 0, 0, 0, 0, 0])
+            RECORDER.setFloat(0x0042, 10)
+            RECORDER.setFloat(0x0072, 100)
+            host.openEntry("qrc:/Devices/Selmo/SelmoConfig.qml", { "parameters": { "hwType": 4145 } })
+            tryVerify(function() { return RECORDER.requestCount > 0 })
+            tryVerify(function() { return host.stackNames().indexOf("WaitMsg") < 0 })
+            save("selmo_config_" + lang)
+            DATA.variable("Comment_1").value = "Температура подачи"
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("SelmoConfigDetail") >= 0 })
+            save("selmo_detail_" + lang)
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("SelmoTest") >= 0 })
+            RECORDER.setFloat(0x0090, 4.56789)
+            RECORDER.setFloat(0x0300, 45.6789)
+            RECORDER.setRegisters(0x00F8, [0, 1234])
+            RECORDER.setRegisters(0x00C0, [0x40, 0x21, 0x91])
+            RECORDER.poll()
+            save("selmo_test_" + lang)
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("SelmoTestOut") >= 0 })
+            RECORDER.setRegisters(0x0001, [0x15])
+            RECORDER.poll()
+            save("selmo_testout_" + lang)
+        }
+
+        function test_shots_data() {
+            return [ { tag: "ru", lang: "ru" }, { tag: "en", lang: "en" } ]
+        }
+
+        function test_shots(data) {
+            verify(screenshotDir.length > 0)
+            TOOLS.setLanguage(data.lang)
+            host = createTemporaryObject(hostComponent, root)
+            pirra(data.lang)
+            selmo(data.lang)
+            TOOLS.setLanguage("ru")
+        }
+    }
+}

@@ -1,0 +1,5 @@
+#include "devicesuitesetup.h"
+
+#include <QtQuickTest>
+
+QUICK_TEST_MAIN_WITH_SETUP(devicepages, DeviceSuiteSetup)
