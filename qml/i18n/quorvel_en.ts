@@ -123,6 +123,10 @@
         <source>Конфигуратор контроллеров BranTel v </source>
         <translation>Brantel controller configurator v </translation>
     </message>
+    <message>
+        <source>Версия %1</source>
+        <translation>Version %1</translation>
+    </message>
 </context>
 <context>
     <name>QModbusClient</name>
@@ -2101,6 +2105,103 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
+<context>
+    <name>DUI</name>
+    <message>
+        <source>Открыть журнал</source>
+        <translation>Open the journal</translation>
+    </message>
+    <message>
+        <source>Подключение к %1...</source>
+        <translation>Connecting to %1...</translation>
+    </message>
+    <message>
+        <source>Требуется сопряжение c %1.</source>
+        <translation>Pairing with %1 is required.</translation>
+    </message>
+    <message>
+        <source>Нет связи с %1.</source>
+        <translation>No connection to %1.</translation>
+    </message>
+    <message>
+        <source>Загрузка данных из %1...</source>
+        <translation>Loading data from %1...</translation>
+    </message>
+    <message>
+        <source>Управление %1 недоступно.</source>
+        <translation>Control of %1 is unavailable.</translation>
+    </message>
+    <message>
+        <source>Переход на стартовый экран.</source>
+        <translation>Going to the start screen.</translation>
+    </message>
+    <message>
+        <source>Выполните повторный поиск устройства в сети.</source>
+        <translation>Search for the device in the network again.</translation>
+    </message>
+    <message>
+        <source>Проверьте доступ к сети.</source>
+        <translation>Check the network access.</translation>
+    </message>
+    <message>
+        <source>Отсутствует визуализация для проекта.</source>
+        <translation>The project has no visualisation.</translation>
+    </message>
+    <message>
+        <source>Это может занять несколько минут.</source>
+        <translation>This may take a few minutes.</translation>
+    </message>
+    <message>
+        <source>Журнал</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Таймаут блокировки приложения</source>
+        <translation>The application lock timed out</translation>
+    </message>
+    <message>
+        <source>Выполнение в %1...</source>
+        <translation>Working on %1...</translation>
+    </message>
+    <message>
+        <source>Это может занять несколько минут. Не закрываете эту страницу.</source>
+        <translation>This may take a few minutes. Do not close this page.</translation>
+    </message>
+    <message>
+        <source>Переход на экран %1...</source>
+        <translation>Opening the screen %1...</translation>
+    </message>
+</context>
+<context>
+    <name>DUIFieldNumberEditor</name>
+    <message>
+        <source>Новое значение</source>
+        <translation>New value</translation>
+    </message>
+    <message>
+        <source>Минимальное значение: %1</source>
+        <translation>Minimum value: %1</translation>
+    </message>
+    <message>
+        <source>Максимальное значение: %1</source>
+        <translation>Maximum value: %1</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>DUIFieldMapEditor</name>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
     </message>
 </context>
 </TS>
