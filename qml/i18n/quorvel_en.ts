@@ -589,6 +589,18 @@ Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values dif
         <source>Выберите режим работы выхода 3:</source>
         <translation>Choose the operating mode of output 3:</translation>
     </message>
+    <message>
+        <source>Калибровка Gavro</source>
+        <translation>Calibration Gavro</translation>
+    </message>
+    <message>
+        <source>Калибровка завершена. Проверьте значение, выдаваемое контроллером. Если напряжение выходит за пределы допустимых отклонений, проведите калибровку еще раз.</source>
+        <translation>Calibration completed. Check the value the controller reports. If the voltage is outside the permissible deviations, calibrate again.</translation>
+    </message>
+    <message>
+        <source>Значение напряжения:</source>
+        <translation>Voltage value:</translation>
+    </message>
 </context>
 <context>
     <name>SelmoConfig</name>
@@ -942,6 +954,48 @@ Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values dif
     <message>
         <source>Выход 3</source>
         <translation>Output 3</translation>
+    </message>
+</context>
+<context>
+    <name>GavroConfig</name>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
+<context>
+    <name>GavroConfigForm.ui</name>
+    <message>
+        <source>Калибровка Gavro</source>
+        <translation>Calibration Gavro</translation>
+    </message>
+    <message>
+        <source>Фаза 1</source>
+        <translation>Phase 1</translation>
+    </message>
+    <message>
+        <source>Фаза 2</source>
+        <translation>Phase 2</translation>
+    </message>
+    <message>
+        <source>Фаза 3</source>
+        <translation>Phase 3</translation>
     </message>
 </context>
 </TS>

@@ -85,6 +85,12 @@ Item {
             host.forward()
             tryVerify(function() { return host.stackNames().indexOf("CalibrationEnd") >= 0 })
             save("lumo5_end_" + lang)
+            RECORDER.setRegisters(0x2000, [20, 150, 240, 3600, 1000, 2000, 3000, 230, 231, 232])
+            host.openEntry("qrc:/Devices/Gavro/GavroConfig.qml", { "parameters": { "hwType": 769 } })
+            save("gavro_config_" + lang)
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("CalibrationEnd") >= 0 })
+            save("gavro_end_" + lang)
         }
 
         function test_shots_data() {

@@ -10,6 +10,7 @@ var devices = {
     "261": { "caption": "Lumo-5", "configFile": fixed("qrc:/Devices/Lumo5/CalibrationStart.qml") },
     "433": { "caption": "Bremo-1b1", "configFile": fixed("qrc:/Devices/Bremo-1b1/CalibrationStart.qml") },
     "4529": { "caption": "Bremo-1b1-01", "configFile": fixed("qrc:/Devices/Bremo-1b1/CalibrationStart.qml") },
+    "769": { "caption": "Gavro", "configFile": fixed("qrc:/Devices/Gavro/GavroConfig.qml") },
     "65534": { "caption": "", "configFile": fixed("qrc:/Devices/TestCal/CalibrationStart.qml") },
     "512": { "caption": "Pirra",
              "configFile": function(guid) { return "qrc:/Devices/Pirra/CalibrationStart.qml" } },
