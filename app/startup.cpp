@@ -14,6 +14,7 @@
 #include "serialportmng.h"
 #include "singleapplication.h"
 #include "tcpportmng.h"
+#include "wifiservice.h"
 
 #include <QDebug>
 #include <QQmlApplicationEngine>
@@ -71,6 +72,7 @@ int quorvelMain(int argc, char *argv[])
         context->setContextProperty(QStringLiteral("DATA"), new DataSource);
         context->setContextProperty(QStringLiteral("FILEIO"), new QMLFileIo);
         context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator);
+        context->setContextProperty(QStringLiteral("WF"), new WiFiService);
 
         // The name carries no extension when the total size is set, or the limit is refused.
         appLog = new QLogFile(QStringLiteral("quorvel") + QStringLiteral(".log"),

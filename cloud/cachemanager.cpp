@@ -1,5 +1,6 @@
 #include "cachemanager.h"
 
+#include "binaryjson.h"
 #include "cloudlogging.h"
 
 #include <QDir>
@@ -27,11 +28,10 @@ qint32 metaLength(const QByteArray &decoded)
     return qFromLittleEndian<qint32>(decoded.constData());
 }
 
-// The meta record's members; an unparsable record gives no hash and time 0.
+// The meta record's members; an unparsable or damaged record gives no hash and time 0.
 void readMeta(const QByteArray &meta, TReadResult &result)
 {
-    const QJsonObject object =
-            QBinaryJson::fromBinaryData(meta, QBinaryJson::Validate).object();
+    const QJsonObject object = binaryJsonDocument(meta).object();
     result.hash = object.value(QStringLiteral("hs")).toString();
     result.timestamp = object.value(QStringLiteral("tm")).toInteger(0);
 }

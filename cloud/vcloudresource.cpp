@@ -1,5 +1,6 @@
 #include "vcloudresource.h"
 
+#include "binaryjson.h"
 #include "cachemanager.h"
 #include "cloudlogging.h"
 #include "cloudrequest.h"
@@ -195,7 +196,8 @@ QByteArray VCloudResource::asByteArray()
 
 QJsonValue VCloudResource::asJsonValue()
 {
-    const QJsonDocument document = QBinaryJson::fromBinaryData(asByteArray());
+    // The content comes from the cloud or a cache file: checked before it is parsed.
+    const QJsonDocument document = binaryJsonDocument(asByteArray());
     if (document.isObject())
         return document.object();
     if (document.isArray())

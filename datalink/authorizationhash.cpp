@@ -12,9 +12,9 @@ QByteArray authorizationHash(quint32 transportPassword, quint32 challenge, const
     qToLittleEndian(transportPassword, input.data() + 4);
     input.append(userName.toUtf8());
     const QByteArray digest = QCryptographicHash::hash(input, QCryptographicHash::Md5);
-    qCDebug(lcDataLink).noquote() << QStringLiteral("authorizationHash: password %1 challenge %2 digest %3")
-                                             .arg(transportPassword, 8, 16, QLatin1Char('0'))
-                                             .arg(challenge, 8, 16, QLatin1Char('0'))
-                                             .arg(QString::fromLatin1(digest.toHex()));
+    // Password, challenge and whole digest stay out of the log: with the challenge from
+    // the wire, the digest gives the password away to a brute-force search.
+    qCDebug(lcDataLink).noquote() << QStringLiteral("authorizationHash: answer for %1, digest %2…")
+                                             .arg(userName, QString::fromLatin1(digest.left(2).toHex()));
     return digest;
 }

@@ -65,7 +65,8 @@ void ConstructorFileTransport::save(const QStringList &names)
 
     chooseFile(FileChooser::Save, tr("Сохранить конфигурацию"), tr("Конфигурация (*.cfg)"));
     const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Compact);
-    qCDebug(lcDataLink).noquote() << "json = " + QString::fromUtf8(json);
+    // What is enciphered is not logged in the clear.
+    qCDebug(lcDataLink).noquote() << "Saving the configuration," << json.size() << "bytes before enciphering";
     QCryptoAnubis cipher;
     cipher.setKey(configFilePassphrase());
     writeAndEnd(cipher.encrypt(json));

@@ -30,7 +30,8 @@ void FileTransport::save(const QStringList &names)
 
     chooseFile(FileChooser::Save, tr("Сохранить конфигурацию"), tr("Конфигурация (*.vcfg)"));
     const QByteArray json = QJsonDocument(entries).toJson(QJsonDocument::Indented);
-    qCDebug(lcDataLink).noquote() << json;
+    // The values themselves stay out of the log.
+    qCDebug(lcDataLink).noquote() << "Saving" << entries.size() << "values," << json.size() << "bytes";
     writeAndEnd(json);
 }
 
@@ -46,7 +47,7 @@ void FileTransport::restore(const QStringList &names)
     QByteArray bytes;
     if (!readOrEnd(&bytes))
         return;
-    qCDebug(lcDataLink).noquote() << bytes;
+    qCDebug(lcDataLink).noquote() << "Read" << bytes.size() << "bytes";
     QJsonDocument document;
     if (!parseOrEnd(bytes, &document))
         return;

@@ -2,8 +2,10 @@
 
 #include "datalinklogging.h"
 #include "datasource.h"
+#include "wholewrite.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -24,18 +26,20 @@ void FileTransportBase::chooseFile(FileChooser::Mode mode, const QString &captio
 
 void FileTransportBase::writeAndEnd(const QByteArray &bytes)
 {
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The old configuration stays whole until the new one is: a full disk or a crash
+    // mid-write must not leave half a file in its place.
+    QSaveFile file(m_filePath);
+    // QSaveFile opens without a name too: a cancelled dialog is caught here.
+    if (m_filePath.isEmpty() || !file.open(QIODevice::WriteOnly)) {
         qCWarning(lcDataLink) << "Couldn't open save file.";
         endSync(false);
         return;
     }
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    // A full disk must not pass for a saved configuration.
-    if (!written || file.error() != QFileDevice::NoError) {
+    // Qt 6.4's commit() misses a failure of its own final flush, so flush first.
+    if (!writeWhole(file, bytes) || !file.commit()) {
         qCWarning(lcDataLink).noquote() << "Couldn't write save file." << m_filePath
                                         << file.errorString();
+        file.cancelWriting();
         endSync(false);
         return;
     }

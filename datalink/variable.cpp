@@ -3,7 +3,10 @@
 #include "datalinklogging.h"
 
 #include <QJsonValue>
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 const char *const kReservedKeys[] = { "name", "group", "source", "type", "value" };
@@ -48,12 +51,116 @@ QPair<QVariant, QVariant> defaultRange(int dataType)
         return { std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max() };
     }
 }
+struct IntegerRange
+{
+    qint64 min;
+    quint64 max;
+};
+
+std::optional<IntegerRange> integerRange(int dataType)
+{
+    switch (dataType) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+        return IntegerRange { std::numeric_limits<qint32>::min(), quint64(std::numeric_limits<qint32>::max()) };
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+        return IntegerRange { 0, std::numeric_limits<quint32>::max() };
+    case QMetaType::LongLong:
+        return IntegerRange { std::numeric_limits<qint64>::min(), quint64(std::numeric_limits<qint64>::max()) };
+    case QMetaType::ULongLong:
+        return IntegerRange { 0, std::numeric_limits<quint64>::max() };
+    case QMetaType::Short:
+        return IntegerRange { -32768, 32767 };
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return IntegerRange { -128, 127 };
+    case QMetaType::UShort:
+        return IntegerRange { 0, 65535 };
+    case QMetaType::UChar:
+        return IntegerRange { 0, 255 };
+    default:
+        return std::nullopt;
+    }
+}
+
+bool inRange(qint64 v, const IntegerRange &range)
+{
+    return v >= range.min && (v < 0 || quint64(v) <= range.max);
+}
+
+bool inRange(quint64 v, const IntegerRange &range)
+{
+    return v <= range.max;
+}
+
+// False for a number the conversion to dataType would not keep: Qt's conversion turns
+// NaN into 0 and wraps what lies beyond an integer type (70000 into a ushort is 4464).
+bool fitsType(const QVariant &value, int dataType)
+{
+    const int source = value.typeId();
+    const bool floating = source == QMetaType::Double || source == QMetaType::Float;
+    if (dataType == QMetaType::Float) {
+        const double d = value.toDouble();
+        return !floating || !std::isfinite(d) || std::abs(d) <= std::numeric_limits<float>::max();
+    }
+    const std::optional<IntegerRange> range = integerRange(dataType);
+    if (!range)
+        return true;
+    switch (source) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // Rounded half away from zero to a qint64, as the conversion itself does, so
+        // 2^63 bounds even a qulonglong; double(max) + 1 is exact below 2^53.
+        const double r = std::round(value.toDouble());
+        const double above = std::min(double(range->max) + 1.0, 9223372036854775808.0);
+        return std::isfinite(r) && r >= double(range->min) && r < above;
+    }
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return inRange(value.toLongLong(), *range);
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return inRange(value.toULongLong(), *range);
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        // Text that is no integer at all fails the conversion itself.
+        bool ok = false;
+        const QString text = value.toString();
+        if (range->min < 0) {
+            const qint64 v = text.toLongLong(&ok);
+            return !ok || inRange(v, *range);
+        }
+        const qint64 v = text.toLongLong(&ok);
+        if (ok)
+            return inRange(v, *range);
+        const quint64 u = text.toULongLong(&ok);
+        return !ok || inRange(u, *range);
+    }
+    default:
+        return true;
+    }
+}
 } // namespace
 
 Variable::Variable(QObject *parent) : QObject(parent) { }
 
 void Variable::setValue(const QVariant &value)
 {
+    // Such a value would reach the device as a different number: refused, the old one kept.
+    if (!fitsType(value, m_dataType)) {
+        qCWarning(lcDataLink).noquote() << "Variable" << objectName() << "refuses the value"
+                                        << value.toString() << "outside its type"
+                                        << QString::fromLatin1(QMetaType(m_dataType).name());
+        return;
+    }
     QVariant converted = value;
     if (!converted.convert(QMetaType(m_dataType))) {
         qCDebug(lcDataLink).noquote()

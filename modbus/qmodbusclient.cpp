@@ -82,6 +82,40 @@ bool collateMultipleValues(const QModbusResponse &response, QModbusDataUnit::Reg
     }
     return true;
 }
+quint16 wordAt(const QByteArray &data, int offset)
+{
+    if (data.size() < offset + 2)
+        return 0;
+    return quint16(quint8(data.at(offset)) << 8 | quint8(data.at(offset + 1)));
+}
+
+// Whether an answer is of the request's function, itself or its exception.
+bool sameFunction(const QModbusRequest &request, const QModbusResponse &response)
+{
+    return response.functionCode() == request.functionCode();
+}
+
+// Whether a well-formed answer carries as many values as the request asked for.
+bool sameCount(const QModbusRequest &request, const QModbusResponse &response)
+{
+    const QByteArray asked = request.data();
+    const QByteArray answer = response.data();
+    const int byteCount = answer.isEmpty() ? -1 : quint8(answer.at(0));
+    switch (request.functionCode()) {
+    case QModbusPdu::ReadCoils:
+    case QModbusPdu::ReadDiscreteInputs:
+        return byteCount == (wordAt(asked, 2) + 7) / 8;
+    case QModbusPdu::ReadHoldingRegisters:
+    case QModbusPdu::ReadInputRegisters:
+    case QModbusPdu::ReadWriteMultipleRegisters: // the read quantity comes first
+        return byteCount == 2 * wordAt(asked, 2);
+    case QModbusPdu::WriteMultipleCoils:
+    case QModbusPdu::WriteMultipleRegisters:
+        return answer.size() >= 4 && wordAt(answer, 2) == wordAt(asked, 2);
+    default:
+        return true;
+    }
+}
 } // namespace
 
 QModbusClient::QModbusClient(QModbusClientPrivate &dd, QObject *parent) : QModbusDevice(dd, parent)
@@ -263,14 +297,31 @@ void QModbusClientPrivate::processQueueElement(const QModbusResponse &response,
     QModbusReply *reply = element.reply.data();
     if (!reply)
         return;
-    reply->setRawResult(response);
+    // Nothing of an answer to some other request may reach the caller.
+    const auto refuse = [&] {
+        qCWarning(QT_MODBUS) << "(Client) Response" << response << "does not answer request"
+                             << element.requestPdu;
+        reply->setError(QModbusDevice::ProtocolError,
+                        QModbusClient::tr("The response does not match the request."));
+    };
+    const bool broadcast = reply->type() == QModbusReply::Broadcast;
+    if (!broadcast && !sameFunction(element.requestPdu, response)) {
+        refuse();
+        return;
+    }
 
     if (response.isException()) {
+        reply->setRawResult(response);
         reply->setError(QModbusDevice::ProtocolError,
                         QModbusClient::tr("Modbus Exception Response."));
         return;
     }
     if (reply->type() != QModbusReply::Common) {
+        if (!broadcast && !sameCount(element.requestPdu, response)) {
+            refuse();
+            return;
+        }
+        reply->setRawResult(response);
         reply->setFinished(true);
         return;
     }
@@ -278,10 +329,16 @@ void QModbusClientPrivate::processQueueElement(const QModbusResponse &response,
     Q_Q(QModbusClient);
     QModbusDataUnit unit = element.unit;
     if (!q->processResponse(response, &unit)) {
+        reply->setRawResult(response);
         reply->setError(QModbusDevice::InvalidResponseError,
                         QModbusClient::tr("An invalid response has been received."));
         return;
     }
+    if (!sameCount(element.requestPdu, response)) {
+        refuse();
+        return;
+    }
+    reply->setRawResult(response);
     reply->setResult(unit);
     reply->setFinished(true);
 }

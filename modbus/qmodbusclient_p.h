@@ -4,8 +4,6 @@
 #include "qmodbusdevice_p.h"
 
 #include <QPointer>
-#include <QSharedPointer>
-#include <QTimer>
 
 #include <limits>
 
@@ -14,21 +12,16 @@ struct QModbusQueueElement
 {
     QModbusQueueElement() = default;
     QModbusQueueElement(QModbusReply *r, const QModbusRequest &req, const QModbusDataUnit &u,
-                        int retries, int timeout = -1)
+                        int retries)
         : reply(r), requestPdu(req), unit(u), numberOfRetries(retries)
     {
-        if (timeout >= 0) {
-            timer.reset(new QTimer, &QObject::deleteLater);
-            timer->setSingleShot(true);
-            timer->setInterval(timeout);
-        }
     }
 
     QPointer<QModbusReply> reply;
     QModbusRequest requestPdu;
     QModbusDataUnit unit;
     int numberOfRetries = 0;
-    QSharedPointer<QTimer> timer; // TCP only
+    qint64 deadline = 0;          // TCP only: when the current send times out, on the client's clock
     QByteArray adu;               // RTU only
     qint64 bytesWritten = 0;      // RTU only
     int timerId = std::numeric_limits<int>::min(); // RTU only: none running

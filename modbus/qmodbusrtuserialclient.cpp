@@ -191,11 +191,21 @@ void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
 void QModbusRtuSerialClientPrivate::onReadyRead()
 {
     const QByteArray arrived = serialPort->read(serialPort->bytesAvailable());
+    const bool afterPause = lastArrival.isValid() && lastArrival.elapsed() > interFrameDelayMilliseconds;
+    lastArrival.start();
     // Bytes that come while nothing is queued, or before the head is sent,
     // answer none: they are not kept, nor taken for the answer to the head.
     if (queue.isEmpty() || sendTimer->isActive()) {
         qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Dropping unexpected bytes:" << arrived.toHex();
         return;
+    }
+    // A pause ends a frame: a glitch on the line before the answer must not
+    // swallow it. What begins like the awaited answer is kept, though, since
+    // USB adapters hand a long answer over in pieces with pauses between.
+    if (afterPause && !responseBuffer.isEmpty() && !beginsHeadAnswer()) {
+        qCDebug(QT_MODBUS_LOW).noquote()
+                << "(RTU client) Dropping bytes older than a pause:" << responseBuffer.toHex();
+        responseBuffer.clear();
     }
     responseBuffer += arrived;
     qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Response buffer:" << responseBuffer.toHex();
@@ -206,6 +216,7 @@ void QModbusRtuSerialClientPrivate::processResponseBuffer()
 {
     Q_Q(QModbusRtuSerialClient);
     const QPointer<QModbusRtuSerialClient> guard(q);
+    bool crcFailed = false;
     // A discarded frame may have the awaited answer right behind it.
     while (guard) {
         if (responseBuffer.size() < 2) {
@@ -247,20 +258,25 @@ void QModbusRtuSerialClientPrivate::processResponseBuffer()
         }
 
         const QByteArray adu = responseBuffer.left(frameLength);
-        responseBuffer.remove(0, frameLength);
-        qCDebug(QT_MODBUS) << "(RTU client) Received ADU:" << adu.toHex();
-        if (QT_MODBUS().isDebugEnabled() && !responseBuffer.isEmpty())
-            qCDebug(QT_MODBUS_LOW) << "(RTU client) Pending buffer:" << responseBuffer.toHex();
-
         const quint16 received = QModbusRtu::receivedCrc(adu);
         const quint16 calculated = QModbusRtu::calculatedCrc(adu);
         if (received != calculated) {
+            // Whatever the length said, no frame starts here: a stray byte in
+            // front of the answer looks just like this. Try the next byte.
+            responseBuffer.remove(0, 1);
+            if (crcFailed)
+                continue;
+            crcFailed = true;
             qCWarning(QT_MODBUS) << "(RTU client) Discarding response with wrong CRC, received:"
                                  << received << ", calculated CRC:" << calculated;
             if (QModbusReply *reply = queue.head().reply.data())
                 reply->addIntermediateError(QModbusDevice::ResponseCrcError);
             continue;
         }
+        responseBuffer.remove(0, frameLength);
+        qCDebug(QT_MODBUS) << "(RTU client) Received ADU:" << adu.toHex();
+        if (QT_MODBUS().isDebugEnabled() && !responseBuffer.isEmpty())
+            qCDebug(QT_MODBUS_LOW) << "(RTU client) Pending buffer:" << responseBuffer.toHex();
 
         QModbusResponse response;
         response.setReceivedCode(quint8(adu.at(1)));
@@ -330,4 +346,14 @@ bool QModbusRtuSerialClientPrivate::canMatchRequestAndResponse(const QModbusResp
     if (!head.reply || head.reply->serverAddress() != sendingServer)
         return false;
     return head.requestPdu.functionCode() == response.functionCode();
+}
+
+bool QModbusRtuSerialClientPrivate::beginsHeadAnswer() const
+{
+    if (queue.isEmpty() || !queue.head().reply || responseBuffer.isEmpty())
+        return false;
+    if (quint8(responseBuffer.at(0)) != queue.head().reply->serverAddress())
+        return false;
+    return responseBuffer.size() < 2
+            || (quint8(responseBuffer.at(1)) & 0x7F) == queue.head().requestPdu.functionCode();
 }

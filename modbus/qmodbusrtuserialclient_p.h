@@ -4,6 +4,7 @@
 #include "qmodbusrtuserialclient.h"
 #include "timer_p.h"
 
+#include <QElapsedTimer>
 #include <QQueue>
 #include <QSerialPort>
 #include <QTimer>
@@ -31,11 +32,14 @@ public:
     void onError(QSerialPort::SerialPortError error);
 
     bool canMatchRequestAndResponse(const QModbusResponse &response, int sendingServer) const;
+    // Whether the buffer starts as the head's answer would: its server, its code.
+    bool beginsHeadAnswer() const;
 
     TransferState transferState = Idle;
     QModbusRtu::Timer *responseTimer = nullptr;
     QTimer *sendTimer = nullptr;
     QByteArray responseBuffer;
+    QElapsedTimer lastArrival; // bytes before a pause belong to no frame after it
     QQueue<QModbusQueueElement> queue;
     QSerialPort *serialPort = nullptr;
     int turnaroundDelay = 100;

@@ -4,6 +4,9 @@
 #include "qmodbustcpclient_p.h"
 
 #include <QDataStream>
+#include <QVarLengthArray>
+
+#include <limits>
 
 QModbusTcpClient::QModbusTcpClient(QObject *parent)
     : QModbusClient(*new QModbusTcpClientPrivate, parent)
@@ -45,8 +48,17 @@ bool QModbusTcpClient::open()
                              << "or port:" << url.port();
         return false;
     }
-    d->socket->connectToHost(url.host(), quint16(url.port()), QIODevice::ReadWrite,
+    // Unbuffered: a request goes straight to the kernel, without the write
+    // notifier's round through the event loop.
+    d->socket->connectToHost(url.host(), quint16(url.port()),
+                             QIODevice::ReadWrite | QIODevice::Unbuffered,
                              QAbstractSocket::AnyIPProtocol);
+    // A host that drops the handshake would hold everyone waiting on this
+    // attempt for minutes; no one waits longer than one request may take.
+    if (d->socket->state() != QAbstractSocket::UnconnectedState) {
+        const qint64 limit = qint64(d->responseTimeoutDuration) * (qint64(d->numberOfRetries) + 1);
+        d->connectTimer->start(int(qMin<qint64>(limit, std::numeric_limits<int>::max())));
+    }
     return true;
 }
 
@@ -55,6 +67,7 @@ void QModbusTcpClient::close()
     Q_D(QModbusTcpClient);
     if (state() == UnconnectedState)
         return;
+    d->connectTimer->stop();
     d->socket->disconnectFromHost();
     // A connection attempt that is given up closes without a disconnected signal.
     if (d->socket->state() == QAbstractSocket::UnconnectedState && state() != UnconnectedState) {
@@ -68,7 +81,16 @@ QModbusReply *QModbusTcpClient::enqueueRequest(const QModbusRequest &request, in
                                                QModbusReply::ReplyType type)
 {
     Q_D(QModbusTcpClient);
-    const quint16 tId = d->transactionId;
+    // After a wrap the next identifier may still be in flight: its answer would
+    // go to the new request, and the old one would never end.
+    if (d->transactionStore.size() > std::numeric_limits<quint16>::max()) {
+        qCWarning(QT_MODBUS) << "(TCP client) Every transaction identifier is in flight.";
+        setError(tr("Could not write request to socket."), WriteError);
+        return nullptr;
+    }
+    quint16 tId = d->transactionId;
+    while (d->transactionStore.contains(tId))
+        ++tId;
     if (!d->writeToSocket(tId, request, serverAddress))
         return nullptr;
     QModbusReply *reply = d->storeTransaction(tId, request, serverAddress, unit, type);
@@ -80,6 +102,19 @@ void QModbusTcpClientPrivate::setup()
 {
     Q_Q(QModbusTcpClient);
     socket = new QTcpSocket(q);
+    connectTimer = new QTimer(q);
+    connectTimer->setSingleShot(true);
+    QObject::connect(connectTimer, &QTimer::timeout, q, [this] { onConnectTimeout(); });
+    flushTimer = new QTimer(q);
+    flushTimer->setSingleShot(true);
+    flushTimer->setInterval(0);
+    QObject::connect(flushTimer, &QTimer::timeout, q, [this] { flushPendingWrites(); });
+    transactionTimer = new QTimer(q);
+    transactionTimer->setSingleShot(true);
+    QObject::connect(transactionTimer, &QTimer::timeout, q, [this] { onTransactionTimer(); });
+    QObject::connect(q, &QModbusClient::timeoutChanged, q,
+                     [this](int newTimeout) { onTimeoutChanged(newTimeout); });
+    clock.start();
     QObject::connect(socket, &QTcpSocket::connected, q, [this] { onConnected(); });
     QObject::connect(socket, &QTcpSocket::disconnected, q, [this] { onDisconnected(); });
     QObject::connect(socket, &QTcpSocket::errorOccurred, q,
@@ -90,9 +125,11 @@ void QModbusTcpClientPrivate::setup()
 void QModbusTcpClientPrivate::onConnected()
 {
     Q_Q(QModbusTcpClient);
+    connectTimer->stop();
     qCDebug(QT_MODBUS) << "(TCP client) Connected to" << socket->peerAddress() << "on port"
                        << socket->peerPort();
     responseBuffer.clear();
+    pendingWrites.clear();
     q->setState(QModbusDevice::ConnectedState);
 }
 
@@ -100,6 +137,7 @@ void QModbusTcpClientPrivate::onDisconnected()
 {
     Q_Q(QModbusTcpClient);
     qCDebug(QT_MODBUS) << "(TCP client) Connection closed.";
+    connectTimer->stop();
     const QPointer<QModbusTcpClient> guard(q);
     q->setState(QModbusDevice::UnconnectedState);
     if (guard)
@@ -111,6 +149,7 @@ void QModbusTcpClientPrivate::onSocketError(QAbstractSocket::SocketError)
     Q_Q(QModbusTcpClient);
     const QPointer<QModbusTcpClient> guard(q);
     if (socket->state() == QAbstractSocket::UnconnectedState) {
+        connectTimer->stop();
         cleanupTransactionStore();
         if (!guard)
             return;
@@ -122,12 +161,65 @@ void QModbusTcpClientPrivate::onSocketError(QAbstractSocket::SocketError)
                 QModbusDevice::ConnectionError);
 }
 
+void QModbusTcpClientPrivate::onPeerClosed()
+{
+    Q_Q(QModbusTcpClient);
+    const QString reason = socket->errorString();
+    qCDebug(QT_MODBUS) << "(TCP client) Connection closed:" << reason;
+    const QPointer<QModbusTcpClient> guard(q);
+    socket->abort();
+    if (!guard)
+        return;
+    cleanupTransactionStore();
+    if (!guard)
+        return;
+    q->setState(QModbusDevice::UnconnectedState);
+    if (!guard)
+        return;
+    q->setError(QModbusTcpClient::tr("TCP socket error (%1).").arg(reason),
+                QModbusDevice::ConnectionError);
+}
+
+void QModbusTcpClientPrivate::onConnectTimeout()
+{
+    Q_Q(QModbusTcpClient);
+    if (socket->state() == QAbstractSocket::ConnectedState
+        || socket->state() == QAbstractSocket::UnconnectedState) {
+        return;
+    }
+    qCDebug(QT_MODBUS) << "(TCP client) Connection attempt timed out after"
+                       << connectTimer->interval() << "ms";
+    // Ended as the kernel ends an unanswered handshake, only sooner.
+    const QPointer<QModbusTcpClient> guard(q);
+    socket->abort();
+    if (!guard)
+        return;
+    cleanupTransactionStore();
+    if (!guard)
+        return;
+    q->setState(QModbusDevice::UnconnectedState);
+    if (!guard)
+        return;
+    q->setError(QModbusTcpClient::tr("TCP socket error (%1).")
+                        .arg(QModbusTcpClient::tr("Connection timed out")),
+                QModbusDevice::ConnectionError);
+}
+
 bool QModbusTcpClientPrivate::writeToSocket(quint16 tId, const QModbusRequest &request,
                                             int serverAddress)
 {
     Q_Q(QModbusTcpClient);
     const QByteArray adu = QModbusTcp::wrapAdu(tId, 0, quint8(serverAddress), request);
 
+    if (corked && socket->state() == QAbstractSocket::ConnectedState) {
+        // The timer covers a handler that waits in an event loop of its own.
+        if (pendingWrites.isEmpty())
+            flushTimer->start();
+        pendingWrites += adu;
+        qCDebug(QT_MODBUS_LOW) << "(TCP client) Sent TCP ADU:" << adu.toHex();
+        qCDebug(QT_MODBUS) << "(TCP client) Sent TCP PDU:" << request << "with tId:" << Qt::hex << tId;
+        return true;
+    }
     const qint64 written = socket->write(adu);
     if (written == -1 || written < adu.size()) {
         qCDebug(QT_MODBUS) << "(TCP client) Cannot write request to socket.";
@@ -140,6 +232,22 @@ bool QModbusTcpClientPrivate::writeToSocket(quint16 tId, const QModbusRequest &r
     return true;
 }
 
+void QModbusTcpClientPrivate::flushPendingWrites()
+{
+    Q_Q(QModbusTcpClient);
+    flushTimer->stop();
+    if (pendingWrites.isEmpty())
+        return;
+    const QByteArray out = std::exchange(pendingWrites, {});
+    const qint64 written = socket->write(out);
+    if (written == -1 || written < out.size()) {
+        // Their replies end by time-out, or with the connection.
+        qCDebug(QT_MODBUS) << "(TCP client) Cannot write requests to socket.";
+        q->setError(QModbusTcpClient::tr("Could not write request to socket."),
+                    QModbusDevice::WriteError);
+    }
+}
+
 QModbusReply *QModbusTcpClientPrivate::storeTransaction(quint16 tId, const QModbusRequest &request,
                                                         int serverAddress,
                                                         const QModbusDataUnit &unit,
@@ -147,24 +255,61 @@ QModbusReply *QModbusTcpClientPrivate::storeTransaction(quint16 tId, const QModb
 {
     Q_Q(QModbusTcpClient);
     auto *reply = new QModbusReply(type, serverAddress, q);
-    QModbusQueueElement element(reply, request, unit, numberOfRetries, responseTimeoutDuration);
-    transactionStore.insert(tId, element);
+    QModbusQueueElement element(reply, request, unit, numberOfRetries);
+    element.deadline = clock.elapsed() + responseTimeoutDuration;
+    transactionStore.insert(tId, std::move(element));
 
     QObject::connect(reply, &QObject::destroyed, q, [this, tId] {
         // By now the element's guarded pointer reads null; a live one belongs to a newer request.
         const auto it = transactionStore.constFind(tId);
-        if (it != transactionStore.cend() && it->reply.isNull()) {
-            if (it->timer)
-                it->timer->stop();
+        if (it != transactionStore.cend() && it->reply.isNull())
             transactionStore.erase(it);
-        }
     });
-    QTimer *timer = element.timer.data();
-    QObject::connect(q, &QModbusClient::timeoutChanged, timer,
-                     [timer](int newTimeout) { timer->setInterval(newTimeout); });
-    QObject::connect(timer, &QTimer::timeout, q, [this, tId] { onTransactionTimeout(tId); });
-    timer->start();
+    // Every deadline so far is earlier than this one: a running timer stays as it is.
+    if (!transactionTimer->isActive())
+        transactionTimer->start(responseTimeoutDuration);
     return reply;
+}
+
+void QModbusTcpClientPrivate::onTransactionTimer()
+{
+    Q_Q(QModbusTcpClient);
+    const qint64 now = clock.elapsed();
+    QVarLengthArray<quint16, 16> expired;
+    for (auto it = transactionStore.cbegin(); it != transactionStore.cend(); ++it) {
+        if (it->deadline <= now)
+            expired.append(it.key());
+    }
+    const QPointer<QModbusTcpClient> guard(q);
+    for (quint16 tId : expired) {
+        onTransactionTimeout(tId);
+        if (!guard)
+            return;
+    }
+    armTransactionTimer();
+}
+
+void QModbusTcpClientPrivate::armTransactionTimer()
+{
+    if (transactionStore.isEmpty()) {
+        transactionTimer->stop();
+        return;
+    }
+    qint64 earliest = std::numeric_limits<qint64>::max();
+    for (const QModbusQueueElement &element : std::as_const(transactionStore))
+        earliest = qMin(earliest, element.deadline);
+    transactionTimer->start(int(qBound<qint64>(0, earliest - clock.elapsed(),
+                                               qint64(std::numeric_limits<int>::max()))));
+}
+
+void QModbusTcpClientPrivate::onTimeoutChanged(int newTimeout)
+{
+    // Pending requests wait the new time from now on.
+    const qint64 deadline = clock.elapsed() + newTimeout;
+    for (QModbusQueueElement &element : transactionStore)
+        element.deadline = deadline;
+    if (!transactionStore.isEmpty())
+        transactionTimer->start(newTimeout);
 }
 
 void QModbusTcpClientPrivate::onTransactionTimeout(quint16 tId)
@@ -188,16 +333,39 @@ void QModbusTcpClientPrivate::onTransactionTimeout(quint16 tId)
                                     QModbusTcpClient::tr("Could not write request to socket."));
         return;
     }
-    transactionStore.insert(tId, element);
-    element.timer->start();
+    element.deadline = clock.elapsed() + responseTimeoutDuration;
+    transactionStore.insert(tId, std::move(element));
     qCDebug(QT_MODBUS) << "(TCP client) Resend request with tId:" << Qt::hex << tId;
 }
 
 void QModbusTcpClientPrivate::onReadyRead()
 {
-    responseBuffer += socket->readAll();
+    Q_Q(QModbusTcpClient);
+    // A read that leaves room took all there was; what comes later wakes the
+    // event loop anew. Reading on until the kernel says so costs a call per arrival.
+    constexpr qint64 Chunk = 16384;
+    for (;;) {
+        const qsizetype held = responseBuffer.size();
+        responseBuffer.resize(held + Chunk);
+        const qint64 got = socket->read(responseBuffer.data() + held, Chunk);
+        responseBuffer.resize(held + qMax<qint64>(0, got));
+        if (got < Chunk)
+            break;
+    }
+    // Unbuffered, the socket notes the peer's close on this read, and says no more.
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        onPeerClosed();
+        return;
+    }
     qCDebug(QT_MODBUS_LOW) << "(TCP client) Response buffer:" << responseBuffer.toHex();
+    // Requests that the handlers of these answers send leave in one write.
+    const QPointer<QModbusTcpClient> guard(q);
+    corked = true;
     processResponseBuffer();
+    if (!guard)
+        return;
+    corked = false;
+    flushPendingWrites();
 }
 
 void QModbusTcpClientPrivate::processResponseBuffer()
@@ -228,17 +396,9 @@ void QModbusTcpClientPrivate::processResponseBuffer()
             return;
         }
 
-        const QByteArray pduBytes = responseBuffer.mid(QModbusTcp::MbapHeaderSize, pduLength);
+        const QModbusResponse response =
+                readResponse(responseBuffer.constData() + QModbusTcp::MbapHeaderSize, pduLength);
         responseBuffer.remove(0, frameLength);
-
-        QModbusResponse response;
-        QDataStream input(pduBytes);
-        input >> response;
-        if (response.codeByte() == 0 && response.dataSize() == 0) {
-            // The size rules could not read it: the MBAP length tells what it is.
-            response.setReceivedCode(quint8(pduBytes.at(0)));
-            response.setData(pduBytes.mid(1));
-        }
         qCDebug(QT_MODBUS) << "(TCP client) Received PDU:" << response.functionCode()
                            << response.data().toHex();
 
@@ -249,12 +409,39 @@ void QModbusTcpClientPrivate::processResponseBuffer()
             continue;
         }
         // An answered transaction leaves the store: a second answer finds nothing.
-        const QModbusQueueElement element = *it;
+        const QModbusQueueElement element = std::move(*it);
         transactionStore.erase(it);
-        if (element.timer)
-            element.timer->stop();
         processQueueElement(response, element);
     }
+}
+
+QModbusResponse QModbusTcpClientPrivate::readResponse(const char *pdu, int length)
+{
+    const quint8 code = quint8(pdu[0]);
+    const char *data = pdu + 1;
+    const int available = length - 1;
+    QModbusResponse response;
+    if (code == QModbusPdu::EncapsulatedInterfaceTransport || code == QModbusPdu::Diagnostics) {
+        // These size themselves by what they carry: the stream reader knows how.
+        QDataStream input(QByteArray::fromRawData(pdu, length));
+        input >> response;
+    } else if (code != 0) {
+        // The size rules, read in place: a stream per answer costs more than the answer.
+        response.setReceivedCode(code);
+        response.setData(QByteArray::fromRawData(data, qMin(available, int(QModbusPdu::MaximumDataSize))));
+        const int size = QModbusResponse::calculateDataSize(response);
+        if (size >= 0 && size <= available) {
+            response.setData(QByteArray(data, size));
+            return response;
+        }
+        response = QModbusResponse();
+    }
+    if (response.codeByte() == 0 && response.dataSize() == 0) {
+        // The size rules could not read it: the MBAP length tells what it is.
+        response.setReceivedCode(code);
+        response.setData(QByteArray(data, available));
+    }
+    return response;
 }
 
 void QModbusTcpClientPrivate::abortOnProtocolError(quint16 lengthField)
@@ -285,10 +472,11 @@ void QModbusTcpClientPrivate::cleanupTransactionStore()
     qCDebug(QT_MODBUS) << "(TCP client) Cleanup of pending requests";
     // Taken out first: a reply's handler may send anew or close the client.
     const QHash<quint16, QModbusQueueElement> pending = std::exchange(transactionStore, {});
+    transactionTimer->stop();
+    pendingWrites.clear();
+    flushTimer->stop();
     const QPointer<QModbusTcpClient> guard(q);
     for (const QModbusQueueElement &element : pending) {
-        if (element.timer)
-            element.timer->stop();
         if (element.reply && guard) {
             element.reply->setError(QModbusDevice::ReplyAbortedError,
                                     QModbusTcpClient::tr("Reply aborted due to connection closure."));

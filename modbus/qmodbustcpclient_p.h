@@ -3,8 +3,10 @@
 #include "qmodbusclient_p.h"
 #include "qmodbustcpclient.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTcpSocket>
+#include <QTimer>
 
 class QModbusTcpClientPrivate : public QModbusClientPrivate
 {
@@ -15,19 +17,39 @@ public:
     void onConnected();
     void onDisconnected();
     void onSocketError(QAbstractSocket::SocketError error);
+    void onConnectTimeout();
+    void onPeerClosed();
     void onReadyRead();
     // Consumes every complete frame at the start of the response buffer.
     void processResponseBuffer();
+    // The answer PDU of a frame: as far as the size rules read it, or as far
+    // as the frame's length says when they cannot.
+    static QModbusResponse readResponse(const char *pdu, int length);
 
     bool writeToSocket(quint16 tId, const QModbusRequest &request, int serverAddress);
+    void flushPendingWrites();
     // Keeps a written request under its identifier until it is answered or gives up.
     QModbusReply *storeTransaction(quint16 tId, const QModbusRequest &request, int serverAddress,
                                    const QModbusDataUnit &unit, QModbusReply::ReplyType type);
     void onTransactionTimeout(quint16 tId);
+    // One timer serves every transaction: it fires at the earliest deadline,
+    // so a request costs no timer of its own.
+    void onTransactionTimer();
+    void armTransactionTimer();
+    void onTimeoutChanged(int newTimeout);
     void cleanupTransactionStore();
     void abortOnProtocolError(quint16 lengthField);
 
     QTcpSocket *socket = nullptr;
+    // Gives up a connection attempt long before the kernel would.
+    QTimer *connectTimer = nullptr;
+    QTimer *transactionTimer = nullptr;
+    // While the answers of one arrival are handed out, the requests their
+    // handlers send wait here, to leave in one write.
+    bool corked = false;
+    QByteArray pendingWrites;
+    QTimer *flushTimer = nullptr;
+    QElapsedTimer clock;
     QByteArray responseBuffer;
     QHash<quint16, QModbusQueueElement> transactionStore;
     quint16 transactionId = 0;

@@ -121,20 +121,37 @@ void QModbusTcpServerPrivate::onNewConnection()
     }
 
     // The buffer lives as long as the connections that capture it, that is the socket.
-    auto buffer = std::make_shared<QByteArray>();
+    auto connection = std::make_shared<Connection>();
+    // Unread requests wait in the kernel, where the client's window holds them.
+    socket->setReadBufferSize(MaximumPendingAnswers);
     QObject::connect(socket, &QTcpSocket::disconnected, q, [q, socket] {
         Q_EMIT q->modbusClientDisconnected(socket);
         socket->deleteLater();
     });
-    QObject::connect(socket, &QTcpSocket::readyRead, q, [this, socket, buffer] {
-        const std::shared_ptr<QByteArray> keep = buffer; // a handler may close the socket
-        const QByteArray arrived = socket->readAll();
-        // A connection being dropped for a broken stream reads nothing more.
-        if (socket->state() != QAbstractSocket::ConnectedState)
-            return;
-        *keep += arrived;
-        processBuffer(socket, *keep);
+    QObject::connect(socket, &QTcpSocket::readyRead, q, [this, socket, connection] {
+        const std::shared_ptr<Connection> keep = connection; // a handler may close the socket
+        readConnection(socket, *keep);
     });
+    QObject::connect(socket, &QTcpSocket::bytesWritten, q, [this, socket, connection] {
+        const std::shared_ptr<Connection> keep = connection;
+        if (!keep->paused || socket->bytesToWrite() > MaximumPendingAnswers)
+            return;
+        qCDebug(QT_MODBUS_LOW) << "(TCP server) Answers drained, reading the client again";
+        keep->paused = false;
+        readConnection(socket, *keep);
+    });
+}
+
+void QModbusTcpServerPrivate::readConnection(QTcpSocket *socket, Connection &connection)
+{
+    if (connection.paused)
+        return;
+    const QByteArray arrived = socket->readAll();
+    // A connection being dropped for a broken stream reads nothing more.
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    connection.buffer += arrived;
+    processBuffer(socket, connection);
 }
 
 QModbusTcpServerPrivate::Frame::Status QModbusTcpServerPrivate::readFrame(const QByteArray &buffer,
@@ -166,12 +183,21 @@ QModbusTcpServerPrivate::Frame::Status QModbusTcpServerPrivate::readFrame(const 
     return Frame::Complete;
 }
 
-void QModbusTcpServerPrivate::processBuffer(QTcpSocket *socket, QByteArray &buffer)
+void QModbusTcpServerPrivate::processBuffer(QTcpSocket *socket, Connection &connection)
 {
     Q_Q(QModbusTcpServer);
     const QPointer<QModbusTcpServer> guard(q);
     const QPointer<QTcpSocket> client(socket);
+    QByteArray &buffer = connection.buffer;
     while (!buffer.isEmpty()) {
+        // A client that sends but does not read would otherwise grow its
+        // answers without end, and hold up every other client meanwhile.
+        if (socket->bytesToWrite() > MaximumPendingAnswers) {
+            qCDebug(QT_MODBUS_LOW) << "(TCP server) Client is behind with" << socket->bytesToWrite()
+                                   << "bytes of answers, pausing its requests";
+            connection.paused = true;
+            return;
+        }
         qCDebug(QT_MODBUS_LOW).noquote() << "(TCP server) Read buffer: 0x" + buffer.toHex();
         Frame frame;
         const Frame::Status status = readFrame(buffer, &frame);

@@ -34,11 +34,24 @@ public:
     // takes at least a header and a function code.
     static Frame::Status readFrame(const QByteArray &buffer, Frame *frame);
 
+    // Answers a client may leave unread before its requests are read no more;
+    // past this its own TCP window holds it back, not our memory.
+    static constexpr qint64 MaximumPendingAnswers = 64 * 1024;
+
+    struct Connection
+    {
+        QByteArray buffer; // received, not yet answered
+        bool paused = false; // waiting for its answers to drain
+    };
+
     void setup();
     void onNewConnection();
     void onAcceptError(QAbstractSocket::SocketError error);
-    // Answers every complete frame at the front of the connection's buffer.
-    void processBuffer(QTcpSocket *socket, QByteArray &buffer);
+    // Reads what the socket holds, unless the client is behind with its answers.
+    void readConnection(QTcpSocket *socket, Connection &connection);
+    // Answers every complete frame at the front of the connection's buffer,
+    // until too many answers wait to be sent.
+    void processBuffer(QTcpSocket *socket, Connection &connection);
     // The answer to one frame, or nothing when it is for another unit.
     bool answerFrame(const Frame &frame, QByteArray *answer);
 

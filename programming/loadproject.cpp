@@ -1,13 +1,297 @@
 #include "loadproject.h"
 
+#include "customization.h"
+#include "loadprojectctrl.h"
 #include "personalization.h"
+#include "qcryptoanubis.h"
 #include "qmodbusresponse.h"
+#include "vdownloader.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+// Update files are enciphered under the key made from this text.
+const char updatePassphrase[] = "5b0c7e2a91d84f36c0a7e5b2d9146f08";
+
+bool isUpdateFile(const QString &path)
+{
+    return QFileInfo(path).suffix() == QLatin1String("upd");
+}
+
+QString localPath(const QString &path)
+{
+    const QUrl url(path);
+    return url.isLocalFile() ? url.toLocalFile() : path;
+}
+
+} // namespace
 
 LoadProject::LoadProject(Personalization *person, QObject *parent)
-    : QObject(parent), m_person(person)
+    : QObject(parent), m_person(person), m_devices(QJSValue::NullValue)
 {
     QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(0x4F), programmingResponseSize);
     QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(0x15), programmingResponseSize);
+}
+
+Personalization *LoadProject::personalization() const
+{
+    return m_person;
+}
+
+void LoadProject::setDevices(const QJSValue &devices)
+{
+    if (!devices.strictlyEquals(m_devices))
+        m_devices = devices;
+}
+
+bool LoadProject::isCompatible(int deviceHwType, int fileHwType) const
+{
+    if (!m_devices.isObject())
+        return deviceHwType == fileHwType;
+    const QJSValue entry = m_devices.property(QString::number(deviceHwType));
+    if (!entry.isObject())
+        return deviceHwType == fileHwType;
+    const QJSValue compatible = entry.property(QStringLiteral("compatible"));
+    if (!compatible.isCallable())
+        return deviceHwType == fileHwType;
+    return compatible.callWithInstance(entry, { QJSValue(fileHwType) }).toBool();
+}
+
+QVariantMap LoadProject::readConfigFile(const QString &path) const
+{
+    QFile file(localPath(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return { { QStringLiteral("error"), int(file.error()) },
+                 { QStringLiteral("errorDetail"),
+                   tr("Ошибка открытия файла конфигурации") + QStringLiteral(" - ") + file.errorString() } };
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return { { QStringLiteral("errorDetail"),
+                   tr("Ошибочный формат файла конфигурации. %1").arg(parseError.errorString()) } };
+    }
+    return doc.object().toVariantMap();
+}
+
+QVariantMap LoadProject::projectFile(const QString &filePath)
+{
+    QString path = filePath;
+    QByteArray content;
+    const bool download = QSettings().value(QStringLiteral("loadBinMode"), false).toBool();
+    // The built-in standard projects live in the resources whatever the source of the others.
+    if (download && !path.startsWith(QLatin1String(":/"))) {
+        const QString address = QSettings().value(QStringLiteral("sourceBinFile")).toString()
+                + QLatin1Char('/') + path;
+        VDownloader downloader;
+        if (!downloader.download(address)) {
+            return { { QStringLiteral("error"), 0 },
+                     { QStringLiteral("errorDetail"),
+                       tr("Ошибка открытия проекта") + QStringLiteral(" - ") + downloader.errorString() } };
+        }
+        content = downloader.data();
+    } else {
+        path = localPath(path);
+        if (Customization().uploadOnlyUpdateFiles() && !isUpdateFile(path)) {
+            return { { QStringLiteral("error"), 1 },
+                     { QStringLiteral("errorDetail"),
+                       tr("Ошибка открытия файла проекта, выберите файл с расширением upd.") } };
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return { { QStringLiteral("error"), int(file.error()) },
+                     { QStringLiteral("errorDetail"),
+                       tr("Ошибка открытия файла проекта") + QStringLiteral(" - ") + file.errorString() } };
+        }
+        content = file.readAll();
+    }
+
+    QByteArray body;
+    QByteArray trailer = content;
+    if (content.size() > 16) {
+        body = content.left(content.size() - 16);
+        trailer = content.right(16);
+    }
+    if (QCryptographicHash::hash(body, QCryptographicHash::Md5) != trailer
+        && QCryptographicHash::hash(body, QCryptographicHash::Md4) != trailer) {
+        return { { QStringLiteral("errorDetail"), tr("Файл проекта поврежден, не совпадает контрольная сумма") } };
+    }
+    if (isUpdateFile(path)) {
+        QCryptoAnubis cipher;
+        cipher.setKey(QString::fromLatin1(updatePassphrase));
+        body = cipher.decrypt(body);
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return { { QStringLiteral("errorDetail"),
+                   tr("Файл проекта имеет неправильный формат. %1").arg(parseError.errorString()) } };
+    }
+    return doc.object().toVariantMap();
+}
+
+bool LoadProject::reportLoadError(const QVariantMap &error, const QString &uid)
+{
+    const quint64 generation = m_generation;
+    Q_EMIT onError(error, uid);
+    return generation == m_generation;
+}
+
+void LoadProject::startLoad(const QVariantMap &params)
+{
+    const quint64 generation = m_generation;
+    m_loadDUIFile = params.contains(QStringLiteral("loadDUIFile"))
+            && params.value(QStringLiteral("loadDUIFile")).toBool();
+
+    int fileHwType = 0;
+    int buildMin = 0;
+    QString testSWUid;
+    const QString binFilePath = params.value(QStringLiteral("binFilePath")).toString();
+    if (!binFilePath.isEmpty()) {
+        const QVariantMap doc = projectFile(binFilePath);
+        if (generation != m_generation)
+            return;
+        if (doc.contains(QStringLiteral("errorDetail"))) {
+            reportLoadError(doc, QString());
+            return;
+        }
+        if (doc.contains(QStringLiteral("code")))
+            m_code = QByteArray::fromHex(doc.value(QStringLiteral("code")).toString().toLatin1());
+        if (doc.contains(QStringLiteral("HWType")))
+            fileHwType = doc.value(QStringLiteral("HWType")).toInt();
+        if (isUpdateFile(binFilePath)) {
+            testSWUid = doc.value(QStringLiteral("SWUid")).toString();
+            if (testSWUid.isEmpty()) {
+                reportLoadError({ { QStringLiteral("errorDetail"),
+                                    tr("Файл обновления не содержит информации о коде программы. Создайте новый "
+                                       "файл обновления в поледней версии программы") } },
+                                QString());
+                return;
+            }
+        }
+        if (doc.value(QStringLiteral("version"), 0).toInt() >= 4) {
+            reportLoadError({ { QStringLiteral("errorDetail"),
+                                tr("Формат открываемого файла создан для более новой версии, необходимо "
+                                   "обновить приложение.") } },
+                            QString());
+            return;
+        }
+        buildMin = doc.value(QStringLiteral("HWBuildMin"), 0).toInt();
+        const QVariantList files = doc.value(QStringLiteral("files")).toList();
+        for (const QVariant &element : files) {
+            if (element.typeId() != QMetaType::QVariantMap)
+                continue;
+            const QVariantMap file = element.toMap();
+            const QString name = file.value(QStringLiteral("fileName")).toString();
+            // Resources of the project stay on this side.
+            if (name.startsWith(QLatin1String("res/")))
+                continue;
+            m_files[name] = QByteArray::fromHex(file.value(QStringLiteral("data")).toString().toLatin1());
+        }
+    }
+
+    m_lock = params.value(QStringLiteral("lock")).toBool();
+
+    const QString configFilePath = params.value(QStringLiteral("configFilePath")).toString();
+    if (!configFilePath.isEmpty()) {
+        const QVariantMap cfg = readConfigFile(configFilePath);
+        if (cfg.contains(QStringLiteral("errorDetail"))) {
+            reportLoadError(cfg, QString());
+            return;
+        }
+        m_configuration = cfg;
+    }
+
+    if (!m_loadDUIFile && m_configuration.isEmpty() && m_code.isEmpty()) {
+        reportLoadError({ { QStringLiteral("errorDetail"), tr("Не выбран файл проекта или конфигурации.") } },
+                        QString());
+        return;
+    }
+
+    QVariantList targets;
+    if (params.contains(QStringLiteral("loadModel"))) {
+        targets = params.value(QStringLiteral("loadModel")).toList();
+    } else {
+        targets.append(QVariantMap { { QStringLiteral("connection"), params.value(QStringLiteral("connection")) },
+                                     { QStringLiteral("parameters"), params.value(QStringLiteral("parameters")) },
+                                     { QStringLiteral("settings"), params.value(QStringLiteral("settings")) } });
+    }
+
+    for (const QVariant &element : std::as_const(targets)) {
+        QVariantMap target = element.toMap();
+        const QVariantMap connection = target.value(QStringLiteral("connection")).toMap();
+        const QString devIP = connection.value(QStringLiteral("devIP")).toString();
+        const QVariantMap parameters = target.value(QStringLiteral("parameters")).toMap();
+        const int deviceHwType = parameters.value(QStringLiteral("hwType")).toInt();
+
+        if (fileHwType >= 1 && !isCompatible(deviceHwType, fileHwType)) {
+            if (generation != m_generation)
+                return;
+            const QString text = tr("Тип контроллера (0x%1) не совпадает с типом указанном в файле (0x%2).")
+                                         .arg(deviceHwType, 4, 16, QLatin1Char('0'))
+                                         .arg(fileHwType, 4, 16, QLatin1Char('0'));
+            if (!reportLoadError({ { QStringLiteral("errorDetail"), text } }, devIP))
+                return;
+            continue;
+        }
+        if (generation != m_generation)
+            return;
+        if (parameters.value(QStringLiteral("build")).toInt() < buildMin) {
+            const QString text =
+                    tr("Для загрузки этого проекта номер сборки ядра контроллера должен быть не меньше %1.")
+                            .arg(buildMin);
+            if (!reportLoadError({ { QStringLiteral("errorDetail"), text } }, devIP))
+                return;
+            continue;
+        }
+        target.insert(QStringLiteral("resetEEPROM"), params.value(QStringLiteral("resetEEPROM")));
+        target.insert(QStringLiteral("needPairing"), params.value(QStringLiteral("needPairing")));
+        if (!testSWUid.isEmpty())
+            target.insert(QStringLiteral("testSWUid"), testSWUid);
+
+        auto *ctrl = new LoadProjectCtrl(this);
+        ctrl->start(target);
+        if (generation != m_generation)
+            return;
+    }
+}
+
+void LoadProject::stopMachines()
+{
+    ++m_generation;
+    // A receiver may call this from inside a report of the very machine it destroys: stop
+    // them all now, delete them once the report has returned.
+    const auto machines = findChildren<LoadProjectCtrl *>(Qt::FindDirectChildrenOnly);
+    for (LoadProjectCtrl *machine : machines) {
+        machine->stop();
+        machine->setParent(nullptr);
+        machine->deleteLater();
+    }
+}
+
+void LoadProject::abortLoad()
+{
+    stopMachines();
+}
+
+void LoadProject::resetCallbacks()
+{
+    m_files.clear();
+    m_code.clear();
+    m_configuration.clear();
+    stopMachines();
+    disconnect(this, &LoadProject::onMessage, nullptr, nullptr);
+    disconnect(this, &LoadProject::onEndLoad, nullptr, nullptr);
+    disconnect(this, &LoadProject::onError, nullptr, nullptr);
 }
 
 int programmingResponseSize(const QModbusResponse &response)

@@ -1,20 +1,70 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJSValue>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
+#include <QVariantMap>
 
 class Personalization;
 class QModbusResponse;
 
-// Programming service (context property LOADER).
+// Programming service (context property LOADER): reads a project once and starts one
+// step machine (LoadProjectCtrl) per target, whose reports arrive through its signals.
 class LoadProject : public QObject
 {
     Q_OBJECT
+    // A JavaScript object assigned to a QVariant property reaches C++ as a map without its
+    // functions on Qt 6.4; kept as a QJSValue, the table's compatible() stays callable.
+    Q_PROPERTY(QJSValue devices READ devices WRITE setDevices)
+
 public:
     explicit LoadProject(Personalization *person, QObject *parent = nullptr);
 
+    QJSValue devices() const { return m_devices; }
+    void setDevices(const QJSValue &devices);
+
+    // What the step machines read; a load shares them between its targets.
+    Personalization *personalization() const;
+    const QMap<QString, QByteArray> &files() const { return m_files; }
+    QByteArray code() const { return m_code; }
+    QVariantMap configuration() const { return m_configuration; }
+    bool lock() const { return m_lock; }
+    bool loadDUIFile() const { return m_loadDUIFile; }
+
+    bool isCompatible(int deviceHwType, int fileHwType) const;
+    QVariantMap readConfigFile(const QString &path) const;
+
+Q_SIGNALS:
+    void onMessage(const QString &msg, const QString &uid);
+    void onEndLoad(const QVariant &result, const QString &uid);
+    void onError(const QVariant &result, const QString &uid);
+
+public Q_SLOTS:
+    void abortLoad();
+
+public:
+    Q_INVOKABLE void startLoad(const QVariantMap &params);
+    Q_INVOKABLE void resetCallbacks();
+    Q_INVOKABLE QVariantMap projectFile(const QString &filePath);
+
 private:
+    // Emits onError unless a receiver has stopped the load meanwhile; false then.
+    bool reportLoadError(const QVariantMap &error, const QString &uid);
+    void stopMachines();
+
     QPointer<Personalization> m_person;
+    QMap<QString, QByteArray> m_files;
+    QByteArray m_code;
+    QVariantMap m_configuration;
+    QJSValue m_devices;
+    bool m_lock = false;
+    bool m_loadDUIFile = false;
+    // Bumped by abortLoad and resetCallbacks, so a startLoad running when a receiver
+    // calls them starts nothing more.
+    quint64 m_generation = 0;
 };
 
 // Response sizes of the programming function codes 0x4F and 0x15.

@@ -1,8 +1,13 @@
 import QtQuick
-import QtQuick.Controls
 
+// The start page: the root of the page stack for the whole run.
 HomeForm {
-    versionText: qsTr("Версия %1").arg(Qt.application.version)
+    property string forwardCaption: "Вперед >>>"
+    property bool forwardVisible: true
+    property string forwardUrl: "qrc:/ConfigDevSearch.qml"
+    property string currentUrl: "qrc:/Home.qml"
+
+    versionText: qsTr("Конфигуратор контроллеров BranTel v ") + Qt.application.version
     buildText: INFO.getCompileData()
     qtText: INFO.getVersionQT()
 }

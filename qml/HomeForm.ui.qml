@@ -1,40 +1,47 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 
 Page {
     property alias versionText: version.text
     property alias buildText: build.text
     property alias qtText: qtVersion.text
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 12
+    title: qsTr("Начало")
 
-        Image {
-            Layout.alignment: Qt.AlignHCenter
-            source: "qrc:/logo.svg"
-            sourceSize.width: 128
-            sourceSize.height: 128
-        }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: CUSTOMIZATION.applicationName()
-            font.pixelSize: 32
-        }
-        Label {
-            id: version
-            Layout.alignment: Qt.AlignHCenter
-        }
-        Label {
-            id: build
-            Layout.alignment: Qt.AlignHCenter
-            opacity: 0.7
-        }
-        Label {
-            id: qtVersion
-            Layout.alignment: Qt.AlignHCenter
-            opacity: 0.7
-        }
+    Image {
+        id: logo
+        width: 330
+        height: 148
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: -65
+        source: "qrc:/logo.svg"
+        sourceSize.width: 330
+        sourceSize.height: 148
+        fillMode: Image.PreserveAspectFit
+    }
+
+    Label {
+        id: version
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.horizontalCenterOffset: 1
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: 47
+    }
+
+    Label {
+        id: build
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 36 - height / 2
+        font.pointSize: 9
+    }
+
+    Label {
+        id: qtVersion
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 18 - height / 2
+        font.pointSize: 9
     }
 }

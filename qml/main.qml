@@ -1,10 +1,27 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Universal
+import QtQuick.Layouts
+import QtQuick.Window
 import "Components"
+import "logic.js" as JSL
+import "devices.js" as DEVICES
 
 ApplicationWindow {
     id: window
+
+    property bool longProcess: false
+    property var forwardUrl
+    property var forwardParams
+    property int borderWidth: 5
+    property int previousX
+    property int previousY
+    // How the window ends the program; tests put a recorder here.
+    property var quitApplication: function () { Qt.quit() }
+
+    readonly property Item currentPage: stackView.currentItem
+    readonly property bool darkTheme: CUSTOMIZATION.darkTheme()
+    readonly property bool windowed: window.visibility === Window.Windowed
 
     function activatWindow() {
         window.show()
@@ -12,22 +29,473 @@ ApplicationWindow {
         window.requestActivate()
     }
 
-    width: 1024
-    height: 700
+    function entryOf(parameters) {
+        if (!parameters || !(parameters.hwType in DEVICES.devices))
+            return undefined
+        return DEVICES.devices[parameters.hwType]
+    }
+
+    function isHighlighting(parameters) {
+        var entry = entryOf(parameters)
+        return entry !== undefined && entry.highlighting === true
+    }
+
+    function isPairing(parameters, modbusTcpAccess) {
+        var entry = entryOf(parameters)
+        if (entry !== undefined && "pairing" in entry && entry.pairing === false)
+            return -1
+        if ((Number(modbusTcpAccess) >>> 0) === 0xFFFFFFFF)
+            return -1
+        var password = appSettings.value("Authorization/" + parameters.uid + "t", -1)
+        console.log("isPairing - ", parameters.uid, password)
+        return Number(password) >= 0 ? 1 : 0
+    }
+
+    function clearPairing(uin) {
+        appSettings.setValue("Authorization/" + uin + "m", -1)
+        appSettings.setValue("Authorization/" + uin + "t", -1)
+    }
+
+    function maximizid() {
+        if (window.visibility === Window.Maximized) {
+            window.showNormal()
+            appSettings.maximezed = false
+        } else {
+            appSettings.maximezed = true
+            window.showMaximized()
+        }
+    }
+
+    function setWidthWindow(w) {
+        window.width = Math.max(w, window.minimumWidth)
+    }
+
+    function setHeightWindow(h) {
+        window.height = Math.max(h, window.minimumHeight)
+    }
+
+    function pageMember(name) {
+        var page = stackView.currentItem
+        return page ? page[name] : undefined
+    }
+
+    function activateTop(forward) {
+        var page = stackView.currentItem
+        if (page && typeof page.onActivated === "function")
+            page.onActivated(forward)
+    }
+
+    function goBack() {
+        var page = stackView.currentItem
+        if (typeof page.onApply === "function")
+            page.onApply()
+        if (typeof page.onPrevios === "function" && page.onPrevios() === true)
+            return
+        var params = page.previosParams
+        var url = page.previosUrl
+        if (url) {
+            var target = stackView.find(function (item) { return item.currentUrl === url })
+            stackView.pop(target ? target : null)
+        } else {
+            stackView.pop()
+        }
+        if (params) {
+            var top = stackView.currentItem
+            for (var key in params)
+                top[key] = params[key]
+        }
+        activateTop(false)
+    }
+
+    function goForward() {
+        var page = stackView.currentItem
+        if (typeof page.onApply === "function")
+            page.onApply()
+        if (typeof page.onForward === "function" && page.onForward() === true)
+            return
+        window.forwardUrl = page.forwardUrl
+        window.forwardParams = page.forwardParams
+        if (page.forwardHome === true)
+            stackView.pop(null)
+        var props = window.forwardParams !== undefined && window.forwardParams !== null ? window.forwardParams : {}
+        if (stackView.currentItem.forwardReplace === true)
+            stackView.replace(window.forwardUrl, props)
+        else
+            stackView.push(window.forwardUrl, props)
+        activateTop(true)
+    }
+
+    // Puts a window stored off every screen back on the primary one.
+    function correctPosition() {
+        console.log("Корректировка положения окна...")
+        var screens = Qt.application.screens
+        for (var i = 0; i < screens.length; ++i) {
+            var s = screens[i]
+            if (window.x < s.virtualX + s.width && window.x + window.width > s.virtualX
+                    && window.y < s.virtualY + s.height && window.y + window.height > s.virtualY) {
+                console.log("Окно находится на экране", i, "(" + s.name + ")")
+                setWidthWindow(window.width)
+                setHeightWindow(window.height)
+                return
+            }
+        }
+        console.log("Окно вне зоны видимости, перемещаем на основной экран")
+        if (screens.length === 0)
+            return
+        var primary = screens[0]
+        window.width = Math.min(800, 0.8 * primary.width)
+        window.height = Math.min(600, 0.8 * primary.height)
+        window.x = primary.virtualX + (primary.width - window.width) / 2
+        window.y = primary.virtualY + (primary.height - window.height) / 2
+    }
+
+    function resizeBy(strip, dx, dy) {
+        if (strip.left) {
+            window.x += dx
+            setWidthWindow(window.width - dx)
+        } else if (strip.right) {
+            setWidthWindow(window.width + dx)
+        }
+        if (strip.top) {
+            window.y += dy
+            setHeightWindow(window.height - dy)
+        } else if (strip.bottom) {
+            setHeightWindow(window.height + dy)
+        }
+    }
+
+    width: 800
+    height: 600
     minimumWidth: 800
-    minimumHeight: 560
+    minimumHeight: 600
     visible: true
+    flags: Qt.FramelessWindowHint | Qt.Window
     title: CUSTOMIZATION.applicationName()
-    Universal.theme: CUSTOMIZATION.darkTheme() ? Universal.Dark : Universal.Light
+    Universal.theme: darkTheme ? Universal.Dark : Universal.Light
+
+    onClosing: function (close) {
+        if (window.longProcess) {
+            close.accepted = false
+            blockCloseDlg.open()
+            return
+        }
+        var page = stackView.currentItem
+        if (page && typeof page.onApply === "function")
+            page.onApply()
+        if (typeof JSL.isModifiedFile === "function" && JSL.isModifiedFile() === true) {
+            close.accepted = false
+            prevertCloseDlg.open()
+        }
+    }
+
+    Component.onCompleted: {
+        var background = CUSTOMIZATION.backgroundColor()
+        if (background !== "")
+            window.Universal.background = background
+
+        JSL.ui.nav = stackView
+        JSL.ui.errorPath = "qrc:/ErrorMsg.qml"
+        JSL.SPMNG = SPMNG
+        JSL.TCPMNG = TCPMNG
+        LOADER.devices = DEVICES.devices
+        JSL.LOADER = LOADER
+        JSL.DATA = DATA
+
+        console.log("Загружены настройки окна:", window.x, window.y, window.width, window.height,
+                    appSettings.maximezed)
+        if (appSettings.maximezed) {
+            window.width = window.minimumWidth
+            window.height = window.minimumHeight
+            var screen = Qt.application.screens.length > 0 ? Qt.application.screens[0] : null
+            if (screen) {
+                window.x += screen.width / 2 - window.width / 2
+                window.y += screen.height / 2 - window.height / 2
+            }
+            window.visibility = Window.Maximized
+        } else {
+            correctPosition()
+        }
+    }
 
     AppSettings {
-        id: settings
+        id: appSettings
+
+        property alias x: window.x
+        property alias y: window.y
+        property alias width: window.width
+        property alias height: window.height
+        property bool maximezed: false
+        property string port: ""
+        property string speed: "9600"
+        property int parity: 2
+        property int address: 247
+        property bool fixAddress: false
+        property string protocol: "RS485"
+        property url folderProject
+        property url folderConfig
+        property url sourceBinFile
+        property int loadBinMode: 0
+        property int proxyMode: 0
+        property string ipProxy: "192.168.1.1"
+        property int portProxy: 80
+        property int personBeforeLoadProject: 0
         property string language: "ru"
     }
 
-    StackView {
-        id: pages
+    Rectangle {
+        id: frame
         anchors.fill: parent
-        initialItem: CUSTOMIZATION.startPage()
+        color: "transparent"
+        border.width: 1
+        border.color: window.darkTheme ? "darkgray" : "lightgray"
+        z: 10
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 1
+        spacing: 0
+
+        Rectangle {
+            id: titleBar
+            Layout.fillWidth: true
+            Layout.preferredHeight: 30
+            color: window.darkTheme ? "#2d2d30" : "#f0f0f0"
+
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onPressed: function (mouse) {
+                    window.previousX = mouse.x
+                    window.previousY = mouse.y
+                }
+                onPositionChanged: function (mouse) {
+                    if (window.windowed && (mouse.buttons & Qt.LeftButton)) {
+                        window.x += mouse.x - window.previousX
+                        window.y += mouse.y - window.previousY
+                    }
+                }
+                onClicked: function (mouse) {
+                    if (mouse.button === Qt.RightButton)
+                        systemMenu.openAt(titleBar, mouse.x, mouse.y)
+                }
+                onDoubleClicked: function (mouse) {
+                    if (mouse.button === Qt.LeftButton)
+                        window.maximizid()
+                }
+            }
+
+            Image {
+                id: appIcon
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                width: titleBar.height
+                height: titleBar.height
+                sourceSize.width: titleBar.height
+                sourceSize.height: titleBar.height
+                source: "qrc:/mainframe.ico"
+                fillMode: Image.PreserveAspectFit
+            }
+
+            Label {
+                anchors.left: appIcon.right
+                anchors.leftMargin: 10
+                anchors.right: titleButtons.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: window.title
+                color: window.darkTheme ? "white" : "black"
+                elide: Text.ElideRight
+            }
+
+            Row {
+                id: titleButtons
+                anchors.right: parent.right
+                height: parent.height
+                spacing: 10
+
+                TitleBarButton {
+                    height: titleBar.height
+                    iconSource: "qrc:/resources/min.svg"
+                    tooltip: qsTr("Свернуть")
+                    onClicked: window.showMinimized()
+                }
+                TitleBarButton {
+                    objectName: "maximizeButton"
+                    height: titleBar.height
+                    iconSource: window.visibility === Window.Maximized ? "qrc:/resources/max2.svg" : "qrc:/resources/max.svg"
+                    tooltip: window.visibility === Window.Maximized ? qsTr("Восстановить") : qsTr("Развернуть")
+                    onClicked: window.maximizid()
+                }
+                TitleBarButton {
+                    objectName: "closeButton"
+                    height: titleBar.height
+                    iconSource: "qrc:/resources/close.svg"
+                    tooltip: qsTr("Закрыть")
+                    isCloseButton: true
+                    onClicked: window.close()
+                }
+            }
+        }
+
+        ToolBar {
+            id: topBar
+            Layout.fillWidth: true
+            Layout.preferredHeight: 50
+
+            RowLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                Repeater {
+                    model: window.currentPage && window.currentPage.toolbarButtons ? window.currentPage.toolbarButtons : []
+                    ToolButton {
+                        Layout.fillHeight: true
+                        Layout.preferredWidth: 50
+                        icon.source: modelData.icon
+                        icon.width: 32
+                        icon.height: 32
+                        ToolTip.visible: hovered && modelData.text !== undefined && modelData.text !== ""
+                        ToolTip.text: modelData.text !== undefined ? modelData.text : ""
+                        onClicked: {
+                            if (typeof modelData.action === "function")
+                                modelData.action()
+                        }
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                ToolButton {
+                    objectName: "helpButton"
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 50
+                    visible: CUSTOMIZATION.getWebHelp() !== ""
+                    icon.source: "qrc:/resources/help.svg"
+                    icon.width: 32
+                    icon.height: 32
+                    onClicked: Qt.openUrlExternally(CUSTOMIZATION.getWebHelp())
+                }
+                ToolButton {
+                    objectName: "settingsButton"
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 50
+                    visible: !(window.currentPage && window.currentPage.currentUrl === "qrc:/Settings.qml")
+                    icon.source: "qrc:/resources/gear.svg"
+                    icon.width: 32
+                    icon.height: 32
+                    onClicked: {
+                        if (window.longProcess)
+                            blockSettingDlg.open()
+                        else
+                            JSL.ui.forward({ url: "qrc:/Settings.qml", params: {}, replace: false })
+                    }
+                }
+            }
+
+            Label {
+                objectName: "pageTitle"
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 300)
+                elide: Text.ElideRight
+                font.pixelSize: 20
+                text: window.currentPage && window.currentPage.title ? window.currentPage.title : qsTr("Страница")
+            }
+        }
+
+        StackView {
+            id: stackView
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            initialItem: CUSTOMIZATION.startPage()
+        }
+
+        ToolBar {
+            id: bottomBar
+            Layout.fillWidth: true
+
+            Button {
+                objectName: "backButton"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.margins: 2
+                anchors.leftMargin: 8
+                visible: window.currentPage ? window.currentPage.previosVisible === true : false
+                text: window.currentPage && window.currentPage.previosCaption ? window.currentPage.previosCaption : qsTr("<<< Назад")
+                onClicked: window.goBack()
+            }
+            Button {
+                objectName: "forwardButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.margins: 2
+                anchors.rightMargin: 8
+                visible: window.currentPage ? window.currentPage.forwardVisible === true : false
+                text: window.currentPage && window.currentPage.forwardCaption ? window.currentPage.forwardCaption : "Вперед >>>"
+                onClicked: window.goForward()
+            }
+            implicitHeight: 48
+        }
+    }
+
+    // Resize strips along the edges and at the corners, over the content.
+    Repeater {
+        model: [
+            { left: true, top: true, shape: Qt.SizeFDiagCursor },
+            { top: true, shape: Qt.SizeVerCursor },
+            { right: true, top: true, shape: Qt.SizeBDiagCursor },
+            { left: true, shape: Qt.SizeHorCursor },
+            { right: true, shape: Qt.SizeHorCursor },
+            { left: true, bottom: true, shape: Qt.SizeBDiagCursor },
+            { bottom: true, shape: Qt.SizeVerCursor },
+            { right: true, bottom: true, shape: Qt.SizeFDiagCursor }
+        ]
+        MouseArea {
+            z: 20
+            x: modelData.left ? 0 : (modelData.right ? window.width - window.borderWidth : window.borderWidth)
+            y: modelData.top ? 0 : (modelData.bottom ? window.height - window.borderWidth : window.borderWidth)
+            width: modelData.left || modelData.right ? window.borderWidth : window.width - 2 * window.borderWidth
+            height: modelData.top || modelData.bottom ? window.borderWidth : window.height - 2 * window.borderWidth
+            enabled: window.windowed
+            cursorShape: modelData.shape
+            onPressed: function (mouse) {
+                window.previousX = mouse.x
+                window.previousY = mouse.y
+            }
+            onPositionChanged: function (mouse) {
+                window.resizeBy(modelData, mouse.x - window.previousX, mouse.y - window.previousY)
+            }
+        }
+    }
+
+    SystemMenu {
+        id: systemMenu
+        target: window
+    }
+
+    MessageBox {
+        id: blockCloseDlg
+        objectName: "blockCloseDlg"
+        text: "Закрытие программы невозможно, дождитесь завершения процесса."
+    }
+
+    MessageBox {
+        id: blockSettingDlg
+        objectName: "blockSettingDlg"
+        text: "Открытие настроек временно заблокировано, дождитесь завершения процесса."
+    }
+
+    MessageBox {
+        id: prevertCloseDlg
+        objectName: "prevertCloseDlg"
+        title: "Закрытие программы"
+        text: "Конфигурация контроллера была изменена.<br>Сохранить изменения в файл?"
+        standardButtons: Dialog.Yes | Dialog.No
+        // Only a save that succeeded lets the program end; otherwise the changes stay open.
+        onAccepted: {
+            JSL.writeToFile(function (ok) {
+                if (ok === true)
+                    Qt.callLater(window.quitApplication)
+            })
+        }
+        onRejected: Qt.callLater(window.quitApplication)
     }
 }

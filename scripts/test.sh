@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-# The Modbus parsers and the discovery datagram under libFuzzer, bounded; a finding fails the run.
+# The Modbus parsers, the discovery datagram and the cache files under libFuzzer, bounded; a finding fails the run.
 fuzz/run.sh
 export QT_QPA_PLATFORM=offscreen
 cd "${QUORVEL_BUILD_DIR:-build}"

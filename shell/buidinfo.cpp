@@ -78,6 +78,16 @@ QVariantMap BuidInfo::appInfo() const
     };
 }
 
+void BuidInfo::toastShow(const QString &text)
+{
+    Q_EMIT toast(text);
+}
+
+void BuidInfo::vibrate(int ms)
+{
+    qDebug().noquote() << "vibrate" << ms << "ms";
+}
+
 bool BuidInfo::hasTranslation() const
 {
     return !translator->isEmpty();

@@ -14,6 +14,8 @@ public:
 
 Q_SIGNALS:
     void changeTranslator();
+    // The main window shows it briefly over the current page.
+    void toast(const QString &text);
 
 public:
     Q_INVOKABLE QString getCompileData() const;
@@ -21,6 +23,9 @@ public:
     Q_INVOKABLE void applayTranslator(const QString &lang);
     Q_INVOKABLE void applayTranslator();
     Q_INVOKABLE QVariantMap appInfo() const;
+    Q_INVOKABLE void toastShow(const QString &text);
+    // A desktop has nothing to vibrate: the request is only logged.
+    Q_INVOKABLE void vibrate(int ms);
 
     // True while the translator holds a loaded catalogue.
     bool hasTranslation() const;

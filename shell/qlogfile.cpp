@@ -1,5 +1,7 @@
 #include "qlogfile.h"
 
+#include "wholewrite.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -31,15 +33,14 @@ QString items(std::initializer_list<QString> list)
 }
 } // namespace
 
-QLogFile::Stream::~Stream()
-{
-    if (auto *file = qobject_cast<QFileDevice *>(m_device))
-        file->flush();
-}
+QLogFile::Stream::~Stream() = default;
 
 QLogFile::Stream &QLogFile::Stream::operator<<(const QString &text)
 {
-    m_device->write((text + QLatin1Char(' ')).toUtf8());
+    if (m_log)
+        m_log->write(text + QLatin1Char(' '));
+    else
+        m_device->write((text + QLatin1Char(' ')).toUtf8());
     return *this;
 }
 
@@ -119,10 +120,17 @@ QString QLogFile::errorFilePath() const
     return QDir::tempPath() + QStringLiteral("/logfile_errors.") + m_extension;
 }
 
-void QLogFile::write(const QString &text)
+bool QLogFile::write(const QString &text)
 {
-    m_file.write(text.toUtf8());
-    m_file.flush();
+    if (!m_file.isOpen())
+        return false;
+    if (writeWhole(m_file, text.toUtf8()))
+        return true;
+    // A full disk fails the log as a file that does not open does: lines must not
+    // vanish without a word.
+    if (m_minLevel != OffLevel)
+        reportError(QStringLiteral("Can't write file - error ") + m_file.errorString());
+    return false;
 }
 
 bool QLogFile::ensureOpen(int level)
@@ -245,7 +253,7 @@ QLogFile::Stream QLogFile::stream(int level)
         return Stream(&m_scratch);
     }
     write(QLatin1Char('\n') + m_clock().toString(TimeFormat) + QLatin1Char(' '));
-    return Stream(&m_file);
+    return Stream(&m_file, this);
 }
 
 void QLogFile::reportError(const QString &text)
@@ -264,6 +272,6 @@ void writeLog(QLogFile *log, const QString &text, int level)
 {
     if (!log || !log->ensureOpen(level))
         return;
-    log->write(QStringLiteral("\n"));
-    log->write(log->m_clock().toString(TimeFormat) + QLatin1Char(' ') + text);
+    if (log->write(QStringLiteral("\n")))
+        log->write(log->m_clock().toString(TimeFormat) + QLatin1Char(' ') + text);
 }

@@ -18,7 +18,8 @@ public:
     class Stream
     {
     public:
-        explicit Stream(QIODevice *device) : m_device(device) { }
+        // Writes to the log's file through log, so that a failed write switches it off.
+        explicit Stream(QIODevice *device, QLogFile *log = nullptr) : m_device(device), m_log(log) { }
         ~Stream();
         Stream(const Stream &) = delete;
         Stream &operator=(const Stream &) = delete;
@@ -30,6 +31,7 @@ public:
 
     private:
         QIODevice *m_device;
+        QLogFile *m_log;
     };
 
     using Clock = std::function<QDateTime()>;
@@ -74,7 +76,8 @@ private:
     bool rotate(const QString &reason);
     bool openNext(const QDateTime &now);
     bool cleanup();
-    void write(const QString &text);
+    // False when the file is closed or the write failed; a failure switches the log off.
+    bool write(const QString &text);
 
     int m_openDay = 0;
     QFile m_file;

@@ -2,6 +2,7 @@
 
 #include "decryptconfig.h"
 #include "shelllogging.h"
+#include "wholewrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +17,6 @@ void QMLFileIo::setPath(const QString &path)
     Q_EMIT pathChanged(path);
 }
 
-void QMLFileIo::writeFile(const QString &text, QIODevice::OpenMode mode)
-{
-    QFile file(m_path);
-    if (!file.open(mode))
-        return;
-    file.write(text.toUtf8());
-}
-
 void QMLFileIo::write(const QString &text)
 {
     // Written aside and renamed over the file: a write that fails half-way (disk
@@ -31,23 +24,24 @@ void QMLFileIo::write(const QString &text)
     QSaveFile file(m_path);
     // Where the folder is not writable but the file is, write in place as before.
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    // A short write sets no error of its own and commit() does not see a failed
-    // flush: compare the count and flush here.
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        qCWarning(lcShell).noquote() << "Can't write" << m_path << file.errorString();
-        file.cancelWriting();
+    // A failed write is told as a failed read is: through error.
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = file.errorString();
         return;
     }
-    if (!file.commit())
-        qCWarning(lcShell).noquote() << "Can't write" << m_path << file.errorString();
+    // commit() does not see a failed flush: writeWhole flushes here.
+    if (!writeWhole(file, text.toUtf8()) || !file.commit()) {
+        m_error = file.errorString();
+        qCWarning(lcShell).noquote() << "Can't write" << m_path << m_error;
+        file.cancelWriting();
+    }
 }
 
 void QMLFileIo::append(const QString &text)
 {
-    writeFile(text, QIODevice::WriteOnly | QIODevice::Append);
+    QFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || !writeWhole(file, text.toUtf8()))
+        m_error = file.errorString();
 }
 
 QString QMLFileIo::readAll()

@@ -12,7 +12,7 @@ class QMLFileIo : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
-    // The last failed read's text; a later success does not clear it.
+    // The last failed read's or write's text; a later success does not clear it.
     Q_PROPERTY(QString error READ lastError)
 
 public:
@@ -41,8 +41,6 @@ public:
     Q_INVOKABLE QByteArray decrypto(const QByteArray &data) const;
 
 private:
-    void writeFile(const QString &text, QIODevice::OpenMode mode);
-
     QString m_path;
     QString m_error;
 };

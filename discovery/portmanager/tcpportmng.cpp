@@ -149,8 +149,8 @@ void TCPPortMng::settingsReplied(QNetworkReply *reply, QVariantMap record, const
     const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
     if (doc.isObject())
         record.insert(QStringLiteral("settings"), doc.object().toVariantMap());
-    qCDebug(lcDiscovery).noquote() << QStringLiteral("QNetworkReply::finished data.json: %1")
-                                          .arg(QString::fromUtf8(QJsonDocument(doc.object()).toJson(QJsonDocument::Compact)));
+    // The settings may carry the device's accounts: only their size is logged.
+    qCDebug(lcDiscovery).noquote() << "QNetworkReply::finished data.json:" << doc.object().size() << "keys";
     identifyOverTcp(address, record);
 }
 
@@ -182,7 +182,9 @@ void TCPPortMng::identifyOverTcp(const QString &address, const QVariantMap &reco
 QNetworkReply *TCPPortMng::get(const QString &address, const QString &path)
 {
     const QUrl url = DeviceHttp::url(address, path);
-    qCDebug(lcDiscovery).noquote() << "send request " + url.toString();
+    // A pairing token in the query works like the password: it stays out of the log.
+    qCDebug(lcDiscovery).noquote() << "send request " + url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)
+                                          + (url.hasQuery() ? QStringLiteral(" (query hidden)") : QString());
     QNetworkReply *reply = m_network->get(DeviceHttp::request(url, true));
     connect(this, &TCPPortMng::abortHTTP, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::errorOccurred, this, &TCPPortMng::replyError);

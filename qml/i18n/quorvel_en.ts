@@ -123,6 +123,10 @@
         <source>Версия %1</source>
         <translation>Version %1</translation>
     </message>
+    <message>
+        <source>Конфигуратор контроллеров BranTel v </source>
+        <translation>Brantel controller configurator v </translation>
+    </message>
 </context>
 <context>
     <name>QModbusClient</name>
@@ -141,6 +145,10 @@
     <message>
         <source>Invalid Modbus request.</source>
         <translation>Invalid Modbus request.</translation>
+    </message>
+    <message>
+        <source>The response does not match the request.</source>
+        <translation>The response does not match the request.</translation>
     </message>
 </context>
 <context>
@@ -195,6 +203,10 @@
     <message>
         <source>TCP socket error (%1).</source>
         <translation>TCP socket error (%1).</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <translation>Connection timed out</translation>
     </message>
     <message>
         <source>Could not write request to socket.</source>
@@ -454,6 +466,421 @@
     <message>
         <source>Устройство вернуло ошибку %1</source>
         <translation>The device returned error %1</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProject</name>
+    <message>
+        <source>Ошибка открытия файла конфигурации</source>
+        <translation>Cannot open the configuration file</translation>
+    </message>
+    <message>
+        <source>Ошибочный формат файла конфигурации. %1</source>
+        <translation>Wrong configuration file format. %1</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия проекта</source>
+        <translation>Cannot open the project</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия файла проекта, выберите файл с расширением upd.</source>
+        <translation>Cannot open the project file, choose a file with the upd extension.</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия файла проекта</source>
+        <translation>Cannot open the project file</translation>
+    </message>
+    <message>
+        <source>Файл проекта поврежден, не совпадает контрольная сумма</source>
+        <translation>The project file is damaged: the checksum does not match</translation>
+    </message>
+    <message>
+        <source>Файл проекта имеет неправильный формат. %1</source>
+        <translation>The project file has a wrong format. %1</translation>
+    </message>
+    <message>
+        <source>Файл обновления не содержит информации о коде программы. Создайте новый файл обновления в поледней версии программы</source>
+        <translation>The update file carries no program code information. Create a new update file with the latest version of the program</translation>
+    </message>
+    <message>
+        <source>Формат открываемого файла создан для более новой версии, необходимо обновить приложение.</source>
+        <translation>The file was made for a newer version: update the application.</translation>
+    </message>
+    <message>
+        <source>Не выбран файл проекта или конфигурации.</source>
+        <translation>No project or configuration file chosen.</translation>
+    </message>
+    <message>
+        <source>Тип контроллера (0x%1) не совпадает с типом указанном в файле (0x%2).</source>
+        <translation>The controller type (0x%1) does not match the type in the file (0x%2).</translation>
+    </message>
+    <message>
+        <source>Для загрузки этого проекта номер сборки ядра контроллера должен быть не меньше %1.</source>
+        <translation>To load this project the controller core build must be at least %1.</translation>
+    </message>
+</context>
+<context>
+    <name>VDownloader</name>
+    <message>
+        <source>Ошибка адреса url. Необходимо использовать протокол http(s)</source>
+        <translation>Wrong URL. Use the http(s) protocol</translation>
+    </message>
+    <message>
+        <source>Необходима аутентификация в прокси</source>
+        <translation>The proxy requires authentication</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProjectCtrl</name>
+    <message>
+        <source>Загрузка успешно завершена.</source>
+        <translation>Loading finished successfully.</translation>
+    </message>
+    <message>
+        <source>Ошибка подключения к контроллеру</source>
+        <translation>Cannot connect to the controller</translation>
+    </message>
+    <message>
+        <source>Подключение к контроллеру</source>
+        <translation>Connecting to the controller</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия порта</source>
+        <translation>Cannot open the port</translation>
+    </message>
+    <message>
+        <source>Проверка устройства перед программированием...</source>
+        <translation>Checking the device before programming...</translation>
+    </message>
+    <message>
+        <source>Выбранный файл предназначен для контроллера с другим кодом программы.</source>
+        <translation>The chosen file is meant for a controller with another program.</translation>
+    </message>
+    <message>
+        <source>Не возможно проверить код программы, загруженной в контроллер. Возможно контроллер не поддерживает такую возможность.</source>
+        <translation>Cannot check the program loaded in the controller. The controller may not support it.</translation>
+    </message>
+    <message>
+        <source>Установка режима программирования...</source>
+        <translation>Switching to programming mode...</translation>
+    </message>
+    <message>
+        <source>Требуется сопряжение с устройством</source>
+        <translation>Pairing with the device is required</translation>
+    </message>
+    <message>
+        <source>Ошибка протокола Modbus %1</source>
+        <translation>Modbus protocol error %1</translation>
+    </message>
+    <message>
+        <source>Ошибка перехода в режим программирования</source>
+        <translation>Cannot switch to programming mode</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта %1%</source>
+        <translation>Loading the project %1%</translation>
+    </message>
+    <message>
+        <source>Ошибка команды записи кода интерпретатора</source>
+        <translation>Interpreter code write command failed</translation>
+    </message>
+    <message>
+        <source>Ошибка команды создания файла %1. %2</source>
+        <translation>File create command failed for %1. %2</translation>
+    </message>
+    <message>
+        <source>Ошибка команды удаления файла %1. %2</source>
+        <translation>File delete command failed for %1. %2</translation>
+    </message>
+    <message>
+        <source>Загрузка файла %1 - %2%</source>
+        <translation>Loading file %1 - %2%</translation>
+    </message>
+    <message>
+        <source>Ошибка команды закрытия файла. %1</source>
+        <translation>File close command failed. %1</translation>
+    </message>
+    <message>
+        <source>Ошибка команды загрузки файла. %1</source>
+        <translation>File write command failed. %1</translation>
+    </message>
+    <message>
+        <source>Установка рабочего режима</source>
+        <translation>Switching to working mode</translation>
+    </message>
+    <message>
+        <source>Ошибка перевода устройства в рабочий режим</source>
+        <translation>Cannot switch the device to working mode</translation>
+    </message>
+    <message>
+        <source>Проверка связи после программирования...</source>
+        <translation>Checking the connection after programming...</translation>
+    </message>
+    <message>
+        <source>Ошибка подключения к устройству после программирования.</source>
+        <translation>Cannot connect to the device after programming.</translation>
+    </message>
+    <message>
+        <source>
+Адрес устройства установлен в 247, параметры всех портов - 9600/Чёт</source>
+        <translation>
+The device address is set to 247, all ports to 9600/Even</translation>
+    </message>
+    <message>
+        <source>Устройство не ответило после программирования. Адрес и параметры порта устройства были выставлены по умолчанию. Необходимо повторить поиск.</source>
+        <translation>The device did not answer after programming. Its address and port settings were set to the defaults. Search for it again.</translation>
+    </message>
+    <message>
+        <source>Загрузка конфигурации</source>
+        <translation>Loading the configuration</translation>
+    </message>
+    <message>
+        <source>Ошибка загрузки конфигурации.</source>
+        <translation>Configuration loading failed.</translation>
+    </message>
+    <message>
+        <source>Требуется сопряжение контроллера.</source>
+        <translation>The controller needs pairing.</translation>
+    </message>
+    <message>
+        <source>Запрос авторизации...</source>
+        <translation>Requesting authorization...</translation>
+    </message>
+    <message>
+        <source>Ошибка запроса авторизации. %1</source>
+        <translation>Authorization request failed. %1</translation>
+    </message>
+    <message>
+        <source>Проверка персонализации...</source>
+        <translation>Checking personalization...</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта невозможна, отсутствует ключ персонализации.</source>
+        <translation>The project cannot be loaded: the personalization key is missing.</translation>
+    </message>
+    <message>
+        <source>Персонализация...</source>
+        <translation>Personalization...</translation>
+    </message>
+    <message>
+        <source>Ошибка разблокировки устройства</source>
+        <translation>Cannot unlock the device</translation>
+    </message>
+    <message>
+        <source>Ошибка блокировки устройства</source>
+        <translation>Cannot lock the device</translation>
+    </message>
+</context>
+<context>
+    <name>MBFileFunction</name>
+    <message>
+        <source>Устройство вернуло ошибку %1</source>
+        <translation>The device returned error %1</translation>
+    </message>
+</context>
+<context>
+    <name>MBFileRead</name>
+    <message>
+        <source>Ошибочный ответ при чтении файла %1</source>
+        <translation>Wrong answer while reading file %1</translation>
+    </message>
+    <message>
+        <source>Ошибочная длина ответа</source>
+        <translation>Wrong answer length</translation>
+    </message>
+    <message>
+        <source>В ответе ошибочный handle</source>
+        <translation>Wrong handle in the answer</translation>
+    </message>
+    <message>
+        <source>Ошибочная длина хеша</source>
+        <translation>Wrong digest length</translation>
+    </message>
+</context>
+<context>
+    <name>HomeForm.ui</name>
+    <message>
+        <source>Начало</source>
+        <translation>Begin</translation>
+    </message>
+</context>
+<context>
+    <name>logic</name>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Калибровка &gt;&gt;&gt;</source>
+        <translation>Calibration &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
+    </message>
+    <message>
+        <source>При запуске калибровки её предыдущие коэффициенты будут сброшены на значение по умолчанию.</source>
+        <translation>When you start calibration, its previous coefficients will be reset to the default value.</translation>
+    </message>
+    <message>
+        <source>Внимание!!!! 
+ В процессе калибровки аналоговые выходы AOUT1 И AOUT2 будут выдавать напряжение около 10 вольт.  Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
+        <translation>Attention!!!!
+During the calibration process, the analog outputs AOUT1 and AOUT2 will output a voltage of about 10 volts. Make sure that no actuators are connected to these outputs.</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Свернуть</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Развернуть</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Страница</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+</context>
+<context>
+    <name>WaitMsgForm.ui</name>
+    <message>
+        <source>Ждите...</source>
+        <translation>Wait...</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorMsgForm.ui</name>
+    <message>
+        <source>Внимание.</source>
+        <translation>Attention.</translation>
+    </message>
+    <message>
+        <source>Заголовок сообщения</source>
+        <translation>Message title</translation>
+    </message>
+    <message>
+        <source>Подробно</source>
+        <translation>Detail</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorMsg</name>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SystemMenu</name>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Свернуть</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Развернуть</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigDevSearch</name>
+    <message>
+        <source>Настройки поиска</source>
+        <translation>Search settings</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>VButtonUser</name>
+    <message>
+        <source>зарегистрирован %1</source>
+        <translation>registered %1</translation>
+    </message>
+</context>
+<context>
+    <name>VComboBox</name>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>VComboBoxLanguage</name>
+    <message>
+        <source>Язык</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Русский</source>
+        <translation>Russian</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Измеренное значение</source>
+        <translation>Measured value</translation>
+    </message>
+    <message>
+        <source>Расчитанное значение</source>
+        <translation>Calculated value</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Статус</source>
+        <translation>Status</translation>
     </message>
 </context>
 <context>
@@ -768,6 +1195,593 @@ Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values dif
     <message>
         <source>Напряжение</source>
         <translation>Voltage</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigForm.ui</name>
+    <message>
+        <source>Выбор технологической схемы</source>
+        <translation>Process schema choice</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigWizardAddCooler</name>
+    <message>
+        <source>Выберите тип охладителя</source>
+        <translation>Choose the cooler type</translation>
+    </message>
+    <message>
+        <source>---
+
+### Что выбрать?
+
+- **Жидкостный охладитель** подойдёт для крупных объектов с центральной системой холодоснабжения, где важна экономичность эксплуатации.
+- **Фреоновый охладитель** подойдёт для небольших и средних систем, где важны автономность и быстрое охлаждение.
+
+---
+
+### Сравнение жидкостных и фреоновых охладителей
+
+| **Параметр** | **Жидкостной охладитель** | **Фреоновый охладитель** |
+|---|---|---|
+| **Источник охлаждения** | Холодная вода или жидкость | Фреон (хладагент) |
+| **Стоимость установки** | Высокая | Очень высокая |
+| **Эксплуатационные расходы** | Низкие (дешевая охлажденная жидкость) | Высокие (энергопотребление компрессора) |
+| **Мощность** | Высокая | Ограниченная |
+| **Скорость охлаждения** | Медленнее | Быстро |
+| **Сложность монтажа** | Сложно (подключение к системе охлаждения) | Проще (автономная система) |
+| **Обслуживание** | Регулярное (чистка теплообменника) | Регулярное (проверка хладагента) |
+| **Применение** | Крупные системы | Небольшие и средние системы |
+
+---
+</source>
+        <translation>---
+
+### What to choose?
+
+- A **liquid cooler** suits large sites with central chilled water, where economical running matters.
+- A **freon cooler** suits small and medium systems, where autonomy and fast cooling matter.
+
+---
+
+### Liquid and freon coolers compared
+
+| **Parameter** | **Liquid cooler** | **Freon cooler** |
+|---|---|---|
+| **Source of cold** | Chilled water or liquid | Freon (refrigerant) |
+| **Installation cost** | High | Very high |
+| **Running costs** | Low (cheap chilled liquid) | High (compressor energy) |
+| **Power** | High | Limited |
+| **Cooling speed** | Slower | Fast |
+| **Installation** | Complex (connection to the cooling system) | Simpler (self-contained system) |
+| **Service** | Regular (cleaning the exchanger) | Regular (checking the refrigerant) |
+| **Use** | Large systems | Small and medium systems |
+
+---
+</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigWizardAddCoolerDetails</name>
+    <message>
+        <source>%1 охладитель</source>
+        <translation>%1 cooler</translation>
+    </message>
+    <message>
+        <source>Ротация компрессорных блоков</source>
+        <translation>Compressor unit rotation</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Гистерезис охладителя, С</source>
+        <translation>Cooler hysteresis, °C</translation>
+    </message>
+    <message>
+        <source>Цикл включения/отключения компрессора фреонового охладителя, мин</source>
+        <translation>Freon cooler compressor on/off cycle, min</translation>
+    </message>
+    <message>
+        <source>Температура наружного воздуха для перехода в режим «Охлаждение»</source>
+        <translation>Outdoor air temperature for switching to &quot;Cooling&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigWizardAddDetails</name>
+    <message>
+        <source>Минимальное значение температуры воздуха в приточном канале</source>
+        <translation>Minimum supply duct air temperature</translation>
+    </message>
+    <message>
+        <source>Основной регулятор dI</source>
+        <translation>Main controller dI</translation>
+    </message>
+    <message>
+        <source>Основной регулятор dP</source>
+        <translation>Main controller dP</translation>
+    </message>
+    <message>
+        <source>Основной регулятор Tqut</source>
+        <translation>Main controller Tqut</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigWizardAddFanDetails</name>
+    <message>
+        <source>Максимальное количество скоростей вентилятора</source>
+        <translation>Maximum number of fan speeds</translation>
+    </message>
+    <message>
+        <source>Минимальная скорость вентилятора, %</source>
+        <translation>Minimum fan speed, %</translation>
+    </message>
+    <message>
+        <source>Максимальная скорость вентилятора, %</source>
+        <translation>Maximum fan speed, %</translation>
+    </message>
+    <message>
+        <source>Автоматический режим управления производительностью вентилятора</source>
+        <translation>Automatic fan capacity control</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigWizardAddHeater</name>
+    <message>
+        <source>Выберите тип теплообменника</source>
+        <translation>Choose the heater type</translation>
+    </message>
+    <message>
+        <source>---
+
+### Что выбрать?
+
+- **Электрический нагреватель** подойдёт для небольшой системы, когда нет доступа к горячей воде или нужно простое и быстрое решение.
+- **Водяной нагреватель** подойдёт для крупных объектов с центральным отоплением, где важна экономичность эксплуатации.
+
+---
+
+### Сравнение электрических и водяных нагревателей
+
+| **Параметр** | **Электрический нагреватель** | **Водяной нагреватель** |
+|---|---|---|
+| **Источник энергии** | Электричество | Горячая вода (отопление) |
+| **Стоимость установки** | Низкая | Высокая |
+| **Эксплуатационные расходы** | Высокие (дорогое электричество) | Низкие (дешевая горячая вода) |
+| **Мощность** | Ограниченная | Высокая |
+| **Скорость нагрева** | Быстро | Медленнее |
+| **Сложность монтажа** | Просто | Сложно (подключение к отоплению) |
+| **Обслуживание** | Минимальное | Регулярное (чистка теплообменника) |
+| **Применение** | Небольшие системы | Крупные системы |
+
+---
+</source>
+        <translation>---
+
+### What to choose?
+
+- An **electric heater** suits a small system, no access to hot water, or a need for a simple and quick solution.
+- A **water heater** suits large sites with central heating, where economical running matters.
+
+---
+
+### Electric and water heaters compared
+
+| **Parameter** | **Electric heater** | **Water heater** |
+|---|---|---|
+| **Energy source** | Electricity | Hot water (heating) |
+| **Installation cost** | Low | High |
+| **Running costs** | High (expensive electricity) | Low (cheap hot water) |
+| **Power** | Limited | High |
+| **Heating speed** | Fast | Slower |
+| **Installation** | Simple | Complex (connection to heating) |
+| **Service** | Minimal | Regular (cleaning the exchanger) |
+| **Use** | Small systems | Large systems |
+
+---
+</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigWizardAddHeaterDetails</name>
+    <message>
+        <source>%1 теплообменник</source>
+        <translation>%1 heater</translation>
+    </message>
+    <message>
+        <source>Температура наружного воздуха для перехода в режим «Нагревание»</source>
+        <translation>Outdoor air temperature for switching to &quot;Heating&quot;</translation>
+    </message>
+    <message>
+        <source>Максимум секций ШИМ</source>
+        <translation>Maximum PWM sections</translation>
+    </message>
+    <message>
+        <source>Две</source>
+        <translation>Two</translation>
+    </message>
+    <message>
+        <source>Три</source>
+        <translation>Three</translation>
+    </message>
+    <message>
+        <source>Пять</source>
+        <translation>Five</translation>
+    </message>
+    <message>
+        <source>Тип управления электрическим нагревателем</source>
+        <translation>Electric heater control type</translation>
+    </message>
+    <message>
+        <source>Период ШИМ, сек</source>
+        <translation>PWM period, s</translation>
+    </message>
+    <message>
+        <source>Время продувки теплообменника, сек</source>
+        <translation>Heater purge time, s</translation>
+    </message>
+    <message>
+        <source>Время прогрева теплообменника, сек</source>
+        <translation>Heater warm-up time, s</translation>
+    </message>
+    <message>
+        <source>Температура отработанного теплоносителя для дежурного режима</source>
+        <translation>Return water temperature for standby</translation>
+    </message>
+    <message>
+        <source>Температура отработанного теплоносителя пусковая</source>
+        <translation>Return water temperature for start-up</translation>
+    </message>
+    <message>
+        <source>Температура отработанного теплоносителя аварийная, замерзания</source>
+        <translation>Return water temperature for frost alarm</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigWizardFinal</name>
+    <message>
+        <source>Результат мастера:</source>
+        <translation>Wizard result:</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigWizardStart</name>
+    <message>
+        <source>Следуйте инструкциям мастера для конфигурирования вент установки.</source>
+        <translation>Follow the wizard&apos;s steps to configure the ventilation unit.</translation>
+    </message>
+</context>
+<context>
+    <name>WizardData</name>
+    <message>
+        <source>Электричеcкий</source>
+        <translation>Electric</translation>
+    </message>
+    <message>
+        <source>## **Электрические нагреватели**
+
+### **Принцип работы**
+Воздух проходит через нагревательные элементы (ТЭНы), которые преобразуют электрическую энергию в тепло. Мощность регулируется широтно-импульсной модуляцией и включением дополнительных ступеней.
+
+### **Конструкция**
+- **Нагревательный элемент:** трубчатые ТЭНы или открытые спирали.
+- **Корпус:** оцинкованная сталь, фланцы под воздуховод.
+- **Регулятор температуры:** управляет ступенями и ШИМ по датчику в канале.
+- **Защита от перегрева:** термостаты, отключающие нагрев при опасной температуре.
+
+### **Преимущества**
+1. **Простота установки:** нужен только электрический кабель.
+2. **Компактность:** небольшие размеры при заданной мощности.
+3. **Точность регулировки:** плавное управление мощностью.
+4. **Быстрый нагрев:** выход на режим за секунды.
+5. **Универсальность:** работает там, где нет горячей воды.
+
+### **Недостатки**
+1. **Высокое энергопотребление:** электричество дороже тепла от котельной.
+2. **Ограниченная мощность:** её ограничивает выделенная электрическая мощность.
+3. **Эксплуатационные расходы:** растут с объёмом нагреваемого воздуха.
+
+### **Применение**
+- Небольшие офисы и жилые помещения.
+- Местная вентиляция отдельных помещений.
+- Системы, работающие время от времени.</source>
+        <translation>## **Electric heaters**
+
+### **How it works**
+Air passes over heating elements that turn electric energy into heat. The power is controlled by pulse-width modulation and by switching extra stages.
+
+### **Construction**
+- **Heating element:** tubular elements or open coils.
+- **Casing:** galvanised steel with duct flanges.
+- **Temperature controller:** drives the stages and the PWM from the duct sensor.
+- **Overheat protection:** thermostats that cut the heating at a dangerous temperature.
+
+### **Advantages**
+1. **Easy installation:** only a power cable is needed.
+2. **Compactness:** small size for the power.
+3. **Precise control:** smooth power control.
+4. **Fast heating:** reaches the set point in seconds.
+5. **Versatility:** works where there is no hot water.
+
+### **Drawbacks**
+1. **High energy use:** electricity costs more than heat from a boiler house.
+2. **Limited power:** bounded by the electric power available.
+3. **Running costs:** grow with the air volume heated.
+
+### **Use**
+- Small offices and homes.
+- Local ventilation of single rooms.
+- Systems that run now and then.</translation>
+    </message>
+    <message>
+        <source>Жидкостный</source>
+        <translation>Liquid</translation>
+    </message>
+    <message>
+        <source>## **Водяные нагреватели (калориферы)**
+
+### **Принцип работы**
+Горячая вода из системы отопления проходит по трубкам теплообменника и отдаёт тепло воздуху. Мощность регулируется трёхходовым клапаном и циркуляционным насосом.
+
+### **Конструкция**
+- **Теплообменник:** медные трубки с алюминиевым оребрением.
+- **Корпус:** оцинкованная сталь, фланцы под воздуховод.
+- **Подключение к системе отопления:** подающий и обратный трубопроводы, узел смешения.
+- **Регулятор температуры:** управляет клапаном по температуре воздуха и обратной воды.
+- **Дренажная система:** слив воды при обслуживании и защита от замерзания.
+
+### **Преимущества**
+1. **Экономичность:** тепло от котельной дешевле электричества.
+2. **Высокая мощность:** нагрев больших объёмов воздуха.
+3. **Надежность:** простая конструкция без нагревательных элементов.
+4. **Низкие эксплуатационные расходы:** малое потребление электроэнергии.
+
+### **Недостатки**
+1. **Сложность монтажа:** нужны трубопроводы и узел обвязки.
+2. **Зависимость от системы отопления:** без горячей воды нагрева нет.
+3. **Обслуживание:** промывка теплообменника, контроль теплоносителя.
+4. **Инерционность:** медленный выход на режим.
+
+### **Применение**
+- Крупные коммерческие и промышленные объекты.
+- Здания с центральным отоплением.
+- Постоянный нагрев больших объёмов воздуха.</source>
+        <translation>## **Water heaters (air heaters)**
+
+### **How it works**
+Hot water from the heating system flows through the heat exchanger tubes and gives its heat to the air. The power is controlled by a three-way valve and a circulation pump.
+
+### **Construction**
+- **Heat exchanger:** copper tubes with aluminium fins.
+- **Casing:** galvanised steel with duct flanges.
+- **Connection to the heating system:** supply and return pipes, a mixing unit.
+- **Temperature controller:** drives the valve from the air and return water temperatures.
+- **Drainage:** empties the water for service and protects from frost.
+
+### **Advantages**
+1. **Economy:** heat from a boiler house costs less than electricity.
+2. **High power:** heats large air volumes.
+3. **Reliability:** a simple build without heating elements.
+4. **Low running costs:** little electric energy used.
+
+### **Drawbacks**
+1. **Complex installation:** pipes and a mixing unit are needed.
+2. **Dependence on the heating system:** no hot water, no heating.
+3. **Service:** flushing the exchanger, checking the water.
+4. **Inertia:** slow to reach the set point.
+
+### **Use**
+- Large commercial and industrial sites.
+- Buildings with central heating.
+- Steady heating of large air volumes.</translation>
+    </message>
+    <message>
+        <source>Отсутствует</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Охладитель не входит в состав установки</source>
+        <translation>The unit has no cooler</translation>
+    </message>
+    <message>
+        <source>Фреоновый</source>
+        <translation>Freon</translation>
+    </message>
+    <message>
+        <source>## **Фреоновые охладители**
+
+### **Принцип работы**
+Хладагент кипит в испарителе, установленном в воздушном канале, и отбирает тепло у воздуха. Компрессор сжимает пар, конденсатор отдаёт тепло наружу, и цикл повторяется.
+
+### **Конструкция**
+- **Испаритель:** оребрённый теплообменник в приточном канале.
+- **Компрессор:** сжимает пары хладагента, включается циклами.
+- **Конденсатор:** отводит тепло в наружный воздух.
+- **Терморегулирующий вентиль (ТРВ):** дозирует подачу хладагента в испаритель.
+- **Вентиляторы:** обдувают конденсатор.
+- **Дренажная система:** отводит конденсат из испарителя.
+
+### **Преимущества**
+1. **Высокая эффективность:** большой холодильный коэффициент.
+2. **Компактность:** небольшой испаритель в канале.
+3. **Автономность:** не нужен внешний источник холода.
+4. **Точность регулировки:** ступени и гистерезис задаются контроллером.
+5. **Быстрое охлаждение:** выход на режим за минуты.
+
+### **Недостатки**
+1. **Высокая стоимость оборудования:** компрессорно-конденсаторный блок дорог.
+2. **Энергопотребление:** компрессор потребляет много электроэнергии.
+3. **Обслуживание:** контроль давления и заправки хладагента.
+4. **Экологические ограничения:** требования к обращению с хладагентами.
+
+### **Применение**
+- Небольшие и средние системы вентиляции.
+- Объекты, которым нужно собственное охлаждение.
+- Помещения с переменной тепловой нагрузкой.</source>
+        <translation>## **Freon coolers**
+
+### **How it works**
+The refrigerant boils in the evaporator in the air duct and takes heat from the air. The compressor compresses the vapour, the condenser gives the heat away outdoors, and the cycle repeats.
+
+### **Construction**
+- **Evaporator:** a finned heat exchanger in the supply duct.
+- **Compressor:** compresses the refrigerant vapour, runs in cycles.
+- **Condenser:** gives the heat to the outdoor air.
+- **Expansion valve:** meters the refrigerant into the evaporator.
+- **Fans:** blow over the condenser.
+- **Drainage:** carries the condensate away from the evaporator.
+
+### **Advantages**
+1. **High efficiency:** a high coefficient of performance.
+2. **Compactness:** a small evaporator in the duct.
+3. **Autonomy:** needs no outside source of cold.
+4. **Precise control:** stages and hysteresis set by the controller.
+5. **Fast cooling:** reaches the set point in minutes.
+
+### **Drawbacks**
+1. **High equipment cost:** the condensing unit is expensive.
+2. **Energy use:** the compressor takes much electric energy.
+3. **Service:** checking the pressure and the refrigerant charge.
+4. **Environmental limits:** rules for handling refrigerants.
+
+### **Use**
+- Small and medium ventilation systems.
+- Sites that need cooling of their own.
+- Rooms with a variable heat load.</translation>
+    </message>
+    <message>
+        <source>## **Жидкостные охладители**
+
+### **Принцип работы**
+Холодная вода или незамерзающая жидкость от холодильной машины проходит по трубкам теплообменника и отбирает тепло у воздуха. Мощность регулируется клапаном на подаче жидкости.
+
+### **Конструкция**
+- **Теплообменник:** медные трубки с алюминиевым оребрением.
+- **Корпус:** оцинкованная сталь с поддоном для конденсата.
+- **Подключение к системе охлаждения:** трубопроводы от чиллера, узел регулирования.
+- **Дренажная система:** отвод конденсата и слив жидкости.
+- **Регулятор температуры:** управляет клапаном по температуре приточного воздуха.
+
+### **Преимущества**
+1. **Экономичность:** один источник холода на много установок.
+2. **Высокая мощность:** охлаждение больших объёмов воздуха.
+3. **Надежность:** в канале нет компрессора и хладагента.
+4. **Низкие эксплуатационные расходы:** малое потребление электроэнергии на месте.
+5. **Гибкость:** мощность меняется плавно.
+
+### **Недостатки**
+1. **Сложность монтажа:** нужны трубопроводы и обвязка.
+2. **Зависимость от системы охлаждения:** без чиллера охлаждения нет.
+3. **Обслуживание:** промывка теплообменника, контроль жидкости.
+4. **Инерционность:** медленный выход на режим.
+
+### **Применение**
+- Крупные коммерческие и промышленные объекты.
+- Здания с центральной системой холодоснабжения.
+- Постоянное охлаждение больших объёмов воздуха.</source>
+        <translation>## **Liquid coolers**
+
+### **How it works**
+Chilled water or antifreeze from a chiller flows through the heat exchanger tubes and takes heat from the air. The power is controlled by a valve on the liquid supply.
+
+### **Construction**
+- **Heat exchanger:** copper tubes with aluminium fins.
+- **Casing:** galvanised steel with a condensate tray.
+- **Connection to the cooling system:** pipes from the chiller, a control unit.
+- **Drainage:** carries the condensate away and empties the liquid.
+- **Temperature controller:** drives the valve from the supply air temperature.
+
+### **Advantages**
+1. **Economy:** one source of cold for many units.
+2. **High power:** cools large air volumes.
+3. **Reliability:** no compressor and no refrigerant in the duct.
+4. **Low running costs:** little electric energy used on site.
+5. **Flexibility:** the power changes smoothly.
+
+### **Drawbacks**
+1. **Complex installation:** pipes and a control unit are needed.
+2. **Dependence on the cooling system:** no chiller, no cooling.
+3. **Service:** flushing the exchanger, checking the liquid.
+4. **Inertia:** slow to reach the set point.
+
+### **Use**
+- Large commercial and industrial sites.
+- Buildings with central chilled water.
+- Steady cooling of large air volumes.</translation>
+    </message>
+    <message>
+        <source>ШИМ. Одна секция</source>
+        <translation>PWM. One section</translation>
+    </message>
+    <message>
+        <source>ШИМ и коммутируемая доп. ступень. Две секции</source>
+        <translation>PWM and a switched extra stage. Two sections</translation>
+    </message>
+    <message>
+        <source>ШИМ и две коммутируемые доп. ступени. Три секции</source>
+        <translation>PWM and two switched extra stages. Three sections</translation>
+    </message>
+    <message>
+        <source>ШИМ и три коммутируемые доп. ступени. Четыре секции</source>
+        <translation>PWM and three switched extra stages. Four sections</translation>
+    </message>
+    <message>
+        <source>ШИМ и четыре коммутируемые доп. ступени. Пять секций</source>
+        <translation>PWM and four switched extra stages. Five sections</translation>
+    </message>
+</context>
+<context>
+    <name>WizardPage</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>WizardView</name>
+    <message>
+        <source>&gt;</source>
+        <translation>&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>ComfortPopupInputWizard</name>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Поле не может быть пустым!</source>
+        <translation>The field cannot be empty!</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -1,9 +1,14 @@
 // The built-in resource trees: the storage rule, the device files and the compiled pages.
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
 #include <QResource>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <private/qqmlmetatype_p.h>
 
@@ -48,6 +53,13 @@ private Q_SLOTS:
     void everyPageHasAUnit();
     void unitLookup_data();
     void unitLookup();
+    void kitFiles_data();
+    void kitFiles();
+    void kitDrawingsRender();
+    void kitPictures_data();
+    void kitPictures();
+    void packIconForm();
+    void tabletFrameIsDesktopFrame();
 };
 
 void tst_Resources::storageRule()
@@ -153,6 +165,134 @@ void tst_Resources::unitLookup()
     QFETCH(QString, url);
     QFETCH(bool, found);
     QCOMPARE(hasUnit(url), found);
+}
+
+namespace {
+const QString kitSvg = QStringLiteral(":/vcontrol/resources/SVG/");
+
+QStringList packIcons()
+{
+    return {"alarm", "alert", "arrow-b", "arrow-l", "arrow-r", "arrow-t", "bell", "bin", "burger",
+            "check", "close", "cone", "crown", "devices_desktop", "devices_mobile", "devices_tablet",
+            "docs", "edit", "error", "flash", "folder", "folder-add", "folder-move", "gear", "help",
+            "lock", "mail", "new-tab", "phone", "photo", "plus", "refresh", "return", "rotate",
+            "search", "seen-not", "seen", "select", "shield", "show-lines", "show-plates", "sign-in",
+            "sign-out", "sort-down", "sort-up", "user", "warning", "wifi", "wrench"};
+}
+} // namespace
+
+void tst_Resources::kitFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const QString &name : packIcons()) {
+        const QString path = kitSvg + QStringLiteral("icon__%1_shape.svg").arg(name);
+        QTest::newRow(qPrintable(name)) << path;
+    }
+    const char *drawings[] = {"flags/1x1/gb.svg", "flags/1x1/ru.svg", "flags/4x3/gb.svg",
+                              "flags/4x3/ru.svg", "frame__button.svg", "frame__desktop.svg",
+                              "frame__phone.svg", "frame__tablet.svg", "logo_user.svg",
+                              "addNewDevice.svg", "filter.svg", "pin.svg", "refresh.svg"};
+    for (const char *name : drawings)
+        QTest::newRow(name) << kitSvg + QLatin1String(name);
+    for (const char *name : {"background.png", "intro__circle_lg.png", "logo.png"})
+        QTest::newRow(name) << QStringLiteral(":/vcontrol/resources/PNG/") + QLatin1String(name);
+    QTest::newRow("font") << QStringLiteral(":/vcontrol/resources/Fonts/Sansation_Regular.ttf");
+}
+
+void tst_Resources::kitFiles()
+{
+    QFETCH(QString, path);
+    QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+}
+
+// The folder holds exactly the drawings the pages name, and each one draws something.
+void tst_Resources::kitDrawingsRender()
+{
+    QStringList found;
+    QDirIterator it(kitSvg, {QStringLiteral("*.svg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        found << path;
+        QSvgRenderer renderer(path);
+        QVERIFY2(renderer.isValid(), qPrintable(path));
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = qAlpha(image.pixel(x, y)) > 0;
+        QVERIFY2(drawn, qPrintable(path));
+    }
+    QCOMPARE(found.size(), 62);
+}
+
+void tst_Resources::kitPictures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("opaque");
+    QTest::addColumn<QPoint>("drawn");
+    QTest::newRow("background") << "background.png" << QSize(360, 693) << true << QPoint(180, 346);
+    QTest::newRow("busy disc") << "intro__circle_lg.png" << QSize(710, 710) << false << QPoint(355, 355);
+    QTest::newRow("logo") << "logo.png" << QSize(280, 280) << false << QPoint(140, 40);
+}
+
+void tst_Resources::kitPictures()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QFETCH(bool, opaque);
+    QFETCH(QPoint, drawn);
+    QImageReader reader(QStringLiteral(":/vcontrol/resources/PNG/") + path);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), size);
+    QVERIFY(image.hasAlphaChannel());
+    QCOMPARE(qAlpha(image.pixel(0, 0)) == 255, opaque);
+    QCOMPARE(qAlpha(image.pixel(drawn)), 255);
+}
+
+// A pack icon is a mask: a 20 by 20 view box, named by its title, opaque on a clear ground.
+void tst_Resources::packIconForm()
+{
+    for (const QString &name : packIcons()) {
+        const QString base = QStringLiteral("icon__%1_shape").arg(name);
+        QFile file(kitSvg + base + QStringLiteral(".svg"));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(base));
+        QXmlStreamReader xml(&file);
+        QVERIFY(xml.readNextStartElement());
+        QCOMPARE(xml.name(), QLatin1String("svg"));
+        QCOMPARE(xml.attributes().value(QLatin1String("id")), QLatin1String("icon-pack"));
+        QCOMPARE(xml.attributes().value(QLatin1String("viewBox")), QLatin1String("0 0 20 20"));
+        QVERIFY(xml.readNextStartElement());
+        QCOMPARE(xml.name(), QLatin1String("title"));
+        QCOMPARE(xml.readElementText(), base);
+
+        QSvgRenderer renderer(file.fileName());
+        QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                opaque += qAlpha(image.pixel(x, y)) == 255;
+        QVERIFY2(opaque > 80 * 80 / 20, qPrintable(base));
+        QVERIFY2(qAlpha(image.pixel(0, 0)) == 0 || qAlpha(image.pixel(79, 79)) == 0, qPrintable(base));
+    }
+}
+
+void tst_Resources::tabletFrameIsDesktopFrame()
+{
+    QFile desktop(kitSvg + QStringLiteral("frame__desktop.svg"));
+    QFile tablet(kitSvg + QStringLiteral("frame__tablet.svg"));
+    QVERIFY(desktop.open(QIODevice::ReadOnly));
+    QVERIFY(tablet.open(QIODevice::ReadOnly));
+    QCOMPARE(tablet.readAll(), desktop.readAll());
 }
 
 QTEST_GUILESS_MAIN(tst_Resources)

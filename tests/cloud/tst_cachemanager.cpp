@@ -1,4 +1,5 @@
 #include "cachemanager.h"
+#include "damagedbinaryjson.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -200,6 +201,8 @@ private Q_SLOTS:
     void shortFile_data();
     void shortFile();
     void garbledMeta();
+    void damagedMetaRecord_data();
+    void damagedMetaRecord();
     void ownTransform();
     void writeIntoDirectory();
     void shortWriteKeepsOldCopy_data();
@@ -537,6 +540,36 @@ void tst_CacheManager::garbledMeta()
     QCOMPARE(read.hash, QString());
     QCOMPARE(read.timestamp, qint64(0));
     QCOMPARE(read.data, QByteArray("content"));
+}
+
+void tst_CacheManager::damagedMetaRecord_data()
+{
+    DamagedBinaryJson::addRows();
+}
+
+void tst_CacheManager::damagedMetaRecord()
+{
+    QFETCH(QByteArray, document);
+    QByteArray plain(4, '\0');
+    qToLittleEndian<qint32>(qint32(document.size()), plain.data());
+    plain += document + "content";
+    const QString path = pathOf(QStringLiteral("1.damaged-meta"));
+    putFile(path, CacheFile::xorMask(plain));
+
+    // Read as a record that does not parse: no hash, so never taken for current.
+    CacheManager cache;
+    const TReadResult read = cache.read(path);
+    QCOMPARE(read.status, CacheManager::Success);
+    QCOMPARE(read.hash, QString());
+    QCOMPARE(read.timestamp, qint64(0));
+    QCOMPARE(read.data, QByteArray("content"));
+    QCOMPARE(cache.readMetaInfo(path).hash, QString());
+
+    // The next write replaces it.
+    QCOMPARE(cache.write(path, "fresh", 9).status, CacheManager::Success);
+    const TReadResult again = cache.read(path);
+    QCOMPARE(again.hash, CacheFile::sha256("fresh"));
+    QCOMPARE(again.timestamp, qint64(9));
 }
 
 void tst_CacheManager::ownTransform()

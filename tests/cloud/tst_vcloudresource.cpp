@@ -1,6 +1,7 @@
 #include "cachemanager.h"
 #include "cloudrequest.h"
 #include "cloudtest.h"
+#include "damagedbinaryjson.h"
 #include "fakecloud.h"
 #include "vcloud.h"
 #include "vcloudgroup.h"
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void readJoins();
     void readCurrentCopy_data();
     void readCurrentCopy();
+    void damagedJsonContent_data();
+    void damagedJsonContent();
     void readRemoved();
     void downloadNotFound();
     void staleDownload();
@@ -392,6 +395,29 @@ void tst_VCloudResource::readCurrentCopy()
         QCOMPARE(copy.data, QByteArray("remote"));
         QCOMPARE(copy.timestamp, timestamp);
     }
+}
+
+void tst_VCloudResource::damagedJsonContent_data()
+{
+    DamagedBinaryJson::addRows();
+    QTest::newRow("sound") << DamagedBinaryJson::sound();
+}
+
+void tst_VCloudResource::damagedJsonContent()
+{
+    QFETCH(QByteArray, document);
+    CacheManager cache;
+    QCOMPARE(cache.write(ProfileId, QStringLiteral("r"), GroupId, document, 5).status, CacheManager::Success);
+    TestCloud cloud;
+    VCloudGroup *g = group(cloud);
+    g->setTelemetry(QJsonObject{ { "id", GroupId }, { "rights", "User" },
+                                 { "resources", QJsonArray{ QJsonObject{ { "id", 3 }, { "name", "r" },
+                                                                         { "hash", sha256(document) }, { "tm", 100 } } } } });
+    VCloudResource *resource = g->resource(QStringLiteral("r"));
+    QCOMPARE(resource->asByteArray(), document);
+    // A damaged document reads as no document at all.
+    const bool sound = QByteArray(QTest::currentDataTag()) == "sound";
+    QCOMPARE(resource->asJsonValue(), sound ? QJsonValue(DamagedBinaryJson::soundObject()) : QJsonValue());
 }
 
 void tst_VCloudResource::readRemoved()

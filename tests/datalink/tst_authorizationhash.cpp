@@ -1,4 +1,5 @@
 #include "authorizationhash.h"
+#include "messagecapture.h"
 #include "transportharness.h"
 
 #include <QTest>
@@ -40,9 +41,16 @@ void tst_AuthorizationHash::digest()
 
 void tst_AuthorizationHash::diagnostics()
 {
+    // The line names what was done, never the password, the challenge or the digest.
+    MessageCapture capture;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
-            "password 0001e240 challenge 12345678 digest [0-9a-f]{32}$")));
-    authorizationHash(123456u, 0x12345678u, QStringLiteral("admin"));
+            "^authorizationHash: answer for admin, digest [0-9a-f]{4}…$")));
+    const QByteArray digest = authorizationHash(123456u, 0x12345678u, QStringLiteral("admin"));
+    const QString leaked = capture.anyOf({ QStringLiteral("0001e240"), QStringLiteral("123456"),
+                                           QStringLiteral("12345678"), QStringLiteral("78563412"),
+                                           QString::fromLatin1(digest.toHex()),
+                                           QString::fromLatin1(digest.mid(2).toHex()) });
+    QVERIFY2(leaked.isEmpty(), qPrintable(capture.text()));
 }
 
 QTEST_GUILESS_MAIN(tst_AuthorizationHash)

@@ -2,6 +2,7 @@
 #include "datasource.h"
 #include "decryptconfig.h"
 #include "filechooser.h"
+#include "messagecapture.h"
 #include "qcryptoanubis.h"
 
 #include <QFile>
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void saveWithoutUsableDescription();
     void saveCancelled();
     void roundTrip();
+    void debugOutputHoldsNoPlaintext();
     void restoreRefuses_data();
     void restoreRefuses();
     void duiFileProperty();
@@ -214,6 +216,19 @@ void tst_ConstructorFileTransport::roundTrip()
     QCOMPARE(m_source->variable(QStringLiteral("label"))->value(), QVariant(QStringLiteral("Вентилятор")));
     // The description the page gave stays the one a later save writes into.
     QCOMPARE(m_transport->duiFile(), kDui);
+}
+
+void tst_ConstructorFileTransport::debugOutputHoldsNoPlaintext()
+{
+    setValues(1, 2, QStringLiteral("Код доступа 4711"));
+    MessageCapture capture;
+    const QString path = save(QVariant());
+    QVERIFY(!path.isEmpty());
+    answer(path);
+    m_source->syncFrom(QStringLiteral("constructorfile"));
+    QVERIFY(!capture.text().isEmpty());
+    const QString leaked = capture.anyOf({ QStringLiteral("4711"), QStringLiteral("Котёл"), QStringLiteral("\"hmi\"") });
+    QVERIFY2(leaked.isEmpty(), qPrintable(capture.text()));
 }
 
 void tst_ConstructorFileTransport::restoreRefuses_data()

@@ -1,12 +1,17 @@
 #include "datasource.h"
 #include "filechooser.h"
 #include "filetransport.h"
+#include "messagecapture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 struct Question
@@ -55,11 +60,13 @@ private Q_SLOTS:
     void saveStartsWhereTheLastDialogEnded();
     void saveFailures_data();
     void saveFailures();
+    void saveOnAFullDiskKeepsTheOldFile();
     void restore_data();
     void restore();
     void restoreStartsAtTheVariablesPath();
     void restoreMissingFile();
     void roundTrip();
+    void debugOutputHoldsNoValues();
 
 private:
     void answer(const QString &path);
@@ -177,6 +184,35 @@ void tst_FileTransport::saveFailures()
     QCOMPARE(m_questions.at(1).startPath, nextStart);
 }
 
+void tst_FileTransport::saveOnAFullDiskKeepsTheOldFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("kept.vcfg"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old settings");
+    old.close();
+    answer(path);
+    QSignalSpy ends(m_source.get(), &DataSource::syncEnd);
+
+    // A file size limit fails the write part-way, as a full disk would.
+    struct rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 20;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Couldn't write save file\\. .*kept.vcfg File too large$")));
+    m_source->syncTo(QStringLiteral("file"), QStringLiteral("Default"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(ends.count(), 1);
+    QCOMPARE(ends.at(0).at(0), QVariant(false));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old settings"));
+    QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("kept*") }, QDir::Files), QStringList { QStringLiteral("kept.vcfg") });
+}
+
 void tst_FileTransport::restore_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -274,6 +310,18 @@ void tst_FileTransport::roundTrip()
     QCOMPARE(ends.at(0).at(0), QVariant(true));
     for (int i = 0; i < names.size(); ++i)
         QCOMPARE(m_source->variable(names.at(i))->value(), before.at(i));
+}
+
+void tst_FileTransport::debugOutputHoldsNoValues()
+{
+    m_source->variable(QStringLiteral("text"))->setValue(QStringLiteral("Код доступа 4711"));
+    answer(m_dir.filePath(QStringLiteral("quiet.vcfg")));
+    MessageCapture capture;
+    m_source->syncTo(QStringLiteral("file"));
+    m_source->syncFrom(QStringLiteral("file"));
+    QVERIFY(!capture.text().isEmpty());
+    const QString leaked = capture.anyOf({ QStringLiteral("4711"), QStringLiteral("\"group\"") });
+    QVERIFY2(leaked.isEmpty(), qPrintable(capture.text()));
 }
 
 QTEST_MAIN(tst_FileTransport)

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -46,6 +47,10 @@ private Q_SLOTS:
     void setValueConverts();
     void unconvertibleValueIsNotStored_data();
     void unconvertibleValueIsNotStored();
+    void valueBeyondTheTypeIsRefused_data();
+    void valueBeyondTheTypeIsRefused();
+    void valueAtTheEdgeOfTheType_data();
+    void valueAtTheEdgeOfTheType();
     void setErrorNotifiesOnChange();
     void attributes();
     void attributeNamedLikeAPropertyIsIgnored();
@@ -302,6 +307,85 @@ void tst_Variable::unconvertibleValueIsNotStored()
     QVERIFY(!variable->valid());
     QCOMPARE(valueSpy.count(), 0);
     QCOMPARE(validSpy.count(), 0);
+}
+
+void tst_Variable::valueBeyondTheTypeIsRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QVariant>("input");
+    QTest::addColumn<QString>("shown");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN into ushort") << "ushort" << QVariant(nan) << "nan";
+    QTest::newRow("NaN into int") << "int" << QVariant(nan) << "nan";
+    QTest::newRow("infinity into short") << "short" << QVariant(-inf) << "-inf";
+    QTest::newRow("70000 into ushort") << "ushort" << QVariant(70000) << "70000";
+    QTest::newRow("70000 as text into ushort") << "ushort" << QVariant(QStringLiteral("70000")) << "70000";
+    QTest::newRow("-1 into uint") << "uint" << QVariant(-1) << "-1";
+    QTest::newRow("rounds up beyond ushort") << "ushort" << QVariant(65535.5) << "65535.5";
+    QTest::newRow("-40000 into short") << "short" << QVariant(qlonglong(-40000)) << "-40000";
+    QTest::newRow("128 into char") << "char" << QVariant(128) << "128";
+    QTest::newRow("256 into uchar") << "uchar" << QVariant(256u) << "256";
+    QTest::newRow("2^63 into qlonglong") << "qlonglong" << QVariant(9223372036854775808.0) << "9223372036854776000";
+    QTest::newRow("largest qulonglong into qlonglong") << "qlonglong"
+                                                       << QVariant(std::numeric_limits<quint64>::max())
+                                                       << "18446744073709551615";
+    QTest::newRow("1e19 into qulonglong") << "qulonglong" << QVariant(1e19) << "1e+19";
+    QTest::newRow("beyond float") << "float" << QVariant(1e39) << "1e+39";
+}
+
+void tst_Variable::valueBeyondTheTypeIsRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(QVariant, input);
+    QFETCH(QString, shown);
+
+    auto variable = makeVariable(type);
+    variable->setValue(7);
+    QVERIFY(variable->valid());
+    const QVariant before = variable->value();
+    QSignalSpy changes(variable.get(), &Variable::valueChangeSignal);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Variable v refuses the value %1 outside its type %2")
+                                                      .arg(shown, QString::fromLatin1(QMetaType(variable->dataType()).name()))));
+    variable->setValue(input);
+    QCOMPARE(variable->value(), before);
+    QCOMPARE(changes.count(), 0);
+}
+
+void tst_Variable::valueAtTheEdgeOfTheType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QVariant>("input");
+    QTest::addColumn<QVariant>("stored");
+
+    QTest::newRow("rounds down to the ushort top") << "ushort" << QVariant(65535.4) << QVariant::fromValue<ushort>(65535);
+    QTest::newRow("rounds up to ushort 0") << "ushort" << QVariant(-0.4) << QVariant::fromValue<ushort>(0);
+    QTest::newRow("short bottom") << "short" << QVariant(-32768) << QVariant::fromValue<short>(-32768);
+    QTest::newRow("char bottom as text") << "char" << QVariant(QStringLiteral("-128")) << QVariant::fromValue<char>(-128);
+    QTest::newRow("uint top") << "uint" << QVariant(4294967295.0) << QVariant(4294967295u);
+    QTest::newRow("largest qulonglong") << "qulonglong" << QVariant(std::numeric_limits<quint64>::max())
+                                        << QVariant(std::numeric_limits<quint64>::max());
+    QTest::newRow("largest qulonglong as text") << "qulonglong" << QVariant(QStringLiteral("18446744073709551615"))
+                                                << QVariant(std::numeric_limits<quint64>::max());
+    QTest::newRow("NaN into float") << "float" << QVariant(std::numeric_limits<double>::quiet_NaN())
+                                    << QVariant(std::numeric_limits<float>::quiet_NaN());
+}
+
+void tst_Variable::valueAtTheEdgeOfTheType()
+{
+    QFETCH(QString, type);
+    QFETCH(QVariant, input);
+    QFETCH(QVariant, stored);
+
+    auto variable = makeVariable(type);
+    variable->setValue(input);
+    QVERIFY(variable->valid());
+    QCOMPARE(variable->value().typeId(), stored.typeId());
+    if (stored.typeId() == QMetaType::Float && std::isnan(stored.toFloat()))
+        QVERIFY(std::isnan(variable->value().toFloat()));
+    else
+        QCOMPARE(variable->value(), stored);
 }
 
 void tst_Variable::setErrorNotifiesOnChange()

@@ -1,3 +1,4 @@
+#include "messagecapture.h"
 #include "netnsenvironment.h"
 #include "qmodbusresponse.h"
 #include "qmodbustcpclient.h"
@@ -333,8 +334,11 @@ void tst_TCPPortMng::readSettings()
     QVERIFY(device.start(serve(deviceB, { QStringLiteral("--no-udp"), QStringLiteral("--command"), identityCommand(5) })));
     TCPPortMng mng;
     QSignalSpy found(&mng, &TCPPortMng::foundDevice);
+    MessageCapture capture;
     mng.readSettings(deviceB);
     QTRY_COMPARE(found.count(), 1);
+    // The settings may carry the accounts of the device; the log gets only their size.
+    QVERIFY2(!capture.text().contains(QLatin1String("identification")), qPrintable(capture.text()));
     const QVariantMap record = found.first().first().toMap();
     QCOMPARE(record.value(QStringLiteral("connection")).toMap(),
              (QVariantMap{ { QStringLiteral("protocol"), QStringLiteral("Ethernet") },
@@ -387,13 +391,18 @@ void tst_TCPPortMng::pairing()
     TCPPortMng mng;
     QSignalSpy success(&mng, &TCPPortMng::successPairing);
     QSignalSpy failure(&mng, &TCPPortMng::errorPairing);
+    MessageCapture capture;
     mng.pairing(address.isEmpty() ? deviceA : address, password, uid);
     QTRY_COMPARE(success.count() + failure.count(), 1);
 
     const QJsonObject request = device.events(QStringLiteral("http")).first();
-    QCOMPARE(request.value(QLatin1String("path")).toString(),
-             QStringLiteral("/data.json?token=") + QString::fromLatin1(QCryptographicHash::hash(
-                 password.toLatin1() + "static_spice_of_devicepage", QCryptographicHash::Md5).toHex()));
+    const QString token = QString::fromLatin1(QCryptographicHash::hash(
+        password.toLatin1() + "static_spice_of_devicepage", QCryptographicHash::Md5).toHex());
+    QCOMPARE(request.value(QLatin1String("path")).toString(), QStringLiteral("/data.json?token=") + token);
+    // The token works like the password: neither reaches the debug output.
+    QVERIFY(capture.text().contains(QLatin1String("/data.json")));
+    const QString leaked = capture.anyOf({ token, password, QString::number(stored >= 100000 ? stored : 123456) });
+    QVERIFY2(leaked.isEmpty(), qPrintable(capture.text()));
     QCOMPARE(headerValue(request, QStringLiteral("User-Agent")), QStringLiteral("Quorvel"));
 
     QSettings settings;

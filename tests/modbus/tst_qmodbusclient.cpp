@@ -18,11 +18,13 @@ public:
 
     void complete(QModbusReply *reply, const QModbusResponse &response, const QModbusDataUnit &unit)
     {
-        d_func()->processQueueElement(response, QModbusQueueElement(reply, QModbusRequest(), unit, 0));
+        d_func()->processQueueElement(response,
+                                      QModbusQueueElement(reply, requestOf.value(reply), unit, 0));
     }
 
     bool linkOpen = true;
     QList<QModbusRequest> sent;
+    QHash<const QModbusReply *, QModbusRequest> requestOf;
 
 protected:
     bool open() override
@@ -35,7 +37,9 @@ protected:
                                  const QModbusDataUnit &, QModbusReply::ReplyType type) override
     {
         sent.append(request);
-        return new QModbusReply(type, serverAddress, this);
+        auto *reply = new QModbusReply(type, serverAddress, this);
+        requestOf.insert(reply, request);
+        return reply;
     }
     bool isOpen() const override { return linkOpen; }
 

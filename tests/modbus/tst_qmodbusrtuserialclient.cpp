@@ -1,3 +1,4 @@
+#include "mismatchedanswers.h"
 #include "ptypair.h"
 #include "qmodbuscrc.h"
 #include "qmodbusrtuserialclient.h"
@@ -41,6 +42,10 @@ private Q_SLOTS:
     void timeoutAfterRetries();
     void faultyAnswers_data();
     void faultyAnswers();
+    void mismatchedAnswer_data();
+    void mismatchedAnswer();
+    void strayBytesBeforeAnswer_data();
+    void strayBytesBeforeAnswer();
     void twoFramesInOneArrival();
     void answerBehindStrayFrame();
     void frameBeforeSendIsNoAnswer();
@@ -218,6 +223,70 @@ void tst_QModbusRtuSerialClient::faultyAnswers()
         QVERIFY(reply->intermediateErrors().isEmpty());
     }
     QCOMPARE(m_device.requests().size(), sends);
+}
+
+void tst_QModbusRtuSerialClient::mismatchedAnswer_data()
+{
+    MismatchedAnswers::addColumns();
+    MismatchedAnswers::addRows();
+}
+
+void tst_QModbusRtuSerialClient::mismatchedAnswer()
+{
+    QFETCH(bool, write);
+    QFETCH(QModbusDataUnit, unit);
+    QFETCH(QString, answer);
+    QFETCH(bool, sameCode);
+    QVERIFY(m_device.fault({ { "kind", "pdu" }, { "hex", answer } }));
+    m_client->setNumberOfRetries(0);
+    m_client->setTimeout(300);
+    if (sameCode)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not answer request")));
+    else
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot match response")));
+    QModbusReply *reply = waitFor(write ? m_client->sendWriteRequest(unit, 1)
+                                        : m_client->sendReadRequest(unit, 1));
+    QVERIFY(reply->isFinished());
+    QVERIFY(!reply->result().isValid());
+    if (sameCode) {
+        QCOMPARE(reply->error(), QModbusDevice::ProtocolError);
+        QCOMPARE(reply->errorString(), QStringLiteral("The response does not match the request."));
+    } else {
+        // A frame of another code may be anyone's: the request waits on for its own.
+        QCOMPARE(reply->error(), QModbusDevice::TimeoutError);
+        QCOMPARE(reply->intermediateErrors(),
+                 QList<QModbusDevice::IntermediateError> { QModbusDevice::ResponseRequestMismatch });
+    }
+}
+
+void tst_QModbusRtuSerialClient::strayBytesBeforeAnswer_data()
+{
+    QTest::addColumn<QString>("stray");
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("00, pause") << "00" << 30;
+    QTest::newRow("ff, pause") << "ff" << 30;
+    QTest::newRow("random bytes, pause") << "a55a3c" << 30;
+    QTest::newRow("the server's address, pause") << "01" << 30;
+    QTest::newRow("00, no pause") << "00" << 0;
+    QTest::newRow("ff, no pause") << "ff" << 0;
+}
+
+void tst_QModbusRtuSerialClient::strayBytesBeforeAnswer()
+{
+    QFETCH(QString, stray);
+    QFETCH(int, pauseMs);
+    QVERIFY(m_device.setTable(QStringLiteral("input"), 10, { 42, 43, 44 }));
+    QVERIFY(m_device.fault({ { "kind", "prefix" }, { "hex", stray }, { "pause_ms", pauseMs },
+                             { "count", 3 } }));
+    m_client->setNumberOfRetries(0);
+    // Every answer is taken when it comes, none waits for a resend.
+    for (int i = 0; i < 3; ++i) {
+        QModbusReply *reply = waitFor(m_client->sendReadRequest(
+                QModbusDataUnit(QModbusDataUnit::InputRegisters, 10, 3), 1));
+        QCOMPARE(reply->error(), QModbusDevice::NoError);
+        QCOMPARE(reply->result().values(), (QList<quint16> { 42, 43, 44 }));
+    }
+    QCOMPARE(m_device.requests().size(), 3);
 }
 
 void tst_QModbusRtuSerialClient::twoFramesInOneArrival()

@@ -1,3 +1,4 @@
+#include "mismatchedanswers.h"
 #include "qmodbustcpclient.h"
 #include "simdevice.h"
 
@@ -7,6 +8,11 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -22,6 +28,41 @@ QModbusDataUnit holding(int address, int count)
 {
     return QModbusDataUnit(QModbusDataUnit::HoldingRegisters, address, quint16(count));
 }
+
+// A listener whose accept queue is full: the kernel drops every further
+// handshake, so a connection attempt gets no answer at all.
+class FullListener
+{
+public:
+    explicit FullListener(const char *address)
+    {
+        sockaddr_in sa {};
+        sa.sin_family = AF_INET;
+        inet_pton(AF_INET, address, &sa.sin_addr);
+        socklen_t size = sizeof sa;
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&sa), size) != 0
+            || ::listen(m_listener, 0) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&sa), &size) != 0) {
+            return;
+        }
+        // Never accepted: this one fills the queue.
+        m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(m_filler, reinterpret_cast<sockaddr *>(&sa), size) == 0)
+            m_port = ntohs(sa.sin_port);
+    }
+    ~FullListener()
+    {
+        ::close(m_filler);
+        ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    quint16 m_port = 0;
+};
 } // namespace
 
 // The TCP client against the simulated device on a loopback address.
@@ -40,10 +81,13 @@ private Q_SLOTS:
     void splitAnswer();
     void unknownTransactionIsIgnored();
     void exceptionAnswer();
+    void mismatchedAnswer_data();
+    void mismatchedAnswer();
     void longFileRead();
     void setTimeoutRestartsPendingTimers();
     void connectionDrop();
     void connectionRefused();
+    void connectAttemptTimesOut();
     void invalidAddress_data();
     void invalidAddress();
     void noBroadcast();
@@ -52,6 +96,7 @@ private Q_SLOTS:
     void lengthBelowTwoIsProtocolError();
     void resendThatCannotBeWritten();
     void secondAnswerIsIgnored();
+    void wrapSkipsIdentifierInFlight();
     void destroyedReplyLeavesStore();
     void sizeUnknownTakenFromMbapLength_data();
     void sizeUnknownTakenFromMbapLength();
@@ -181,6 +226,33 @@ void tst_QModbusTcpClient::exceptionAnswer()
     QCOMPARE(reply->rawResult().functionCode(), QModbusPdu::ReadHoldingRegisters);
 }
 
+void tst_QModbusTcpClient::mismatchedAnswer_data()
+{
+    MismatchedAnswers::addColumns();
+    MismatchedAnswers::addRows();
+}
+
+void tst_QModbusTcpClient::mismatchedAnswer()
+{
+    QFETCH(bool, write);
+    QFETCH(QModbusDataUnit, unit);
+    QFETCH(QString, answer);
+    // Under the request's own transaction identifier: nothing but the PDU tells it apart.
+    QVERIFY(m_device.fault({ { "kind", "pdu" }, { "hex", answer } }));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not answer request")));
+    QModbusReply *reply = waitFor(write ? m_client->sendWriteRequest(unit, 1)
+                                        : m_client->sendReadRequest(unit, 1));
+    QVERIFY(reply->isFinished());
+    QCOMPARE(reply->error(), QModbusDevice::ProtocolError);
+    QCOMPARE(reply->errorString(), QStringLiteral("The response does not match the request."));
+    QVERIFY(!reply->result().isValid());
+    QCOMPARE(m_device.requests().size(), 1);
+
+    // The connection stays good for the next request.
+    QModbusReply *next = waitFor(m_client->sendReadRequest(holding(0, 1), 1));
+    QCOMPARE(next->error(), QModbusDevice::NoError);
+}
+
 void tst_QModbusTcpClient::longFileRead()
 {
     QByteArray content(0x1000, '\0');
@@ -244,6 +316,33 @@ void tst_QModbusTcpClient::connectionRefused()
     QVERIFY2(client.errorString().startsWith(QStringLiteral("TCP socket error (")),
              qPrintable(client.errorString()));
     QVERIFY(client.connectDevice()); // and it may try again
+}
+
+void tst_QModbusTcpClient::connectAttemptTimesOut()
+{
+    m_client.reset();
+    FullListener listener("127.0.0.100");
+    QVERIFY(listener.port() != 0);
+    QModbusTcpClient client;
+    client.setConnectionParameter(QModbusDevice::NetworkAddressParameter,
+                                  QStringLiteral("127.0.0.100"));
+    client.setConnectionParameter(QModbusDevice::NetworkPortParameter, listener.port());
+    client.setTimeout(200);
+    client.setNumberOfRetries(2);
+    QSignalSpy errors(&client, &QModbusDevice::errorOccurred);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(client.connectDevice());
+    // The kernel would keep trying for a minute or more.
+    QVERIFY(errors.wait(10000));
+    QVERIFY2(clock.elapsed() >= 550, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(client.state(), QModbusDevice::UnconnectedState);
+    QCOMPARE(client.error(), QModbusDevice::ConnectionError);
+    QCOMPARE(client.errorString(), QStringLiteral("TCP socket error (Connection timed out)."));
+    QCOMPARE(errors.count(), 1);
+    // Given up for good: a new attempt may start.
+    QVERIFY(client.connectDevice());
+    QCOMPARE(client.state(), QModbusDevice::ConnectingState);
 }
 
 void tst_QModbusTcpClient::invalidAddress_data()
@@ -345,6 +444,49 @@ void tst_QModbusTcpClient::secondAnswerIsIgnored()
     QCOMPARE(next->error(), QModbusDevice::NoError);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(reply->error(), QModbusDevice::NoError);
+}
+
+void tst_QModbusTcpClient::wrapSkipsIdentifierInFlight()
+{
+    m_client->setTimeout(60000);
+    m_client->setNumberOfRetries(0);
+    QVERIFY(m_device.setTable(QStringLiteral("input"), 0, { 0xAAAA }));
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 1, { 0xBBBB }));
+    QVERIFY(m_device.fault({ { "kind", "park" } }));
+    QModbusReply *parked = m_client->sendReadRequest(
+            QModbusDataUnit(QModbusDataUnit::InputRegisters, 0, 1), 1);
+
+    // Every other identifier once, many in flight at a time.
+    int sent = 1;
+    int answered = 0;
+    bool failed = false;
+    std::function<void()> send = [&] {
+        QModbusReply *reply = m_client->sendReadRequest(holding(0, 1), 1);
+        ++sent;
+        connect(reply, &QModbusReply::finished, this, [&, reply] {
+            reply->deleteLater();
+            failed = failed || reply->error() != QModbusDevice::NoError;
+            ++answered;
+            if (sent < 0x10000)
+                send();
+        });
+    };
+    for (int i = 0; i < 64; ++i)
+        send();
+    QTRY_VERIFY_WITH_TIMEOUT(answered == 0xFFFF || failed, 60000);
+    QVERIFY(!failed);
+    QVERIFY(!parked->isFinished());
+
+    // The identifiers have wrapped onto the parked request's.
+    QModbusReply *next = waitFor(m_client->sendReadRequest(holding(1, 1), 1));
+    QCOMPARE(next->error(), QModbusDevice::NoError);
+    QCOMPARE(next->result().values(), QList<quint16> { 0xBBBB });
+    QVERIFY(!parked->isFinished());
+    QVERIFY(m_device.command({ { "cmd", "release" } }).value(QStringLiteral("ok")).toBool());
+    waitFor(parked);
+    QCOMPARE(parked->error(), QModbusDevice::NoError);
+    QCOMPARE(parked->result().values(), QList<quint16> { 0xAAAA });
+    QCOMPARE(m_device.requests().last().left(2), hex("0001"));
 }
 
 void tst_QModbusTcpClient::destroyedReplyLeavesStore()

@@ -8,6 +8,13 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 
 namespace {
@@ -54,6 +61,53 @@ QByteArray hex(const char *text)
 }
 
 using U = QModbusDataUnit;
+
+// A client on a plain socket that sends without reading until told to.
+class Flooder
+{
+public:
+    Flooder(const char *from, const QString &to, quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        sockaddr_in remote {};
+        remote.sin_family = AF_INET;
+        remote.sin_port = htons(port);
+        inet_pton(AF_INET, to.toLatin1().constData(), &remote.sin_addr);
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0
+            && ::connect(m_fd, reinterpret_cast<sockaddr *>(&remote), sizeof remote) == 0) {
+            ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+            m_connected = true;
+        }
+    }
+    ~Flooder() { ::close(m_fd); }
+    bool isConnected() const { return m_connected; }
+
+    // Sends from `data` as far as the kernel takes it; false once it takes nothing.
+    bool send(const QByteArray &data, qsizetype *sent)
+    {
+        const ssize_t n = ::send(m_fd, data.constData() + *sent, size_t(data.size() - *sent), 0);
+        if (n <= 0)
+            return false;
+        *sent += n;
+        return true;
+    }
+    qsizetype drain()
+    {
+        char chunk[65536];
+        qsizetype total = 0;
+        ssize_t n;
+        while ((n = ::recv(m_fd, chunk, sizeof chunk, 0)) > 0)
+            total += n;
+        return total;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
 } // namespace
 
 // The TCP server on 127.0.0.51 with raw sockets as clients.
@@ -77,6 +131,7 @@ private Q_SLOTS:
     void observerDecides();
     void closeDisconnectsClients();
     void socketClosedWhileProcessing();
+    void clientThatNeverReads();
     void openFailures_data();
     void openFailures();
     void portInUse();
@@ -307,6 +362,56 @@ void tst_QModbusTcpServer::socketClosedWhileProcessing()
     QCOMPARE(m_server->errorString(), QStringLiteral("Requesting socket is closed"));
     QTRY_COMPARE(client->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(client->bytesAvailable(), 0);
+}
+
+void tst_QModbusTcpServer::clientThatNeverReads()
+{
+    QModbusDataUnitMap map;
+    map.insert(U::HoldingRegisters, U(U::HoldingRegisters, 0, 125));
+    m_server->setMap(map);
+    const QByteArray request = hex("000100000006ff030000007d"); // 125 registers: 259 bytes back
+    const qsizetype answerSize = 259;
+    // Some 13 MB of answers: more than the kernel holds for a client that does not read.
+    const QByteArray flood = request.repeated(50000);
+
+    Flooder flooder("127.0.0.102", Host, m_server->port());
+    QVERIFY(flooder.isConnected());
+    QTcpSocket *serverSide = nullptr;
+    QTRY_VERIFY((serverSide = [&]() -> QTcpSocket * {
+        for (QTcpSocket *socket : m_server->findChildren<QTcpSocket *>()) {
+            if (socket->peerAddress() == QHostAddress(QStringLiteral("127.0.0.102")))
+                return socket;
+        }
+        return nullptr;
+    }()));
+
+    // Sends until the server takes no more: with nobody reading the answers, it
+    // must stop reading the requests rather than pile up their answers.
+    qsizetype sent = 0;
+    qint64 mostPending = 0;
+    int stalled = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        stalled = flooder.send(flood, &sent) ? 0 : stalled + 1;
+        mostPending = qMax(mostPending, serverSide->bytesToWrite());
+        return sent == flood.size() || stalled > 50;
+    }, 30000));
+    QVERIFY2(mostPending <= 64 * 1024 + answerSize, qPrintable(QString::number(mostPending)));
+
+    // Another client is served meanwhile.
+    const auto other = connectClient(QStringLiteral("127.0.0.101"));
+    for (int i = 0; i < 20; ++i) {
+        other->write(hex("000100000006ff0300000001"));
+        QCOMPARE(receive(other.get(), 11).toHex(), QByteArray("000100000005ff03020000"));
+    }
+    QVERIFY(serverSide->bytesToWrite() <= 64 * 1024 + answerSize);
+
+    // Once it reads, every request is answered.
+    qsizetype received = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        flooder.send(flood, &sent);
+        received += flooder.drain();
+        return received == flood.size() / request.size() * answerSize;
+    }, 60000));
 }
 
 void tst_QModbusTcpServer::openFailures_data()

@@ -6,6 +6,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 class tst_QLogFile : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,7 @@ private Q_SLOTS:
     void cleanupCannotDeleteEnough();
     void folderCannotBeMade();
     void fileCannotBeOpened();
+    void fullDiskSwitchesTheLogOff();
 
 private:
     QLogFile *makeLog(const QString &name, int maxTotal = -1);
@@ -454,6 +458,35 @@ void tst_QLogFile::fileCannotBeOpened()
              qPrintable(side));
     QVERIFY(!side.endsWith(QStringLiteral("error \" ")));
     QVERIFY(!log->ensureOpen(0));
+}
+
+void tst_QLogFile::fullDiskSwitchesTheLogOff()
+{
+    QLogFile *log = makeLog(QStringLiteral("app.log"));
+    writeLog(log, QStringLiteral("before"));
+    const QString path = log->fileName();
+    const qint64 room = QFileInfo(path).size() + 1000;
+
+    // A file size limit fails the writes part-way, as a full disk would.
+    struct rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = rlim_t(room);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (int i = 0; i < 3000; ++i)
+        writeLog(log, QStringLiteral("line %1").arg(i));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    const QString side = QString::fromUtf8(readFile(sideFile()));
+    QVERIFY2(side.contains(QStringLiteral("\"Can't write file - error File too large\"")), qPrintable(side));
+    // Switched off, as after a failed open: nothing more, even with room again.
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY(size <= room);
+    writeLog(log, QStringLiteral("after"), QLogFile::NoteLevel);
+    log->stream(QLogFile::NoteLevel) << "note";
+    QCOMPARE(QFileInfo(path).size(), size);
 }
 
 QTEST_GUILESS_MAIN(tst_QLogFile)

@@ -156,9 +156,13 @@ void tst_QMLFileIo::writeWhereNoFileCanBe()
     put(QStringLiteral("plain.txt"), "keep");
     QMLFileIo io;
     io.setPath(file(QStringLiteral("plain.txt/inner.txt")));
+    // Told as a failed read is.
     io.write(QStringLiteral("lost"));
-    io.append(QStringLiteral("lost"));
-    QCOMPARE(io.lastError(), QString());
+    QCOMPARE(io.lastError(), QStringLiteral("Not a directory"));
+    QMLFileIo appending;
+    appending.setPath(file(QStringLiteral("plain.txt/inner.txt")));
+    appending.append(QStringLiteral("lost"));
+    QCOMPARE(appending.lastError(), QStringLiteral("Not a directory"));
     QCOMPARE(readFile(file(QStringLiteral("plain.txt"))), QByteArray("keep"));
 }
 
@@ -176,9 +180,16 @@ void tst_QMLFileIo::failedWriteKeepsOldContent()
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     io.write(QString(1000, QLatin1Char('n')));
+    const QString writeError = io.lastError();
+    QMLFileIo appending;
+    appending.setPath(file(QStringLiteral("appended.txt")));
+    appending.append(QString(1000, QLatin1Char('n')));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
+    QCOMPARE(writeError, QStringLiteral("File too large"));
+    QCOMPARE(appending.lastError(), QStringLiteral("File too large"));
+    QVERIFY(QFile::remove(file(QStringLiteral("appended.txt"))));
     QCOMPARE(readFile(file(QStringLiteral("settings.cfg"))), QByteArray("old settings"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList { QStringLiteral("settings.cfg") });
 }

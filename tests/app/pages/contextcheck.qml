@@ -4,7 +4,7 @@ import Brantel
 // Exits with 0 when everything start-up publishes is there while the page is created;
 // 10 + n when the n-th context object is missing, 20 + n when it is not the real
 // service, 30 + n when the service does not answer as the pages expect it to (39: the
-// data link without its DUI transport).
+// data link without its DUI transport; 42: no Wi-Fi service).
 QtObject {
     function activatWindow() {
     }
@@ -42,6 +42,15 @@ QtObject {
             return 31
         if (typeof JSON.parse(TCPMNG.avaliableUploads()) !== "object" || typeof TCPMNG.mbSearch !== "function")
             return 32
+        if (typeof PERSON.getInstallClientKey() !== "string" || typeof PERSON.getLockKey() !== "string"
+                || typeof PERSON.installClientKey !== "function" || typeof PERSON.removeLockKey !== "function"
+                || PERSON.removeClientKey("") !== "Введите имя ключа.")
+            return 33
+        if (typeof LOADER.startLoad !== "function" || typeof LOADER.abortLoad !== "function"
+                || typeof LOADER.resetCallbacks !== "function" || typeof LOADER.onMessage.connect !== "function"
+                || typeof LOADER.onEndLoad.connect !== "function" || typeof LOADER.onError.connect !== "function"
+                || LOADER.devices !== null || typeof LOADER.projectFile("").errorDetail !== "string")
+            return 34
         if (typeof DATA.appendFromObj !== "function" || DATA.variable("nothing") !== null)
             return 35
         if (typeof FILEIO.getFiles !== "function")
@@ -77,6 +86,10 @@ QtObject {
             return 40
         if (Qt.application.name !== "quorvel" || Qt.application.organization !== "Brantel")
             return 41
+        // The Wi-Fi service of the settings pages, and the toast they show through INFO.
+        if (typeof WF !== "object" || WF === null || className(WF) !== "WiFiService"
+                || WF.base64("admin:") !== "YWRtaW46" || typeof INFO.toastShow !== "function")
+            return 42
         return 0
     }
 

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+class LoadFileFuture;
+class LoadProject;
+class QModbusClient;
+class QModbusReply;
+class QModbusRequest;
+
+// Programs one controller: its own Modbus connection and a chain of steps, each one
+// request whose reply handler starts the next. Reports go out through the parent
+// LoadProject, tagged with the target's uid; the object deletes itself after its end.
+class LoadProjectCtrl : public QObject
+{
+    Q_OBJECT
+public:
+    // Makes the client for a target's "connection" with its parameters set; tests point
+    // it elsewhere (the special address 192.168.1.1 must never see traffic).
+    using ClientFactory = std::function<QModbusClient *(const QVariantMap &connection, QObject *parent)>;
+
+    explicit LoadProjectCtrl(QObject *parent = nullptr);
+    ~LoadProjectCtrl() override;
+
+    void start(const QVariantMap &target);
+    // Nothing more is sent or reported; the owner deletes the object.
+    void stop();
+
+    void readDeviceFile(const QString &name);
+    static QString duiCacheFilePath(const QByteArray &digest);
+
+    static QModbusClient *createClient(const QVariantMap &connection, QObject *parent);
+    static void setClientFactory(const ClientFactory &factory);
+    // Scales the 1000, 10000 and 30000 ms limits of the reconnection after programming.
+    static void setTimeScale(double scale);
+
+private:
+    LoadProject *service() const;
+    void reportMessage(const QString &text);
+    void reportEnd(const QVariant &value);
+    void reportError(const QVariantMap &error);
+
+    void onStateChanged(int state);
+    void nextStep();
+
+    // Login and personalization answer.
+    void requestAuthorization();
+    void checkPersonalization();
+    void unlock(const QByteArray &digest);
+    void lock();
+
+    // Program and files.
+    void checkDevice();
+    void setProgrammingMode();
+    void writeCode();
+    void nextFile();
+    void writeFileBlock(quint32 offset, quint16 length, quint16 handle, const QString &name);
+
+    // Working mode, connection check, configuration.
+    void setWorkingMode();
+    void checkConnection();
+    bool loadConfiguration();
+    void reconnectWhileRestarting();
+
+    void onDeviceFileRead(LoadFileFuture *future);
+
+    // Sends one request to serverAddress; the handler gets the reply and deletes it later.
+    // A request the client refuses ends the load with the client's error.
+    bool send(const QModbusRequest &request, const std::function<void(QModbusReply *)> &handler);
+    void after(int ms, const std::function<void()> &step);
+    static int scaled(int ms);
+    static QByteArray fileNameOnWire(const QString &name);
+
+    QModbusClient *m_client = nullptr;
+    int m_lastState = 0;
+    int m_serverAddress = 247;
+    QString m_devIP;
+    bool m_resetEEPROM = false;
+    QByteArray m_fileData;
+    QStringList m_fileNames;
+    int m_codeOffset = 0;
+    quint16 m_chunkSize = 64;
+    QString m_uid;
+    QElapsedTimer m_reconnectTimer;
+    bool m_programmed = false;
+    bool m_needPairing = false;
+    QString m_testSWUid;
+
+    QVariantMap m_target;
+    bool m_serial = false;
+    bool m_stopped = false;
+    // The reconnection after programming is bounded from its first attempt on.
+    QElapsedTimer m_restartTimer;
+    int m_restartLimit = 30000;
+};

@@ -1,0 +1,92 @@
+#include "mbfilefunction.h"
+
+#include "qmodbusreply.h"
+
+#include <QCoreApplication>
+
+#include <QDebug>
+#include <QTimer>
+
+MBFileFunction::MBFileFunction(QObject *parent, QModbusClient *client) : QObject(parent), m_client(client) { }
+
+void MBFileFunction::onRequestSent() { }
+
+bool MBFileFunction::processReply(const QByteArray &data)
+{
+    Q_UNUSED(data);
+    return true;
+}
+
+void MBFileFunction::onFinishing() { }
+
+QString MBFileFunction::errorString() const
+{
+    return m_errorString;
+}
+
+void MBFileFunction::setErrorString(const QString &text)
+{
+    m_errorString = text;
+    qDebug() << "QMBFunction::setErrorString" << text;
+}
+
+void MBFileFunction::finish()
+{
+    Q_EMIT complete();
+    if (m_autoDelete)
+        deleteLater();
+}
+
+void MBFileFunction::sendNext()
+{
+    if (!m_client) {
+        setErrorString(QStringLiteral("Closed port"));
+        finish();
+        return;
+    }
+    const QModbusRequest next = request();
+    if (!next.isValid() || !m_client) {
+        finish();
+        return;
+    }
+    m_reply = m_client->sendRawRequest(next, m_serverAddress);
+    if (!m_reply) {
+        // No reply object means no handler would ever run: end the read here.
+        m_errorCode = m_client->error();
+        setErrorString(m_client->errorString());
+        onFinishing();
+        finish();
+        return;
+    }
+    if (m_reply->isFinished())
+        QTimer::singleShot(0, this, &MBFileFunction::onReplyFinished);
+    else
+        connect(m_reply, &QModbusReply::finished, this, &MBFileFunction::onReplyFinished);
+    onRequestSent();
+}
+
+void MBFileFunction::onReplyFinished()
+{
+    QModbusReply *reply = m_reply;
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    const QByteArray data = reply->rawResult().data();
+    if (reply->error() != QModbusDevice::NoError || !processReply(data)) {
+        if (!reply->errorString().isEmpty()) {
+            m_errorCode = reply->error();
+            QString text = reply->errorString();
+            if (reply->error() == QModbusDevice::ProtocolError) {
+                const int code = reply->rawResult().isException() && !data.isEmpty() ? int(qint8(data.at(0))) : 255;
+                text = QCoreApplication::translate("MBFileFunction", "Устройство вернуло ошибку %1").arg(code);
+            }
+            setErrorString(text);
+        }
+        onFinishing();
+        reply->deleteLater();
+        finish();
+        return;
+    }
+    reply->deleteLater();
+    sendNext();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "mbfilefunction.h"
+
+// Reads one device file in blocks (0x64, sub-function 0x11), its ".hmd5" digest first.
+class MBFileRead : public MBFileFunction
+{
+    Q_OBJECT
+public:
+    MBFileRead(QObject *parent, QModbusClient *client, const QString &fileName);
+
+    QModbusRequest request() override;
+    bool processReply(const QByteArray &data) override;
+    void setErrorString(const QString &text) override;
+
+    QByteArray data() const { return m_data; }
+    QString fileName() const { return m_fileName; }
+    bool digestFirst() const { return m_digestFirst; }
+    void setDigestFirst(bool digestFirst) { m_digestFirst = digestFirst; }
+
+Q_SIGNALS:
+    // A receiver connected directly may clear *mustReadContent to skip the content.
+    void hashMd5Ready(const QByteArray &hash, bool *mustReadContent);
+
+private:
+    QString m_fileName;
+    QByteArray m_data;
+    quint16 m_handle = 0;
+    bool m_finished = false;
+    bool m_digestFirst = true;
+    // Empty blocks without the end mark would ask for the same offset for ever.
+    int m_emptyBlocks = 0;
+};

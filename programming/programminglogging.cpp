@@ -1,0 +1,3 @@
+#include "programminglogging.h"
+
+Q_LOGGING_CATEGORY(lcProgramming, "quorvel.programming")

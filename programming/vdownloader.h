@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QBuffer>
+#include <QNetworkProxy>
+#include <QObject>
+#include <QPointer>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Fetches one file over HTTP(S) into memory, through the proxy of the program settings.
+// download() waits in a nested event loop; one object serves one transfer.
+class VDownloader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit VDownloader(QObject *parent = nullptr);
+
+    void applyProxySettings();
+    bool download(const QString &url);
+    QByteArray data() const { return m_buffer.data(); }
+    QString errorString() const { return m_errorString; }
+    QNetworkProxy proxy() const;
+
+    // A server that stops sending must not hold the nested loop for ever.
+    static int transferTimeout();
+    static void setTransferTimeout(int ms);
+
+Q_SIGNALS:
+    void progress(qint64 bytesReceived, qint64 bytesTotal);
+    void downloadName(const QString &name);
+    void finished();
+
+public Q_SLOTS:
+    void abort();
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void downloadFinished();
+    void downloadReadyRead();
+    void authentication();
+
+private:
+    QNetworkAccessManager *m_manager;
+    QBuffer m_buffer;
+    QPointer<QNetworkReply> m_reply;
+    bool m_success = false;
+    QString m_errorString;
+    int m_proxyMode = 0;
+    QString m_proxyHost;
+    int m_proxyPort = 0;
+};

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A number with one decimal. Building it limits the variable to the range, so the
+// controller never gets back a value the regulator cannot take.
+// A column, not a layout: a wrapped caption then keeps the height it shows.
+Column {
+    id: field
+
+    property string caption
+    property string variable
+    property real from: 0
+    property real to: 99
+    property real value: 0
+    property alias input: input
+
+    function store(number) {
+        var v = DATA.vars[variable]
+        if (v)
+            v.value = number
+        value = number
+    }
+
+    Layout.fillWidth: true
+    spacing: 4
+
+    Label {
+        width: field.width
+        text: field.caption
+        wrapMode: Text.WordWrap
+    }
+    TextField {
+        id: input
+        width: 200
+        selectByMouse: true
+        validator: DoubleValidator {
+            bottom: field.from
+            top: field.to
+            decimals: 1
+            notation: DoubleValidator.StandardNotation
+            locale: "C"
+        }
+        onEditingFinished: {
+            if (!acceptableInput)
+                return
+            var number = Number(text)
+            if (!isNaN(number))
+                field.store(number)
+        }
+    }
+
+    Component.onCompleted: {
+        var v = DATA.vars[variable]
+        var number = v ? Number(v.value) : value
+        if (isNaN(number))
+            number = from
+        number = Math.max(from, Math.min(to, number))
+        store(number)
+        input.text = number.toFixed(1)
+    }
+}

@@ -1,0 +1,229 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "qrc:/logic.js" as JSL
+import "qrc:/Components"
+import "logic.js" as JSL_CFG
+import "Components"
+
+// The configuration of an HVAC controller as one list: a schema, its parameters in a
+// table, and one write of the whole group. Forward shows only once this visit's read
+// has succeeded, so the description's initial values never reach the controller.
+ConfigForm {
+    id: page
+
+    property var connection
+    // The opener's device parameters: a network controller logs in with their uid.
+    property var parameters
+    property bool readDone: false
+    // The rest of what the opener hands every device page; unused here.
+    property var settings
+    property var binfile
+    property var resetEEPROM
+    property var needPairing
+    property var lock
+    property var configFilePath
+    property string currentUrl: "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/Config.qml"
+    property string previosCaption: qsTr("<<< Назад")
+    property bool previosVisible: true
+    property string forwardCaption: qsTr("Записать >>>")
+    property bool forwardVisible: readDone
+    property bool forwardReplace: false
+    // The opener names one; the page moves itself.
+    property var forwardUrl
+    property alias waitTimer: timer
+    property var schemaModel: JSL_CFG.getListModel(page)
+    property ListModel listModel: ListModel {}
+    readonly property var hooks: ({ "updateData": function() { page.updateData() } })
+
+    function onActivated(direction) {
+        if (!direction)
+            return
+        readDone = false
+        if (JSL_CFG.SPMNG)
+            JSL_CFG.SPMNG.abortSearch()
+        console.log("CFG")
+        JSL.initDataSource({ "vars": JSL_CFG.vars, "connection": connection, "parameters": parameters })
+        JSL.readFromDevice(["Config"])
+        timer.watch()
+    }
+
+    function onApply() {
+        console.log("ConfigForm onApply()")
+        var row = schemaModel.get(comboBoxSchema.currentIndex)
+        var schemaVar = DATA.vars["Schema"]
+        if (row && schemaVar)
+            schemaVar.value = row.value
+        listModelToDS(listModel)
+    }
+
+    function onForward() {
+        console.log("ConfigForm onForward()")
+        JSL.writeToDevice(["Config"])
+        timer.watch()
+        return true
+    }
+
+    function onPrevios() {
+        console.log("ConfigForm onPrevios()")
+        DATA.syncStop("modbus")
+        return false
+    }
+
+    function updateData() {
+        readDone = true
+        var schemaVar = DATA.vars["Schema"]
+        if (!schemaVar)
+            return
+        for (var i = 0; i < schemaModel.count; ++i) {
+            if (schemaModel.get(i).value == schemaVar.value) {
+                comboBoxSchema.currentIndex = i
+                selectSchema(i)
+                return
+            }
+        }
+    }
+
+    function selectSchema(index) {
+        JSL_CFG.editListModel(listModel, schemaModel.get(index).parametersStr)
+    }
+
+    function listModelToDS(model) {
+        for (var i = 0; i < model.count; ++i) {
+            var row = model.get(i)
+            var v = DATA.variable(row.variable)
+            if (v)
+                v.value = row.val
+        }
+    }
+
+    function setDefaultValue(model) {
+        for (var i = 0; i < model.count; ++i)
+            model.setProperty(i, "val", model.get(i).defval)
+        onApply()
+        updateData()
+    }
+
+    comboBoxSchema.model: schemaModel
+    comboBoxSchema.onActivated: function(index) { selectSchema(index) }
+    picture.source: comboBoxSchema.currentIndex >= 0 && comboBoxSchema.currentIndex < schemaModel.count
+                    ? Qt.resolvedUrl(schemaModel.get(comboBoxSchema.currentIndex).image) : ""
+    listView.model: listModel
+    listView.delegate: parameterRow
+    defaultButton.onClicked: setDefaultValue(listModel)
+
+    Component.onCompleted: {
+        // Nothing of a page set left before may run on these variables.
+        JSL.clearHooks()
+        JSL_CFG.SPMNG = JSL.SPMNG
+        JSL_CFG.DATA = JSL.DATA
+        JSL_CFG.ui = JSL.ui
+        JSL.updateData = hooks.updateData
+        JSL.waitTimer = timer
+    }
+    Component.onDestruction: {
+        if (JSL.updateData === hooks.updateData)
+            JSL.updateData = null
+        if (JSL.waitTimer === timer)
+            JSL.waitTimer = null
+    }
+
+    ExchangeTimer {
+        id: timer
+        onExpired: JSL.ui.previos()
+    }
+
+    Component {
+        id: parameterRow
+
+        RowLayout {
+            id: row
+
+            required property int index
+            required property var model
+
+            function store(value) {
+                page.listModel.setProperty(index, "val", value)
+            }
+
+            width: ListView.view ? ListView.view.width : 0
+            spacing: 20
+
+            Label {
+                Layout.preferredWidth: 300
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: row.model.name
+            }
+            Loader {
+                sourceComponent: [checkEditor, spinEditor, decimalEditor, listEditor][row.model.type]
+            }
+            Item {
+                Layout.preferredWidth: 20
+            }
+
+            Component {
+                id: checkEditor
+                CheckBox {
+                    objectName: "editor"
+                    implicitWidth: 100
+                    checked: row.model.val !== 0
+                    onToggled: row.store(checked ? 1 : 0)
+                }
+            }
+            Component {
+                id: spinEditor
+                SpinBox {
+                    objectName: "editor"
+                    implicitWidth: 200
+                    editable: true
+                    from: row.model.min
+                    to: row.model.max
+                    value: row.model.val
+                    onValueModified: row.store(value)
+                }
+            }
+            Component {
+                id: decimalEditor
+                TextField {
+                    objectName: "editor"
+                    implicitWidth: 200
+                    selectByMouse: true
+                    text: Number(row.model.val).toFixed(row.model.decimal)
+                    validator: DoubleValidator {
+                        bottom: row.model.min
+                        top: row.model.max
+                        decimals: row.model.decimal
+                        notation: DoubleValidator.StandardNotation
+                        locale: "C"
+                    }
+                    onEditingFinished: {
+                        var number = Number(text)
+                        if (acceptableInput && !isNaN(number))
+                            row.store(number)
+                    }
+                }
+            }
+            Component {
+                id: listEditor
+                ComboBoxEx {
+                    id: box
+                    objectName: "editor"
+                    implicitWidth: 400
+                    model: row.model.enumeration
+                    textRole: "text"
+                    onActivated: function(index) { row.store(row.model.enumeration.get(index).value) }
+                    Component.onCompleted: {
+                        var list = row.model.enumeration
+                        for (var i = 0; i < list.count; ++i) {
+                            if (list.get(i).value === row.model.val) {
+                                box.currentIndex = i
+                                return
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import QtQuick.Layouts
+import "qrc:/Components"
+
+Page {
+    id: form
+
+    property alias comboBoxSchema: comboBoxSchema
+    property alias schema: comboBoxSchema
+    property alias picture: picture
+    property alias listView: listView
+    property alias defaultButton: defaultButton
+
+    title: qsTr("Выбор технологической схемы")
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 12
+
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 20
+            font.bold: true
+            text: "Выбор технологической схемы"
+        }
+
+        ComboBoxEx {
+            id: comboBoxSchema
+            Layout.fillWidth: true
+            textRole: "text"
+        }
+
+        Image {
+            id: picture
+            Layout.fillWidth: true
+            Layout.preferredHeight: 250
+            fillMode: Image.PreserveAspectFit
+        }
+
+        // The default button lies over the bottom of the table.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ListView {
+                id: listView
+                anchors.fill: parent
+                clip: true
+                spacing: 6
+                bottomMargin: footer.height
+                ScrollBar.vertical: ScrollBar {
+                    active: listView.contentHeight > listView.height
+                }
+            }
+
+            Rectangle {
+                id: footer
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: defaultButton.implicitHeight + 12
+                color: Universal.background
+
+                Button {
+                    id: defaultButton
+                    anchors.centerIn: parent
+                    text: "Установить значения по умолчанию"
+                }
+            }
+        }
+    }
+}

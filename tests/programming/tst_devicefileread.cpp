@@ -1,0 +1,320 @@
+#include "loadharness.h"
+#include "loadprojectctrl.h"
+#include "mbfileread.h"
+#include "ptypair.h"
+#include "qmodbustcpclient.h"
+#include "simdevice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+using namespace LoadTest;
+
+namespace {
+const char deviceAddress[] = "127.0.0.127";
+
+QByteArray digestOf(const QByteArray &content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Md5);
+}
+}
+
+class TestDeviceFileRead : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cachePath_data();
+    void cachePath();
+    void readFailures_data();
+    void readFailures();
+    void readWithoutConnection();
+    void closedPort();
+    void largeFileInDeviceBlocks();
+    void emptyFile();
+    void cache_data();
+    void cache();
+    void fallBackToRootFile_data();
+    void fallBackToRootFile();
+    void overRtuAtTheTargetsAddress();
+
+private:
+    bool setFile(const QString &name, const QByteArray &content, bool withDigest = true)
+    {
+        return m_device->setFile(name, content)
+                && (!withDigest || m_device->setFile(name + QStringLiteral(".hmd5"), digestOf(content)));
+    }
+    bool readCap(int bytes)
+    {
+        return m_device->command({ { QStringLiteral("cmd"), QStringLiteral("fileblock") }, { QStringLiteral("read"), bytes } })
+                .value(QStringLiteral("ok")).toBool();
+    }
+    QVariantMap duiLoad(const QVariantMap &target)
+    {
+        QVariantMap params = target;
+        params.insert(QStringLiteral("loadDUIFile"), true);
+        return params;
+    }
+
+    SimDevice *m_device = nullptr;
+    QModbusTcpClient *m_client = nullptr;
+};
+
+void TestDeviceFileRead::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    for (int code : { 0x45, 0x47, 0x64 })
+        QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(code), controllerResponseSize);
+}
+
+void TestDeviceFileRead::init()
+{
+    const QString cacheDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(!cacheDir.isEmpty());
+    QDir(cacheDir).removeRecursively();
+    QVERIFY(QDir().mkpath(cacheDir));
+    m_device = new SimDevice;
+    QVERIFY2(m_device->startTcp(QString::fromLatin1(deviceAddress), { QStringLiteral("--any-unit"),
+                                                                      QStringLiteral("--answer-unit-zero") }, 502),
+             qPrintable(m_device->errorString()));
+    m_client = new QModbusTcpClient;
+    m_client->setConnectionParameter(QModbusDevice::NetworkAddressParameter, QString::fromLatin1(deviceAddress));
+    m_client->setConnectionParameter(QModbusDevice::NetworkPortParameter, 502);
+    m_client->setTimeout(1000);
+    m_client->setNumberOfRetries(0);
+}
+
+void TestDeviceFileRead::cleanup()
+{
+    delete m_client;
+    delete m_device;
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+}
+
+// The name is made from the digest's base64url form; the file is named by its SHA-256.
+void TestDeviceFileRead::cachePath_data()
+{
+    QTest::addColumn<QByteArray>("digest");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QByteArray::fromHex("000102030405060708090a0b0c0d0e0f")
+                           << "1f70ea0b7ae9b0e213febdede430d07896570913acfa9ff7b751c3bb76f73717";
+    QTest::newRow("url alphabet") << QByteArray::fromHex("fbffbf00000000000000000000000000")
+                                  << "2bf124c4acda0042103166f6d3b3d57cda04fc330acb00ce80cdde91bb43d266";
+}
+
+void TestDeviceFileRead::cachePath()
+{
+    QFETCH(QByteArray, digest);
+    QFETCH(QString, name);
+    QCOMPARE(LoadProjectCtrl::duiCacheFilePath(digest),
+             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/') + name);
+}
+
+void TestDeviceFileRead::readFailures_data()
+{
+    QTest::addColumn<QByteArray>("digestFile");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("digest of 17 bytes") << QByteArray(17, 'd') << 4096 << QJsonObject() << "Ошибочная длина хеша";
+    QTest::newRow("digest not in the final block") << QByteArray(16, 'd') << 10 << QJsonObject() << "Ошибочная длина хеша";
+    QTest::newRow("no digest file") << QByteArray() << 4096 << QJsonObject() << "Устройство вернуло ошибку 2";
+    // Content blocks that never end: answered empty, without the end mark, again and again.
+    QTest::newRow("empty blocks without end")
+            << QByteArray(16, 'd') << 4096
+            << QJsonObject { { QStringLiteral("prefix"), QStringLiteral("64110000000010000101") }, { QStringLiteral("kind"), QStringLiteral("pdu") },
+                             { QStringLiteral("hex"), QStringLiteral("641100000101") }, { QStringLiteral("count"), 1000 } }
+            << "Ошибочная длина ответа";
+    QTest::newRow("another handle")
+            << QByteArray(16, 'd') << 4096
+            << QJsonObject { { QStringLiteral("prefix"), QStringLiteral("64110000000010000101") }, { QStringLiteral("kind"), QStringLiteral("pdu") },
+                             { QStringLiteral("hex"), QStringLiteral("641100030101636363") } }
+            << "В ответе ошибочный handle";
+    QTest::newRow("not a read answer")
+            << QByteArray(16, 'd') << 4096
+            << QJsonObject { { QStringLiteral("prefix"), QStringLiteral("6411") }, { QStringLiteral("kind"), QStringLiteral("pdu") },
+                             { QStringLiteral("hex"), QStringLiteral("641280000101") } }
+            << "Ошибочный ответ при чтении файла f";
+}
+
+void TestDeviceFileRead::readFailures()
+{
+    QFETCH(QByteArray, digestFile);
+    QFETCH(int, cap);
+    QFETCH(QJsonObject, fault);
+    QFETCH(QString, error);
+    QVERIFY(m_device->setFile(QStringLiteral("f"), QByteArray(20, 'c')));
+    if (!digestFile.isEmpty())
+        QVERIFY(m_device->setFile(QStringLiteral("f.hmd5"), digestFile));
+    QVERIFY(readCap(cap));
+    bool digestSeen = false;
+    if (QTest::currentDataTag() == QByteArray("another handle")) {
+        // The second block of the content comes with another handle.
+        QJsonObject other { { QStringLiteral("prefix"), QStringLiteral("64110000000310000101") },
+                            { QStringLiteral("kind"), QStringLiteral("pdu") },
+                            { QStringLiteral("hex"), QStringLiteral("64110003777763636363") } };
+        QVERIFY(m_device->fault(other));
+    }
+    if (!fault.isEmpty())
+        QVERIFY(m_device->fault(fault));
+    m_client->connectDevice();
+    QTRY_COMPARE(m_client->state(), QModbusDevice::ConnectedState);
+
+    MBFileRead read(nullptr, m_client, QStringLiteral("f"));
+    connect(&read, &MBFileRead::hashMd5Ready, this, [&digestSeen](const QByteArray &, bool *) { digestSeen = true; });
+    QSignalSpy complete(&read, &MBFileRead::complete);
+    read.sendNext();
+    QVERIFY(complete.wait(5000));
+    QCOMPARE(read.errorString(), error);
+    QVERIFY(read.data().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(complete.size(), 1);
+    if (QTest::currentDataTag() == QByteArray("empty blocks without end"))
+        QVERIFY(digestSeen && m_device->requests().size() < 10);
+}
+
+// A request that gets no reply object still ends the read.
+void TestDeviceFileRead::readWithoutConnection()
+{
+    MBFileRead read(nullptr, m_client, QStringLiteral("f"));
+    QSignalSpy complete(&read, &MBFileRead::complete);
+    read.sendNext();
+    QTRY_COMPARE(complete.size(), 1);
+    QVERIFY(!read.errorString().isEmpty());
+    QCOMPARE(read.errorCode(), int(QModbusDevice::ConnectionError));
+}
+
+void TestDeviceFileRead::closedPort()
+{
+    MBFileRead read(nullptr, m_client, QStringLiteral("f"));
+    delete m_client;
+    m_client = nullptr;
+    QSignalSpy complete(&read, &MBFileRead::complete);
+    read.sendNext();
+    QCOMPARE(complete.size(), 1);
+    QCOMPARE(read.errorString(), QStringLiteral("Closed port"));
+}
+
+void TestDeviceFileRead::largeFileInDeviceBlocks()
+{
+    QByteArray text(9980, Qt::Uninitialized);
+    for (int i = 0; i < text.size(); ++i)
+        text[i] = char('a' + (i * 7919 % 26));
+    QVERIFY(setFile(QStringLiteral("res/ui.json"), qCompress(text, 0)));
+    QVERIFY(readCap(1000));
+    LoadRun run;
+    run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+    QCOMPARE(run.endText(), QString::fromLatin1(text));
+
+    const QList<QByteArray> reads = pdus(m_device->requests());
+    const int size = int(qCompress(text, 0).size());
+    QCOMPARE(reads.size(), 1 + (size + 999) / 1000);
+    QCOMPARE(reads.at(0), QByteArray::fromHex("6411000000001000" "0000") + QByteArray("res/ui.json.hmd5\0", 17));
+    for (int i = 1; i < reads.size(); ++i) {
+        QCOMPARE(reads.at(i).mid(2, 4), QByteArray::fromHex(QByteArray::number(quint32((i - 1) * 1000), 16).rightJustified(8, '0')));
+        QCOMPARE(reads.at(i).mid(6, 4), QByteArray::fromHex("10000101"));
+        QCOMPARE(reads.at(i).mid(10), QByteArray("res/ui.json\0", 12));
+    }
+    // The content went to the cache under its digest.
+    QFile cache(LoadProjectCtrl::duiCacheFilePath(digestOf(qCompress(text, 0))));
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    QCOMPARE(cache.readAll(), qCompress(text, 0));
+}
+
+void TestDeviceFileRead::emptyFile()
+{
+    QVERIFY(setFile(QStringLiteral("res/ui.json"), QByteArray()));
+    LoadRun run;
+    run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    QVERIFY(run.errors.isEmpty());
+    QCOMPARE(run.endText(), QString());
+    QCOMPARE(run.texts(), QStringList({ QStringLiteral("Подключение к контроллеру") }));
+}
+
+void TestDeviceFileRead::cache_data()
+{
+    QTest::addColumn<QByteArray>("cached");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("hit: only the digest is read") << qCompress("from the cache") << 1;
+    QTest::newRow("empty cache file is rewritten") << QByteArray() << 2;
+}
+
+void TestDeviceFileRead::cache()
+{
+    QFETCH(QByteArray, cached);
+    QFETCH(int, requests);
+    const QByteArray content = qCompress("from the device");
+    QVERIFY(setFile(QStringLiteral("res/ui.json"), content));
+    const QString path = LoadProjectCtrl::duiCacheFilePath(digestOf(content));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cached);
+    }
+    LoadRun run;
+    run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    QCOMPARE(run.endText(), cached.isEmpty() ? QStringLiteral("from the device") : QStringLiteral("from the cache"));
+    QCOMPARE(m_device->requests().size(), requests);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), cached.isEmpty() ? content : cached);
+}
+
+void TestDeviceFileRead::fallBackToRootFile_data()
+{
+    QTest::addColumn<bool>("rootFile");
+    QTest::newRow("root file read") << true;
+    QTest::newRow("neither file") << false;
+}
+
+void TestDeviceFileRead::fallBackToRootFile()
+{
+    QFETCH(bool, rootFile);
+    if (rootFile)
+        QVERIFY(setFile(QStringLiteral("/ui.json"), qCompress("root")));
+    LoadRun run;
+    run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    if (rootFile) {
+        QCOMPARE(run.endText(), QStringLiteral("root"));
+    } else {
+        QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("errorDetail"), QStringLiteral("Устройство вернуло ошибку 2") } }));
+        QCOMPARE(run.errors.size(), 1);
+    }
+    const QList<QByteArray> reads = pdus(m_device->requests());
+    QVERIFY(reads.at(0).endsWith(QByteArray("res/ui.json.hmd5\0", 17)));
+    QVERIFY(reads.at(1).endsWith(QByteArray("\0/ui.json.hmd5\0", 15)));
+}
+
+// A serial controller takes address 0 as a broadcast: the read goes to the target's address.
+void TestDeviceFileRead::overRtuAtTheTargetsAddress()
+{
+    PtyPair pty;
+    QVERIFY2(pty.open(), qPrintable(pty.errorString()));
+    SimDevice device;
+    QVERIFY2(device.startRtu(pty.second(), { QStringLiteral("--unit"), QStringLiteral("5") }), qPrintable(device.errorString()));
+    QByteArray text(1500, 'r');
+    const QByteArray content = qCompress(text, 0);
+    QVERIFY(device.setFile(QStringLiteral("res/ui.json"), content));
+    QVERIFY(device.setFile(QStringLiteral("res/ui.json.hmd5"), digestOf(content)));
+    QVERIFY(device.command({ { QStringLiteral("cmd"), QStringLiteral("fileblock") }, { QStringLiteral("read"), 200 } })
+                    .value(QStringLiteral("ok")).toBool());
+    LoadRun run;
+    run.loader.startLoad(duiLoad(serial(pty.first(), 5)));
+    QVERIFY(run.finish());
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+    QCOMPARE(run.endText(), QString::fromLatin1(text));
+    for (const QByteArray &adu : device.requests())
+        QCOMPARE(int(quint8(adu.at(0))), 5);
+}
+
+QTEST_GUILESS_MAIN(TestDeviceFileRead)
+#include "tst_devicefileread.moc"

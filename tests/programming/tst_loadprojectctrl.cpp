@@ -1,0 +1,553 @@
+#include "loadharness.h"
+#include "loadprojectctrl.h"
+#include "ptypair.h"
+#include "qmodbustcpclient.h"
+#include "simdevice.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace LoadTest;
+using namespace ProjectGen;
+
+namespace {
+const char deviceAddress[] = "127.0.0.125";
+const char silentAddress[] = "127.0.0.126";
+const char success[] = "Загрузка успешно завершена.";
+const char resetLine[] = "\nАдрес устройства установлен в 247, параметры всех портов - 9600/Чёт";
+const char programUid[] = "0123456789abcdef0123456789abcdef";
+}
+
+class TestLoadProjectCtrl : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void fullLoadOverTcp();
+    void refusedChunkFallsBackTo64();
+    void stepFaults_data();
+    void stepFaults();
+    void accessMask_data();
+    void accessMask();
+    void loginAndLock();
+    void resetOverTcp();
+    void specialAddressEndsAfterWorkingMode();
+    void restartAfterWorkingMode_data();
+    void restartAfterWorkingMode();
+    void echoRetries_data();
+    void echoRetries();
+    void refusedConnection();
+    void configurationOnly_data();
+    void configurationOnly();
+    void abortLeavesTheControllerAsItIs();
+    void fullLoadOverRtuWithReset_data();
+    void fullLoadOverRtuWithReset();
+    void busySerialPort();
+
+private:
+    QString projectPath(const QByteArray &code, const QJsonArray &files = {}, bool update = false);
+    QVariantMap params(const QString &path, const QVariantMap &target);
+    QJsonObject command(const QJsonObject &cmd) { return m_device->command(cmd); }
+
+    QTemporaryDir m_dir;
+    SimDevice *m_device = nullptr;
+};
+
+void TestLoadProjectCtrl::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
+    // Limits of a fifth: 200 ms between attempts, 6 s to reconnect, 2 s of echoes, 1 s for a
+    // TCP answer.
+    LoadProjectCtrl::setTimeScale(0.2);
+    // The special address must never see traffic: it is the simulated device here.
+    LoadProjectCtrl::setClientFactory([](const QVariantMap &connection, QObject *parent) {
+        QModbusClient *client = LoadProjectCtrl::createClient(connection, parent);
+        if (connection.value(QStringLiteral("devIP")).toString() == QLatin1String("192.168.1.1"))
+            client->setConnectionParameter(QModbusDevice::NetworkAddressParameter, QString::fromLatin1(deviceAddress));
+        return client;
+    });
+}
+
+void TestLoadProjectCtrl::init()
+{
+    QSettings().clear();
+    m_device = new SimDevice;
+    QVERIFY2(m_device->startTcp(QString::fromLatin1(deviceAddress), { QStringLiteral("--any-unit"),
+                                                                      QStringLiteral("--answer-unit-zero") }, 502),
+             qPrintable(m_device->errorString()));
+    QVERIFY(m_device->setBlock(0x50, QByteArray::fromHex(programUid) + QByteArray::fromHex("00030004")));
+}
+
+void TestLoadProjectCtrl::cleanup()
+{
+    delete m_device;
+    m_device = nullptr;
+    LoadProjectCtrl::setTimeScale(0.2);
+}
+
+QString TestLoadProjectCtrl::projectPath(const QByteArray &code, const QJsonArray &files, bool update)
+{
+    QJsonObject extra;
+    if (!files.isEmpty())
+        extra.insert(QStringLiteral("files"), files);
+    const QJsonObject doc = document(0, code, extra);
+    return write(m_dir.path(), update ? QStringLiteral("p.upd") : QStringLiteral("p.bin"),
+                 update ? updateBytes(doc) : projectBytes(doc));
+}
+
+QVariantMap TestLoadProjectCtrl::params(const QString &path, const QVariantMap &target)
+{
+    QVariantMap map = target;
+    map.insert(QStringLiteral("binFilePath"), path);
+    return map;
+}
+
+void TestLoadProjectCtrl::fullLoadOverTcp()
+{
+    const QByteArray code = pattern(1030);
+    LoadRun run;
+    run.loader.startLoad(params(projectPath(code, { file(QStringLiteral("/b"), QByteArray()), file(QStringLiteral("/a"), "abc") }),
+                                ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+    QCOMPARE(run.endText(), QString::fromUtf8(success));
+    QCOMPARE(run.ends.at(0).at(1).toString(), QStringLiteral("u1"));
+    QCOMPARE(run.texts(), QStringList({ QStringLiteral("Подключение к контроллеру"),
+                                        QStringLiteral("Проверка персонализации..."),
+                                        QStringLiteral("Проверка устройства перед программированием..."),
+                                        QStringLiteral("Установка режима программирования..."),
+                                        QStringLiteral("Загрузка проекта 0%"), QStringLiteral("Загрузка проекта 99%"),
+                                        QStringLiteral("Загрузка файла /a - 0%"), QStringLiteral("Загрузка файла /a - 100%"),
+                                        QStringLiteral("Установка рабочего режима"),
+                                        QStringLiteral("Проверка связи после программирования..."),
+                                        QStringLiteral("Проверка связи после программирования..."),
+                                        QStringLiteral("Проверка связи после программирования...") }));
+
+    const QList<QByteArray> adus = m_device->requests();
+    for (const QByteArray &adu : adus)
+        QCOMPARE(int(quint8(adu.at(6))), 0);
+    const QList<QByteArray> all = pdus(adus);
+    // Two chunks of 1024 bytes, the last padded with zeros.
+    const QList<QByteArray> chunks = withCode(all, 0x15);
+    QCOMPARE(chunks.size(), 2);
+    QCOMPARE(chunks.at(0), QByteArray::fromHex("15000000000400") + code.left(1024));
+    QCOMPARE(chunks.at(1), QByteArray::fromHex("15000004000400") + code.mid(1024) + QByteArray(1018, '\0'));
+    QCOMPARE(command({ { QStringLiteral("cmd"), QStringLiteral("code") } }).value(QStringLiteral("hex")).toString(),
+             QString::fromLatin1((code + QByteArray(1018, '\0')).toHex()));
+    // Files by name: "/a" created, written in one block, closed; then "/b" deleted.
+    QCOMPARE(withCode(all, 0x64), QList<QByteArray>({ QByteArray::fromHex("6412000202") + QByteArray("/a\0", 3),
+                                                       QByteArray::fromHex("64130000000000030101616263"),
+                                                       QByteArray::fromHex("64140101"),
+                                                       QByteArray::fromHex("6415") + QByteArray("/b\0", 3) }));
+    QCOMPARE(withCode(all, 0x4F), QList<QByteArray>({ QByteArray::fromHex("4f00070001"), QByteArray::fromHex("4f00070002") }));
+    QCOMPARE(all.last(), QByteArray::fromHex("080000438a"));
+    QCOMPARE(all.first(), QByteArray::fromHex("4500800006"));
+}
+
+void TestLoadProjectCtrl::refusedChunkFallsBackTo64()
+{
+    QVERIFY(m_device->fault({ { QStringLiteral("kind"), QStringLiteral("exception") }, { QStringLiteral("code"), 3 },
+                              { QStringLiteral("prefix"), QStringLiteral("15") } }));
+    const QByteArray code = pattern(200);
+    LoadRun run;
+    run.loader.startLoad(params(projectPath(code), ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    QCOMPARE(run.endText(), QString::fromUtf8(success));
+    const QList<QByteArray> chunks = withCode(pdus(m_device->requests()), 0x15);
+    QCOMPARE(chunks.size(), 5);
+    QCOMPARE(chunks.at(0).size(), 1031);
+    QCOMPARE(chunks.at(1), QByteArray::fromHex("150000000040") + code.left(64));
+    QCOMPARE(chunks.at(4), QByteArray::fromHex("15000000c040") + code.mid(192) + QByteArray(56, '\0'));
+    QVERIFY(run.texts().contains(QStringLiteral("Загрузка проекта 96%")));
+    QCOMPARE(run.texts().count(QStringLiteral("Загрузка проекта 0%")), 2);
+}
+
+void TestLoadProjectCtrl::stepFaults_data()
+{
+    QTest::addColumn<QJsonArray>("setup");
+    QTest::addColumn<bool>("update");
+    // Expected "error" and "errorCode" (-1: absent) and the start of "errorDetail"; an
+    // empty detail expects the load to succeed.
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<QString>("detail");
+
+    auto fault = [](const QString &prefix, const QString &kind, int code = 0) {
+        QJsonObject f { { QStringLiteral("prefix"), prefix }, { QStringLiteral("kind"), kind } };
+        if (code)
+            f.insert(QStringLiteral("code"), code);
+        return f;
+    };
+    auto pdu = [](const QString &prefix, const QString &hex) {
+        return QJsonObject { { QStringLiteral("prefix"), prefix }, { QStringLiteral("kind"), QStringLiteral("pdu") },
+                             { QStringLiteral("hex"), hex } };
+    };
+    const int protocol = QModbusDevice::ProtocolError;
+    const QString checkText = QStringLiteral("Не возможно проверить код программы, загруженной в контроллер. Возможно "
+                                             "контроллер не поддерживает такую возможность.");
+
+    QTest::newRow("update for this program") << QJsonArray() << true << 0 << -1 << QString();
+    QTest::newRow("update for another program")
+            << QJsonArray { QJsonObject { { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 0x50 },
+                                          { QStringLiteral("hex"), QStringLiteral("ff") } } }
+            << true << 0 << -1 << QStringLiteral("Выбранный файл предназначен для контроллера с другим кодом программы.");
+    QTest::newRow("device check unsupported") << QJsonArray { fault(QStringLiteral("450050"), QStringLiteral("exception"), 2) }
+                                              << true << protocol << -1 << checkText;
+    QTest::newRow("device check silent") << QJsonArray { QJsonObject { { QStringLiteral("prefix"), QStringLiteral("450050") },
+                                                                       { QStringLiteral("kind"), QStringLiteral("silence") },
+                                                                       { QStringLiteral("count"), 4 } } }
+                                         << true << int(QModbusDevice::TimeoutError) << -1 << QStringLiteral("R");
+    QTest::newRow("personalised, no key installed")
+            << QJsonArray { QJsonObject { { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 0x80 },
+                                          { QStringLiteral("hex"), QStringLiteral("0a0b0c0d0100000000000000") } } }
+            << false << 8 << -1 << QStringLiteral("Загрузка проекта невозможна, отсутствует ключ персонализации.");
+    QTest::newRow("personalization read refused") << QJsonArray { fault(QStringLiteral("450080"), QStringLiteral("exception"), 2) }
+                                                  << false << 0 << -1 << QString();
+    QTest::newRow("pairing required") << QJsonArray { fault(QStringLiteral("4f00070001"), QStringLiteral("exception"), 8) }
+                                      << false << protocol << 8
+                                      << QStringLiteral("Ошибка перехода в режим программирования - Требуется сопряжение с устройством");
+    QTest::newRow("programming mode refused") << QJsonArray { fault(QStringLiteral("4f00070001"), QStringLiteral("exception"), 4) }
+                                              << false << protocol << 4
+                                              << QStringLiteral("Ошибка перехода в режим программирования - Ошибка протокола Modbus 4");
+    QTest::newRow("code refused") << QJsonArray { fault(QStringLiteral("15"), QStringLiteral("exception"), 2) }
+                                  << false << protocol << -1 << QStringLiteral("Ошибка команды записи кода интерпретатора - ");
+    QTest::newRow("create refused") << QJsonArray { fault(QStringLiteral("6412"), QStringLiteral("exception"), 2) }
+                                    << false << protocol << -1 << QStringLiteral("Ошибка команды создания файла /a. ");
+    QTest::newRow("create answer short") << QJsonArray { pdu(QStringLiteral("6412"), QStringLiteral("6412010101")) }
+                                         << false << 0 << -1 << QStringLiteral("Ошибка команды создания файла /a. ");
+    QTest::newRow("create with block length 0")
+            << QJsonArray { QJsonObject { { QStringLiteral("cmd"), QStringLiteral("fileblock") }, { QStringLiteral("create"), 0 } } }
+            << false << 0 << -1 << QStringLiteral("Ошибка команды создания файла /a. ");
+    QTest::newRow("write answers another handle") << QJsonArray { pdu(QStringLiteral("6413"), QStringLiteral("6413ffff")) }
+                                                  << false << 6 << -1 << QStringLiteral("Ошибка команды загрузки файла. ");
+    QTest::newRow("write refused") << QJsonArray { fault(QStringLiteral("6413"), QStringLiteral("exception"), 4) }
+                                   << false << protocol << -1 << QStringLiteral("Ошибка команды загрузки файла. ");
+    QTest::newRow("close refused") << QJsonArray { fault(QStringLiteral("6414"), QStringLiteral("exception"), 4) }
+                                   << false << protocol << -1 << QStringLiteral("Ошибка команды закрытия файла. ");
+    QTest::newRow("close answers another handle") << QJsonArray { pdu(QStringLiteral("6414"), QStringLiteral("6414ffff")) }
+                                                  << false << 6 << -1 << QStringLiteral("Ошибка команды загрузки файла. ");
+    QTest::newRow("delete refused") << QJsonArray { fault(QStringLiteral("6415"), QStringLiteral("exception"), 4) }
+                                    << false << 4 << -1 << QStringLiteral("Ошибка команды удаления файла /b. ");
+    QTest::newRow("delete of a missing file") << QJsonArray { fault(QStringLiteral("6415"), QStringLiteral("exception"), 5) }
+                                              << false << 0 << -1 << QString();
+    QTest::newRow("working mode refused") << QJsonArray { fault(QStringLiteral("4f00070002"), QStringLiteral("exception"), 4) }
+                                          << false << protocol << -1 << QStringLiteral("Ошибка перевода устройства в рабочий режим - ");
+    QTest::newRow("dropped on the working mode") << QJsonArray { fault(QStringLiteral("4f00070002"), QStringLiteral("drop")) }
+                                                 << false << 0 << -1 << QString();
+    QTest::newRow("request refused without a reply")
+            << QJsonArray { fault(QStringLiteral("450080"), QStringLiteral("drop")) }
+            << false << int(QModbusDevice::ConnectionError) << -1 << QStringLiteral("Ошибка подключения к контроллеру - ");
+}
+
+void TestLoadProjectCtrl::stepFaults()
+{
+    QFETCH(QJsonArray, setup);
+    QFETCH(bool, update);
+    QFETCH(int, error);
+    QFETCH(int, errorCode);
+    QFETCH(QString, detail);
+    for (const QJsonValue &value : std::as_const(setup)) {
+        const QJsonObject object = value.toObject();
+        if (object.contains(QStringLiteral("cmd")))
+            QVERIFY(command(object).value(QStringLiteral("ok")).toBool());
+        else
+            QVERIFY(m_device->fault(object));
+    }
+    LoadRun run;
+    run.loader.startLoad(params(projectPath(pattern(10), { file(QStringLiteral("/a"), "abc"), file(QStringLiteral("/b"), QByteArray()) }, update),
+                                ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    if (detail.isEmpty()) {
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+        QCOMPARE(run.endText(), QString::fromUtf8(success));
+        return;
+    }
+    QVERIFY(run.ends.isEmpty());
+    const QVariantMap map = run.error();
+    const QString text = map.value(QStringLiteral("errorDetail")).toString();
+    QVERIFY2(detail == QLatin1String("R") ? !text.isEmpty() : text.startsWith(detail), qPrintable(text));
+    QCOMPARE(map.value(QStringLiteral("error")).toInt(), error);
+    QCOMPARE(map.contains(QStringLiteral("errorCode")), errorCode >= 0);
+    if (errorCode >= 0)
+        QCOMPARE(map.value(QStringLiteral("errorCode")).toInt(), errorCode);
+    QCOMPARE(run.errors.at(0).at(1).toString(), QStringLiteral("u1"));
+}
+
+// Only a mask with all 28 access bits spares a paired controller the login.
+void TestLoadProjectCtrl::accessMask_data()
+{
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<bool>("needPairing");
+    QTest::addColumn<bool>("login");
+    const QString key = QStringLiteral("modbusTcpAccess");
+    QTest::newRow("no mask") << QVariantMap { { QStringLiteral("other"), 1 } } << true << true;
+    QTest::newRow("no settings") << QVariantMap() << true << true;
+    QTest::newRow("28 bits") << QVariantMap { { key, 0x0FFFFFFFu } } << true << false;
+    QTest::newRow("32 bits") << QVariantMap { { key, 0xFFFFFFFFu } } << true << false;
+    QTest::newRow("one bit short") << QVariantMap { { key, 0x0FFFFFFEu } } << true << true;
+    QTest::newRow("no pairing needed") << QVariantMap() << false << false;
+}
+
+void TestLoadProjectCtrl::accessMask()
+{
+    QFETCH(QVariantMap, settings);
+    QFETCH(bool, needPairing);
+    QFETCH(bool, login);
+    LoadRun run;
+    QVariantMap p = params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress), QStringLiteral("u7"), settings));
+    p.insert(QStringLiteral("needPairing"), needPairing);
+    run.loader.startLoad(p);
+    QVERIFY(run.finish());
+    if (login) {
+        // Not paired: the login stops before any request.
+        QCOMPARE(run.error().value(QStringLiteral("errorDetail")).toString(), QStringLiteral("Требуется сопряжение контроллера."));
+        QVERIFY(m_device->requests().isEmpty());
+    } else {
+        QCOMPARE(run.endText(), QString::fromUtf8(success));
+    }
+}
+
+// A paired controller answers the challenge first; the lock without a key writes zeros.
+void TestLoadProjectCtrl::loginAndLock()
+{
+    QSettings().setValue(QStringLiteral("Authorization/u7t"), 5);
+    QVERIFY(m_device->setBlock(0x38, QByteArray::fromHex("01020304")));
+    LoadRun run;
+    QVariantMap p = params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress), QStringLiteral("u7")));
+    p.insert(QStringLiteral("needPairing"), true);
+    p.insert(QStringLiteral("lock"), true);
+    run.loader.startLoad(p);
+    QVERIFY(run.finish());
+    QCOMPARE(run.endText(), QString::fromUtf8(success));
+    QCOMPARE(run.texts().mid(1, 2), QStringList({ QStringLiteral("Запрос авторизации..."), QStringLiteral("Проверка персонализации...") }));
+    // Once per connection: before programming and again after the reconnection.
+    const QJsonArray logins = command({ { QStringLiteral("cmd"), QStringLiteral("logins") } }).value(QStringLiteral("logins")).toArray();
+    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromHex("0102030405000000") + "admin", QCryptographicHash::Md5);
+    QCOMPARE(logins.size(), 2);
+    QCOMPARE(logins.at(0).toString(), QString::fromLatin1(digest.toHex()));
+    const QList<QByteArray> writes = withCode(pdus(m_device->requests()), 0x47);
+    QCOMPARE(writes, QList<QByteArray>({ QByteArray::fromHex("470082000810") + QByteArray(16, '\0') }));
+}
+
+void TestLoadProjectCtrl::resetOverTcp()
+{
+    LoadRun run;
+    QVariantMap p = params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress)));
+    p.insert(QStringLiteral("resetEEPROM"), true);
+    run.loader.startLoad(p);
+    QVERIFY(run.finish());
+    QCOMPARE(run.endText(), QString::fromUtf8(success) + QString::fromUtf8(resetLine));
+    QCOMPARE(withCode(pdus(m_device->requests()), 0x4F).last(), QByteArray::fromHex("4f00070000"));
+}
+
+void TestLoadProjectCtrl::specialAddressEndsAfterWorkingMode()
+{
+    const QString config = write(m_dir.path(), QStringLiteral("c.vcfg"),
+                                 "{\"data\": [{\"name\": \"v\", \"type\": \"ushort\", \"value\": 3, "
+                                 "\"source\": {\"modbus\": {\"register\": 4, \"address\": 1}}}]}");
+    LoadRun run;
+    QVariantMap p = params(projectPath(pattern(4)), ethernet(QStringLiteral("192.168.1.1")));
+    p.insert(QStringLiteral("configFilePath"), config);
+    run.loader.startLoad(p);
+    QVERIFY(run.finish());
+    QCOMPARE(run.endText(), QString::fromUtf8(success));
+    QCOMPARE(run.texts().last(), QStringLiteral("Установка рабочего режима"));
+    const QList<QByteArray> all = pdus(m_device->requests());
+    QCOMPARE(all.last(), QByteArray::fromHex("4f00070002"));
+}
+
+// A controller restarting after the working mode refuses connections for a while.
+void TestLoadProjectCtrl::restartAfterWorkingMode_data()
+{
+    QTest::addColumn<int>("restartMs");
+    QTest::addColumn<bool>("reconnects");
+    QTest::newRow("back within the limit") << 600 << true;
+    QTest::newRow("never back in time") << 15000 << false;
+}
+
+void TestLoadProjectCtrl::restartAfterWorkingMode()
+{
+    QFETCH(int, restartMs);
+    QFETCH(bool, reconnects);
+    QVERIFY(command({ { QStringLiteral("cmd"), QStringLiteral("restart") }, { QStringLiteral("ms"), restartMs } })
+                    .value(QStringLiteral("ok")).toBool());
+    LoadRun run;
+    QElapsedTimer clock;
+    clock.start();
+    run.loader.startLoad(params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    if (reconnects) {
+        QCOMPARE(run.endText(), QString::fromUtf8(success));
+        QVERIFY(run.texts().count(QStringLiteral("Проверка связи после программирования...")) >= 4);
+    } else {
+        QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("error"), 1 },
+                                            { QStringLiteral("errorDetail"),
+                                              QStringLiteral("Ошибка подключения к устройству после программирования.") } }));
+        // 6 s of attempts at this scale, counted from the first one.
+        QVERIFY2(clock.elapsed() >= 6000 && clock.elapsed() < 13000, qPrintable(QString::number(clock.elapsed())));
+    }
+}
+
+void TestLoadProjectCtrl::echoRetries_data()
+{
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("answers on the third echo") << 2 << true;
+    QTest::newRow("never answers") << 100000 << false;
+}
+
+void TestLoadProjectCtrl::echoRetries()
+{
+    QFETCH(int, refusals);
+    QFETCH(bool, answers);
+    QVERIFY(m_device->fault({ { QStringLiteral("prefix"), QStringLiteral("08") }, { QStringLiteral("kind"), QStringLiteral("exception") },
+                              { QStringLiteral("code"), 4 }, { QStringLiteral("count"), refusals }, { QStringLiteral("delay_ms"), 20 } }));
+    LoadRun run;
+    run.loader.startLoad(params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    if (answers) {
+        QCOMPARE(run.endText(), QString::fromUtf8(success));
+        QCOMPARE(withCode(pdus(m_device->requests()), 0x08).size(), 3);
+    } else {
+        QCOMPARE(run.error().value(QStringLiteral("error")).toInt(), int(QModbusDevice::ProtocolError));
+        QCOMPARE(run.error().value(QStringLiteral("errorDetail")).toString(),
+                 QStringLiteral("Устройство не ответило после программирования. Адрес и параметры порта устройства были "
+                                "выставлены по умолчанию. Необходимо повторить поиск."));
+    }
+}
+
+void TestLoadProjectCtrl::refusedConnection()
+{
+    LoadRun run;
+    run.loader.startLoad(params(projectPath(pattern(4)), ethernet(QString::fromLatin1(silentAddress))));
+    QVERIFY(run.finish());
+    QTest::qWait(200);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.error().value(QStringLiteral("errorDetail")).toString().startsWith(QStringLiteral("Ошибка подключения к контроллеру - ")),
+             qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+    QCOMPARE(run.error().value(QStringLiteral("error")).toInt(), int(QModbusDevice::ConnectionError));
+    QCOMPARE(run.texts(), QStringList({ QStringLiteral("Подключение к контроллеру") }));
+}
+
+void TestLoadProjectCtrl::configurationOnly_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("written") << false;
+    QTest::newRow("refused") << true;
+}
+
+void TestLoadProjectCtrl::configurationOnly()
+{
+    QFETCH(bool, refused);
+    if (refused) {
+        QVERIFY(m_device->fault({ { QStringLiteral("kind"), QStringLiteral("exception") }, { QStringLiteral("code"), 2 },
+                                  { QStringLiteral("count"), 100 } }));
+    }
+    const QString config = write(m_dir.path(), QStringLiteral("c.vcfg"),
+                                 "{\"data\": [{\"name\": \"v\", \"type\": \"ushort\", \"value\": 3, "
+                                 "\"source\": {\"modbus\": {\"register\": 4, \"address\": 1}}}]}");
+    LoadRun run;
+    QVariantMap p = ethernet(QString::fromLatin1(deviceAddress));
+    p.insert(QStringLiteral("configFilePath"), config);
+    run.loader.startLoad(p);
+    QVERIFY(run.finish());
+    QCOMPARE(run.texts(), QStringList({ QStringLiteral("Подключение к контроллеру"), QStringLiteral("Загрузка конфигурации") }));
+    if (refused) {
+        QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("errorDetail"), QStringLiteral("Ошибка загрузки конфигурации.") } }));
+    } else {
+        QCOMPARE(run.endText(), QString::fromUtf8(success));
+        QCOMPARE(m_device->table(QStringLiteral("holding"), 4, 1), QList<int>({ 3 }));
+    }
+}
+
+void TestLoadProjectCtrl::abortLeavesTheControllerAsItIs()
+{
+    LoadRun run;
+    QObject::connect(&run.loader, &LoadProject::onMessage, &run.loader, [&run](const QString &text) {
+        if (text.startsWith(QStringLiteral("Загрузка проекта")))
+            run.loader.abortLoad();
+    });
+    run.loader.startLoad(params(projectPath(pattern(3000)), ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(QTest::qWaitFor([&run] { return run.texts().size() >= 5; }, 10000));
+    QTest::qWait(300);
+    QCOMPARE(run.texts().last(), QStringLiteral("Загрузка проекта 0%"));
+    QVERIFY(run.ends.isEmpty() && run.errors.isEmpty());
+    QVERIFY(run.loader.findChildren<LoadProjectCtrl *>().isEmpty());
+    QCOMPARE(command({ { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 7 }, { QStringLiteral("count"), 1 } })
+                     .value(QStringLiteral("hex")).toString(),
+             QStringLiteral("0001"));
+}
+
+// Serial: 64-byte chunks, and after the reset the controller answers at 247 only.
+void TestLoadProjectCtrl::fullLoadOverRtuWithReset_data()
+{
+    QTest::addColumn<bool>("ownPty");
+    QTest::newRow("socat pair") << false;
+    // The device's own pty tells the line speed: after the reset it hears 9600 baud only.
+    QTest::newRow("line speed checked") << true;
+}
+
+void TestLoadProjectCtrl::fullLoadOverRtuWithReset()
+{
+    QFETCH(bool, ownPty);
+    // A serial answer gets its full second, whatever the machine's load.
+    LoadProjectCtrl::setTimeScale(1.0);
+    PtyPair pty;
+    SimDevice device;
+    QString port;
+    if (ownPty) {
+        QVERIFY2(device.startPty(QString(), { QStringLiteral("--unit"), QStringLiteral("5") }), qPrintable(device.errorString()));
+        port = device.ptyPath();
+    } else {
+        QVERIFY2(pty.open(), qPrintable(pty.errorString()));
+        QVERIFY2(device.startRtu(pty.second(), { QStringLiteral("--unit"), QStringLiteral("5") }), qPrintable(device.errorString()));
+        port = pty.first();
+    }
+    const QByteArray code = pattern(130);
+    LoadRun run;
+    QVariantMap p = params(projectPath(code), serial(port, 5));
+    p.insert(QStringLiteral("resetEEPROM"), true);
+    run.loader.startLoad(p);
+    QVERIFY(run.finish());
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+    QCOMPARE(run.endText(), QString::fromUtf8(success) + QString::fromUtf8(resetLine));
+    const QStringList texts = run.texts();
+    QCOMPARE(texts.mid(4, 3), QStringList({ QStringLiteral("Загрузка проекта 0%"), QStringLiteral("Загрузка проекта 49%"),
+                                            QStringLiteral("Загрузка проекта 98%") }));
+
+    const QList<QByteArray> adus = device.requests();
+    const QList<QByteArray> chunks = withCode(pdus(adus, false), 0x15);
+    QCOMPARE(chunks.size(), 3);
+    for (const QByteArray &chunk : chunks)
+        QCOMPARE(chunk.size(), 1 + 69);
+    QCOMPARE(chunks.at(2), QByteArray::fromHex("150000008040") + code.mid(128) + QByteArray(62, '\0'));
+    QCOMPARE(withCode(pdus(adus, false), 0x4F).last(), QByteArray::fromHex("4f00070000"));
+    QCOMPARE(int(quint8(adus.first().at(0))), 5);
+    QCOMPARE(int(quint8(adus.last().at(0))), 247);
+    QCOMPARE(pdus(adus, false).last(), QByteArray::fromHex("080000438a"));
+}
+
+// A port that cannot be opened is reported twice, the opening error last.
+void TestLoadProjectCtrl::busySerialPort()
+{
+    LoadProjectCtrl::setTimeScale(1.0);
+    LoadRun run;
+    run.loader.startLoad(params(projectPath(pattern(4)), serial(m_dir.filePath(QStringLiteral("no-such-port")), 5)));
+    QVERIFY(run.finish());
+    QTest::qWait(50);
+    QCOMPARE(run.errors.size(), 2);
+    const QString first = run.errors.at(0).at(0).toMap().value(QStringLiteral("errorDetail")).toString();
+    const QString second = run.errors.at(1).at(0).toMap().value(QStringLiteral("errorDetail")).toString();
+    QVERIFY2(first.startsWith(QStringLiteral("Ошибка подключения к контроллеру - ")), qPrintable(first));
+    QVERIFY2(second.startsWith(QStringLiteral("Ошибка открытия порта - ")), qPrintable(second));
+    QCOMPARE(first.section(QStringLiteral(" - "), 1), second.section(QStringLiteral(" - "), 1));
+}
+
+QTEST_GUILESS_MAIN(TestLoadProjectCtrl)
+#include "tst_loadprojectctrl.moc"

@@ -1,0 +1,33 @@
+#include "qmlsuitesetup.h"
+
+#include "buidinfo.h"
+#include "datasource.h"
+#include "serialportmng.h"
+#include "simcontroller.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+// The HVAC pages reach the real data source and serial port manager; the controller
+// behind them is the simulated device on a loopback address.
+class HvacSetup : public QmlSuiteSetup
+{
+    Q_OBJECT
+protected:
+    void setupContext(QQmlEngine *engine) override
+    {
+        engine->rootContext()->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
+        // The screenshot runs switch the language as the program does.
+        auto *info = new BuidInfo(engine);
+        connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
+        engine->rootContext()->setContextProperty(QStringLiteral("INFO"), info);
+        engine->rootContext()->setContextProperty(QStringLiteral("SPMNG"), new SerialPortMng(engine));
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("SIM"), new SimController(QStringLiteral("127.0.0.200"), engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(hvac, HvacSetup)
+
+#include "tst_hvac.moc"

@@ -1,0 +1,55 @@
+import QtQuick
+import QtTest
+import "qrc:/logic.js" as JSL
+
+// The main window with its start, wait and error pages, in both languages.
+Item {
+    width: 100
+    height: 100
+
+    TestCase {
+        id: testCase
+        name: "ShotMain"
+        when: windowShown
+
+        property var window: null
+
+        function settle() {
+            tryCompare(JSL.ui.nav, "busy", false)
+            waitForRendering(window.contentItem)
+        }
+
+        function save(name) {
+            settle()
+            grabImage(window.contentItem).save(screenshotDir + "/" + name + ".png")
+        }
+
+        function shoot(lang) {
+            INFO.applayTranslator(lang)
+            window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 1024, height: 768 })
+            window.width = 1024
+            window.height = 768
+            settle()
+            save("main_home_" + lang)
+            JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Чтение настроек из контроллера" }, replace: false })
+            save("main_wait_" + lang)
+            JSL.ui.error({ title: qsTranslate("logic", "Внимание"), msgTitle: qsTranslate("logic", "Ошибка"),
+                           msgDetail: "Не удалось выполнить чтение из устройства",
+                           previos: qsTranslate("logic", "<<< Назад"), replace: true })
+            save("main_error_" + lang)
+            JSL.isModifiedFile = function () { return true }
+            window.close()
+            wait(300)
+            save("main_closequestion_" + lang)
+            JSL.clearHooks()
+            window.destroy()
+            window = null
+        }
+
+        function test_shots() {
+            shoot("ru")
+            shoot("en")
+            INFO.applayTranslator("ru")
+        }
+    }
+}

@@ -1,0 +1,189 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import QtTest
+import "qrc:/"
+import "qrc:/Components"
+
+// The shared components.
+MainWindowCase {
+    id: testCase
+    name: "Components"
+
+    Component {
+        id: ipField
+        IPTextField { width: 200 }
+    }
+
+    // Edits go through the validator as typing does; the test window, not the main
+    // window, takes the keys, so the edits are made on the field itself.
+    function test_ip_edits_data() {
+        return [
+            { tag: "delete last digit", start: "192.168.1.1", from: 10, to: 11, result: "192.168.1." },
+            { tag: "delete a dot", start: "192.168.1.1", from: 9, to: 10, result: "192.168.1.1" },
+            { tag: "type one digit into empty", start: "", at: 0, insert: "1", result: "" },
+            { tag: "part above 255", start: "192.168.1.25", at: 12, insert: "6", result: "192.168.1.25" },
+            { tag: "fill the last part", start: "192.168.1.", at: 10, insert: "7", result: "192.168.1.7" },
+            { tag: "letter", start: "192.168.1.", at: 10, insert: "a", result: "192.168.1." }
+        ]
+    }
+
+    function test_ip_edits(data) {
+        var field = createTemporaryObject(ipField, window.contentItem)
+        field.text = data.start
+        if (data.insert !== undefined)
+            field.insert(data.at, data.insert)
+        else
+            field.remove(data.from, data.to)
+        compare(field.text, data.result)
+    }
+
+    function test_ip_incomplete_taken_back() {
+        var field = createTemporaryObject(ipField, window.contentItem)
+        field.text = "10.0.0.1"
+        field.remove(7, 8)
+        compare(field.text, "10.0.0.")
+        verify(!field.acceptableInput)
+        field.editingFinished()
+        compare(field.text, "10.0.0.1")
+    }
+
+    function test_correctIPAddress_data() {
+        return [
+            { tag: "two parts", text: "192.168", result: "192.168.0.0" },
+            { tag: "part above 255", text: "300.1.2.3", result: "0.1.2.3" },
+            { tag: "five parts", text: "1.2.3.4.5", result: "1.2.3.4" },
+            { tag: "empty", text: "", result: "0.0.0.0" },
+            { tag: "empty part", text: "1..3.4", result: "1.0.3.4" }
+        ]
+    }
+
+    function test_correctIPAddress(data) {
+        var field = createTemporaryObject(ipField, window.contentItem)
+        // Set past the validator, as a value restored from elsewhere would be.
+        field.validator = null
+        field.text = data.text
+        compare(field.correctIPAddress(), data.result)
+    }
+
+    Component {
+        id: titleButton
+        TitleBarButton { }
+    }
+
+    function test_title_button_colours_data() {
+        return [
+            { tag: "dark", close: false, hover: "#505050", pressed: "#707070" },
+            { tag: "close", close: true, hover: "#e81123", pressed: "#f1707a" }
+        ]
+    }
+
+    function test_title_button_colours(data) {
+        var button = createTemporaryObject(titleButton, window.contentItem,
+                                           { isCloseButton: data.close, iconSource: "qrc:/resources/close.svg" })
+        var clicks = createTemporaryObject(spyComponent, testCase, { target: button, signalName: "clicked" })
+        compare(button.width, 30)
+        compare(button.height, 30)
+        compare(Qt.colorEqual(button.hoverColor, data.hover), true)
+        compare(Qt.colorEqual(button.pressedColor, data.pressed), true)
+        mouseMove(button, 15, 15)
+        tryVerify(function () { return Qt.colorEqual(button.color, data.hover) })
+        mousePress(button, 15, 15)
+        tryVerify(function () { return Qt.colorEqual(button.color, data.pressed) })
+        mouseRelease(button, 15, 15)
+        compare(clicks.count, 1)
+        mouseMove(window.contentItem, 300, 300)
+        tryVerify(function () { return button.color.a === 0 })
+    }
+
+    function test_title_button_light_theme() {
+        var button = createTemporaryObject(titleButton, window.contentItem)
+        button.Universal.theme = Universal.Light
+        verify(Qt.colorEqual(button.hoverColor, "#e5e5e5"))
+        verify(Qt.colorEqual(button.pressedColor, "#cccccc"))
+    }
+
+    function tipOf(button) {
+        for (var i = 0; i < button.data.length; ++i) {
+            if (button.data[i].delay !== undefined)
+                return button.data[i]
+        }
+        return null
+    }
+
+    function test_title_button_tooltip() {
+        var button = createTemporaryObject(titleButton, window.contentItem, { tooltip: "" })
+        var tip = tipOf(button)
+        compare(tip.delay, 1000)
+        mouseMove(button, 10, 10)
+        compare(tip.visible, false)
+        // The same hover with a text shows it, so the silence above is the empty text's.
+        button.tooltip = "Закрыть"
+        tryCompare(tip, "visible", true, 3000)
+        compare(tip.text, "Закрыть")
+        mouseMove(window.contentItem, 300, 300)
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy { }
+    }
+
+    Component {
+        id: comboComponent
+        ComboBoxEx { model: ["a", "b", "c"] }
+    }
+
+    function test_combo_opens_under_box() {
+        var box = createTemporaryObject(comboComponent, window.contentItem)
+        box.popup.open()
+        tryCompare(box.popup, "opened", true)
+        compare(box.popup.y, box.height - 1)
+        box.popup.close()
+    }
+
+    Component {
+        id: popupComponent
+        ValueEditPopup {
+            contentItem: Item { implicitHeight: 101 }
+        }
+    }
+
+    function test_value_popup() {
+        var popup = createTemporaryObject(popupComponent, window.contentItem, { varModel: { name: "v" } })
+        popup.open()
+        tryCompare(popup, "opened", true)
+        compare(popup.varModel.name, "v")
+        compare(popup.width, Math.round(window.width * 3 / 4))
+        compare(popup.x, Math.round((window.width - popup.width) / 2))
+        compare(popup.y, Math.round((window.height - popup.height) / 2))
+        verify(popup.modal)
+        keyClick(Qt.Key_Escape)
+        tryCompare(popup, "visible", false)
+        popup.open()
+        tryCompare(popup, "opened", true)
+        mouseClick(window.contentItem, 2, window.height - 2)
+        tryCompare(popup, "visible", false)
+    }
+
+    Component {
+        id: waitComponent
+        VWaitMessage { width: 400; height: 100 }
+    }
+
+    function test_wait_message() {
+        var w = createTemporaryObject(waitComponent, window.contentItem, { message: "Ждите" })
+        verify(w.indicator)
+        compare(w.message, "Ждите")
+        w.indicator = false
+        verify(!w.indicator)
+    }
+
+    function test_error_page_type_name() {
+        var page = pushPage("qrc:/ErrorMsg.qml")
+        verify(String(page).indexOf("ErrorMsg") === 0, String(page))
+        compare(page.title, "Внимание.")
+        compare(page.msgTitle, "Заголовок сообщения")
+        compare(page.msgDetail, "Подробно")
+    }
+}

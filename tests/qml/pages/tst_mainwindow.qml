@@ -1,0 +1,349 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import "qrc:/logic.js" as JSL
+import "qrc:/Components"
+
+// The main window: the page protocol, the close guard and the pairing helpers.
+MainWindowCase {
+    id: testCase
+    name: "MainWindow"
+
+    readonly property string navPage: Qt.resolvedUrl("NavPage.qml")
+
+    AppSettings { id: store }
+
+    function cleanup() {
+        store.setValue("maximezed", false)
+        store.setValue("x", 100)
+        store.setValue("y", 0)
+        store.setValue("width", 800)
+        store.setValue("height", 600)
+    }
+
+    function click(name) {
+        var button = control(name)
+        verify(button, name)
+        verify(button.visible, name + " is shown")
+        mouseClick(button)
+        waitStill()
+    }
+
+    function test_starts_on_home() {
+        compare(urls(), ["qrc:/Home.qml"])
+        compare(control("pageTitle").text, "Начало")
+        verify(!control("backButton").visible)
+        compare(control("forwardButton").text, "Вперед >>>")
+        compare(JSL.ui.errorPath, "qrc:/ErrorMsg.qml")
+        verify(JSL.SPMNG === SPMNG && JSL.TCPMNG === TCPMNG && JSL.LOADER === LOADER && JSL.DATA === DATA)
+    }
+
+    function test_home_forward_opens_search_settings() {
+        click("forwardButton")
+        compare(urls(), ["qrc:/Home.qml", "qrc:/ConfigDevSearch.qml"])
+        verify(control("backButton").visible)
+        click("backButton")
+        compare(urls(), ["qrc:/Home.qml"])
+    }
+
+    function test_forward_result_data() {
+        return [
+            { tag: "true stops", result: true, moved: false },
+            { tag: "false moves", result: false, moved: true },
+            { tag: "nothing moves", result: undefined, moved: true },
+            { tag: "text true moves", result: "true", moved: true },
+            { tag: "1 moves", result: 1, moved: true }
+        ]
+    }
+
+    function test_forward_result(data) {
+        var page = pushPage(navPage, { currentUrl: "from", forwardResult: data.result,
+                                       forwardUrl: navPage, forwardParams: { currentUrl: "to", marker: 3 } })
+        click("forwardButton")
+        compare(page.applies, 1)
+        compare(urls(), data.moved ? ["qrc:/Home.qml", "from", "to"] : ["qrc:/Home.qml", "from"])
+        if (data.moved) {
+            compare(stack.currentItem.marker, 3)
+            compare(stack.currentItem.activations, [true])
+            compare(window.forwardUrl, navPage)
+            compare(window.forwardParams.marker, 3)
+        }
+    }
+
+    function test_previos_result_data() {
+        return [
+            { tag: "true stops", result: true, moved: false },
+            { tag: "nothing moves", result: undefined, moved: true },
+            { tag: "1 moves", result: 1, moved: true }
+        ]
+    }
+
+    function test_previos_result(data) {
+        var below = pushPage(navPage, { currentUrl: "below" })
+        var page = pushPage(navPage, { currentUrl: "top", previosResult: data.result })
+        click("backButton")
+        if (!data.moved)
+            compare(page.applies, 1)
+        compare(urls(), data.moved ? ["qrc:/Home.qml", "below"] : ["qrc:/Home.qml", "below", "top"])
+        compare(below.activations, data.moved ? [false] : [])
+    }
+
+    function test_forward_stack_data() {
+        return [
+            { tag: "push", replace: false, home: false, result: ["qrc:/Home.qml", "a", "b", "to"] },
+            { tag: "replace", replace: true, home: false, result: ["qrc:/Home.qml", "a", "to"] },
+            { tag: "home", replace: false, home: true, result: ["qrc:/Home.qml", "to"] },
+            { tag: "home and replace", replace: true, home: true, result: ["qrc:/Home.qml", "to"] }
+        ]
+    }
+
+    function test_forward_stack(data) {
+        pushPage(navPage, { currentUrl: "a" })
+        pushPage(navPage, { currentUrl: "b", forwardUrl: navPage, forwardParams: { currentUrl: "to" },
+                            forwardReplace: data.replace, forwardHome: data.home })
+        click("forwardButton")
+        compare(urls(), data.result)
+        compare(stack.currentItem.activations, [true])
+    }
+
+    function test_previos_url_data() {
+        return [
+            { tag: "found", url: "a", result: ["qrc:/Home.qml", "twin", "a"] },
+            { tag: "nearest from the top", url: "twin", result: ["qrc:/Home.qml", "twin", "a", "twin"] },
+            { tag: "missing goes home", url: "nowhere", result: ["qrc:/Home.qml"] }
+        ]
+    }
+
+    function test_previos_url(data) {
+        pushPage(navPage, { currentUrl: "twin" })
+        pushPage(navPage, { currentUrl: "a" })
+        pushPage(navPage, { currentUrl: "twin" })
+        pushPage(navPage, { currentUrl: "b" })
+        pushPage(navPage, { currentUrl: "top", previosUrl: data.url })
+        click("backButton")
+        compare(urls(), data.result)
+    }
+
+    function test_previos_params_before_activation() {
+        var below = pushPage(navPage, { currentUrl: "below" })
+        pushPage(navPage, { currentUrl: "top", previosParams: { a: 1 } })
+        click("backButton")
+        compare(below.a, 1)
+        compare(below.markerAtActivation, [1])
+    }
+
+    function test_error_page_back_hands_params() {
+        var below = pushPage(navPage, { currentUrl: "below" })
+        JSL.ui.error({ msgTitle: "x", previosParams: { a: 2 }, replace: false })
+        waitStill()
+        compare(control("backButton").text, "<<< Отмена")
+        verify(!control("forwardButton").visible)
+        click("backButton")
+        compare(stack.currentItem, below)
+        compare(below.a, 2)
+    }
+
+    function test_wait_page_hides_both_buttons() {
+        JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Чтение" }, replace: false })
+        waitStill()
+        compare(stack.currentItem.text, "Чтение")
+        compare(control("pageTitle").text, "Ждите...")
+        verify(!control("backButton").visible)
+        verify(!control("forwardButton").visible)
+    }
+
+    function test_title_and_tool_buttons() {
+        var clicked = 0
+        var page = pushPage(navPage, { toolbarButtons: [
+            { icon: "qrc:/resources/gear.svg", text: "go", action: function () { clicked += 1 } },
+            { icon: "qrc:/resources/help.svg", text: "none", action: 5 }
+        ] })
+        compare(control("pageTitle").text, "Страница")
+        page.title = "Своя"
+        compare(control("pageTitle").text, "Своя")
+        var bar = control("pageTitle").parent
+        var buttons = []
+        var row = bar.children[0]
+        for (var i = 0; i < row.children.length; ++i) {
+            if (row.children[i].icon !== undefined && row.children[i].objectName === "")
+                buttons.push(row.children[i])
+        }
+        compare(buttons.length, 2)
+        mouseClick(buttons[0])
+        mouseClick(buttons[1])
+        compare(clicked, 1)
+    }
+
+    function test_settings_button() {
+        window.longProcess = true
+        click("settingsButton")
+        compare(urls(), ["qrc:/Home.qml"])
+        tryCompare(dialog("blockSettingDlg"), "opened", true)
+        window.longProcess = false
+        dialog("blockSettingDlg").close()
+        tryCompare(dialog("blockSettingDlg"), "visible", false)
+        click("settingsButton")
+        compare(urls(), ["qrc:/Home.qml", "qrc:/Settings.qml"])
+        verify(!control("settingsButton").visible)
+    }
+
+    function dialog(name) {
+        for (var i = 0; i < window.contentItem.data.length; ++i) {
+            if (window.contentItem.data[i].objectName === name)
+                return window.contentItem.data[i]
+        }
+        return null
+    }
+
+    function test_close_guard_data() {
+        return [
+            { tag: "long process", long: true, modified: true, box: "blockCloseDlg", closed: false },
+            { tag: "no hook", long: false, modified: undefined, box: "", closed: true },
+            { tag: "not modified", long: false, modified: false, box: "", closed: true },
+            { tag: "modified", long: false, modified: true, box: "prevertCloseDlg", closed: false }
+        ]
+    }
+
+    function test_close_guard(data) {
+        var page = pushPage(navPage)
+        window.longProcess = data.long
+        if (data.modified !== undefined)
+            JSL.isModifiedFile = function () { return data.modified }
+        window.close()
+        compare(page.applies, data.long ? 0 : 1)
+        compare(window.visible, !data.closed)
+        if (data.box !== "")
+            tryCompare(dialog(data.box), "opened", true)
+        compare(dialog("prevertCloseDlg").opened, data.box === "prevertCloseDlg")
+        compare(quits, 0)
+    }
+
+    // Only a save that reports success ends the program.
+    function test_close_question_data() {
+        return [
+            { tag: "yes, saved", answer: "yes", saved: true, quits: 1 },
+            { tag: "yes, save failed", answer: "yes", saved: false, quits: 0 },
+            { tag: "yes, save cancelled", answer: "yes", saved: undefined, quits: 0 },
+            { tag: "no", answer: "no", saved: undefined, quits: 1 }
+        ]
+    }
+
+    function test_close_question(data) {
+        var saves = 0
+        JSL.isModifiedFile = function () { return true }
+        JSL.writeToFile = function (done) { saves += 1; done(data.saved) }
+        window.close()
+        var box = dialog("prevertCloseDlg")
+        tryCompare(box, "opened", true)
+        if (data.answer === "yes")
+            box.accept()
+        else
+            box.reject()
+        compare(saves, data.answer === "yes" ? 1 : 0)
+        // The quit is deferred to the event loop.
+        wait(0)
+        compare(quits, data.quits)
+        verify(window.visible)
+    }
+
+    function test_isPairing_data() {
+        return [
+            { tag: "no pairing field, no record", hw: 12336, access: 0, record: undefined, result: 0 },
+            { tag: "pairing true, record", hw: 12336, access: 0, record: 5, result: 1 },
+            { tag: "record zero counts", hw: 12336, access: 0, record: 0, result: 1 },
+            { tag: "pairing false", hw: 800, access: 0, record: 5, result: -1 },
+            { tag: "open access", hw: 4864, access: 4294967295, record: undefined, result: -1 },
+            { tag: "open access as -1", hw: 4864, access: -1, record: undefined, result: -1 },
+            { tag: "almost open", hw: 4864, access: 4294967294, record: undefined, result: 0 },
+            { tag: "record -1", hw: 4864, access: 0, record: -1, result: 0 }
+        ]
+    }
+
+    function test_isPairing(data) {
+        var uid = "uid" + data.tag.replace(/\W/g, "")
+        if (data.record !== undefined)
+            store.setValue("Authorization/" + uid + "t", data.record)
+        compare(window.isPairing({ hwType: data.hw, uid: uid }, data.access), data.result)
+    }
+
+    function test_clearPairing() {
+        store.setValue("Authorization/cleart", 77)
+        store.setValue("Authorization/clearm", "secret")
+        compare(window.isPairing({ hwType: 4864, uid: "clear" }, 0), 1)
+        window.clearPairing("clear")
+        compare(window.isPairing({ hwType: 4864, uid: "clear" }, 0), 0)
+        compare(Number(store.value("Authorization/clearm")), -1)
+    }
+
+    function test_isHighlighting_data() {
+        return [
+            { tag: "Koral", hw: 4864, result: true },
+            { tag: "Selvo", hw: 4096, result: false },
+            { tag: "unknown", hw: 1, result: false }
+        ]
+    }
+
+    function test_isHighlighting(data) {
+        compare(window.isHighlighting({ hwType: data.hw }), data.result)
+    }
+
+    function test_settings_keys() {
+        var s = null
+        for (var i = 0; i < window.contentItem.data.length; ++i) {
+            if (window.contentItem.data[i].maximezed !== undefined)
+                s = window.contentItem.data[i]
+        }
+        var expected = { maximezed: false, port: "", speed: "9600", parity: 2, address: 247, fixAddress: false,
+                         protocol: "RS485", loadBinMode: 0, proxyMode: 0, ipProxy: "192.168.1.1",
+                         portProxy: 80, personBeforeLoadProject: 0, language: "ru" }
+        for (var key in expected)
+            compare(s[key], expected[key], key)
+        compare(String(s.folderProject), "")
+        compare(String(s.sourceBinFile), "")
+    }
+
+    function test_restore_geometry_data() {
+        return [
+            { tag: "maximized", max: true, x: -5000, y: -5000, w: 800, h: 600 },
+            { tag: "off every screen", max: false, x: -5000, y: -5000, w: 800, h: 600 },
+            { tag: "too small", max: false, x: 10, y: 10, w: 500, h: 400 }
+        ]
+    }
+
+    function test_restore_geometry(data) {
+        reopen()
+        store.setValue("maximezed", data.max)
+        store.setValue("x", data.x)
+        store.setValue("y", data.y)
+        store.setValue("width", data.w)
+        store.setValue("height", data.h)
+        openWindow()
+        if (data.max) {
+            tryCompare(window, "visibility", Window.Maximized)
+            return
+        }
+        verify(window.visibility !== Window.Maximized)
+        var screen = Qt.application.screens[0]
+        if (data.x < 0) {
+            // At most four fifths of a small primary screen.
+            compare(window.width, Math.min(800, 0.8 * screen.width))
+            compare(window.height, Math.min(600, 0.8 * screen.height))
+            fuzzyCompare(window.x, screen.virtualX + (screen.width - window.width) / 2, 1)
+            fuzzyCompare(window.y, screen.virtualY + (screen.height - window.height) / 2, 1)
+        } else {
+            compare(window.width, 800)
+            compare(window.height, 600)
+            compare(window.x, data.x)
+            compare(window.y, data.y)
+        }
+    }
+
+    function test_maximizid() {
+        window.maximizid()
+        tryCompare(window, "visibility", Window.Maximized)
+        tryVerify(function () { return String(store.value("maximezed")) === "true" })
+        window.maximizid()
+        tryCompare(window, "visibility", Window.Windowed)
+        tryVerify(function () { return String(store.value("maximezed")) === "false" })
+    }
+}

@@ -1,0 +1,50 @@
+#include "fakeservices.h"
+#include "qmlsuitesetup.h"
+
+#include "buidinfo.h"
+#include "customization.h"
+#include "datasource.h"
+#include "device.h"
+#include "ip4validator.h"
+#include "personalization.h"
+#include "qmlfileio.h"
+
+#include <QCoreApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtQuickTest>
+
+// The main pages with the real shell, data link and device object; the port managers
+// and the programming service are stand-ins that record what the pages ask of them.
+class PagesSetup : public QmlSuiteSetup
+{
+    Q_OBJECT
+protected:
+    void setupContext(QQmlEngine *engine) override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("QuorvelTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_pages"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
+        QSettings().clear();
+
+        auto *info = new BuidInfo(engine);
+        QObject::connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
+        QQmlContext *context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("INFO"), info);
+        context->setContextProperty(QStringLiteral("SPMNG"), new FakeSerialPortMng(engine));
+        context->setContextProperty(QStringLiteral("TCPMNG"), new FakeTcpPortMng(engine));
+        context->setContextProperty(QStringLiteral("PERSON"), new Personalization(engine));
+        context->setContextProperty(QStringLiteral("LOADER"), new FakeLoadProject(engine));
+        context->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
+        context->setContextProperty(QStringLiteral("FILEIO"), new QMLFileIo(engine));
+        context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator(engine));
+        context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString(), engine));
+        context->setContextProperty(QStringLiteral("CUSTOMIZATION"), new Customization(engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(pages, PagesSetup)
+#include "tst_pages.moc"
