@@ -931,6 +931,36 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <source>Не удалось записать параметры для калибровки</source>
         <translation>Failed to write parameters for calibration</translation>
     </message>
+    <message>
+        <source>Внимание!!!! 
+В процессе калибровки аналоговые выходы AOUT1, AOUT2 и AOUT3 будут выдавать напряжение около 10 вольт. Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
+        <translation>Attention!!!!
+During the calibration process, the analog outputs AOUT1, AOUT2 and AOUT3 will output a voltage of about 10 volts. Make sure that no actuators are connected to these outputs.</translation>
+    </message>
+    <message>
+        <source>Выберите уровни напряжения для калибровки</source>
+        <translation>Choose the voltage levels to calibrate</translation>
+    </message>
+    <message>
+        <source>Внимание!!!! 
+ В процессе калибровки аналоговые выходы AOUT1, AOUT2 будут выдавать максимальное напряжение.  Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
+        <translation>Attention!!!!
+During the calibration process, the analog outputs AOUT1, AOUT2 will output their maximum voltage. Make sure that no actuators are connected to these outputs.</translation>
+    </message>
+    <message>
+        <source>Калибровка Тестера-Калибратора</source>
+        <translation>Calibration of the Tester-Calibrator</translation>
+    </message>
+    <message>
+        <source>Перед калибровкой загрузите в контроллер стандартный проект на предыдущей странице. При запуске калибровки её предыдущие коэффициенты будут сброшены на значение по умолчанию.</source>
+        <translation>Before calibration, load the standard project into the controller on the previous page. When you start calibration, its previous coefficients will be reset to the default value.</translation>
+    </message>
+    <message>
+        <source>Внимание!!!! 
+ В процессе калибровки все аналоговые выходы будут выдавать напряжение около 10 вольт.  Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
+        <translation>Attention!!!!
+During the calibration process, all analog outputs will output a voltage of about 10 volts. Make sure that no actuators are connected to these outputs.</translation>
+    </message>
 </context>
 <context>
     <name>CalibrationEnd</name>
@@ -967,6 +997,48 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
  Проверьте значение напряжения на выходах AOUT1  и AOUT2. В случае, если значения отличаются от 10 вольт, необходимо повторить калибровку еще раз.</source>
         <translation>Calibration completed.
 Check the voltage value at the outputs AOUT1 and AOUT2. If the values ​​differ from 10 volts, you need to repeat the calibration again.</translation>
+    </message>
+    <message>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
+    </message>
+    <message>
+        <source>Успешная калибровка &gt;&gt;&gt;</source>
+        <translation>Calibration succeeded &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Калибровка Тестера-Калибратора</source>
+        <translation>Calibration of the Tester-Calibrator</translation>
+    </message>
+    <message>
+        <source>Калибровка произведена.
+ Проверьте значение напряжения на выходах. В случае, если значения отличаются от 10 вольт, необходимо повторить калибровку еще раз.</source>
+        <translation>Calibration completed.
+Check the voltage value at the outputs. If the values differ from 10 volts, you need to repeat the calibration again.</translation>
+    </message>
+    <message>
+        <source>Калибровка произведена успешно.
+
+Проверьте значение напряжения на выходах AOUT1, AOUT2 и AOUT3. В случае, если значения отличаются от требуемой величины 10 или 5 вольт, необходимо произвести калибровку еще раз.</source>
+        <translation>Calibration completed successfully.
+
+Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values differ from the required 10 or 5 volts, you need to calibrate again.</translation>
+    </message>
+    <message>
+        <source>Выберите режим работы выхода 3:</source>
+        <translation>Choose the operating mode of output 3:</translation>
+    </message>
+    <message>
+        <source>Калибровка Gavro</source>
+        <translation>Calibration Gavro</translation>
+    </message>
+    <message>
+        <source>Калибровка завершена. Проверьте значение, выдаваемое контроллером. Если напряжение выходит за пределы допустимых отклонений, проведите калибровку еще раз.</source>
+        <translation>Calibration completed. Check the value the controller reports. If the voltage is outside the permissible deviations, calibrate again.</translation>
+    </message>
+    <message>
+        <source>Значение напряжения:</source>
+        <translation>Voltage value:</translation>
     </message>
 </context>
 <context>
@@ -2202,6 +2274,234 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Установить</source>
         <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>Lumo3Config</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+</context>
+<context>
+    <name>Lumo5Config</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+</context>
+<context>
+    <name>Lumo5Config5V</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+</context>
+<context>
+    <name>TestCalConfig</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+</context>
+<context>
+    <name>BremoConfig</name>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+</context>
+<context>
+    <name>Lumo3ConfigForm.ui</name>
+    <message>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
+    </message>
+</context>
+<context>
+    <name>BremoConfigForm.ui</name>
+    <message>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
+    </message>
+</context>
+<context>
+    <name>TestCalConfigForm.ui</name>
+    <message>
+        <source>Калибровка Тестера-Калибратора</source>
+        <translation>Calibration of the Tester-Calibrator</translation>
+    </message>
+</context>
+<context>
+    <name>Lumo5ConfigForm.ui</name>
+    <message>
+        <source>Калибровка 10 вольт:</source>
+        <translation>Calibration 10 volts:</translation>
+    </message>
+    <message>
+        <source>Измерьте значение напряжение на выходах, введите в соответствующие поля и нажмите кнопку &quot;Далее &gt;&gt;&gt;&quot;</source>
+        <translation>Measure the voltage at the outputs, enter it in the fields and press &quot;Next &gt;&gt;&gt;&quot;</translation>
+    </message>
+    <message>
+        <source>Выход 1</source>
+        <translation>Output 1</translation>
+    </message>
+    <message>
+        <source>Выход 2</source>
+        <translation>Output 2</translation>
+    </message>
+    <message>
+        <source>Выход 3</source>
+        <translation>Output 3</translation>
+    </message>
+</context>
+<context>
+    <name>Lumo5Config5VForm.ui</name>
+    <message>
+        <source>Калибровка 5 вольт:</source>
+        <translation>Calibration 5 volts:</translation>
+    </message>
+    <message>
+        <source>Измерьте значение напряжение на выходе, введите в соответствующее поле и нажмите кнопку &quot;Далее &gt;&gt;&gt;&quot;</source>
+        <translation>Measure the voltage at the output, enter it in the field and press &quot;Next &gt;&gt;&gt;&quot;</translation>
+    </message>
+    <message>
+        <source>Выход 3</source>
+        <translation>Output 3</translation>
+    </message>
+</context>
+<context>
+    <name>GavroConfig</name>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
+<context>
+    <name>GavroConfigForm.ui</name>
+    <message>
+        <source>Калибровка Gavro</source>
+        <translation>Calibration Gavro</translation>
+    </message>
+    <message>
+        <source>Фаза 1</source>
+        <translation>Phase 1</translation>
+    </message>
+    <message>
+        <source>Фаза 2</source>
+        <translation>Phase 2</translation>
+    </message>
+    <message>
+        <source>Фаза 3</source>
+        <translation>Phase 3</translation>
     </message>
 </context>
 </TS>

@@ -133,7 +133,8 @@ void tst_Resources::projectFileTrailer()
     const QByteArray all = f.readAll();
     const QByteArray body = all.left(all.size() - 16);
     QCOMPARE(all.right(16), QCryptographicHash::hash(body, QCryptographicHash::Md5));
-    QVERIFY(body.startsWith('{') && body.endsWith('}'));
+    // The module's standard project ends its JSON with a line feed.
+    QVERIFY(body.startsWith('{') && body.endsWith("}\n"));
 }
 
 void tst_Resources::everyPageHasAUnit()
