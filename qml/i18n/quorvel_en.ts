@@ -120,6 +120,10 @@
 <context>
     <name>Home</name>
     <message>
+        <source>Версия %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
         <source>Конфигуратор контроллеров BranTel v </source>
         <translation>Brantel controller configurator v </translation>
     </message>
@@ -201,10 +205,6 @@
         <translation>TCP socket error (%1).</translation>
     </message>
     <message>
-        <source>Connection timed out</source>
-        <translation>Connection timed out</translation>
-    </message>
-    <message>
         <source>Could not write request to socket.</source>
         <translation>Could not write request to socket.</translation>
     </message>
@@ -223,6 +223,10 @@
     <message>
         <source>Invalid connection settings for TCP communication specified.</source>
         <translation>Invalid connection settings for TCP communication specified.</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <translation>Connection timed out</translation>
     </message>
 </context>
 <context>
@@ -691,6 +695,9 @@ The device address is set to 247, all ports to 9600/Even</translation>
     <message>
         <source>Ошибочная длина хеша</source>
         <translation>Wrong digest length</translation>
+    </message>
+</context>
+<context>
     <name>HomeForm.ui</name>
     <message>
         <source>Начало</source>
@@ -700,8 +707,184 @@ The device address is set to 247, all ports to 9600/Even</translation>
 <context>
     <name>logic</name>
     <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Калибровка &gt;&gt;&gt;</source>
+        <translation>Calibration &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
+    </message>
+    <message>
+        <source>При запуске калибровки её предыдущие коэффициенты будут сброшены на значение по умолчанию.</source>
+        <translation>When you start calibration, its previous coefficients will be reset to the default value.</translation>
+    </message>
+    <message>
+        <source>Внимание!!!! 
+ В процессе калибровки аналоговые выходы AOUT1 И AOUT2 будут выдавать напряжение около 10 вольт.  Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
+        <translation>Attention!!!!
+During the calibration process, the analog outputs AOUT1 and AOUT2 will output a voltage of about 10 volts. Make sure that no actuators are connected to these outputs.</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Свернуть</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Развернуть</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Страница</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+</context>
+<context>
+    <name>WaitMsgForm.ui</name>
+    <message>
+        <source>Ждите...</source>
+        <translation>Wait...</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorMsgForm.ui</name>
+    <message>
+        <source>Внимание.</source>
+        <translation>Attention.</translation>
+    </message>
+    <message>
+        <source>Заголовок сообщения</source>
+        <translation>Message title</translation>
+    </message>
+    <message>
+        <source>Подробно</source>
+        <translation>Detail</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorMsg</name>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SystemMenu</name>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Свернуть</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Развернуть</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigDevSearch</name>
+    <message>
+        <source>Настройки поиска</source>
+        <translation>Search settings</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>VButtonUser</name>
+    <message>
+        <source>зарегистрирован %1</source>
+        <translation>registered %1</translation>
+    </message>
+</context>
+<context>
+    <name>VComboBox</name>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>VComboBoxLanguage</name>
+    <message>
+        <source>Язык</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Русский</source>
+        <translation>Russian</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Измеренное значение</source>
+        <translation>Measured value</translation>
+    </message>
+    <message>
+        <source>Расчитанное значение</source>
+        <translation>Calculated value</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Статус</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
     <name>CalibrationStart</name>
-    <name>Config</name>
     <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
@@ -731,33 +914,6 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
     <message>
         <source>Ошибка</source>
         <translation>Error</translation>
-    </message>
-    <message>
-        <source>&lt;&lt;&lt; Назад</source>
-        <translation>&lt;&lt;&lt; Back</translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>Свернуть</source>
-        <translation>Minimize</translation>
-    </message>
-    <message>
-        <source>Восстановить</source>
-        <translation>Restore</translation>
-    </message>
-    <message>
-        <source>Развернуть</source>
-        <translation>Maximize</translation>
-    </message>
-    <message>
-        <source>Закрыть</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>Страница</source>
-        <translation>Page</translation>
     </message>
     <message>
         <source>Не удалось записать параметры для калибровки</source>
@@ -803,8 +959,170 @@ Check the voltage value at the outputs AOUT1 and AOUT2. If the values ​​diff
 </context>
 <context>
     <name>SelmoConfig</name>
-        <source>Записать &gt;&gt;&gt;</source>
-        <translation>Write &gt;&gt;&gt;</translation>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoConfigForm.ui</name>
+    <message>
+        <source>Конфигурация Selmo</source>
+        <translation>Configuration Selmo</translation>
+    </message>
+    <message>
+        <source>Универсальные входы Uin1 - Uin8</source>
+        <translation>Universal inputs Uin1 - Uin8</translation>
+    </message>
+    <message>
+        <source>Дискретные выходы Out1 - Out5</source>
+        <translation>Discrete outputs Out1 - Out5</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Состояние по умолчанию*</source>
+        <translation>Default state*</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoConfigDetail</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoConfigDetailForm.ui</name>
+    <message>
+        <source>Параметры Selmo</source>
+        <translation>Parameters Selmo</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Входной интервал</source>
+        <translation>Input interval</translation>
+    </message>
+    <message>
+        <source>Выходной интервал</source>
+        <translation>Output interval</translation>
+    </message>
+    <message>
+        <source>Мин</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>Макс</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Комментарий</source>
+        <translation>Comment</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoTest</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoTestForm.ui</name>
+    <message>
+        <source>Тестирование входов Selmo</source>
+        <translation>Testing inputs Selmo</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Измеренное значение</source>
+        <translation>Measured value</translation>
+    </message>
+    <message>
+        <source>Расчитанное значение</source>
+        <translation>Calculated value</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Статус</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoTestOut</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoTestOutForm.ui</name>
+    <message>
+        <source>Тестирование выходов Selmo</source>
+        <translation>Testing outputs Selmo</translation>
+    </message>
+    <message>
+        <source>Дискретные выходы Out1 - Out5</source>
+        <translation>Discrete outputs Out1 - Out5</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Аналоговые выходы AOut1, AOut2</source>
+        <translation>Analog outputs AOut1, AOut2</translation>
+    </message>
+    <message>
+        <source>Напряжение</source>
+        <translation>Voltage</translation>
     </message>
 </context>
 <context>
@@ -1359,7 +1677,6 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
     </message>
-    <name>ComfortPopupInputWizard</name>
     <message>
         <source>Далее &gt;&gt;&gt;</source>
         <translation>Next &gt;&gt;&gt;</translation>
@@ -1374,250 +1691,19 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     </message>
 </context>
 <context>
-    <name>SelmoConfigForm.ui</name>
-    <message>
-        <source>Конфигурация Selmo</source>
-        <translation>Configuration Selmo</translation>
-    </message>
-    <message>
-        <source>Универсальные входы Uin1 - Uin8</source>
-        <translation>Universal inputs Uin1 - Uin8</translation>
-    </message>
-    <message>
-        <source>Дискретные выходы Out1 - Out5</source>
-        <translation>Discrete outputs Out1 - Out5</translation>
-    </message>
-    <message>
-        <source>Выход</source>
-        <translation>Output</translation>
-    </message>
-    <message>
-        <source>Состояние по умолчанию*</source>
-        <translation>Default state*</translation>
-    </message>
-</context>
-<context>
-    <name>SelmoConfigDetail</name>
-    <message>
-        <source>&lt;&lt;&lt; Назад</source>
-        <translation>&lt;&lt;&lt; Back</translation>
-    </message>
-    <message>
-        <source>Внимание</source>
-        <translation>Attention</translation>
-    </message>
-    <message>
-        <source>Ошибка</source>
-        <translation>Error</translation>
-    </message>
-</context>
-<context>
-    <name>SelmoConfigDetailForm.ui</name>
-    <message>
-        <source>Параметры Selmo</source>
-        <translation>Parameters Selmo</translation>
-    </message>
-    <message>
-        <source>Вход</source>
-        <translation>Input</translation>
-    </message>
-    <message>
-        <source>Тип</source>
-        <translation>Type</translation>
-    </message>
-    <message>
-        <source>Входной интервал</source>
-        <translation>Input interval</translation>
-    </message>
-    <message>
-        <source>Выходной интервал</source>
-        <translation>Output interval</translation>
-    </message>
-    <message>
-        <source>Мин</source>
-        <translation>Min</translation>
-    </message>
-    <message>
-        <source>Макс</source>
-        <translation>Max</translation>
-    </message>
-    <message>
-        <source>Фильтр</source>
-        <translation>Filter</translation>
-    </message>
-    <message>
-        <source>Комментарий</source>
-        <translation>Comment</translation>
-    </message>
-</context>
-<context>
-    <name>SelmoTest</name>
-    <message>
-        <source>&lt;&lt;&lt; Назад</source>
-        <translation>&lt;&lt;&lt; Back</translation>
-    </message>
-</context>
-<context>
-    <name>WaitMsgForm.ui</name>
-    <message>
-        <source>Ждите...</source>
-        <translation>Wait...</translation>
-    </message>
-</context>
-<context>
-    <name>ErrorMsgForm.ui</name>
-    <message>
-        <source>Внимание.</source>
-        <translation>Attention.</translation>
-    </message>
-    <message>
-        <source>Заголовок сообщения</source>
-        <translation>Message title</translation>
-    </message>
-    <message>
-        <source>Подробно</source>
-        <translation>Detail</translation>
-    </message>
-</context>
-<context>
-    <name>ErrorMsg</name>
-    <message>
-        <source>&lt;&lt;&lt; Отмена</source>
-        <translation>&lt;&lt;&lt; Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>SystemMenu</name>
-    <message>
-        <source>Восстановить</source>
-        <translation>Restore</translation>
-    </message>
-    <message>
-        <source>Свернуть</source>
-        <translation>Minimize</translation>
-    </message>
-    <message>
-        <source>Развернуть</source>
-        <translation>Maximize</translation>
-    </message>
-    <message>
-        <source>Закрыть</source>
-        <translation>Close</translation>
-    </message>
-</context>
-<context>
-    <name>ConfigDevSearch</name>
-    <message>
-        <source>Настройки поиска</source>
-        <translation>Search settings</translation>
-    </message>
-</context>
-<context>
-    <name>Settings</name>
-    <message>
-        <source>Настройки</source>
-        <translation>Settings</translation>
-    <name>VButtonUser</name>
-    <message>
-        <source>зарегистрирован %1</source>
-        <translation>registered %1</translation>
-    </message>
-</context>
-<context>
-    <name>VComboBox</name>
-    <message>
-        <source>Установить</source>
-        <translation>Apply</translation>
-    </message>
-</context>
-<context>
-    <name>VComboBoxLanguage</name>
-    <message>
-        <source>Язык</source>
-        <translation>Language</translation>
-    </message>
-    <message>
-        <source>Установить</source>
-        <translation>Apply</translation>
-    </message>
-    <message>
-        <source>Русский</source>
-        <translation>Russian</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    <name>SelmoTestForm.ui</name>
-    <message>
-        <source>Тестирование входов Selmo</source>
-        <translation>Testing inputs Selmo</translation>
-    </message>
-    <message>
-        <source>Вход</source>
-        <translation>Input</translation>
-    </message>
-    <message>
-        <source>Измеренное значение</source>
-        <translation>Measured value</translation>
-    </message>
-    <message>
-        <source>Расчитанное значение</source>
-        <translation>Calculated value</translation>
-    </message>
-    <message>
-        <source>Фильтр</source>
-        <translation>Filter</translation>
-    </message>
-    <message>
-        <source>Статус</source>
-        <translation>Status</translation>
-    </message>
-</context>
-<context>
-    <name>SelmoTestOut</name>
-    <message>
-        <source>&lt;&lt;&lt; Назад</source>
-        <translation>&lt;&lt;&lt; Back</translation>
-    </message>
-    <message>
-        <source>Новый поиск &gt;&gt;&gt;</source>
-        <translation>New search &gt;&gt;&gt;</translation>
-    </message>
-</context>
-<context>
-    <name>SelmoTestOutForm.ui</name>
-    <message>
-        <source>Тестирование выходов Selmo</source>
-        <translation>Testing outputs Selmo</translation>
-    </message>
-    <message>
-        <source>Дискретные выходы Out1 - Out5</source>
-        <translation>Discrete outputs Out1 - Out5</translation>
-    </message>
-    <message>
-        <source>Выход</source>
-        <translation>Output</translation>
-    </message>
-    <message>
-        <source>Состояние</source>
-        <translation>State</translation>
-    </message>
-    <message>
-        <source>Аналоговые выходы AOut1, AOut2</source>
-        <translation>Analog outputs AOut1, AOut2</translation>
-    </message>
-    <message>
-        <source>Напряжение</source>
-        <translation>Voltage</translation>
-        <source>Мастер технологической схемы</source>
-        <translation>Process schema wizard</translation>
-    </message>
-</context>
-<context>
     <name>WizardView</name>
     <message>
         <source>&gt;</source>
         <translation>&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>ComfortPopupInputWizard</name>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
         <source>Поле не может быть пустым!</source>
         <translation>The field cannot be empty!</translation>
     </message>
