@@ -718,24 +718,6 @@ The device address is set to 247, all ports to 9600/Even</translation>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
     </message>
-    <message>
-        <source>Калибровка &gt;&gt;&gt;</source>
-        <translation>Calibration &gt;&gt;&gt;</translation>
-    </message>
-    <message>
-        <source>Калибровка </source>
-        <translation>Calibration </translation>
-    </message>
-    <message>
-        <source>При запуске калибровки её предыдущие коэффициенты будут сброшены на значение по умолчанию.</source>
-        <translation>When you start calibration, its previous coefficients will be reset to the default value.</translation>
-    </message>
-    <message>
-        <source>Внимание!!!! 
- В процессе калибровки аналоговые выходы AOUT1 И AOUT2 будут выдавать напряжение около 10 вольт.  Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
-        <translation>Attention!!!!
-During the calibration process, the analog outputs AOUT1 and AOUT2 will output a voltage of about 10 volts. Make sure that no actuators are connected to these outputs.</translation>
-    </message>
 </context>
 <context>
     <name>main</name>
@@ -762,10 +744,6 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
     <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
-    </message>
-    <message>
-        <source>Не удалось записать параметры для калибровки</source>
-        <translation>Failed to write parameters for calibration</translation>
     </message>
 </context>
 <context>
@@ -861,26 +839,6 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
     <message>
         <source>English</source>
         <translation>English</translation>
-    </message>
-    <message>
-        <source>Вход</source>
-        <translation>Input</translation>
-    </message>
-    <message>
-        <source>Измеренное значение</source>
-        <translation>Measured value</translation>
-    </message>
-    <message>
-        <source>Расчитанное значение</source>
-        <translation>Calculated value</translation>
-    </message>
-    <message>
-        <source>Фильтр</source>
-        <translation>Filter</translation>
-    </message>
-    <message>
-        <source>Статус</source>
-        <translation>Status</translation>
     </message>
 </context>
 <context>
@@ -1123,6 +1081,17 @@ Check the voltage value at the outputs AOUT1 and AOUT2. If the values ​​diff
     <message>
         <source>Напряжение</source>
         <translation>Voltage</translation>
+    </message>
+</context>
+<context>
+    <name>Config</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Записать &gt;&gt;&gt;</source>
+        <translation>Write &gt;&gt;&gt;</translation>
     </message>
 </context>
 <context>
@@ -1682,12 +1651,8 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Next &gt;&gt;&gt;</translation>
     </message>
     <message>
-        <source>Внимание</source>
-        <translation>Attention</translation>
-    </message>
-    <message>
-        <source>Ошибка</source>
-        <translation>Error</translation>
+        <source>Мастер технологической схемы</source>
+        <translation>Process schema wizard</translation>
     </message>
 </context>
 <context>
