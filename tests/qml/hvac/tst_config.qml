@@ -112,6 +112,22 @@ DeviceHost {
             compare(config.listModel.get(8).val, 10)
         }
 
+        // Back keeps the page's values in DATA and sends nothing; picking a schema
+        // rebuilds the rows from DATA, dropping edits not yet stored.
+        function test_backStoresWithoutWriting() {
+            var config = enter()
+            config.listModel.setProperty(5, "val", 33)          // Time2
+            choose(config, 3)
+            compare(config.listModel.get(5).val, 14)
+            config.listModel.setProperty(5, "val", 35)
+            verify(SIM.clear())
+            verify(host.back())
+            compare(DATA.vars["Time2"].value, 35)
+            compare(DATA.vars["Schema"].value, 4)
+            compare(host.stackNames(), ["ConfigDevSearch", "LoadProject"])
+            compare(SIM.writes().length, 0)
+        }
+
         function test_editors_data() {
             return [
                 { tag: "Type", schema: 2, row: 0, kind: "ComboBoxEx", shows: "ШИМ. Одна секция" },
