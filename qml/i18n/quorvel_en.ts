@@ -205,6 +205,10 @@
         <translation>TCP socket error (%1).</translation>
     </message>
     <message>
+        <source>Connection timed out</source>
+        <translation>Connection timed out</translation>
+    </message>
+    <message>
         <source>Could not write request to socket.</source>
         <translation>Could not write request to socket.</translation>
     </message>
@@ -223,10 +227,6 @@
     <message>
         <source>Invalid connection settings for TCP communication specified.</source>
         <translation>Invalid connection settings for TCP communication specified.</translation>
-    </message>
-    <message>
-        <source>Connection timed out</source>
-        <translation>Connection timed out</translation>
     </message>
 </context>
 <context>
@@ -718,6 +718,24 @@ The device address is set to 247, all ports to 9600/Even</translation>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
     </message>
+    <message>
+        <source>Калибровка &gt;&gt;&gt;</source>
+        <translation>Calibration &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
+    </message>
+    <message>
+        <source>При запуске калибровки её предыдущие коэффициенты будут сброшены на значение по умолчанию.</source>
+        <translation>When you start calibration, its previous coefficients will be reset to the default value.</translation>
+    </message>
+    <message>
+        <source>Внимание!!!! 
+ В процессе калибровки аналоговые выходы AOUT1 И AOUT2 будут выдавать напряжение около 10 вольт.  Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
+        <translation>Attention!!!!
+During the calibration process, the analog outputs AOUT1 and AOUT2 will output a voltage of about 10 volts. Make sure that no actuators are connected to these outputs.</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -744,6 +762,10 @@ The device address is set to 247, all ports to 9600/Even</translation>
     <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
     </message>
 </context>
 <context>
@@ -839,6 +861,26 @@ The device address is set to 247, all ports to 9600/Even</translation>
     <message>
         <source>English</source>
         <translation>English</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Измеренное значение</source>
+        <translation>Measured value</translation>
+    </message>
+    <message>
+        <source>Расчитанное значение</source>
+        <translation>Calculated value</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Статус</source>
+        <translation>Status</translation>
     </message>
 </context>
 <context>
@@ -1084,17 +1126,6 @@ Check the voltage value at the outputs AOUT1 and AOUT2. If the values ​​diff
     </message>
 </context>
 <context>
-    <name>Config</name>
-    <message>
-        <source>&lt;&lt;&lt; Назад</source>
-        <translation>&lt;&lt;&lt; Back</translation>
-    </message>
-    <message>
-        <source>Записать &gt;&gt;&gt;</source>
-        <translation>Write &gt;&gt;&gt;</translation>
-    </message>
-</context>
-<context>
     <name>ConfigForm.ui</name>
     <message>
         <source>Выбор технологической схемы</source>
@@ -1186,7 +1217,7 @@ Check the voltage value at the outputs AOUT1 and AOUT2. If the values ​​diff
     </message>
     <message>
         <source>Температура наружного воздуха для перехода в режим «Охлаждение»</source>
-        <translation>Outdoor air temperature for switching to "Cooling"</translation>
+        <translation>Outdoor air temperature for switching to &quot;Cooling&quot;</translation>
     </message>
 </context>
 <context>
@@ -1300,7 +1331,7 @@ Check the voltage value at the outputs AOUT1 and AOUT2. If the values ​​diff
     </message>
     <message>
         <source>Температура наружного воздуха для перехода в режим «Нагревание»</source>
-        <translation>Outdoor air temperature for switching to "Heating"</translation>
+        <translation>Outdoor air temperature for switching to &quot;Heating&quot;</translation>
     </message>
     <message>
         <source>Максимум секций ШИМ</source>
@@ -1358,7 +1389,7 @@ Check the voltage value at the outputs AOUT1 and AOUT2. If the values ​​diff
     <name>ConfigWizardStart</name>
     <message>
         <source>Следуйте инструкциям мастера для конфигурирования вент установки.</source>
-        <translation>Follow the wizard's steps to configure the ventilation unit.</translation>
+        <translation>Follow the wizard&apos;s steps to configure the ventilation unit.</translation>
     </message>
 </context>
 <context>
@@ -1651,6 +1682,14 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Next &gt;&gt;&gt;</translation>
     </message>
     <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
         <source>Мастер технологической схемы</source>
         <translation>Process schema wizard</translation>
     </message>
@@ -1675,6 +1714,17 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Config</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Записать &gt;&gt;&gt;</source>
+        <translation>Write &gt;&gt;&gt;</translation>
     </message>
 </context>
 </TS>
