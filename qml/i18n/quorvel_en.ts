@@ -1773,6 +1773,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <source>Ошибка</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>Мастер технологической схемы</source>
+        <translation>Process schema wizard</translation>
+    </message>
 </context>
 <context>
     <name>WizardView</name>
@@ -2502,6 +2506,17 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Фаза 3</source>
         <translation>Phase 3</translation>
+    </message>
+</context>
+<context>
+    <name>Config</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Записать &gt;&gt;&gt;</source>
+        <translation>Write &gt;&gt;&gt;</translation>
     </message>
 </context>
 </TS>
