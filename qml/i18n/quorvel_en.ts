@@ -2519,4 +2519,70 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Write &gt;&gt;&gt;</translation>
     </message>
 </context>
+<context>
+    <name>ConfigTable</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения файла</source>
+        <translation>Error reading file</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Ошибка разбора файла %1. %2</source>
+        <translation>Error parsing file %1. %2</translation>
+    </message>
+    <message>
+        <source>Ошибка формата файла конфигурации %1. %2</source>
+        <translation>Configuration file format error %1. %2</translation>
+    </message>
+    <message>
+        <source>Конфигурирование</source>
+        <translation>Configuration</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigTableForm.ui</name>
+    <message>
+        <source>Параметр</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Комментарий</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Сохранить в файл</source>
+        <translation>Save to file</translation>
+    </message>
+    <message>
+        <source>Прочитать из файла</source>
+        <translation>Read from file</translation>
+    </message>
+    <message>
+        <source>Сохранить в устройство</source>
+        <translation>Save to device</translation>
+    </message>
+    <message>
+        <source>Прочитать из устройства</source>
+        <translation>Read from device</translation>
+    </message>
+</context>
 </TS>
