@@ -120,12 +120,12 @@
 <context>
     <name>Home</name>
     <message>
-        <source>Версия %1</source>
-        <translation>Version %1</translation>
-    </message>
-    <message>
         <source>Конфигуратор контроллеров BranTel v </source>
         <translation>Brantel controller configurator v </translation>
+    </message>
+    <message>
+        <source>Версия %1</source>
+        <translation>Version %1</translation>
     </message>
 </context>
 <context>
@@ -518,6 +518,10 @@
         <source>Для загрузки этого проекта номер сборки ядра контроллера должен быть не меньше %1.</source>
         <translation>To load this project the controller core build must be at least %1.</translation>
     </message>
+    <message>
+        <source>Загрузка проекта</source>
+        <translation>Project load</translation>
+    </message>
 </context>
 <context>
     <name>VDownloader</name>
@@ -822,6 +826,14 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <source>Настройки поиска</source>
         <translation>Search settings</translation>
     </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Поиск &gt;&gt;&gt;</source>
+        <translation>Search &gt;&gt;&gt;</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -919,6 +931,36 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <source>Не удалось записать параметры для калибровки</source>
         <translation>Failed to write parameters for calibration</translation>
     </message>
+    <message>
+        <source>Внимание!!!! 
+В процессе калибровки аналоговые выходы AOUT1, AOUT2 и AOUT3 будут выдавать напряжение около 10 вольт. Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
+        <translation>Attention!!!!
+During the calibration process, the analog outputs AOUT1, AOUT2 and AOUT3 will output a voltage of about 10 volts. Make sure that no actuators are connected to these outputs.</translation>
+    </message>
+    <message>
+        <source>Выберите уровни напряжения для калибровки</source>
+        <translation>Choose the voltage levels to calibrate</translation>
+    </message>
+    <message>
+        <source>Внимание!!!! 
+ В процессе калибровки аналоговые выходы AOUT1, AOUT2 будут выдавать максимальное напряжение.  Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
+        <translation>Attention!!!!
+During the calibration process, the analog outputs AOUT1, AOUT2 will output their maximum voltage. Make sure that no actuators are connected to these outputs.</translation>
+    </message>
+    <message>
+        <source>Калибровка Тестера-Калибратора</source>
+        <translation>Calibration of the Tester-Calibrator</translation>
+    </message>
+    <message>
+        <source>Перед калибровкой загрузите в контроллер стандартный проект на предыдущей странице. При запуске калибровки её предыдущие коэффициенты будут сброшены на значение по умолчанию.</source>
+        <translation>Before calibration, load the standard project into the controller on the previous page. When you start calibration, its previous coefficients will be reset to the default value.</translation>
+    </message>
+    <message>
+        <source>Внимание!!!! 
+ В процессе калибровки все аналоговые выходы будут выдавать напряжение около 10 вольт.  Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
+        <translation>Attention!!!!
+During the calibration process, all analog outputs will output a voltage of about 10 volts. Make sure that no actuators are connected to these outputs.</translation>
+    </message>
 </context>
 <context>
     <name>CalibrationEnd</name>
@@ -955,6 +997,48 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
  Проверьте значение напряжения на выходах AOUT1  и AOUT2. В случае, если значения отличаются от 10 вольт, необходимо повторить калибровку еще раз.</source>
         <translation>Calibration completed.
 Check the voltage value at the outputs AOUT1 and AOUT2. If the values ​​differ from 10 volts, you need to repeat the calibration again.</translation>
+    </message>
+    <message>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
+    </message>
+    <message>
+        <source>Успешная калибровка &gt;&gt;&gt;</source>
+        <translation>Calibration succeeded &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Калибровка Тестера-Калибратора</source>
+        <translation>Calibration of the Tester-Calibrator</translation>
+    </message>
+    <message>
+        <source>Калибровка произведена.
+ Проверьте значение напряжения на выходах. В случае, если значения отличаются от 10 вольт, необходимо повторить калибровку еще раз.</source>
+        <translation>Calibration completed.
+Check the voltage value at the outputs. If the values differ from 10 volts, you need to repeat the calibration again.</translation>
+    </message>
+    <message>
+        <source>Калибровка произведена успешно.
+
+Проверьте значение напряжения на выходах AOUT1, AOUT2 и AOUT3. В случае, если значения отличаются от требуемой величины 10 или 5 вольт, необходимо произвести калибровку еще раз.</source>
+        <translation>Calibration completed successfully.
+
+Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values differ from the required 10 or 5 volts, you need to calibrate again.</translation>
+    </message>
+    <message>
+        <source>Выберите режим работы выхода 3:</source>
+        <translation>Choose the operating mode of output 3:</translation>
+    </message>
+    <message>
+        <source>Калибровка Gavro</source>
+        <translation>Calibration Gavro</translation>
+    </message>
+    <message>
+        <source>Калибровка завершена. Проверьте значение, выдаваемое контроллером. Если напряжение выходит за пределы допустимых отклонений, проведите калибровку еще раз.</source>
+        <translation>Calibration completed. Check the value the controller reports. If the voltage is outside the permissible deviations, calibrate again.</translation>
+    </message>
+    <message>
+        <source>Значение напряжения:</source>
+        <translation>Voltage value:</translation>
     </message>
 </context>
 <context>
@@ -1689,6 +1773,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <source>Ошибка</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>Мастер технологической схемы</source>
+        <translation>Process schema wizard</translation>
+    </message>
 </context>
 <context>
     <name>WizardView</name>
@@ -1710,6 +1798,725 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigDevSearchForm.ui</name>
+    <message>
+        <source>COM порт:</source>
+        <translation>COM port:</translation>
+    </message>
+    <message>
+        <source>Адрес:</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>Настройка поиска</source>
+        <translation>Search settings</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Нечет</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Подключение к контроллеру будет осуществляться на выбранной выше скорости, четности и фиксированному адресу.</source>
+        <translation>The controller will be reached at the speed, parity and fixed address chosen above.</translation>
+    </message>
+    <message>
+        <source>Подключение:</source>
+        <translation>Connection:</translation>
+    </message>
+    <message>
+        <source>Поиск контроллера будет осуществляться на всех скоростях и вариантах четности. Выбранные выше параметры являются начальными для поиска.</source>
+        <translation>The controller is searched at every speed and parity. The parameters chosen above are where the search starts.</translation>
+    </message>
+    <message>
+        <source>Скорость:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>Чет</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Четность:</source>
+        <translation>Parity:</translation>
+    </message>
+    <message>
+        <source>установить фиксированный адрес и параметры порта для подключения</source>
+        <translation>set a fixed address and port parameters for the connection</translation>
+    </message>
+</context>
+<context>
+    <name>ComSearch</name>
+    <message>
+        <source>&lt;&lt;&lt; Новый поиск</source>
+        <translation>&lt;&lt;&lt; New search</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Незарегистрированный контроллер</source>
+        <translation>Unregistered controller</translation>
+    </message>
+    <message>
+        <source>Неизвестный контроллер</source>
+        <translation>Unknown controller</translation>
+    </message>
+</context>
+<context>
+    <name>ComSearchForm.ui</name>
+    <message>
+        <source>Поиск контроллера. Ждите.</source>
+        <translation>Searching for the controller. Wait.</translation>
+    </message>
+    <message>
+        <source>Поиск контроллера...</source>
+        <translation>Searching for the controller...</translation>
+    </message>
+</context>
+<context>
+    <name>TCPSearch</name>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>IP адрес</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>Версия</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Версия проекта</source>
+        <translation>Project version</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Имя контроллера</source>
+        <translation>Controller name</translation>
+    </message>
+    <message>
+        <source>Поиск контроллеров</source>
+        <translation>Controller search</translation>
+    </message>
+    <message>
+        <source>Поиск контроллеров...</source>
+        <translation>Searching for controllers...</translation>
+    </message>
+    <message>
+        <source>Сопряжение</source>
+        <translation>Pairing</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+</context>
+<context>
+    <name>Pairing</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>PairingForm.ui</name>
+    <message>
+        <source>Для сопряжения введите мастер пароль контроллера и нажмите Далее&gt;&gt;&gt;. Для отображения пароля на индикаторе контроллера нажмите кнопку `Показать пароль`</source>
+        <translation>To pair, enter the controller&apos;s master password and press Next&gt;&gt;&gt;. To show the password on the controller&apos;s display, press `Show password`</translation>
+    </message>
+    <message>
+        <source>Мастер-пароль:</source>
+        <translation>Master password:</translation>
+    </message>
+    <message>
+        <source>Отобразить пароль на устройстве</source>
+        <translation>Show the password on the device</translation>
+    </message>
+    <message>
+        <source>Сопряжение</source>
+        <translation>Pairing</translation>
+    </message>
+    <message>
+        <source>пароль</source>
+        <translation>password</translation>
+    </message>
+</context>
+<context>
+    <name>PairingTCPDevice</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Ошибка сопряжения.</source>
+        <translation>Pairing error.</translation>
+    </message>
+    <message>
+        <source>Сопряжение с контроллером...</source>
+        <translation>Pairing with the controller...</translation>
+    </message>
+    <message>
+        <source>Успешное сопряжение</source>
+        <translation>Paired successfully</translation>
+    </message>
+</context>
+<context>
+    <name>PairingTCPDeviceForm.ui</name>
+    <message>
+        <source>Сопряжение с контроллером.</source>
+        <translation>Pairing with the controller.</translation>
+    </message>
+</context>
+<context>
+    <name>DevInfo</name>
+    <message>
+        <source> - нестандартный проект</source>
+        <translation> - non-standard project</translation>
+    </message>
+    <message>
+        <source> - устаревшая</source>
+        <translation> - outdated</translation>
+    </message>
+    <message>
+        <source>- актуальная</source>
+        <translation>- current</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Новый поиск</source>
+        <translation>&lt;&lt;&lt; New search</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Поиск</source>
+        <translation>&lt;&lt;&lt; Search</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Требуется новый поиск</source>
+        <translation>A new search is needed</translation>
+    </message>
+    <message>
+        <source>Требуется обновление</source>
+        <translation>Update required</translation>
+    </message>
+    <message>
+        <source>Успешное изменение параметров связи контроллера</source>
+        <translation>The controller&apos;s communication parameters were changed</translation>
+    </message>
+    <message>
+        <source>проект поврежден, требуется загрузка проекта</source>
+        <translation>the project is damaged, load a project</translation>
+    </message>
+</context>
+<context>
+    <name>DevInfoForm.ui</name>
+    <message>
+        <source>- актуальная</source>
+        <translation>- current</translation>
+    </message>
+    <message>
+        <source>IP адрес</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>Modbus адрес:</source>
+        <translation>Modbus address:</translation>
+    </message>
+    <message>
+        <source>Версия проекта:</source>
+        <translation>Project version:</translation>
+    </message>
+    <message>
+        <source>Версия ядра:</source>
+        <translation>Core version:</translation>
+    </message>
+    <message>
+        <source>Внимание!! Поддерживается смена параметров только порта COM0.</source>
+        <translation>Attention!! Only the parameters of port COM0 can be changed.</translation>
+    </message>
+    <message>
+        <source>Название контроллера:</source>
+        <translation>Controller name:</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Нечет</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Обновление ядра</source>
+        <translation>Core update</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Подсветить контроллер</source>
+        <translation>Highlight the controller</translation>
+    </message>
+    <message>
+        <source>Сетевое имя</source>
+        <translation>Network name</translation>
+    </message>
+    <message>
+        <source>Системная информация о контроллере.</source>
+        <translation>Controller system information.</translation>
+    </message>
+    <message>
+        <source>Скорость:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>Сменить параметры</source>
+        <translation>Change parameters</translation>
+    </message>
+    <message>
+        <source>Требуется сопряжение с контроллером</source>
+        <translation>Pairing with the controller is required</translation>
+    </message>
+    <message>
+        <source>Чет</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Четность:</source>
+        <translation>Parity:</translation>
+    </message>
+</context>
+<context>
+    <name>LoadFirwareProcess</name>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Обновление версии</source>
+        <translation>Version update</translation>
+    </message>
+    <message>
+        <source>Обновление версии прошивки %1%</source>
+        <translation>Updating the firmware %1%</translation>
+    </message>
+    <message>
+        <source>Обновление версии...</source>
+        <translation>Updating the version...</translation>
+    </message>
+    <message>
+        <source>Ошибка обновления версии прошивки</source>
+        <translation>Firmware update error</translation>
+    </message>
+    <message>
+        <source>Ошибка обновления версии прошивки. %1.</source>
+        <translation>Firmware update error. %1.</translation>
+    </message>
+    <message>
+        <source>Успешное обновление версии прошивки.</source>
+        <translation>The firmware was updated successfully.</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProjectProcessForm.ui</name>
+    <message>
+        <source>Загрузка проекта</source>
+        <translation>Loading project</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта...</source>
+        <translation>Loading project...</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProjectProcess</name>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
+<context>
+    <name>DUI</name>
+    <message>
+        <source>Открыть журнал</source>
+        <translation>Open the journal</translation>
+    </message>
+    <message>
+        <source>Подключение к %1...</source>
+        <translation>Connecting to %1...</translation>
+    </message>
+    <message>
+        <source>Требуется сопряжение c %1.</source>
+        <translation>Pairing with %1 is required.</translation>
+    </message>
+    <message>
+        <source>Нет связи с %1.</source>
+        <translation>No connection to %1.</translation>
+    </message>
+    <message>
+        <source>Загрузка данных из %1...</source>
+        <translation>Loading data from %1...</translation>
+    </message>
+    <message>
+        <source>Управление %1 недоступно.</source>
+        <translation>Control of %1 is unavailable.</translation>
+    </message>
+    <message>
+        <source>Переход на стартовый экран.</source>
+        <translation>Going to the start screen.</translation>
+    </message>
+    <message>
+        <source>Выполните повторный поиск устройства в сети.</source>
+        <translation>Search for the device in the network again.</translation>
+    </message>
+    <message>
+        <source>Проверьте доступ к сети.</source>
+        <translation>Check the network access.</translation>
+    </message>
+    <message>
+        <source>Отсутствует визуализация для проекта.</source>
+        <translation>The project has no visualisation.</translation>
+    </message>
+    <message>
+        <source>Это может занять несколько минут.</source>
+        <translation>This may take a few minutes.</translation>
+    </message>
+    <message>
+        <source>Журнал</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Таймаут блокировки приложения</source>
+        <translation>The application lock timed out</translation>
+    </message>
+    <message>
+        <source>Выполнение в %1...</source>
+        <translation>Working on %1...</translation>
+    </message>
+    <message>
+        <source>Это может занять несколько минут. Не закрываете эту страницу.</source>
+        <translation>This may take a few minutes. Do not close this page.</translation>
+    </message>
+    <message>
+        <source>Переход на экран %1...</source>
+        <translation>Opening the screen %1...</translation>
+    </message>
+</context>
+<context>
+    <name>DUIFieldNumberEditor</name>
+    <message>
+        <source>Новое значение</source>
+        <translation>New value</translation>
+    </message>
+    <message>
+        <source>Минимальное значение: %1</source>
+        <translation>Minimum value: %1</translation>
+    </message>
+    <message>
+        <source>Максимальное значение: %1</source>
+        <translation>Maximum value: %1</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>DUIFieldMapEditor</name>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>Lumo3Config</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+</context>
+<context>
+    <name>Lumo5Config</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+</context>
+<context>
+    <name>Lumo5Config5V</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+</context>
+<context>
+    <name>TestCalConfig</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+</context>
+<context>
+    <name>BremoConfig</name>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+</context>
+<context>
+    <name>Lumo3ConfigForm.ui</name>
+    <message>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
+    </message>
+</context>
+<context>
+    <name>BremoConfigForm.ui</name>
+    <message>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
+    </message>
+</context>
+<context>
+    <name>TestCalConfigForm.ui</name>
+    <message>
+        <source>Калибровка Тестера-Калибратора</source>
+        <translation>Calibration of the Tester-Calibrator</translation>
+    </message>
+</context>
+<context>
+    <name>Lumo5ConfigForm.ui</name>
+    <message>
+        <source>Калибровка 10 вольт:</source>
+        <translation>Calibration 10 volts:</translation>
+    </message>
+    <message>
+        <source>Измерьте значение напряжение на выходах, введите в соответствующие поля и нажмите кнопку &quot;Далее &gt;&gt;&gt;&quot;</source>
+        <translation>Measure the voltage at the outputs, enter it in the fields and press &quot;Next &gt;&gt;&gt;&quot;</translation>
+    </message>
+    <message>
+        <source>Выход 1</source>
+        <translation>Output 1</translation>
+    </message>
+    <message>
+        <source>Выход 2</source>
+        <translation>Output 2</translation>
+    </message>
+    <message>
+        <source>Выход 3</source>
+        <translation>Output 3</translation>
+    </message>
+</context>
+<context>
+    <name>Lumo5Config5VForm.ui</name>
+    <message>
+        <source>Калибровка 5 вольт:</source>
+        <translation>Calibration 5 volts:</translation>
+    </message>
+    <message>
+        <source>Измерьте значение напряжение на выходе, введите в соответствующее поле и нажмите кнопку &quot;Далее &gt;&gt;&gt;&quot;</source>
+        <translation>Measure the voltage at the output, enter it in the field and press &quot;Next &gt;&gt;&gt;&quot;</translation>
+    </message>
+    <message>
+        <source>Выход 3</source>
+        <translation>Output 3</translation>
+    </message>
+</context>
+<context>
+    <name>GavroConfig</name>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Проверьте введённые значения</source>
+        <translation>Check the values entered</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
+<context>
+    <name>GavroConfigForm.ui</name>
+    <message>
+        <source>Калибровка Gavro</source>
+        <translation>Calibration Gavro</translation>
+    </message>
+    <message>
+        <source>Фаза 1</source>
+        <translation>Phase 1</translation>
+    </message>
+    <message>
+        <source>Фаза 2</source>
+        <translation>Phase 2</translation>
+    </message>
+    <message>
+        <source>Фаза 3</source>
+        <translation>Phase 3</translation>
+    </message>
+</context>
+<context>
+    <name>Config</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Записать &gt;&gt;&gt;</source>
+        <translation>Write &gt;&gt;&gt;</translation>
     </message>
 </context>
 <context>
