@@ -41,7 +41,10 @@ Item {
             return JSON.stringify({ "hmi": { "-2": {
                 "data": [{ "name": "m1", "group": "Main1", "type": "ushort", "value": 1,
                            "source": { "modbus": { "register": 20, "period": 0 } } }],
-                "ui": { "initial": "config", "screens": { "config": { "caption": "Настройки", "content": [] } } }
+                "ui": { "initial": "config", "screens": { "config": { "caption": "Настройки", "content": [
+                    { "type": "control", "subtype": "label", "properties": { "text": "Скорость обмена" } },
+                    { "type": "control", "subtype": "spinbox", "properties": { "variable": "m1" } }
+                ] } } }
             } } })
         }
 
