@@ -15,7 +15,7 @@ DUIItem {
     property real maximumHeight: 40
     property real speed: 1
     readonly property real paintedHeight: control.animatedSource ? animation.paintedHeight : still.paintedHeight
-    // The movie decoder reads GIF and WebP frames; every other picture, SVG included, draws as a still.
+    // Only GIF and WebP pictures move; the others, SVG included, are drawn still.
     readonly property bool animatedSource: /^data:image\/(gif|webp)|\.(gif|webp)$/i.test(control.source)
 
     readonly property int resolvedFillMode: {
@@ -31,7 +31,6 @@ DUIItem {
     contentDUIItem: ColumnLayout {
         spacing: 0
 
-        // A movie for GIF and WebP only: the decoder draws nothing for other data URLs.
         Image {
             id: still
             objectName: "stillPicture"

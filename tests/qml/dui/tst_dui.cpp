@@ -1,3 +1,4 @@
+#include "devicesuitesetup.h"
 #include "duisetup.h"
 #include "recordingtransport.h"
 
@@ -20,6 +21,8 @@ void DuiSetup::setupContext(QQmlEngine *engine)
     device->setDataSource(data);
     context->setContextProperty(QStringLiteral("DeviceDriver"), new DeviceDriver(device, engine));
     context->setContextProperty(QStringLiteral("GROUP"), new GroupStandIn(engine));
+    // For the pictures in both languages.
+    context->setContextProperty(QStringLiteral("TOOLS"), new DeviceSuiteTools(engine, engine));
 }
 
 QUICK_TEST_MAIN_WITH_SETUP(dui, DuiSetup)
