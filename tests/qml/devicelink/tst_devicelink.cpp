@@ -1,79 +1,12 @@
 #include "datasource.h"
 #include "qmlsuitesetup.h"
-#include "simdevice.h"
+#include "simhandle.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
 namespace {
-
-// The simulated device as the page tests drive it: on a pty of its own.
-class SimHandle : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QString ptyPath READ ptyPath NOTIFY started)
-
-public:
-    using QObject::QObject;
-
-    QString ptyPath() const { return m_device ? m_device->ptyPath() : QString(); }
-
-    Q_INVOKABLE bool start()
-    {
-        delete m_device;
-        m_device = new SimDevice(this);
-        const bool ok = m_device->startPty();
-        Q_EMIT started();
-        return ok;
-    }
-    Q_INVOKABLE void stop()
-    {
-        delete m_device;
-        m_device = nullptr;
-    }
-    // Every request ADU so far, as hex.
-    Q_INVOKABLE QStringList requests() const
-    {
-        QStringList hex;
-        for (const QByteArray &adu : m_device->requests())
-            hex << QString::fromLatin1(adu.toHex());
-        return hex;
-    }
-    Q_INVOKABLE bool clear() { return m_device->clear(); }
-    Q_INVOKABLE QVariantList holding(int address, int count) const
-    {
-        QVariantList values;
-        for (int v : m_device->table(QStringLiteral("holding"), address, count))
-            values << v;
-        return values;
-    }
-    Q_INVOKABLE bool setHolding(int address, const QVariantList &values)
-    {
-        QList<int> list;
-        for (const QVariant &v : values)
-            list << v.toInt();
-        return m_device->setTable(QStringLiteral("holding"), address, list);
-    }
-    // The block memory of the devices' own functions, one word per register.
-    Q_INVOKABLE QVariantList block(int address, int count) const
-    {
-        const QJsonObject reply = m_device->command({ { QStringLiteral("cmd"), QStringLiteral("block") },
-                                                      { QStringLiteral("address"), address },
-                                                      { QStringLiteral("count"), count } });
-        const QByteArray bytes = QByteArray::fromHex(reply.value(QStringLiteral("hex")).toString().toLatin1());
-        QVariantList words;
-        for (int i = 0; i + 1 < bytes.size(); i += 2)
-            words << ((quint8(bytes.at(i)) << 8) | quint8(bytes.at(i + 1)));
-        return words;
-    }
-
-Q_SIGNALS:
-    void started();
-
-private:
-    SimDevice *m_device = nullptr;
-};
 
 class DeviceLinkSetup : public QmlSuiteSetup
 {

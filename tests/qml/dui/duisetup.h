@@ -3,7 +3,6 @@
 #include "datasource.h"
 #include "device.h"
 #include "variable.h"
-#include "qmlsuitesetup.h"
 
 #include <QFile>
 #include <QObject>
@@ -92,11 +91,4 @@ public:
 
 private:
     Device *m_device;
-};
-
-class DuiSetup : public QmlSuiteSetup
-{
-    Q_OBJECT
-protected:
-    void setupContext(QQmlEngine *engine) override;
 };

@@ -1,10 +1,18 @@
 #include "devicesuitesetup.h"
 #include "duisetup.h"
+#include "qmlsuitesetup.h"
 #include "recordingtransport.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
+
+class DuiSetup : public QmlSuiteSetup
+{
+    Q_OBJECT
+protected:
+    void setupContext(QQmlEngine *engine) override;
+};
 
 void DuiSetup::setupContext(QQmlEngine *engine)
 {
