@@ -120,6 +120,10 @@
 <context>
     <name>Home</name>
     <message>
+        <source>Версия %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
         <source>Конфигуратор контроллеров BranTel v </source>
         <translation>Brantel controller configurator v </translation>
     </message>
@@ -691,17 +695,10 @@ The device address is set to 247, all ports to 9600/Even</translation>
     <message>
         <source>Ошибочная длина хеша</source>
         <translation>Wrong digest length</translation>
-    <name>HomeForm.ui</name>
-    <message>
-        <source>Начало</source>
-        <translation>Begin</translation>
     </message>
 </context>
 <context>
-    <name>logic</name>
-    <message>
     <name>CalibrationStart</name>
-    <name>Config</name>
     <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
@@ -731,33 +728,6 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
     <message>
         <source>Ошибка</source>
         <translation>Error</translation>
-    </message>
-    <message>
-        <source>&lt;&lt;&lt; Назад</source>
-        <translation>&lt;&lt;&lt; Back</translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>Свернуть</source>
-        <translation>Minimize</translation>
-    </message>
-    <message>
-        <source>Восстановить</source>
-        <translation>Restore</translation>
-    </message>
-    <message>
-        <source>Развернуть</source>
-        <translation>Maximize</translation>
-    </message>
-    <message>
-        <source>Закрыть</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>Страница</source>
-        <translation>Page</translation>
     </message>
     <message>
         <source>Не удалось записать параметры для калибровки</source>
@@ -803,8 +773,408 @@ Check the voltage value at the outputs AOUT1 and AOUT2. If the values ​​diff
 </context>
 <context>
     <name>SelmoConfig</name>
-        <source>Записать &gt;&gt;&gt;</source>
-        <translation>Write &gt;&gt;&gt;</translation>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoConfigForm.ui</name>
+    <message>
+        <source>Конфигурация Selmo</source>
+        <translation>Configuration Selmo</translation>
+    </message>
+    <message>
+        <source>Универсальные входы Uin1 - Uin8</source>
+        <translation>Universal inputs Uin1 - Uin8</translation>
+    </message>
+    <message>
+        <source>Дискретные выходы Out1 - Out5</source>
+        <translation>Discrete outputs Out1 - Out5</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Состояние по умолчанию*</source>
+        <translation>Default state*</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoConfigDetail</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoConfigDetailForm.ui</name>
+    <message>
+        <source>Параметры Selmo</source>
+        <translation>Parameters Selmo</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Входной интервал</source>
+        <translation>Input interval</translation>
+    </message>
+    <message>
+        <source>Выходной интервал</source>
+        <translation>Output interval</translation>
+    </message>
+    <message>
+        <source>Мин</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>Макс</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Комментарий</source>
+        <translation>Comment</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoTest</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoTestForm.ui</name>
+    <message>
+        <source>Тестирование входов Selmo</source>
+        <translation>Testing inputs Selmo</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Измеренное значение</source>
+        <translation>Measured value</translation>
+    </message>
+    <message>
+        <source>Расчитанное значение</source>
+        <translation>Calculated value</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Статус</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoTestOut</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SelmoTestOutForm.ui</name>
+    <message>
+        <source>Тестирование выходов Selmo</source>
+        <translation>Testing outputs Selmo</translation>
+    </message>
+    <message>
+        <source>Дискретные выходы Out1 - Out5</source>
+        <translation>Discrete outputs Out1 - Out5</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Аналоговые выходы AOut1, AOut2</source>
+        <translation>Analog outputs AOut1, AOut2</translation>
+    </message>
+    <message>
+        <source>Напряжение</source>
+        <translation>Voltage</translation>
+    </message>
+</context>
+<context>
+    <name>VButtonUser</name>
+    <message>
+        <source>зарегистрирован %1</source>
+        <translation>registered %1</translation>
+    </message>
+</context>
+<context>
+    <name>VComboBox</name>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>VComboBoxLanguage</name>
+    <message>
+        <source>Язык</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Русский</source>
+        <translation>Russian</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Измеренное значение</source>
+        <translation>Measured value</translation>
+    </message>
+    <message>
+        <source>Расчитанное значение</source>
+        <translation>Calculated value</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Статус</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
+    <name>HomeForm.ui</name>
+    <message>
+        <source>Начало</source>
+        <translation>Begin</translation>
+    </message>
+</context>
+<context>
+    <name>logic</name>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Калибровка &gt;&gt;&gt;</source>
+        <translation>Calibration &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
+    </message>
+    <message>
+        <source>При запуске калибровки её предыдущие коэффициенты будут сброшены на значение по умолчанию.</source>
+        <translation>When you start calibration, its previous coefficients will be reset to the default value.</translation>
+    </message>
+    <message>
+        <source>Внимание!!!! 
+ В процессе калибровки аналоговые выходы AOUT1 И AOUT2 будут выдавать напряжение около 10 вольт.  Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
+        <translation>Attention!!!!
+During the calibration process, the analog outputs AOUT1 and AOUT2 will output a voltage of about 10 volts. Make sure that no actuators are connected to these outputs.</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Свернуть</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Развернуть</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Страница</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Не удалось записать параметры для калибровки</source>
+        <translation>Failed to write parameters for calibration</translation>
+    </message>
+</context>
+<context>
+    <name>WaitMsgForm.ui</name>
+    <message>
+        <source>Ждите...</source>
+        <translation>Wait...</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorMsgForm.ui</name>
+    <message>
+        <source>Внимание.</source>
+        <translation>Attention.</translation>
+    </message>
+    <message>
+        <source>Заголовок сообщения</source>
+        <translation>Message title</translation>
+    </message>
+    <message>
+        <source>Подробно</source>
+        <translation>Detail</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorMsg</name>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SystemMenu</name>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Свернуть</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Развернуть</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigDevSearch</name>
+    <message>
+        <source>Настройки поиска</source>
+        <translation>Search settings</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>&lt;&lt;&lt;Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Нет установленных ключей</source>
+        <translation>No keys installed</translation>
+    </message>
+    <message>
+        <source>Установлены следующие ключи : %1</source>
+        <translation>The following keys are installed: %1</translation>
+    </message>
+    <message>
+        <source>Ключ блокировки не установлен</source>
+        <translation>The lock key is not installed</translation>
+    </message>
+    <message>
+        <source>Установлен ключ блокировки %1</source>
+        <translation>Lock key %1 set</translation>
+    </message>
+    <message>
+        <source>Сообщение</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Успешное удаление ключа</source>
+        <translation>Successfully removed key</translation>
+    </message>
+    <message>
+        <source>Ошибка удаления.%1 </source>
+        <translation>Error deleting.%1 </translation>
+    </message>
+    <message>
+        <source>Ошибка удаления. %1</source>
+        <translation>Error deleting.%1</translation>
+    </message>
+    <message>
+        <source>Введите пароль</source>
+        <translation>Enter password</translation>
+    </message>
+    <message>
+        <source>Введите имя ключа для удаления</source>
+        <translation>Enter the name of the key to delete</translation>
+    </message>
+    <message>
+        <source>Выбор файла ключа</source>
+        <translation>Selecting a key file</translation>
+    </message>
+    <message>
+        <source>Файл ключа (*.keybin)</source>
+        <translation>Key file (*.keybin)</translation>
     </message>
 </context>
 <context>
@@ -1356,10 +1726,13 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
 <context>
     <name>WizardPage</name>
     <message>
+        <source>Мастер технологической схемы</source>
+        <translation>Process schema wizard</translation>
+    </message>
+    <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
     </message>
-    <name>ComfortPopupInputWizard</name>
     <message>
         <source>Далее &gt;&gt;&gt;</source>
         <translation>Next &gt;&gt;&gt;</translation>
@@ -1374,207 +1747,368 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     </message>
 </context>
 <context>
-    <name>SelmoConfigForm.ui</name>
+    <name>WizardView</name>
     <message>
-        <source>Конфигурация Selmo</source>
-        <translation>Configuration Selmo</translation>
-    </message>
-    <message>
-        <source>Универсальные входы Uin1 - Uin8</source>
-        <translation>Universal inputs Uin1 - Uin8</translation>
-    </message>
-    <message>
-        <source>Дискретные выходы Out1 - Out5</source>
-        <translation>Discrete outputs Out1 - Out5</translation>
-    </message>
-    <message>
-        <source>Выход</source>
-        <translation>Output</translation>
-    </message>
-    <message>
-        <source>Состояние по умолчанию*</source>
-        <translation>Default state*</translation>
+        <source>&gt;</source>
+        <translation>&gt;</translation>
     </message>
 </context>
 <context>
-    <name>SelmoConfigDetail</name>
+    <name>ComfortPopupInputWizard</name>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Поле не может быть пустым!</source>
+        <translation>The field cannot be empty!</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsForm.ui</name>
+    <message>
+        <source>Настройка программы</source>
+        <translation>Setup the program</translation>
+    </message>
+    <message>
+        <source>Общие настройки</source>
+        <translation>General settings</translation>
+    </message>
+    <message>
+        <source>Выбор языка:</source>
+        <translation>Language selection:</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта</source>
+        <translation>Loading project</translation>
+    </message>
+    <message>
+        <source>Выбор источника файла проекта:</source>
+        <translation>Selecting a project file source:</translation>
+    </message>
+    <message>
+        <source>Поиск проекта на локальном устройстве</source>
+        <translation>Search for a project on your local device</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта из сетевого ресурса</source>
+        <translation>Loading a project from a network resource</translation>
+    </message>
+    <message>
+        <source>Путь к сетевому хранилищу:</source>
+        <translation>Path to network storage:</translation>
+    </message>
+    <message>
+        <source>путь к серверу</source>
+        <translation>path to server</translation>
+    </message>
+    <message>
+        <source>Настройка прокси для доступа в сеть:</source>
+        <translation>Настройка прокси для доступа в сеть:</translation>
+    </message>
+    <message>
+        <source>без прокси</source>
+        <translation>no proxy</translation>
+    </message>
+    <message>
+        <source>использовать системные настройки</source>
+        <translation>use system settings</translation>
+    </message>
+    <message>
+        <source>ручная настройка</source>
+        <translation>manual setting</translation>
+    </message>
+    <message>
+        <source>Адрес:</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>Порт:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Ключи для загрузки проектов</source>
+        <translation>Keys for loading projects</translation>
+    </message>
+    <message>
+        <source>выберите файл для загрузки ключа</source>
+        <translation>select file to download key</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Ключ для блокировки (персонализации) контроллера</source>
+        <translation>Key for locking (personalizing) the controller</translation>
+    </message>
+    <message>
+        <source>!!!Внимание. Этот ключ предназначен для персонализации контроллера. Процедура персонализации является необратимой. Загрузка проекта в такой контроллер возможна только при наличии файла с ключем и паролем к нему!!!</source>
+        <translation>!!!Attention. This key is intended for personalization of the controller. The personalization procedure is irreversible. Loading a project into such a controller is possible only if there is a file with the key and password to it!!!</translation>
+    </message>
+    <message>
+        <source>Персонализировать контроллер при загрузке проекта</source>
+        <translation>Personalize controller when loading project</translation>
+    </message>
+</context>
+<context>
+    <name>configuration</name>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
     <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
     </message>
     <message>
-        <source>Внимание</source>
-        <translation>Attention</translation>
+        <source>Настройка </source>
+        <translation>Settings of </translation>
     </message>
     <message>
-        <source>Ошибка</source>
-        <translation>Error</translation>
-    </message>
-</context>
-<context>
-    <name>SelmoConfigDetailForm.ui</name>
-    <message>
-        <source>Параметры Selmo</source>
-        <translation>Parameters Selmo</translation>
+        <source>IP адрес:</source>
+        <translation>IP address:</translation>
     </message>
     <message>
-        <source>Вход</source>
-        <translation>Input</translation>
+        <source>Версия ядра:</source>
+        <translation>Core version:</translation>
     </message>
     <message>
-        <source>Тип</source>
-        <translation>Type</translation>
+        <source>Версия проекта:</source>
+        <translation>Project version:</translation>
     </message>
     <message>
-        <source>Входной интервал</source>
-        <translation>Input interval</translation>
+        <source>- актуальная</source>
+        <translation>- current</translation>
     </message>
     <message>
-        <source>Выходной интервал</source>
-        <translation>Output interval</translation>
+        <source>Порт RTU</source>
+        <translation>RTU port</translation>
     </message>
     <message>
-        <source>Мин</source>
-        <translation>Min</translation>
+        <source>Порт RTU %1</source>
+        <translation>RTU port %1</translation>
     </message>
     <message>
-        <source>Макс</source>
-        <translation>Max</translation>
+        <source>Адрес Modbus</source>
+        <translation>Modbus address</translation>
     </message>
     <message>
-        <source>Фильтр</source>
-        <translation>Filter</translation>
+        <source>Скорость</source>
+        <translation>Speed</translation>
     </message>
     <message>
-        <source>Комментарий</source>
-        <translation>Comment</translation>
-    </message>
-</context>
-<context>
-    <name>SelmoTest</name>
-    <message>
-        <source>&lt;&lt;&lt; Назад</source>
-        <translation>&lt;&lt;&lt; Back</translation>
-    </message>
-</context>
-<context>
-    <name>WaitMsgForm.ui</name>
-    <message>
-        <source>Ждите...</source>
-        <translation>Wait...</translation>
-    </message>
-</context>
-<context>
-    <name>ErrorMsgForm.ui</name>
-    <message>
-        <source>Внимание.</source>
-        <translation>Attention.</translation>
+        <source>Четность</source>
+        <translation>Parity</translation>
     </message>
     <message>
-        <source>Заголовок сообщения</source>
-        <translation>Message title</translation>
+        <source>Нет</source>
+        <translation>None</translation>
     </message>
     <message>
-        <source>Подробно</source>
-        <translation>Detail</translation>
-    </message>
-</context>
-<context>
-    <name>ErrorMsg</name>
-    <message>
-        <source>&lt;&lt;&lt; Отмена</source>
-        <translation>&lt;&lt;&lt; Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>SystemMenu</name>
-    <message>
-        <source>Восстановить</source>
-        <translation>Restore</translation>
+        <source>Нечет</source>
+        <translation>Odd</translation>
     </message>
     <message>
-        <source>Свернуть</source>
-        <translation>Minimize</translation>
+        <source>Чет</source>
+        <translation>Even</translation>
     </message>
     <message>
-        <source>Развернуть</source>
-        <translation>Maximize</translation>
+        <source>Метка</source>
+        <translation>Mark</translation>
     </message>
     <message>
-        <source>Закрыть</source>
-        <translation>Close</translation>
+        <source>Пробел</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Таймаут, мсек</source>
+        <translation>Timeout, ms</translation>
+    </message>
+    <message>
+        <source>Клавиатура</source>
+        <translation>Keyboard</translation>
+    </message>
+    <message>
+        <source>Чувствительность всех клавиш</source>
+        <translation>Sensitivity of all keys</translation>
+    </message>
+    <message>
+        <source>Чувствительность клавиши &quot;Вкл&quot;</source>
+        <translation>Sensitivity of the &quot;On&quot; key</translation>
+    </message>
+    <message>
+        <source>Чувствительность клавиши &quot;Таймер&quot;</source>
+        <translation>Sensitivity of the &quot;Timer&quot; key</translation>
+    </message>
+    <message>
+        <source>Чувствительность клавиши &quot;Скорость&quot;</source>
+        <translation>Sensitivity of the &quot;Speed&quot; key</translation>
+    </message>
+    <message>
+        <source>Чувствительность клавиши &quot;Вверх&quot;</source>
+        <translation>Sensitivity of the &quot;Up&quot; key</translation>
+    </message>
+    <message>
+        <source>Чувствительность клавиши &quot;Вниз&quot;</source>
+        <translation>Sensitivity of the &quot;Down&quot; key</translation>
     </message>
 </context>
 <context>
-    <name>ConfigDevSearch</name>
+    <name>configuration08</name>
     <message>
-        <source>Настройки поиска</source>
-        <translation>Search settings</translation>
+        <source>Порт RTU</source>
+        <translation>RTU port</translation>
+    </message>
+    <message>
+        <source>Порт RTU %1</source>
+        <translation>RTU port %1</translation>
+    </message>
+    <message>
+        <source>Адрес Modbus</source>
+        <translation>Modbus address</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Четность</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Нечет</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Чет</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Метка</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Пробел</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Таймаут, мсек</source>
+        <translation>Timeout, ms</translation>
     </message>
 </context>
 <context>
-    <name>Settings</name>
+    <name>configuration_eth</name>
     <message>
-        <source>Настройки</source>
-        <translation>Settings</translation>
-    <name>VButtonUser</name>
+        <source>Порт RTU</source>
+        <translation>RTU port</translation>
+    </message>
     <message>
-        <source>зарегистрирован %1</source>
-        <translation>registered %1</translation>
+        <source>Порт RTU %1</source>
+        <translation>RTU port %1</translation>
+    </message>
+    <message>
+        <source>Адрес Modbus</source>
+        <translation>Modbus address</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Четность</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Нечет</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Чет</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Метка</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Пробел</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Таймаут, мсек</source>
+        <translation>Timeout, ms</translation>
     </message>
 </context>
 <context>
-    <name>VComboBox</name>
+    <name>ParametersForm.ui</name>
     <message>
-        <source>Установить</source>
-        <translation>Apply</translation>
+        <source>Конфигурирование</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>Сохранить в файл</source>
+        <translation>Save to file</translation>
+    </message>
+    <message>
+        <source>Прочитать из файла</source>
+        <translation>Read from file</translation>
+    </message>
+    <message>
+        <source>Сохранить в устройство</source>
+        <translation>Save to device</translation>
+    </message>
+    <message>
+        <source>Прочитать из устройства</source>
+        <translation>Read from device</translation>
+    </message>
+    <message>
+        <source>Записать</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Прочитать</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Прочитать параметры из устройства?</source>
+        <translation>Read the parameters from the device?</translation>
     </message>
 </context>
 <context>
-    <name>VComboBoxLanguage</name>
-    <message>
-        <source>Язык</source>
-        <translation>Language</translation>
-    </message>
-    <message>
-        <source>Установить</source>
-        <translation>Apply</translation>
-    </message>
-    <message>
-        <source>Русский</source>
-        <translation>Russian</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    <name>SelmoTestForm.ui</name>
-    <message>
-        <source>Тестирование входов Selmo</source>
-        <translation>Testing inputs Selmo</translation>
-    </message>
-    <message>
-        <source>Вход</source>
-        <translation>Input</translation>
-    </message>
-    <message>
-        <source>Измеренное значение</source>
-        <translation>Measured value</translation>
-    </message>
-    <message>
-        <source>Расчитанное значение</source>
-        <translation>Calculated value</translation>
-    </message>
-    <message>
-        <source>Фильтр</source>
-        <translation>Filter</translation>
-    </message>
-    <message>
-        <source>Статус</source>
-        <translation>Status</translation>
-    </message>
-</context>
-<context>
-    <name>SelmoTestOut</name>
+    <name>Parameters</name>
     <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
@@ -1582,48 +2116,6 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Новый поиск &gt;&gt;&gt;</source>
         <translation>New search &gt;&gt;&gt;</translation>
-    </message>
-</context>
-<context>
-    <name>SelmoTestOutForm.ui</name>
-    <message>
-        <source>Тестирование выходов Selmo</source>
-        <translation>Testing outputs Selmo</translation>
-    </message>
-    <message>
-        <source>Дискретные выходы Out1 - Out5</source>
-        <translation>Discrete outputs Out1 - Out5</translation>
-    </message>
-    <message>
-        <source>Выход</source>
-        <translation>Output</translation>
-    </message>
-    <message>
-        <source>Состояние</source>
-        <translation>State</translation>
-    </message>
-    <message>
-        <source>Аналоговые выходы AOut1, AOut2</source>
-        <translation>Analog outputs AOut1, AOut2</translation>
-    </message>
-    <message>
-        <source>Напряжение</source>
-        <translation>Voltage</translation>
-        <source>Мастер технологической схемы</source>
-        <translation>Process schema wizard</translation>
-    </message>
-</context>
-<context>
-    <name>WizardView</name>
-    <message>
-        <source>&gt;</source>
-        <translation>&gt;</translation>
-        <source>Поле не может быть пустым!</source>
-        <translation>The field cannot be empty!</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
     </message>
 </context>
 </TS>
