@@ -370,6 +370,7 @@ Page {
 
     AppSettings {
         id: favStore
+        objectName: "favStore"
         property string favSSIDsJSON: ""
     }
 

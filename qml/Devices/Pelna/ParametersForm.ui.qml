@@ -27,6 +27,11 @@ Page {
     property alias cpiw: cpiw
     property alias cpiwYes: cpiwYes
     property alias cpiwNo: cpiwNo
+    // Translated through plain properties: a choice between two texts is not re-translated.
+    property string textWrite: qsTr("Записать")
+    property string textRead: qsTr("Прочитать")
+    property string textSaveDevice: qsTr("Сохранить в устройство")
+    property string textReadDevice: qsTr("Прочитать из устройства")
 
     title: qsTr("Конфигурирование")
 
@@ -76,13 +81,13 @@ Page {
                 id: buttonSaveDevice
                 objectName: "buttonSaveDevice"
                 Layout.fillWidth: true
-                text: form.mobile ? qsTr("Записать") : qsTr("Сохранить в устройство")
+                text: form.mobile ? form.textWrite : form.textSaveDevice
             }
             Button {
                 id: buttonReadDevice
                 objectName: "buttonReadDevice"
                 Layout.fillWidth: true
-                text: form.mobile ? qsTr("Прочитать") : qsTr("Прочитать из устройства")
+                text: form.mobile ? form.textRead : form.textReadDevice
             }
         }
     }
