@@ -414,6 +414,8 @@ Page {
                         id: fastServiceMenu
                         objectName: "fastServiceMenu"
                         y: serviceButton.height
+                        // Wide enough for the longest item.
+                        width: 360
                         enabled: !page.busy
                         MenuItem {
                             id: updateItem
