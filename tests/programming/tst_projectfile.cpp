@@ -166,7 +166,7 @@ void TestProjectFile::standardProjectInEitherMode()
     QSettings().setValue(QStringLiteral("sourceBinFile"), QStringLiteral("http://127.0.0.120:9"));
     const QVariantMap map = m_loader.projectFile(QString::fromLatin1(standardProject));
     QVERIFY2(!map.contains(QStringLiteral("errorDetail")), qPrintable(map.value(QStringLiteral("errorDetail")).toString()));
-    QCOMPARE(map.value(QStringLiteral("HWType")).toInt(), 0);
+    QCOMPARE(map.value(QStringLiteral("HWType")).toInt(), 261);
     QCOMPARE(map.value(QStringLiteral("SWUid")).toString(), QStringLiteral("03d541fd35d547cb9cb13aa2f344c41a"));
 }
 

@@ -51,6 +51,7 @@ Item {
         JSL.SPMNG = spmng
         JSL.DATA = DATA
         JSL.ui.nav = stackView
+        JSL.ui.errorPath = "qrc:/ErrorMsg.qml"
         spmng.aborts = 0
         asking = false
         questions = 0

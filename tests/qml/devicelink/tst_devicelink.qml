@@ -54,6 +54,20 @@ Item {
             compare(SIM.block(0x100, 3), [3, 1000, 1000])
         }
 
+        function test_lumo3() {
+            host.openEntry("qrc:/Devices/Lumo3/CalibrationStart.qml",
+                           { "parameters": { "hwType": 259 }, "connection": connection() })
+            verify(host.forward())
+            waitStack(["ConfigDevSearch", "LoadProject", "CalibrationStart", "Lumo3Config"])
+            compare(SIM.block(0x100, 3), [3, 1000, 1000])
+            host.page.dac1 = "10.07"
+            host.page.dac2 = "9.95"
+            verify(host.forward())
+            waitStack(["ConfigDevSearch", "LoadProject", "CalibrationStart", "Lumo3Config", "CalibrationEnd"])
+            compare(functionsOf(SIM.requests()), [0x47, 0x47])
+            compare(SIM.block(0x100, 3), [3, 1007, 995])
+        }
+
         function test_selmo() {
             SIM.setHolding(0x0010, [3, 2, 1, 4, 5, 6, 4, 1])
             SIM.setHolding(0x00A0, [0, 1, 0, 1, 0])

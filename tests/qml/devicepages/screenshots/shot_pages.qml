@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import "../../common"
 
-// Every Pirra and Selmo page, in Russian and in English, at 1024x768.
+// The device pages, in Russian and in English, at 1024x768.
 Item {
     id: root
     width: 1024
@@ -67,6 +67,32 @@ Item {
             save("selmo_testout_" + lang)
         }
 
+        function calibration(lang) {
+            host.openEntry("qrc:/Devices/Bremo-1b1/CalibrationStart.qml", { "parameters": { "hwType": 433 } })
+            save("bremo_start_" + lang)
+            host.openEntry("qrc:/Devices/TestCal/CalibrationStart.qml", { "parameters": { "hwType": 65534 } })
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("TestCalConfig") >= 0 })
+            save("testcal_config_" + lang)
+            host.openEntry("qrc:/Devices/Lumo5/CalibrationStart.qml", { "parameters": { "hwType": 261 } })
+            save("lumo5_start_" + lang)
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("Lumo5Config") >= 0 })
+            save("lumo5_config_" + lang)
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("Lumo5Config5V") >= 0 })
+            save("lumo5_config5v_" + lang)
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("CalibrationEnd") >= 0 })
+            save("lumo5_end_" + lang)
+            RECORDER.setRegisters(0x2000, [20, 150, 240, 3600, 1000, 2000, 3000, 230, 231, 232])
+            host.openEntry("qrc:/Devices/Gavro/GavroConfig.qml", { "parameters": { "hwType": 769 } })
+            save("gavro_config_" + lang)
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("CalibrationEnd") >= 0 })
+            save("gavro_end_" + lang)
+        }
+
         function test_shots_data() {
             return [ { tag: "ru", lang: "ru" }, { tag: "en", lang: "en" } ]
         }
@@ -77,6 +103,7 @@ Item {
             host = createTemporaryObject(hostComponent, root)
             pirra(data.lang)
             selmo(data.lang)
+            calibration(data.lang)
             TOOLS.setLanguage("ru")
         }
     }

@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "qrc:/logic.js" as JSL
+
+// The start page of a calibration set: warnings, then Forward writes the defaults and
+// drives the outputs. The set's page gives its library, its measurement page and its
+// texts in its own translation context.
+Page {
+    id: page
+
+    property string currentUrl
+    property string previosCaption
+    property bool previosVisible: true
+    property string forwardCaption
+    property bool forwardVisible: true
+    property string forwardUrl
+    property bool forwardReplace: false
+    property var forwardParams: ({ "connection": connection, "parameters": parameters })
+    property var connection
+    property var parameters
+    property var library
+    property string configUrl
+    property var texts: []
+    property var errorTexts: ({})
+    property string logName: "CalibrationStart"
+    default property alias content: column.data
+
+    function onForward() {
+        console.log(logName + " onForward()")
+        library.startCalibration(endStartCalibration)
+        return true
+    }
+
+    function endStartCalibration(ok) {
+        console.log("endStartCalibration")
+        library.DATA.syncEnd.disconnect(endStartCalibration)
+        if (!ok) {
+            JSL.ui.error({ "title": errorTexts.title, "msgTitle": errorTexts.msgTitle,
+                           "msgDetail": errorTexts.failed, "previos": errorTexts.previos,
+                           "replace": true })
+        } else {
+            stackView.replace(configUrl, forwardParams)
+            if (typeof stackView.currentItem.onActivated === "function")
+                stackView.currentItem.onActivated()
+        }
+        library.DATA.syncStop("modbus")
+    }
+
+    Component.onCompleted: {
+        // Whatever set was left before, none of its hooks stays live here.
+        JSL.clearHooks()
+        // The opener's target must not replace the measurement page.
+        forwardUrl = configUrl
+        library.enter(JSL, connection)
+    }
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        anchors { leftMargin: 21; rightMargin: 21; topMargin: 24 }
+        spacing: 20
+
+        Repeater {
+            model: page.texts
+            Label {
+                required property string modelData
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: modelData
+            }
+        }
+    }
+}

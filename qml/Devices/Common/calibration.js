@@ -1,0 +1,64 @@
+.pragma library
+// What the analog output calibration sets share: the variable description, the entry
+// and the start of an exchange behind the wait page. End handlers stay in the pages.
+
+// rows: [name, register, default value]; all "Calibration", block functions, no period.
+function description(rows) {
+    var data = rows.map(function(r) {
+        return { "name": r[0], "group": "Calibration", "type": "ushort", "value": r[2],
+                 "source": { "modbus": { "register": r[1], "regType": 0x45 } } }
+    })
+    return { "info": { "version": Qt.application.version }, "data": data }
+}
+
+// Frees the search's port, loads a copy of the description addressed to the device and
+// sets the serial link of the "modbus" transport.
+function load(DATA, SPMNG, desc, connection) {
+    if (SPMNG && typeof SPMNG.abortSearch === "function")
+        SPMNG.abortSearch()
+    var copy = JSON.parse(JSON.stringify(desc))
+    for (var i = 0; i < copy.data.length; ++i) {
+        var v = copy.data[i]
+        if (!v.source)
+            v.source = {}
+        if (v.source.modbus && connection)
+            v.source.modbus.address = connection.addr
+        v.source.File = { "path": "" }
+    }
+    if (!DATA.loadFromObj(copy)) {
+        console.exception("Fail to load data source from object")
+        return false
+    }
+    var modbus = DATA.getTransport("modbus")
+    if (modbus && connection) {
+        modbus.port = connection.port
+        modbus.baudrate = connection.baudrate
+        modbus.parity = connection.parity
+    }
+    return true
+}
+
+// Stops the transport, puts `values` into DATA, connects the end handler, shows the
+// wait page and starts the write of `names`.
+function exchange(DATA, ui, values, endSync, names, waitText) {
+    DATA.syncStop("modbus")
+    var vars = DATA.vars
+    for (var name in values)
+        vars[name].value = values[name]
+    DATA.syncEnd.connect(endSync)
+    ui.forward({ "replace": false, "url": "qrc:/WaitMsg.qml",
+                 "params": { "text": waitText || "Запись настроек в контроллер" } })
+    DATA.syncTo("modbus", names)
+}
+
+// The voltage a field holds (first comma made a point), or NaN when it is no number
+// within [bottom, top] with at most `decimals` decimals: such text must not become a
+// coefficient.
+function voltage(text, bottom, top, decimals) {
+    var t = String(text).trim().replace(",", ".")
+    var pattern = new RegExp("^[+-]?(\\d+(\\.\\d{0," + decimals + "})?|\\.\\d{1," + decimals + "})$")
+    if (!pattern.test(t))
+        return NaN
+    var v = parseFloat(t)
+    return isFinite(v) && v >= bottom && v <= top ? v : NaN
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import "qrc:/logic.js" as JSL
+import "qrc:/Devices/Gavro/logic.js" as JSL_Gavro
+
+GavroConfigForm {
+    id: config
+
+    property string currentUrl: "qrc:/Devices/Gavro/GavroConfig.qml"
+    property string previosCaption: "<<< Назад"
+    property bool previosVisible: true
+    property string forwardCaption: "Калибровка >>>"
+    property bool forwardVisible: true
+    property string forwardUrl: "qrc:/Devices/Gavro/CalibrationEnd.qml"
+    property bool forwardReplace: false
+    property var connection
+    property bool connected: false
+
+    function adcChange(id, value) {
+        if (id === JSL_Gavro.getCurrentPhaseName())
+            adc = value
+        else if (id === "minVolt" || id === "minADC" || id === "maxVolt" || id === "maxADC")
+            config[id] = value
+    }
+
+    function follow(on) {
+        if (connected)
+            JSL_Gavro.DATA.dataChanged.disconnect(adcChange)
+        connected = on
+        if (on)
+            JSL_Gavro.DATA.dataChanged.connect(adcChange)
+    }
+
+    function onActivated() {
+        follow(true)
+        JSL_Gavro.DATA.syncFrom("modbus", ["Calibration"])
+        JSL_Gavro.DATA.syncFrom("modbus", ["ADC"])
+        var vars = JSL_Gavro.DATA.vars
+        minVolt = vars["minVolt"].value
+        minADC = vars["minADC"].value
+        maxVolt = vars["maxVolt"].value
+        maxADC = vars["maxADC"].value
+        adc = vars[JSL_Gavro.getCurrentPhaseName()].value
+    }
+
+    // Only points that calibrate reach DATA: NaN or a reversed pair never does.
+    function onApply() {
+        console.log("GavroConfigForm onApply()")
+        var p = JSL_Gavro.points(minVolt, minADC, maxVolt, maxADC)
+        if (!p)
+            return
+        var vars = JSL_Gavro.DATA.vars
+        for (var k in p)
+            vars[k].value = p[k]
+    }
+
+    function onForward() {
+        console.log("GavroConfigForm onForward()")
+        if (!JSL_Gavro.points(minVolt, minADC, maxVolt, maxADC)) {
+            JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
+                           "msgDetail": qsTr("Проверьте введённые значения"), "previos": qsTr("<<< Назад"),
+                           "replace": false })
+            return true
+        }
+        JSL_Gavro.writeCalibration(endWriteCalibration)
+        return true
+    }
+
+    function onPrevios() {
+        console.log("GavroConfigForm onPrevios()")
+        JSL_Gavro.DATA.syncStop("modbus")
+        return false
+    }
+
+    function endWriteCalibration(ok) {
+        console.log("endWriteCalibration")
+        JSL_Gavro.DATA.syncEnd.disconnect(endWriteCalibration)
+        if (!ok) {
+            JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
+                           "msgDetail": qsTr("Не удалось записать параметры для калибровки"),
+                           "previos": qsTr("<<< Назад"), "replace": true })
+            return
+        }
+        JSL_Gavro.DATA.syncStop("modbus")
+        stackView.replace("qrc:/Devices/Gavro/CalibrationEnd.qml", {})
+        if (typeof stackView.currentItem.onActivated === "function")
+            stackView.currentItem.onActivated()
+    }
+
+    Component.onCompleted: {
+        JSL.clearHooks()
+        forwardUrl = "qrc:/Devices/Gavro/CalibrationEnd.qml"
+        if (JSL_Gavro.enter(JSL, connection))
+            console.log("Data source loaded from object")
+    }
+
+    Component.onDestruction: follow(false)
+
+    Connections {
+        target: config.phaseBox
+        function onActivated(index) {
+            JSL_Gavro.phaseTest = index + 1
+            config.adc = JSL_Gavro.DATA.vars[JSL_Gavro.getCurrentPhaseName()].value
+        }
+    }
+}

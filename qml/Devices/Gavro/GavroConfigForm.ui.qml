@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "qrc:/Components"
+import "qrc:/Devices/Gavro/logic.js" as JSL_Gavro
+
+Page {
+    id: page
+
+    property alias page: page
+    property alias adc: adcField.text
+    property alias minVolt: minVoltField.text
+    property alias minADC: minADCField.text
+    property alias maxVolt: maxVoltField.text
+    property alias maxADC: maxADCField.text
+    property alias phaseBox: phaseBox
+
+    title: qsTr("Калибровка Gavro")
+
+    component NumberField: TextField {
+        Layout.preferredWidth: 100
+        selectByMouse: true
+        onEditingFinished: focus = false
+    }
+
+    ColumnLayout {
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 21 }
+        spacing: 12
+
+        Label { text: "Калибровка напряжения производится на первом входе на любой из фаз" }
+        RowLayout {
+            spacing: 10
+            Label { text: "Номер фазы:" }
+            ComboBoxEx {
+                id: phaseBox
+                objectName: "phaseBox"
+                Layout.preferredWidth: 160
+                textRole: "text"
+                valueRole: "value"
+                model: [{ "value": 1, "text": qsTr("Фаза 1") }, { "value": 2, "text": qsTr("Фаза 2") },
+                        { "value": 3, "text": qsTr("Фаза 3") }]
+                currentIndex: JSL_Gavro.phaseTest - 1
+            }
+        }
+        RowLayout {
+            spacing: 10
+            Label { text: "Текущее показание АЦП выбранной для калибровки фазы:" }
+            TextField { id: adcField; Layout.preferredWidth: 100; readOnly: true; enabled: false; text: "0" }
+        }
+        GroupBox {
+            Layout.fillWidth: true
+            ColumnLayout {
+                anchors { left: parent.left; right: parent.right }
+                Label {
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    text: "Подайте МИНИМАЛЬНОЕ напряжение на выбранную фазу, и введите значение напряжения и АЦП"
+                }
+                RowLayout {
+                    spacing: 10
+                    Label { Layout.preferredWidth: 200; text: "Значение напряжения:" }
+                    NumberField { id: minVoltField; objectName: "minVolt"; validator: IntValidator { bottom: 12; top: 600 } }
+                    Label { text: "Вольт" }
+                }
+                RowLayout {
+                    spacing: 10
+                    Label { Layout.preferredWidth: 200; text: "Текущее показание АЦП:" }
+                    NumberField { id: minADCField; objectName: "minADC"; validator: IntValidator { locale: "C"; bottom: 0; top: 4095 } }
+                }
+            }
+        }
+        GroupBox {
+            Layout.fillWidth: true
+            ColumnLayout {
+                anchors { left: parent.left; right: parent.right }
+                Label {
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    text: "Подайте МАКСИМАЛЬНОЕ напряжение на выбранную фазу, и введите значение напряжения и АЦП"
+                }
+                RowLayout {
+                    spacing: 10
+                    Label { Layout.preferredWidth: 200; text: "Значение напряжения:" }
+                    NumberField { id: maxVoltField; objectName: "maxVolt"; validator: IntValidator { locale: "C"; bottom: 12; top: 600 } }
+                    Label { text: "Вольт" }
+                }
+                RowLayout {
+                    spacing: 10
+                    Label { Layout.preferredWidth: 200; text: "Текущее показание АЦП:" }
+                    NumberField { id: maxADCField; objectName: "maxADC"; validator: IntValidator { locale: "C"; bottom: 0; top: 4095 } }
+                }
+            }
+        }
+    }
+}

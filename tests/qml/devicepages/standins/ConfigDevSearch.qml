@@ -1,8 +1,0 @@
-import QtQuick
-import QtQuick.Controls
-
-// Stand-in for the device search page until it lands.
-Page {
-    property string currentUrl: "qrc:/ConfigDevSearch.qml"
-    title: "Поиск"
-}

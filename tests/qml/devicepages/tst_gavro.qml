@@ -1,0 +1,163 @@
+import QtQuick
+import QtTest
+import "../common"
+import "qrc:/Devices/Gavro/logic.js" as JSL_Gavro
+
+// The Gavro voltage input calibration over DATA with the recording transport.
+Item {
+    id: root
+    width: 1024
+    height: 768
+
+    TestCase {
+        id: test
+        name: "Gavro"
+        when: windowShown
+
+        property var host
+        property var config
+
+        Component { id: hostComponent; DeviceHost {} }
+
+        function base(rest) { return ["ConfigDevSearch", "LoadProject"].concat(rest) }
+
+        function waitStack(names) {
+            tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
+                      5000, JSON.stringify(host.stackNames()))
+            tryVerify(function() { return !host.stackView.busy })
+        }
+
+        function blocksOf(request) {
+            return request.blocks.map(function(b) { return [b.register, b.words] })
+        }
+
+        function open() {
+            host = createTemporaryObject(hostComponent, root)
+            config = host.openEntry("qrc:/Devices/Gavro/GavroConfig.qml", { "parameters": { "hwType": 769 } })
+            tryVerify(function() { return !RECORDER.pending() })
+        }
+
+        function init() {
+            RECORDER.ok = true
+            RECORDER.hold = false
+            RECORDER.endInCall = false
+            RECORDER.clear()
+            RECORDER.clearMemory()
+            JSL_Gavro.phaseTest = 1
+            // Points 20 V at 150, 240 V at 3600; live ADC 1000, 2000, 3000; 230, 231, 232 V.
+            RECORDER.setRegisters(0x2000, [20, 150, 240, 3600, 1000, 2000, 3000, 230, 231, 232])
+        }
+
+        function setPoints(a, b, c, d) {
+            config.minVolt = a
+            config.minADC = b
+            config.maxVolt = c
+            config.maxADC = d
+        }
+
+        function test_entryReadsThePointsAndPollsTheInputs() {
+            open()
+            compare(config.title, "Калибровка Gavro")
+            compare(config.forwardUrl, "qrc:/Devices/Gavro/CalibrationEnd.qml")
+            compare(host.spmng.aborts, 1)
+            compare([config.minVolt, config.minADC, config.maxVolt, config.maxADC, config.adc],
+                    ["20", "150", "240", "3600", "1000"])
+            compare(RECORDER.polled(), ["ADC1", "ADC2", "ADC3"])
+            RECORDER.setRegisters(0x2004, [1111])
+            RECORDER.poll()
+            compare(config.adc, "1111")
+        }
+
+        function test_writeOneBlockThenResult() {
+            open()
+            setPoints("50", "100", "230", "3000")
+            RECORDER.clear()
+            verify(host.forward())
+            waitStack(base(["GavroConfig", "CalibrationEnd"]))
+            var writes = RECORDER.writes()
+            compare(writes.length, 1)
+            compare(blocksOf(writes[0]), [[0x2000, [50, 100, 230, 3000]]])
+            compare(RECORDER.polled(), ["Volt1", "Volt2", "Volt3"])
+            tryCompare(host.page, "volt", "230")
+        }
+
+        // Points that would miscalibrate the inputs are never written.
+        function test_refused_data() {
+            return [
+                { tag: "voltage below 12", points: ["5", "100", "230", "3000"] },
+                { tag: "empty", points: ["", "100", "230", "3000"] },
+                { tag: "ADC above 4095", points: ["50", "100", "230", "5000"] },
+                { tag: "high voltage not above low", points: ["230", "100", "230", "3000"] },
+                { tag: "high ADC below low", points: ["50", "3000", "230", "100"] },
+                { tag: "fraction", points: ["50.5", "100", "230", "3000"] }
+            ]
+        }
+
+        function test_refused(data) {
+            open()
+            setPoints(data.points[0], data.points[1], data.points[2], data.points[3])
+            RECORDER.clear()
+            verify(host.forward())
+            waitStack(base(["GavroConfig", "ErrorMsg"]))
+            compare(host.page.msgDetail, "Проверьте введённые значения")
+            compare(RECORDER.writes().length, 0)
+            compare(DATA.variable("minVolt").value, 20)
+        }
+
+        function test_failedWrite() {
+            open()
+            setPoints("50", "100", "230", "3000")
+            RECORDER.ok = false
+            verify(host.forward())
+            waitStack(base(["GavroConfig", "ErrorMsg"]))
+            compare(host.page.msgDetail, "Не удалось записать параметры для калибровки")
+            RECORDER.hold = true
+            host.back()
+            waitStack(base(["GavroConfig"]))
+            // The typed points, until the repeated read answers with the stored ones.
+            compare(config.minVolt, "50")
+            RECORDER.finish(true)
+            compare(config.minVolt, "20")
+        }
+
+        function test_phaseSurvivesReopening() {
+            open()
+            config.phaseBox.activated(1)
+            compare(JSL_Gavro.phaseTest, 2)
+            compare(config.adc, "2000")
+            open()
+            compare(config.phaseBox.currentIndex, 1)
+            compare(config.adc, "2000")
+            setPoints("50", "100", "230", "3000")
+            verify(host.forward())
+            waitStack(base(["GavroConfig", "CalibrationEnd"]))
+            tryCompare(host.page, "volt", "231")
+        }
+
+        function test_repeatKeepsPolling() {
+            open()
+            setPoints("50", "100", "230", "3000")
+            verify(host.forward())
+            waitStack(base(["GavroConfig", "CalibrationEnd"]))
+            RECORDER.clear()
+            host.back()
+            waitStack(base(["GavroConfig"]))
+            tryVerify(function() { return !RECORDER.pending() })
+            compare(RECORDER.polled(), ["ADC1", "ADC2", "ADC3"])
+            compare(config.minVolt, "50")
+            RECORDER.setRegisters(0x2004, [1234])
+            RECORDER.poll()
+            compare(config.adc, "1234")
+        }
+
+        function test_backWritesNothing() {
+            open()
+            setPoints("50", "100", "230", "3000")
+            RECORDER.clear()
+            host.back()
+            waitStack(base([]))
+            compare(RECORDER.writes().length, 0)
+            compare(RECORDER.polled(), [])
+        }
+    }
+}
