@@ -1,10 +1,189 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 
-// Stand-in for the program settings page until it is built.
-Page {
+SettingsForm {
+    id: settingsPage
+
+    property bool forwardVisible: false
     property string currentUrl: "qrc:/Settings.qml"
+    property string previosCaption: qsTr("<<<Назад")
     property bool previosVisible: true
+    // The field the key file dialog fills.
+    property var keyFileTarget: null
 
-    title: qsTr("Настройки")
+    function updateLabelTestKey() {
+        var names = PERSON.getInstallClientKey()
+        labelTestKey.text = names.length === 0 ? qsTr("Нет установленных ключей")
+                                               : qsTr("Установлены следующие ключи : %1").arg(names)
+        var lock = PERSON.getLockKey()
+        if (lock.length === 0) {
+            labelSetKey.text = qsTr("Ключ блокировки не установлен")
+            checkBoxPerson.checked = false
+            checkBoxPerson.enabled = false
+        } else {
+            checkBoxPerson.enabled = true
+            labelSetKey.text = qsTr("Установлен ключ блокировки %1").arg(lock)
+        }
+        clientKeyRemove.enabled = names.length > 0
+        lockKeyRemove.enabled = lock.length > 0
+    }
+
+    function showMessage(title, text) {
+        msgDialog.title = title
+        msgText.text = text
+        msgDialog.open()
+    }
+
+    function askPassword(path, lock) {
+        if (path.length === 0)
+            return
+        dialogPassword.keyFile = path
+        dialogPassword.lockKey = lock
+        passwordField.text = ""
+        dialogPassword.open()
+    }
+
+    function browseKeyFile(field) {
+        keyFileTarget = field
+        keyFileDialog.open()
+    }
+
+    // "file:///C:/keys/a.keybin" is a Windows path and keeps no slash; "file:///home/a" keeps one.
+    function localPath(url) {
+        var text = url.toString()
+        if (text.indexOf("file:///") === 0)
+            return text.charAt(9) === ":" ? text.substring(8) : text.substring(7)
+        return text
+    }
+
+    Component.onCompleted: {
+        binFileSource.currentIndex = appSettings.loadBinMode === 1 ? 1 : 0
+        serverPath.text = appSettings.sourceBinFile.toString()
+        proxyMode.currentIndex = appSettings.proxyMode
+        ipAddress.text = appSettings.ipProxy
+        port.text = String(appSettings.portProxy)
+        checkBoxPerson.checkState = appSettings.personBeforeLoadProject
+        var lang = languageSource.indexOfValue(appSettings.language)
+        languageSource.currentIndex = lang < 0 ? 0 : lang
+        updateLabelTestKey()
+    }
+
+    Component.onDestruction: {
+        appSettings.loadBinMode = binFileSource.currentIndex
+        appSettings.sourceBinFile = serverPath.text
+        appSettings.proxyMode = proxyMode.currentIndex
+        appSettings.ipProxy = ipAddress.text
+        var p = parseInt(port.text, 10)
+        appSettings.portProxy = isNaN(p) ? 0 : p
+        appSettings.personBeforeLoadProject = checkBoxPerson.checkState
+    }
+
+    languageSource.onActivated: {
+        var value = languageSource.currentValue
+        if (value === appSettings.language)
+            return
+        appSettings.language = value
+        // New entry texts reset the boxes to their first entry: keep the user's choice.
+        var source = binFileSource.currentIndex
+        var proxy = proxyMode.currentIndex
+        INFO.applayTranslator(value)
+        binFileSource.currentIndex = source
+        proxyMode.currentIndex = proxy
+        // The key labels are set from code, not bound: set them again in the new language.
+        updateLabelTestKey()
+    }
+
+    clientKeyBrowse.onClicked: browseKeyFile(clientKeyFile)
+    lockKeyBrowse.onClicked: browseKeyFile(lockKeyFile)
+    clientKeyInstall.onClicked: askPassword(clientKeyFile.text, false)
+    lockKeyInstall.onClicked: askPassword(lockKeyFile.text, true)
+
+    lockKeyRemove.onClicked: {
+        var message = PERSON.removeLockKey()
+        if (message.length === 0)
+            showMessage(qsTr("Сообщение"), qsTr("Успешное удаление ключа"))
+        else
+            showMessage(qsTr("Ошибка"), qsTr("Ошибка удаления.%1 ").arg(message))
+        updateLabelTestKey()
+    }
+
+    clientKeyRemove.onClicked: {
+        keyName.text = ""
+        dialogKeyName.open()
+    }
+
+    Dialog {
+        id: dialogPassword
+        objectName: "dialogPassword"
+        property string keyFile: ""
+        property bool lockKey: false
+        title: qsTr("Введите пароль")
+        modal: true
+        anchors.centerIn: parent
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        TextField {
+            id: passwordField
+            objectName: "passwordField"
+            width: 250
+            echoMode: TextInput.Password
+            focus: true
+        }
+        onAccepted: {
+            var message = PERSON.installClientKey(keyFile, passwordField.text, lockKey)
+            settingsPage.updateLabelTestKey()
+            if (message.length > 0)
+                settingsPage.showMessage(qsTr("Ошибка"), message)
+            clientKeyFile.text = ""
+            lockKeyFile.text = ""
+        }
+    }
+
+    Dialog {
+        id: dialogKeyName
+        objectName: "dialogKeyName"
+        title: qsTr("Введите имя ключа для удаления")
+        modal: true
+        anchors.centerIn: parent
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        TextField {
+            id: keyName
+            objectName: "keyName"
+            width: 250
+            focus: true
+        }
+        onAccepted: {
+            var message = PERSON.removeClientKey(keyName.text)
+            settingsPage.updateLabelTestKey()
+            if (message.length === 0)
+                settingsPage.showMessage(qsTr("Сообщение"), qsTr("Успешное удаление ключа"))
+            else
+                settingsPage.showMessage(qsTr("Ошибка"), qsTr("Ошибка удаления. %1").arg(message))
+        }
+    }
+
+    Dialog {
+        id: msgDialog
+        objectName: "msgDialog"
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(settingsPage.width * 2 / 3, 500)
+        standardButtons: Dialog.Ok
+        Label {
+            id: msgText
+            objectName: "message"
+            width: parent.width
+            wrapMode: Text.WordWrap
+        }
+    }
+
+    FileDialog {
+        id: keyFileDialog
+        title: qsTr("Выбор файла ключа")
+        nameFilters: [qsTr("Файл ключа (*.keybin)")]
+        onAccepted: {
+            if (settingsPage.keyFileTarget)
+                settingsPage.keyFileTarget.text = settingsPage.localPath(selectedFile)
+        }
+    }
 }

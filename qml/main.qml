@@ -498,4 +498,40 @@ ApplicationWindow {
         }
         onRejected: Qt.callLater(window.quitApplication)
     }
+
+    // A short message over the current page, asked for through INFO.toastShow.
+    Popup {
+        id: toast
+        objectName: "toast"
+        property alias text: toastText.text
+        x: Math.round((window.width - width) / 2)
+        y: window.height - height - 72
+        width: Math.min(window.width - 40, toastText.implicitWidth + 40)
+        closePolicy: Popup.NoAutoClose
+        background: Rectangle {
+            radius: 6
+            color: "#333333"
+            opacity: 0.9
+        }
+        Label {
+            id: toastText
+            width: parent.width
+            color: "white"
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Timer {
+            id: toastTimer
+            interval: 2500
+            onTriggered: toast.close()
+        }
+        Connections {
+            target: INFO
+            function onToast(text) {
+                toast.text = text
+                toast.open()
+                toastTimer.restart()
+            }
+        }
+    }
 }

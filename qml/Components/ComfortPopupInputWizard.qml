@@ -194,7 +194,7 @@ Popup {
                             visible: current
                             onCurrentChanged: {
                                 if (current && isField)
-                                    Qt.callLater(function() { field.forceActiveFocus() })
+                                    Qt.callLater(function() { if (field) field.forceActiveFocus() })
                             }
 
                             Flow {

@@ -838,8 +838,60 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
 <context>
     <name>Settings</name>
     <message>
-        <source>Настройки</source>
-        <translation>Settings</translation>
+        <source>&lt;&lt;&lt;Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Нет установленных ключей</source>
+        <translation>No keys installed</translation>
+    </message>
+    <message>
+        <source>Установлены следующие ключи : %1</source>
+        <translation>The following keys are installed: %1</translation>
+    </message>
+    <message>
+        <source>Ключ блокировки не установлен</source>
+        <translation>The lock key is not installed</translation>
+    </message>
+    <message>
+        <source>Установлен ключ блокировки %1</source>
+        <translation>Lock key %1 set</translation>
+    </message>
+    <message>
+        <source>Сообщение</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Успешное удаление ключа</source>
+        <translation>Successfully removed key</translation>
+    </message>
+    <message>
+        <source>Ошибка удаления.%1 </source>
+        <translation>Error deleting.%1 </translation>
+    </message>
+    <message>
+        <source>Ошибка удаления. %1</source>
+        <translation>Error deleting.%1</translation>
+    </message>
+    <message>
+        <source>Введите пароль</source>
+        <translation>Enter password</translation>
+    </message>
+    <message>
+        <source>Введите имя ключа для удаления</source>
+        <translation>Enter the name of the key to delete</translation>
+    </message>
+    <message>
+        <source>Выбор файла ключа</source>
+        <translation>Selecting a key file</translation>
+    </message>
+    <message>
+        <source>Файл ключа (*.keybin)</source>
+        <translation>Key file (*.keybin)</translation>
     </message>
 </context>
 <context>
@@ -2583,6 +2635,356 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Прочитать из устройства</source>
         <translation>Read from device</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsForm.ui</name>
+    <message>
+        <source>Настройка программы</source>
+        <translation>Setup the program</translation>
+    </message>
+    <message>
+        <source>Общие настройки</source>
+        <translation>General settings</translation>
+    </message>
+    <message>
+        <source>Выбор языка:</source>
+        <translation>Language selection:</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта</source>
+        <translation>Loading project</translation>
+    </message>
+    <message>
+        <source>Выбор источника файла проекта:</source>
+        <translation>Selecting a project file source:</translation>
+    </message>
+    <message>
+        <source>Поиск проекта на локальном устройстве</source>
+        <translation>Search for a project on your local device</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта из сетевого ресурса</source>
+        <translation>Loading a project from a network resource</translation>
+    </message>
+    <message>
+        <source>Путь к сетевому хранилищу:</source>
+        <translation>Path to network storage:</translation>
+    </message>
+    <message>
+        <source>путь к серверу</source>
+        <translation>path to server</translation>
+    </message>
+    <message>
+        <source>Настройка прокси для доступа в сеть:</source>
+        <translation>Настройка прокси для доступа в сеть:</translation>
+    </message>
+    <message>
+        <source>без прокси</source>
+        <translation>no proxy</translation>
+    </message>
+    <message>
+        <source>использовать системные настройки</source>
+        <translation>use system settings</translation>
+    </message>
+    <message>
+        <source>ручная настройка</source>
+        <translation>manual setting</translation>
+    </message>
+    <message>
+        <source>Адрес:</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>Порт:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Ключи для загрузки проектов</source>
+        <translation>Keys for loading projects</translation>
+    </message>
+    <message>
+        <source>выберите файл для загрузки ключа</source>
+        <translation>select file to download key</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Ключ для блокировки (персонализации) контроллера</source>
+        <translation>Key for locking (personalizing) the controller</translation>
+    </message>
+    <message>
+        <source>!!!Внимание. Этот ключ предназначен для персонализации контроллера. Процедура персонализации является необратимой. Загрузка проекта в такой контроллер возможна только при наличии файла с ключем и паролем к нему!!!</source>
+        <translation>!!!Attention. This key is intended for personalization of the controller. The personalization procedure is irreversible. Loading a project into such a controller is possible only if there is a file with the key and password to it!!!</translation>
+    </message>
+    <message>
+        <source>Персонализировать контроллер при загрузке проекта</source>
+        <translation>Personalize controller when loading project</translation>
+    </message>
+</context>
+<context>
+    <name>configuration</name>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Настройка </source>
+        <translation>Settings of </translation>
+    </message>
+    <message>
+        <source>IP адрес:</source>
+        <translation>IP address:</translation>
+    </message>
+    <message>
+        <source>Версия ядра:</source>
+        <translation>Core version:</translation>
+    </message>
+    <message>
+        <source>Версия проекта:</source>
+        <translation>Project version:</translation>
+    </message>
+    <message>
+        <source>- актуальная</source>
+        <translation>- current</translation>
+    </message>
+    <message>
+        <source>Порт RTU</source>
+        <translation>RTU port</translation>
+    </message>
+    <message>
+        <source>Порт RTU %1</source>
+        <translation>RTU port %1</translation>
+    </message>
+    <message>
+        <source>Адрес Modbus</source>
+        <translation>Modbus address</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Четность</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Нечет</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Чет</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Метка</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Пробел</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Таймаут, мсек</source>
+        <translation>Timeout, ms</translation>
+    </message>
+    <message>
+        <source>Клавиатура</source>
+        <translation>Keyboard</translation>
+    </message>
+    <message>
+        <source>Чувствительность всех клавиш</source>
+        <translation>Sensitivity of all keys</translation>
+    </message>
+    <message>
+        <source>Чувствительность клавиши &quot;Вкл&quot;</source>
+        <translation>Sensitivity of the &quot;On&quot; key</translation>
+    </message>
+    <message>
+        <source>Чувствительность клавиши &quot;Таймер&quot;</source>
+        <translation>Sensitivity of the &quot;Timer&quot; key</translation>
+    </message>
+    <message>
+        <source>Чувствительность клавиши &quot;Скорость&quot;</source>
+        <translation>Sensitivity of the &quot;Speed&quot; key</translation>
+    </message>
+    <message>
+        <source>Чувствительность клавиши &quot;Вверх&quot;</source>
+        <translation>Sensitivity of the &quot;Up&quot; key</translation>
+    </message>
+    <message>
+        <source>Чувствительность клавиши &quot;Вниз&quot;</source>
+        <translation>Sensitivity of the &quot;Down&quot; key</translation>
+    </message>
+</context>
+<context>
+    <name>configuration08</name>
+    <message>
+        <source>Порт RTU</source>
+        <translation>RTU port</translation>
+    </message>
+    <message>
+        <source>Порт RTU %1</source>
+        <translation>RTU port %1</translation>
+    </message>
+    <message>
+        <source>Адрес Modbus</source>
+        <translation>Modbus address</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Четность</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Нечет</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Чет</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Метка</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Пробел</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Таймаут, мсек</source>
+        <translation>Timeout, ms</translation>
+    </message>
+</context>
+<context>
+    <name>configuration_eth</name>
+    <message>
+        <source>Порт RTU</source>
+        <translation>RTU port</translation>
+    </message>
+    <message>
+        <source>Порт RTU %1</source>
+        <translation>RTU port %1</translation>
+    </message>
+    <message>
+        <source>Адрес Modbus</source>
+        <translation>Modbus address</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Четность</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Нечет</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Чет</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Метка</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Пробел</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Таймаут, мсек</source>
+        <translation>Timeout, ms</translation>
+    </message>
+</context>
+<context>
+    <name>ParametersForm.ui</name>
+    <message>
+        <source>Конфигурирование</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>Сохранить в файл</source>
+        <translation>Save to file</translation>
+    </message>
+    <message>
+        <source>Прочитать из файла</source>
+        <translation>Read from file</translation>
+    </message>
+    <message>
+        <source>Сохранить в устройство</source>
+        <translation>Save to device</translation>
+    </message>
+    <message>
+        <source>Прочитать из устройства</source>
+        <translation>Read from device</translation>
+    </message>
+    <message>
+        <source>Записать</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Прочитать</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Прочитать параметры из устройства?</source>
+        <translation>Read the parameters from the device?</translation>
+    </message>
+</context>
+<context>
+    <name>Parameters</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
     </message>
 </context>
 </TS>

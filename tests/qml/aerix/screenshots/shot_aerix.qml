@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import "../../common"
+
+// The Aerix page: two frames of the blinking marks and each popup, in both languages.
+Item {
+    id: root
+    width: 1024
+    height: 768
+
+    DeviceHost {
+        id: host
+        anchors.fill: parent
+        function clearPairing(uid) {}
+    }
+
+    TestCase {
+        name: "AerixShots"
+        when: windowShown
+
+        function shot(name) {
+            waitForRendering(root)
+            grabImage(root).save(screenshotDir + "/" + name + ".png")
+        }
+
+        function open() {
+            host.start()
+            var doc = {
+                "device": { "timezone": 180 },
+                "network": { "networkName": "Aerix-кухня",
+                             "wifi": { "ssid": "Home", "password": "p", "txPower": 20, "beaconInterval": 100 },
+                             "ipv4": { "gettingType": 1, "ip": "192.168.1.50", "netmask": "255.255.255.0", "gateway": "192.168.1.1", "dns": "8.8.8.8" } },
+                "identification": { "web": { "password": "secret12" } }
+            }
+            var page = host.stackView.push("qrc:/Devices/Aerix/configuration.qml", {
+                "connection": { "devIP": "192.168.1.50" }, "settings": doc,
+                "parameters": { "hwType": 12544, "ver": 5, "build": 90, "swGuid": "", "swVersion": 1, "swBuild": 2,
+                                "invalidProject": true, "uid": "u" } })
+            tryCompare(host.stackView, "busy", false)
+            return page
+        }
+
+        function popupShot(page, name, file) {
+            var p = findChild(page, name)
+            p.open()
+            tryCompare(p, "opened", true)
+            shot(file)
+            p.close()
+            tryCompare(p, "visible", false)
+        }
+
+        function test_shots() {
+            WF.setScanResult(["Home", "Cafe", "Office Wi-Fi"])
+            var langs = ["ru", "en"]
+            for (var l = 0; l < langs.length; l++) {
+                INFO.applayTranslator(langs[l])
+                var page = open()
+                var mark = findChild(page, "firmwareMark")
+                // Two moments of the blink: near white, then near red.
+                tryVerify(function() { return mark.color.g > 0.8 })
+                shot("aerix_blink1_" + langs[l])
+                tryVerify(function() { return mark.color.g < 0.3 }, 3000)
+                shot("aerix_blink2_" + langs[l])
+                if (l > 0)
+                    continue
+                tryCompare(page.nearWiFiSSIDs, "count", 3)
+                page.addToFav("Home", "p")
+                popupShot(page, "setNewSSIDPopup", "aerix_networks")
+                popupShot(page, "uploadSettingsPopup", "aerix_save")
+                popupShot(page, "backSettingsPopup", "aerix_back")
+                popupShot(page, "factoryResetPopup", "aerix_factory")
+                popupShot(page, "settingsResetPopup", "aerix_reset")
+                page.openUpdate()
+                tryCompare(findChild(page, "uploadFirwarePopup"), "opened", true)
+                shot("aerix_update")
+                findChild(page, "uploadFirwarePopup").close()
+                var menu = findChild(page, "fastServiceMenu")
+                menu.open()
+                tryCompare(menu, "opened", true)
+                shot("aerix_menu")
+                menu.close()
+            }
+            INFO.applayTranslator("ru")
+        }
+    }
+}

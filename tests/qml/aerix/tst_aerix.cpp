@@ -1,0 +1,50 @@
+// The Aerix settings page with the real INFO, WF, TCPMNG and IPValidator; its
+// controller is netdevice.py on port 80 of an address of this suite.
+#include "qmlsuitesetup.h"
+
+#include "buidinfo.h"
+#include "datasource.h"
+#include "ip4validator.h"
+#include "netdevicepeer.h"
+#include "tcpportmng.h"
+#include "wifiservice.h"
+
+#include <QCoreApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+class AerixSetup : public QmlSuiteSetup
+{
+    Q_OBJECT
+public:
+    using QmlSuiteSetup::QmlSuiteSetup;
+
+protected:
+    void setupContext(QQmlEngine *engine) override
+    {
+        // The favourites go to a settings store of the suite's own.
+        static QTemporaryDir home;
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("Brantel"));
+        QCoreApplication::setApplicationName(QStringLiteral("quorvel-aerix-test"));
+
+        auto *info = new BuidInfo(engine);
+        QObject::connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
+        QQmlContext *context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("INFO"), info);
+        context->setContextProperty(QStringLiteral("WF"), new WiFiService(engine));
+        context->setContextProperty(QStringLiteral("TCPMNG"), new TCPPortMng(engine));
+        context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator(engine));
+        context->setContextProperty(QStringLiteral("NETDEV"), new NetDevicePeer(engine));
+        // The device host hands it to the page library; this page does not use it.
+        context->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(aerix, AerixSetup)
+
+#include "tst_aerix.moc"

@@ -1,0 +1,416 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import "qrc:/logic.js" as JSL
+import "../common"
+
+// The Aerix settings page against netdevice.py as the controller.
+Item {
+    id: root
+    width: 1024
+    height: 768
+
+    Component {
+        id: hostComponent
+        DeviceHost {
+            property var cleared: []
+            function clearPairing(uid) {
+                cleared = cleared.concat([uid])
+            }
+        }
+    }
+
+    SignalSpy {
+        id: toasts
+        target: INFO
+        signalName: "toast"
+    }
+
+    TestCase {
+        name: "AerixPage"
+        when: windowShown
+
+        readonly property string ip: "127.0.0.210"
+        property var host
+        property var page
+        property var doc
+
+        function document() {
+            return {
+                "device": { "caption": "Aerix", "code": 1200, "firmware": "1.51", "project": "x", "timezone": 240,
+                            "port": { "addr": 1, "speed": 3 },
+                            "keyboard": { "sens0": 30, "layout": 2 } },
+                "network": { "networkName": "Aerix-1",
+                             "wifi": { "ssid": "Home", "password": "home-pass", "txPower": 20, "beaconInterval": 100 },
+                             "ipv4": { "gettingType": 0, "ip": "10.0.0.5", "netmask": "255.0.0.0", "gateway": "10.0.0.1", "dns": "10.0.0.1" } },
+                "identification": { "web": { "login": "admin", "paired": true, "password": "secret12" } }
+            }
+        }
+
+        function init() {
+            toasts.clear()
+            WF.setScanResult([])
+            host = createTemporaryObject(hostComponent, root)
+            host.start()
+        }
+
+        function cleanup() {
+            NETDEV.stop()
+        }
+
+        function open(edit, params) {
+            doc = document()
+            if (edit)
+                edit(doc)
+            var p = params || {}
+            var properties = {
+                "connection": { "devIP": p.devIP !== undefined ? p.devIP : ip },
+                "settings": doc,
+                "parameters": { "hwType": p.hwType !== undefined ? p.hwType : 1200, "ver": p.ver !== undefined ? p.ver : 1,
+                                "build": p.build !== undefined ? p.build : 51,
+                                "swGuid": "", "swVersion": 0, "swBuild": 0, "invalidProject": !!p.invalidProject,
+                                "uid": "00112233445566778899aabbccddeeff" }
+            }
+            page = host.stackView.push("qrc:/Devices/Aerix/configuration.qml", properties)
+            verify(page !== null)
+            tryCompare(host.stackView, "busy", false)
+            return page
+        }
+
+        function child(name) {
+            var item = findChild(page, name)
+            verify(item !== null, name)
+            return item
+        }
+
+        function popupButton(popupName, buttonName) {
+            return findChild(child(popupName).contentItem, buttonName)
+        }
+
+        function serve(options) {
+            verify(NETDEV.start(ip, options || []), "netdevice started")
+        }
+
+        function save() {
+            verify(host.forward())
+            tryCompare(child("uploadSettingsPopup"), "opened", true)
+            mouseClick(popupButton("uploadSettingsPopup", "action"))
+        }
+
+        function test_freshPageIsUnchanged_data() {
+            return [{ tag: "as sent", edit: null },
+                    { tag: "time zone 190", edit: function(d) { d.device.timezone = 190 }, zone: 180 },
+                    { tag: "long name", edit: function(d) { d.network.networkName = "N".repeat(40) }, name: "N".repeat(31) },
+                    { tag: "slider out of range", edit: function(d) { d.network.wifi.txPower = 500; d.network.wifi.beaconInterval = 7 } }]
+        }
+
+        function test_freshPageIsUnchanged(data) {
+            open(data.edit)
+            verify(!page.changed())
+            if (data.zone !== undefined) {
+                compare(doc.device.timezone, data.zone)
+                compare(child("timeZone").currentText, "(GMT +3:00) Москва, Санкт-Петербург, Минск, Багдад, Эр-Рияд")
+            }
+            if (data.name !== undefined)
+                compare(doc.network.networkName, data.name)
+            // Forward without a question, and without a request.
+            verify(host.forward())
+            tryCompare(host.stackView, "busy", false)
+            compare(host.stackNames().pop(), "LoadProject")
+            compare(host.page.settings, doc)
+        }
+
+        function test_changedAndBack() {
+            open()
+            child("networkName").text = "Другое имя"
+            verify(page.changed())
+            verify(host.back())
+            tryCompare(child("backSettingsPopup"), "opened", true)
+            mouseClick(popupButton("backSettingsPopup", "cancel"))
+            tryCompare(child("backSettingsPopup"), "visible", false)
+            // Changed back: both buttons move at once again.
+            child("networkName").text = "Aerix-1"
+            verify(!page.changed())
+            child("networkName").text = "Другое имя"
+            verify(host.back())
+            tryCompare(child("backSettingsPopup"), "opened", true)
+            mouseClick(popupButton("backSettingsPopup", "action"))
+            tryCompare(host.stackView, "busy", false)
+            compare(host.stackNames(), ["ConfigDevSearch", "LoadProject"])
+        }
+
+        function test_saveRequest() {
+            serve()
+            open(null, { "devIP": "::ffff:" + ip })
+            child("networkName").text = "Дом № 5"
+            doc.network.wifi.password = "a&b=c%d+e"
+            // A document whose web password differs: the save still uses the baseline's.
+            doc.identification.web.password = "changed"
+            save()
+            tryVerify(function() { return NETDEV.requests().length === 1 }, 5000)
+            var r = NETDEV.requests()[0]
+            compare(r.method, "POST")
+            compare(r.path, "/control")
+            compare(r.headers["Authorization"], "Basic " + Qt.btoa("admin:secret12"))
+            // Qt's request names the character set after the type.
+            verify(r.headers["Content-Type"].indexOf("application/x-www-form-urlencoded") === 0, r.headers["Content-Type"])
+            compare(Number(r.headers["Content-Length"]), r.bodyBytes)
+            var expected = { "device": { "timezone": 240, "port": { "addr": 1, "speed": 3 }, "keyboard": { "sens0": 30 } },
+                             "network": doc.network,
+                             "identification": { "web": { "password": "changed" } } }
+            compare(r.body, "CMD=CFG&ARGS=" + JSON.stringify(expected))
+            verify(r.body.indexOf("a&b=c%d+e") > 0)
+            // Counted in bytes: three two-byte letters and a three-byte sign in the name.
+            compare(r.bodyBytes, r.body.length + 5)
+            compare(page.connection.devIP, ip)
+            // A new web password: pairing forgotten and the controller searched again.
+            tryVerify(function() { return host.stackNames().pop() === "SelectMode" }, 5000)
+            compare(host.cleared, ["00112233445566778899aabbccddeeff"])
+            compare(toasts.signalArguments[0][0], "Настройки сохранены")
+        }
+
+        function test_saveAnswers_data() {
+            return [
+                { tag: "200, time zone only", options: [], edit: "zone", toast: "Настройки сохранены", to: "LoadProject", cleared: 0 },
+                { tag: "202, other network", options: ["--control-status", "202"], edit: "ssid", toast: "Настройки сохранены", to: "SelectMode", cleared: 0 },
+                { tag: "500", options: ["--control-status", "500"], edit: "zone", toast: "Ошибка записи настроек в контроллер. HTTP:500 Internal Server Error", to: "configuration", cleared: 0 },
+                { tag: "401", options: ["--web-password", "another"], edit: "zone", toast: "Ошибка записи настроек в контроллер. HTTP:401 Unauthorized", to: "configuration", cleared: 1 }
+            ]
+        }
+
+        function test_saveAnswers(data) {
+            serve(data.options)
+            open()
+            if (data.edit === "zone") {
+                child("timeZone").currentIndex = 22
+                child("timeZone").activated(22)
+            } else {
+                page.chooseNetwork("Office", "o")
+            }
+            save()
+            tryCompare(toasts, "count", 1, 5000)
+            compare(toasts.signalArguments[0][0], data.toast)
+            compare(host.cleared.length, data.cleared)
+            if (data.to === "configuration") {
+                compare(host.page, page)
+                verify(page.changed())
+                verify(!page.busy)
+                return
+            }
+            tryVerify(function() { return host.stackNames().pop() === data.to })
+            // Replaced, not pushed.
+            compare(host.stackNames().length, 3)
+            if (data.to === "LoadProject")
+                compare(host.page.settings, doc)
+        }
+
+        function test_resets_data() {
+            return [{ tag: "factory", popup: "factoryResetPopup", item: "factoryItem", body: "CMD=FORMAT", options: [], ok: true },
+                    { tag: "settings", popup: "settingsResetPopup", item: "resetItem", body: "CMD=DFL", options: [], ok: true },
+                    { tag: "settings 401 keeps pairing", popup: "settingsResetPopup", item: "resetItem", body: "CMD=DFL",
+                      options: ["--web-password", "another"], ok: false }]
+        }
+
+        function test_resets(data) {
+            serve(data.options)
+            open()
+            // The resets authorize with the document's password.
+            doc.identification.web.password = data.ok ? "secret12" : "secret12x"
+            mouseClick(child("serviceButton"))
+            tryCompare(child("fastServiceMenu"), "opened", true)
+            mouseClick(child(data.item))
+            tryCompare(child(data.popup), "opened", true)
+            mouseClick(popupButton(data.popup, "action"))
+            tryCompare(toasts, "count", 1, 5000)
+            var r = NETDEV.requests()[0]
+            compare(r.body, data.body)
+            compare(r.headers["Authorization"], "Basic " + Qt.btoa("admin:" + doc.identification.web.password))
+            if (data.ok) {
+                compare(toasts.signalArguments[0][0], "Настройки сброшены")
+                tryVerify(function() { return host.stackNames().pop() === "SelectMode" })
+                compare(host.cleared.length, 1)
+            } else {
+                compare(toasts.signalArguments[0][0], "Ошибка записи настроек в контроллер. HTTP:401 Unauthorized")
+                compare(host.cleared.length, 0)
+                compare(host.page, page)
+            }
+        }
+
+        function test_busyWhileRequestIsOut() {
+            serve(["--hang", "control"])
+            open()
+            child("timeZone").currentIndex = 22
+            child("timeZone").activated(22)
+            save()
+            tryVerify(function() { return NETDEV.requests().length === 1 }, 5000)
+            verify(page.busy)
+            verify(!child("serviceButton").enabled)
+            verify(host.forward())
+            tryCompare(child("uploadSettingsPopup"), "opened", true)
+            verify(!popupButton("uploadSettingsPopup", "action").enabled)
+            popupButton("uploadSettingsPopup", "cancel").clicked()
+            // The page goes; its request is dropped and moves nothing later.
+            host.stackView.pop()
+            tryCompare(host.stackView, "busy", false)
+            compare(host.stackNames(), ["ConfigDevSearch", "LoadProject"])
+
+            compare(toasts.count, 0)
+        }
+
+        function test_marks_data() {
+            return [{ tag: "no table entry", hwType: 1200, ver: 1, build: 51, fw: "", update: true },
+                    { tag: "older firmware", hwType: 12544, ver: 5, build: 90, fw: " - устаревшая", update: true },
+                    { tag: "newer firmware", hwType: 12544, ver: 5, build: 99, fw: "", update: false },
+                    { tag: "damaged project", hwType: 1200, ver: 1, build: 51, fw: "", update: true, invalid: true,
+                      project: "проект поврежден, требуется загрузка" }]
+        }
+
+        function test_marks(data) {
+            open(null, { "hwType": data.hwType, "ver": data.ver, "build": data.build, "invalidProject": !!data.invalid })
+            compare(child("firmwareMark").text, data.fw)
+            compare(child("firmwareMark").blinking, data.fw.length > 0)
+            if (data.project !== undefined)
+                compare(child("projectMark").text, data.project)
+            var menu = child("fastServiceMenu")
+            menu.open()
+            tryCompare(menu, "opened", true)
+            compare(child("updateItem").visible, data.update)
+            // A hidden item takes no room.
+            compare(child("updateItem").height > 0, data.update)
+            menu.close()
+            if (data.hwType === 1200) {
+                compare(page.title, "Настройка ")
+                verify(!child("picture").visible)
+            }
+        }
+
+        function test_updateOffer() {
+            var pushed = null
+            var original = JSL.ui.forward
+            JSL.ui.forward = function(params) { pushed = params }
+            open()
+            page.openUpdate()
+            var popup = child("uploadFirwarePopup")
+            tryCompare(popup, "opened", true)
+            compare(popup.lastFirmware, "1.51")
+            compare(popup.lastFirmwarePath, ":/Devices/Aerix/firmware-4b0-1-51.cbin")
+            mouseClick(popupButton("uploadFirwarePopup", "action"))
+            JSL.ui.forward = original
+            compare(pushed.url, "qrc:/LoadFirwareProcess.qml")
+            verify(!pushed.replace)
+            compare(pushed.params.firmwarePath, ":/Devices/Aerix/firmware-4b0-1-51.cbin")
+            compare(pushed.params.forwardUrl, "qrc:/mobile/SelectMode.qml")
+            compare(pushed.params.settings, doc)
+            compare(pushed.params.connection.devIP, ip)
+        }
+
+        function test_noUpdateOffered() {
+            open(null, { "hwType": 4097 })
+            page.openUpdate()
+            var popup = child("uploadFirwarePopup")
+            tryCompare(popup, "opened", true)
+            compare(popup.text, "Обновление версии не найдено.")
+            verify(!popupButton("uploadFirwarePopup", "action").enabled)
+        }
+
+        function test_dhcpHidesAndKeeps() {
+            open()
+            verify(!child("ipv4Fields").visible)
+            child("gettingType").currentIndex = 1
+            verify(child("ipv4Fields").visible)
+            compare(child("ip").text, "10.0.0.5")
+            child("gettingType").currentIndex = 0
+            verify(!child("ipv4Fields").visible)
+            compare(doc.network.ipv4.ip, "10.0.0.5")
+            compare(doc.network.ipv4.gettingType, 0)
+            verify(!page.changed())
+        }
+
+        function test_networkChoice() {
+            WF.setScanResult(["Cafe", "Office"])
+            favourites("")
+            open()
+            tryCompare(page.nearWiFiSSIDs, "count", 2)
+            mouseClick(child("changeSsid"))
+            var popup = child("setNewSSIDPopup")
+            tryCompare(popup, "opened", true)
+            // Not a favourite: form 1 asks for the password.
+            page.rowClicked("Cafe")
+            var wizard = child("wizard")
+            tryCompare(wizard, "opened", true)
+            tryCompare(wizard, "currentStep", 0)
+            compare(wizard.titleText, "Пароль от Cafe")
+            wizard.input.setProperty(0, "value", "cafe&1")
+            wizard.confirm()
+            wizard.confirm()
+            compare(doc.network.wifi.ssid, "Cafe")
+            compare(doc.network.wifi.password, "cafe&1")
+            compare(child("ssidLabel").text, "Cafe")
+            compare(child("favStore").favSSIDsJSON, '[{"ssid":"Cafe","password":"cafe&1"}]')
+            tryCompare(popup, "visible", false)
+            verify(page.changed())
+
+            // A favourite is chosen without a question, an empty password too.
+            page.addToFav("Open", "")
+            mouseClick(child("changeSsid"))
+            tryCompare(popup, "opened", true)
+            page.rowClicked("Open")
+            compare(doc.network.wifi.ssid, "Open")
+            compare(doc.network.wifi.password, "")
+            verify(!wizard.visible)
+
+            // Form 2 for another network stores the password and keeps the popup.
+            mouseClick(child("changeSsid"))
+            tryCompare(popup, "opened", true)
+            page.newPassword("Cafe")
+            tryCompare(wizard, "opened", true)
+            tryCompare(wizard, "currentStep", 0)
+            wizard.input.setProperty(0, "value", "new")
+            wizard.confirm()
+            compare(page.favPassword("Cafe"), "new")
+            verify(popup.visible)
+            compare(doc.network.wifi.password, "")
+
+            // Form 3 with the name of a favourite and the option cleared removes it.
+            page.otherNetwork()
+            tryCompare(wizard, "opened", true)
+            tryCompare(wizard, "currentStep", 0)
+            wizard.input.setProperty(0, "value", "Cafe")
+            wizard.input.setProperty(1, "value", "x")
+            wizard.input.setProperty(2, "value", false)
+            wizard.confirm(); wizard.confirm(); wizard.confirm()
+            compare(doc.network.wifi.ssid, "Cafe")
+            compare(page.favPassword("Cafe"), undefined)
+            // The row stays, unmarked.
+            compare(page.nearWiFiSSIDs.get(page.findRow("Cafe")).fav, false)
+
+            // Removing a favourite leaves the document's choice alone.
+            page.removeFromFav("Open")
+            compare(doc.network.wifi.ssid, "Cafe")
+            compare(child("favStore").favSSIDsJSON, "[]")
+        }
+
+        // Sets the favourites in the store before a page reads them.
+        function favourites(text) {
+            var s = createTemporaryQmlObject('import "qrc:/Components"; AppSettings { property string favSSIDsJSON: "" }', root)
+            s.favSSIDsJSON = text
+            s.destroy()
+        }
+
+        function test_oneScan() {
+            WF.setScanResult(["Cafe"])
+            open()
+            tryCompare(page.nearWiFiSSIDs, "count", 1)
+            mouseClick(child("changeSsid"))
+            tryCompare(child("setNewSSIDPopup"), "opened", true)
+            wait(0)
+            compare(page.nearWiFiSSIDs.count, 1)
+            // A scan that ends after the page has gone reaches nothing.
+            host.stackView.pop()
+            tryCompare(host.stackView, "busy", false)
+            WF.setScanResult(["Late"])
+            WF.scanStart()
+            wait(0)
+        }
+    }
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import QtTest
+import "qrc:/Components"
+
+// The settings page and the input wizard, in Russian and in English.
+Item {
+    id: window
+    width: 1024
+    height: 768
+
+    AppSettings {
+        id: appSettings
+        property url sourceBinFile: "http://files.example/projects"
+        property int loadBinMode: 1
+        property int proxyMode: 2
+        property string ipProxy: "192.168.1.1"
+        property int portProxy: 80
+        property int personBeforeLoadProject: 2
+        property string language: "ru"
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: window.Universal.background
+    }
+    ToolBar {
+        id: bar
+        width: parent.width
+        height: 48
+        Label {
+            anchors.centerIn: parent
+            text: stackView.currentItem ? stackView.currentItem.title : ""
+            font.pointSize: 14
+        }
+    }
+    StackView {
+        id: stackView
+        y: 48
+        width: parent.width
+        height: parent.height - 48
+    }
+
+    Item {
+        id: wizardPage
+        y: 48
+        width: parent.width
+        height: parent.height - 48
+        ComfortPopupInputWizard { id: wizard }
+    }
+
+    TestCase {
+        name: "SettingsShots"
+        when: windowShown
+
+        function shot(name) {
+            waitForRendering(window)
+            grabImage(window).save(screenshotDir + "/" + name + ".png")
+        }
+
+        function openWizard() {
+            wizard.openEx({ title: "Задать сеть",
+                            input: [{ caption: "Имя сети", value: "", type: "text", placehold: "SSID", required: true },
+                                    { caption: "Пароль", value: "", type: "password", placehold: "Без пароля", required: false },
+                                    { caption: "Добавить в избранные сети", value: true, type: "option", placehold: "", required: false }],
+                            confirm: { text: "Сохранить", callback: function() {} },
+                            cancel: { text: "Отмена", callback: function() {} } })
+            tryCompare(wizard, "opened", true)
+            tryCompare(wizard, "currentStep", 0)
+        }
+
+        function test_shots() {
+            PERSON.reset(["plant", "office"], "lock")
+            var page = stackView.push("qrc:/Settings.qml")
+            tryCompare(stackView, "busy", false)
+            shot("settings_ru")
+            var box = findChild(page, "languageSource")
+            box.currentIndex = 1
+            box.activated(1)
+            shot("settings_en")
+
+            openWizard()
+            shot("wizard_en")
+            wizard.close()
+            tryCompare(wizard, "visible", false)
+            INFO.applayTranslator("ru")
+            openWizard()
+            wizard.currentStep = 2
+            shot("wizard_ru_option")
+            wizard.close()
+            tryCompare(wizard, "visible", false)
+            wizard.keyboardHeightOverride = 600
+            openWizard()
+            shot("wizard_ru_compact")
+            wizard.close()
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import QtTest
+
+// The four distinct controller settings pages, in Russian and in English.
+Item {
+    id: window
+    width: 1024
+    height: 768
+
+    Rectangle {
+        anchors.fill: parent
+        color: window.Universal.background
+    }
+    StackView {
+        id: stackView
+        anchors.fill: parent
+    }
+
+    TestCase {
+        name: "SettingsPagesShots"
+        when: windowShown
+
+        function document() {
+            return {
+                "device": {
+                    "port": { "addr": 12, "speed": 0, "parity": 2, "timeout": 100 },
+                    "port1": { "speed": 5, "parity": 1 },
+                    "keyboard": { "sens0": 20, "sens1": 50, "sens2": 80, "sens3": 80, "sens4": 80 }
+                },
+                "network": { "eth_ipv4": { "gettingType": 1, "ip": "192.168.1.20", "netmask": "255.255.255.0",
+                                           "gateway": "192.168.1.1", "dns": "8.8.8.8" } }
+            }
+        }
+
+        function test_shots() {
+            var pages = [["pelna", "qrc:/Devices/Pelna/configuration.qml"],
+                         ["koral", "qrc:/Devices/Koral/configuration.qml"],
+                         ["korin", "qrc:/Devices/Korin/configuration.qml"],
+                         ["dravo_eth", "qrc:/Devices/Dravo/configuration_eth.qml"]]
+            var langs = ["ru", "en"]
+            for (var l = 0; l < langs.length; l++) {
+                INFO.applayTranslator(langs[l])
+                for (var i = 0; i < pages.length; i++) {
+                    stackView.clear(StackView.Immediate)
+                    stackView.push(pages[i][1], { "settings": document() }, StackView.Immediate)
+                    waitForRendering(window)
+                    grabImage(window).save(screenshotDir + "/settings_" + pages[i][0] + "_" + langs[l] + ".png")
+                }
+            }
+            INFO.applayTranslator("ru")
+        }
+    }
+}

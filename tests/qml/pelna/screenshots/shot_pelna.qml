@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import "../../common"
+
+// The Pelno parameter table: the read question, the list and the number editor, in both languages.
+Item {
+    id: root
+    width: 1024
+    height: 768
+
+    DeviceHost {
+        id: host
+        anchors.fill: parent
+    }
+
+    TestCase {
+        name: "PelnaShots"
+        when: windowShown
+
+        function shot(name) {
+            waitForRendering(root)
+            grabImage(root).save(screenshotDir + "/" + name + ".png")
+        }
+
+        function test_shots() {
+            var langs = ["ru", "en"]
+            for (var l = 0; l < langs.length; l++) {
+                TOOLS.setLanguage(langs[l])
+                var page = host.openEntry("qrc:/Devices/Pelna/Parameters.qml", {})
+                tryCompare(host.stackView, "busy", false)
+                var question = findChild(page, "cpiw")
+                tryCompare(question, "opened", true)
+                shot("pelna_question_" + langs[l])
+                question.close()
+                tryCompare(question, "visible", false)
+                shot("pelna_list_" + langs[l])
+                page.openEditor(2)
+                var editor = findChild(page, "inputSpinBox")
+                tryCompare(editor, "opened", true)
+                shot("pelna_spin_" + langs[l])
+                editor.close()
+                tryCompare(editor, "visible", false)
+            }
+            TOOLS.setLanguage("ru")
+        }
+    }
+}

@@ -1,0 +1,27 @@
+// The Pelno parameter table: DATA over a recording Modbus transport and the real file
+// transport, and the real FILEIO for description files.
+#include "devicesuitesetup.h"
+
+#include "qmlfileio.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+class PelnaSetup : public DeviceSuiteSetup
+{
+    Q_OBJECT
+public:
+    using DeviceSuiteSetup::DeviceSuiteSetup;
+
+protected:
+    void setupContext(QQmlEngine *engine) override
+    {
+        DeviceSuiteSetup::setupContext(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("FILEIO"), new QMLFileIo(engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(pelna, PelnaSetup)
+
+#include "tst_pelna.moc"

@@ -1,0 +1,361 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import "qrc:/logic.js" as JSL
+import "../common"
+
+// The Pelno parameter table, opened as the project page opens it.
+Item {
+    id: root
+    width: 1024
+    height: 768
+
+    Component {
+        id: hostComponent
+        DeviceHost {}
+    }
+
+    TestCase {
+        name: "PelnaParameters"
+        when: windowShown
+
+        property var host
+        property var page
+
+        function init() {
+            RECORDER.ok = true
+            RECORDER.hold = false
+            RECORDER.endInCall = false
+            RECORDER.clear()
+            RECORDER.clearMemory()
+            TOOLS.fileAnswer = ""
+            host = createTemporaryObject(hostComponent, root)
+            // The main window sets it at start; the host does not.
+            JSL.ui.errorPath = "qrc:/ErrorMsg.qml"
+        }
+
+        function cleanup() {
+            DATA.syncStop("modbus")
+        }
+
+        function open(extra) {
+            page = host.openEntry("qrc:/Devices/Pelna/Parameters.qml", extra || {})
+            verify(page !== null)
+            tryCompare(host.stackView, "busy", false)
+            return page
+        }
+
+        function child(name) {
+            var item = findChild(page, name)
+            verify(item !== null, name)
+            return item
+        }
+
+        function rows() {
+            var out = []
+            for (var i = 0; i < page.tableModel.count; i++)
+                out.push(page.tableModel.get(i))
+            return out
+        }
+
+        function row(name) {
+            var all = rows()
+            for (var i = 0; i < all.length; i++) {
+                if (!all[i].hasgroup && all[i].name === name)
+                    return all[i]
+            }
+            return null
+        }
+
+        function rowIndex(name) {
+            for (var i = 0; i < page.tableModel.count; i++) {
+                if (page.tableModel.get(i).name === name)
+                    return i
+            }
+            return -1
+        }
+
+        function answerNo() {
+            tryCompare(child("cpiw"), "opened", true)
+            mouseClick(child("cpiwNo"))
+            tryCompare(child("cpiw"), "visible", false)
+        }
+
+        function test_builtInTable() {
+            open()
+            answerNo()
+            var headers = rows().filter(function(r) { return r.hasgroup }).map(function(r) { return r.name })
+            compare(headers, ["Группа параметров A", "Группа параметров B", "Группа параметров C", "Группа параметров D",
+                              "Группа параметров E", "Группа параметров F", "Группа параметров U"])
+            compare(page.tableModel.count, 63)
+            compare(rows().filter(function(r) { return !r.hasgroup && r.type === 1 }).length, 56)
+            // No read: the defaults of the description.
+            compare(row("Параметр A4").val, 3)
+            compare(row("Параметр B5").val, 99)
+            compare(row("Параметр U4").val, 100)
+            compare(row("Параметр C0").val, 0)
+            compare(row("Параметр B0").comment, "Минимальная уставка температуры")
+            // The page read nothing and works over TCP at the found address.
+            compare(RECORDER.requestCount, 0)
+            compare(page.forwardUrl, "qrc:/ConfigDevSearch.qml")
+        }
+
+        function test_editorBounds_data() {
+            return [{ tag: "A0", name: "Параметр A0", from: 0, to: 3 },
+                    { tag: "B1", name: "Параметр B1", from: 30, to: 255 },
+                    { tag: "U7 ordered and cut to short", name: "Параметр U7", from: 0, to: 32767 }]
+        }
+
+        function test_editorBounds(data) {
+            open()
+            answerNo()
+            compare(page.editorBounds(row(data.name)), { "from": data.from, "to": data.to })
+        }
+
+        function test_numberEditor_data() {
+            // A number outside the range is never taken: the editor keeps its value.
+            return [{ tag: "typed above", name: "Параметр A2", typed: "99", stored: 0 },
+                    { tag: "typed inside", name: "Параметр A2", typed: "17", stored: 17 },
+                    { tag: "stepped above", name: "Параметр A0", start: 3, key: Qt.Key_Up, stored: 3 },
+                    { tag: "stepped below", name: "Параметр B0", start: 15, key: Qt.Key_Down, stored: 15 },
+                    { tag: "U7 typed above short", name: "Параметр U7", typed: "40000", stored: 0 },
+                    { tag: "U7 typed", name: "Параметр U7", typed: "32767", stored: 32767 }]
+        }
+
+        function test_numberEditor(data) {
+            open()
+            answerNo()
+            var at = rowIndex(data.name)
+            if (data.start !== undefined)
+                page.tableModel.setProperty(at, "val", data.start)
+            page.openEditor(at)
+            var editor = child("inputSpinBox")
+            tryCompare(editor, "opened", true)
+            compare(child("parameterList").currentIndex, at)
+            var spin = child("spinBox")
+            spin.forceActiveFocus()
+            if (data.typed !== undefined) {
+                spin.contentItem.selectAll()
+                for (var i = 0; i < data.typed.length; i++)
+                    keyClick(data.typed.charCodeAt(i))
+            } else {
+                keyClick(data.key)
+            }
+            child("spinOk").clicked()
+            tryCompare(editor, "visible", false)
+            compare(page.tableModel.get(at).val, data.stored)
+            // Edits reach the data source only when applied.
+            if (data.stored !== 0 && data.start === undefined)
+                verify(DATA.variable(data.name).value !== data.stored)
+            page.onApply()
+            compare(DATA.variable(data.name).value, data.stored)
+        }
+
+        function test_headerOpensNothing() {
+            open()
+            answerNo()
+            page.openEditor(0)
+            compare(child("parameterList").currentIndex, -1)
+            verify(!child("inputSpinBox").visible)
+        }
+
+        function test_readQuestion_data() {
+            return [{ tag: "yes", answer: "yes", read: true }, { tag: "no", answer: "no", read: false },
+                    { tag: "escape", answer: "escape", read: false }]
+        }
+
+        function test_readQuestion(data) {
+            RECORDER.setRegisters(50004, [5])
+            open()
+            tryCompare(child("cpiw"), "opened", true)
+            if (data.answer === "yes")
+                mouseClick(child("cpiwYes"))
+            else if (data.answer === "no")
+                mouseClick(child("cpiwNo"))
+            else
+                keyClick(Qt.Key_Escape)
+            tryCompare(child("cpiw"), "visible", false)
+            if (!data.read) {
+                compare(host.stackNames().pop(), "Parameters")
+                compare(RECORDER.requestCount, 0)
+                compare(row("Параметр A4").val, 3)
+                return
+            }
+            compare(host.stackNames().pop(), "WaitMsg")
+            tryCompare(host, "page", page, 5000)
+            compare(row("Параметр A4").val, 5)
+            compare(RECORDER.requests()[0].direction, "from")
+        }
+
+        function test_waitPageAfterDeviceExchange_data() {
+            return [{ tag: "read", button: "buttonReadDevice" }, { tag: "write", button: "buttonSaveDevice" }]
+        }
+
+        function test_waitPageAfterDeviceExchange(data) {
+            open()
+            answerNo()
+            RECORDER.hold = true
+            mouseClick(child(data.button))
+            compare(host.stackNames().pop(), "WaitMsg")
+            tryCompare(host.stackView, "busy", false)
+            RECORDER.finish(true)
+            // The wait page stays for about a second, however fast the exchange was.
+            var start = Date.now()
+            tryCompare(host, "page", page, 5000)
+            verify(Date.now() - start >= 900, "wait page left after " + (Date.now() - start) + " ms")
+        }
+
+        function test_failedExchangeShowsError_data() {
+            return [{ tag: "read", button: "buttonReadDevice", detail: "Не удалось прочитать настройки из контроллера" },
+                    { tag: "write", button: "buttonSaveDevice", detail: "Не удалось записать настройки в контроллер" }]
+        }
+
+        function test_failedExchangeShowsError(data) {
+            open()
+            answerNo()
+            RECORDER.ok = false
+            mouseClick(child(data.button))
+            tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" })
+            var error = host.page
+            compare(error.msgDetail, data.detail)
+            compare(error.title, "Внимание")
+            // The error page replaced the wait page.
+            verify(host.stackNames().indexOf("WaitMsg") < 0)
+            tryCompare(host.stackView, "busy", false)
+            host.back()
+            tryCompare(host, "page", page)
+        }
+
+        function test_fileRoundTrip() {
+            open()
+            answerNo()
+            var path = TOOLS.tempPath("pelno.vcfg")
+            TOOLS.removeFile(path)
+            page.tableModel.setProperty(rowIndex("Параметр B2"), "val", 44)
+            TOOLS.fileAnswer = path
+            mouseClick(child("buttonSaveFile"))
+            // A file exchange needs no wait page once it has ended.
+            tryCompare(host, "page", page)
+            tryCompare(host.stackView, "busy", false)
+            var saved = JSON.parse(TOOLS.readFile(path))
+            compare(saved.length, 56)
+            compare(saved[10], { "name": "Параметр B2", "group": "Группа параметров B", "value": "44" })
+
+            // An unapplied edit is lost on a load; the file brings its value back.
+            page.tableModel.setProperty(rowIndex("Параметр B2"), "val", 12)
+            DATA.variable("Параметр B2").value = 1
+            mouseClick(child("buttonReadFile"))
+            tryCompare(host, "page", page)
+            tryCompare(host.stackView, "busy", false)
+            compare(row("Параметр B2").val, 44)
+
+            // A cancelled dialog changes nothing and shows nothing.
+            TOOLS.fileAnswer = ""
+            page.tableModel.setProperty(rowIndex("Параметр B2"), "val", 12)
+            mouseClick(child("buttonReadFile"))
+            tryCompare(host, "page", page)
+            compare(row("Параметр B2").val, 44)
+            compare(RECORDER.requestCount, 0)
+        }
+
+        function test_descriptionFile() {
+            var path = TOOLS.tempPath("pelno-description.json")
+            TOOLS.writeFile(path, JSON.stringify({ "data": [
+                { "name": "x1", "group": "G1", "type": "short", "value": 1, "source": { "modbus": { "register": 10 } } },
+                { "name": "x2", "group": "G2", "type": "bool", "value": 1, "source": { "modbus": { "register": 11 } } },
+                { "name": "x3", "group": "G1", "type": "float", "value": 2.5, "decimal": 2, "source": { "modbus": { "register": 12 } } },
+                { "name": "x4", "group": "", "type": "short", "value": 2,
+                  "enumeration": [{ "value": 1, "text": "один" }, { "value": "2", "text": "два" }], "source": { "modbus": { "register": 14 } } }
+            ] }))
+            open({ "configFilePath": path })
+            answerNo()
+            var shown = rows().map(function(r) { return r.hasgroup ? "[" + r.name + "]" : r.name + " : " + page.getTextParams(r) })
+            // In the data source's order (by group, then name); a variable without a group gets no header.
+            compare(shown, ["x4 : два", "[G1]", "x1 : 1", "x3 : 2.50", "[G2]", "x2 : да"])
+            compare(row("x2").val, true)
+        }
+
+        function test_valueText_data() {
+            var e = [{ "value": 1, "text": "один" }, { "value": "2", "text": "два" }]
+            return [{ tag: "integer", row: { type: 1, val: 42 }, text: "42" },
+                    { tag: "fraction", row: { type: 2, val: 1.5, decimal: 3 }, text: "1.500" },
+                    { tag: "no", row: { type: 0, val: 0 }, text: "нет" },
+                    { tag: "false", row: { type: 0, val: false }, text: "нет" },
+                    { tag: "yes for any other", row: { type: 0, val: 7 }, text: "да" },
+                    { tag: "entry", row: { type: 3, val: 1, enumeration: e }, text: "один" },
+                    { tag: "entry given as text", row: { type: 3, val: 2, enumeration: e }, text: "два" },
+                    { tag: "no entry", row: { type: 3, val: 5, enumeration: e }, text: "" }]
+        }
+
+        function test_valueText(data) {
+            open()
+            answerNo()
+            compare(page.getTextParams(data.row), data.text)
+        }
+
+        function test_unreadableDescription() {
+            var path = TOOLS.tempPath("missing-description.json")
+            TOOLS.removeFile(path)
+            open({ "configFilePath": path })
+            tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" })
+            compare(host.page.msgTitle, "Ошибка чтения файла")
+            verify(host.page.msgDetail.length > 0)
+            // Pushed over the table, which stays below with nothing in it.
+            compare(host.stackNames().slice(-2), ["Parameters", "ErrorMsg"])
+            tryCompare(host.stackView, "busy", false)
+            host.back()
+            tryVerify(function() { return host.stackNames().pop() === "Parameters" })
+            page = host.page
+            compare(page.tableModel.count, 0)
+            verify(!child("cpiw").visible)
+        }
+
+        function test_badDescription_data() {
+            return [{ tag: "not json", text: "{ data: [" }, { tag: "no data", text: '{"info": {}}' }]
+        }
+
+        function test_badDescription(data) {
+            var path = TOOLS.tempPath("bad-description.json")
+            TOOLS.writeFile(path, data.text)
+            ignoreWarning(new RegExp("description file"))
+            open({ "configFilePath": path })
+            compare(host.stackNames().pop(), "Parameters")
+            compare(page.tableModel.count, 0)
+            wait(0)
+            verify(!child("cpiw").visible)
+        }
+
+        function test_mobileVariant() {
+            open({ "platformOs": "android" })
+            answerNo()
+            verify(!child("buttonSaveFile").visible)
+            verify(!child("buttonReadFile").visible)
+            compare(child("buttonSaveDevice").text, "Записать")
+            compare(child("buttonReadDevice").text, "Прочитать")
+            compare(child("parameterList").ScrollBar.vertical.policy, ScrollBar.AlwaysOff)
+        }
+
+        function test_forwardGoesToNewSearch() {
+            open()
+            answerNo()
+            page.tableModel.setProperty(rowIndex("Параметр A1"), "val", 2)
+            verify(host.forward())
+            tryCompare(host.stackView, "busy", false)
+            compare(host.page.currentUrl, "qrc:/ConfigDevSearch.qml")
+            verify(host.stackNames().indexOf("Parameters") < 0)
+            // Forward applied the list first.
+            compare(DATA.variable("Параметр A1").value, 2)
+        }
+
+        function test_enteringClearsOtherSetsHooks() {
+            JSL.isModifiedFile = function() { return true }
+            JSL.writeToFile = function() {}
+            host.stackView.clear()
+            page = host.stackView.push("qrc:/Devices/Pelna/Parameters.qml", host.projectParams({}))
+            host.activate(true)
+            compare(JSL.isModifiedFile, null)
+            compare(JSL.writeToFile, null)
+            verify(host.closeWindow())
+        }
+    }
+}
