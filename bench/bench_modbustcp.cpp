@@ -3,8 +3,8 @@
 //
 // usage: bench_modbustcp [seconds per run, default 2]
 //
-// Targets: one request in flight at least 0.5 x libmodbus's rate; 16 in flight
-// at least 2 x libmodbus's rate. Each of our runs is made with Nagle's
+// Targets: one request in flight at least 0.9 x libmodbus's rate; 16 in flight
+// at least 4 x libmodbus's rate. Each of our runs is made with Nagle's
 // algorithm on (the socket's default) and off.
 
 #include "qmodbustcpclient.h"
@@ -131,11 +131,11 @@ int main(int argc, char *argv[])
         const char *nagle = noDelay ? "Nagle off" : "Nagle on ";
         const double one = clientRate(port, 1, noDelay, seconds);
         const double sixteen = clientRate(port, 16, noDelay, seconds);
-        std::printf("QModbusTcpClient, 1 in flight, %s: %9.0f round trips/s  ratio %.2f (target >= 0.5)\n",
+        std::printf("QModbusTcpClient, 1 in flight, %s: %9.0f round trips/s  ratio %.2f (target >= 0.9)\n",
                     nagle, one, one / reference);
-        std::printf("QModbusTcpClient, 16 in flight, %s:%9.0f round trips/s  ratio %.2f (target >= 2)\n",
+        std::printf("QModbusTcpClient, 16 in flight, %s:%9.0f round trips/s  ratio %.2f (target >= 4)\n",
                     nagle, sixteen, sixteen / reference);
-        met = met && one >= 0.5 * reference && sixteen >= 2 * reference;
+        met = met && one >= 0.9 * reference && sixteen >= 4 * reference;
     }
     std::printf("targets %s\n", met ? "met" : "NOT met");
 

@@ -3,6 +3,7 @@
 #include "qmodbustcp_p.h"
 #include "qmodbustcpclient_p.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDataStream>
 #include <QVarLengthArray>
 
@@ -115,6 +116,9 @@ void QModbusTcpClientPrivate::setup()
     QObject::connect(q, &QModbusClient::timeoutChanged, q,
                      [this](int newTimeout) { onTimeoutChanged(newTimeout); });
     clock.start();
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(q->thread())) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, q, [this] { ++loopTurns; });
+    }
     QObject::connect(socket, &QTcpSocket::connected, q, [this] { onConnected(); });
     QObject::connect(socket, &QTcpSocket::disconnected, q, [this] { onDisconnected(); });
     QObject::connect(socket, &QTcpSocket::errorOccurred, q,
@@ -341,31 +345,40 @@ void QModbusTcpClientPrivate::onTransactionTimeout(quint16 tId)
 void QModbusTcpClientPrivate::onReadyRead()
 {
     Q_Q(QModbusTcpClient);
-    // A read that leaves room took all there was; what comes later wakes the
-    // event loop anew. Reading on until the kernel says so costs a call per arrival.
-    constexpr qint64 Chunk = 16384;
-    for (;;) {
-        const qsizetype held = responseBuffer.size();
-        responseBuffer.resize(held + Chunk);
-        const qint64 got = socket->read(responseBuffer.data() + held, Chunk);
-        responseBuffer.resize(held + qMax<qint64>(0, got));
-        if (got < Chunk)
-            break;
-    }
-    // Unbuffered, the socket notes the peer's close on this read, and says no more.
-    if (socket->state() != QAbstractSocket::ConnectedState) {
-        onPeerClosed();
-        return;
-    }
-    qCDebug(QT_MODBUS_LOW) << "(TCP client) Response buffer:" << responseBuffer.toHex();
-    // Requests that the handlers of these answers send leave in one write.
     const QPointer<QModbusTcpClient> guard(q);
-    corked = true;
-    processResponseBuffer();
-    if (!guard)
-        return;
-    corked = false;
-    flushPendingWrites();
+    for (;;) {
+        // A read that leaves room took all there was; what comes later wakes the
+        // event loop anew. Reading on until the kernel says so costs a call per arrival.
+        constexpr qint64 Chunk = 16384;
+        for (;;) {
+            const qsizetype held = responseBuffer.size();
+            responseBuffer.resize(held + Chunk);
+            const qint64 got = socket->read(responseBuffer.data() + held, Chunk);
+            responseBuffer.resize(held + qMax<qint64>(0, got));
+            if (got < Chunk)
+                break;
+        }
+        // Unbuffered, the socket notes the peer's close on a read, and says no more.
+        const bool closed = socket->state() != QAbstractSocket::ConnectedState;
+        qCDebug(QT_MODBUS_LOW) << "(TCP client) Response buffer:" << responseBuffer.toHex();
+
+        // Requests that the handlers of these answers send leave in one write.
+        const quint64 turns = loopTurns;
+        corked = true;
+        processResponseBuffer();
+        if (!guard)
+            return;
+        corked = false;
+        flushPendingWrites();
+        if (closed) {
+            onPeerClosed();
+            return;
+        }
+        // A handler that ran an event loop of its own kept the socket from
+        // telling of what came meanwhile, and it will not tell again unasked.
+        if (turns == loopTurns)
+            return;
+    }
 }
 
 void QModbusTcpClientPrivate::processResponseBuffer()

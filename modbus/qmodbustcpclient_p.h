@@ -49,6 +49,7 @@ public:
     bool corked = false;
     QByteArray pendingWrites;
     QTimer *flushTimer = nullptr;
+    quint64 loopTurns = 0; // turns of the thread's event loop, nested ones included
     QElapsedTimer clock;
     QByteArray responseBuffer;
     QHash<quint16, QModbusQueueElement> transactionStore;

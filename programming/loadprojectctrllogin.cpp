@@ -5,6 +5,7 @@
 #include "authorizationhash.h"
 #include "loadproject.h"
 #include "personalization.h"
+#include "personalizationhandshake.h"
 #include "qmodbusreply.h"
 #include "qmodbusrequest.h"
 
@@ -13,9 +14,6 @@
 #include <QtEndian>
 
 namespace {
-
-// Hashed with its terminating zero; the controllers check the answer with the same text.
-const char handshakeConstant[] = "7c3e91a05fd2b648";
 
 QByteArray littleEndian64(quint64 value)
 {
@@ -87,7 +85,7 @@ void LoadProjectCtrl::checkPersonalization()
         QCryptographicHash hash(QCryptographicHash::Md5);
         hash.addData(keyIdBytes);
         hash.addData(nonce);
-        hash.addData(QByteArray(handshakeConstant, sizeof(handshakeConstant)));
+        hash.addData(QByteArray(PersonalizationHandshake, sizeof(PersonalizationHandshake)));
         hash.addData(littleEndian64(keys.value(keyId)));
         unlock(hash.result());
     });

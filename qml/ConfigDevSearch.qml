@@ -1,13 +1,52 @@
 import QtQuick
-import QtQuick.Controls
 
-// Stand-in for the search settings page until it is built.
-Page {
+// How the device is reached: a COM port with its starting parameters, or the network.
+ConfigDevSearchForm {
+    id: page
+
+    property var connection: ({})
     property string currentUrl: "qrc:/ConfigDevSearch.qml"
+    property string forwardCaption: qsTr("Поиск >>>")
+    property bool forwardVisible: true
+    property string forwardUrl: "qrc:/ComSearch.qml"
+    property var forwardParams: ({ connection: page.connection })
+    property string previosCaption: qsTr("<<< Назад")
     property bool previosVisible: true
-    property var connection
-    property var parameters
-    property var settings
 
-    title: qsTr("Настройки поиска")
+    function onForward() {
+        var c = {}
+        if (mode.currentIndex === 0) {
+            c.protocol = "RS485"
+            c.port = comPorts.currentText
+            c.baudrate = portSpeed.currentText
+            c.parity = portParity.currentValue
+            if (checkBox.checked)
+                c.addr = devMBAddr.text
+            appSettings.protocol = "RS485"
+            forwardUrl = "qrc:/ComSearch.qml"
+        } else {
+            c.protocol = "Ethernet"
+            forwardUrl = "qrc:/TCPSearch.qml"
+        }
+        connection = c
+        return false
+    }
+
+    checkBox.onToggled: appSettings.fixAddress = checkBox.checked
+
+    Component.onCompleted: {
+        var protocolIndex = mode.find(appSettings.protocol)
+        if (protocolIndex >= 0)
+            mode.currentIndex = protocolIndex
+        comPorts.model = SPMNG.available()
+        var portIndex = comPorts.find(appSettings.port)
+        comPorts.currentIndex = portIndex >= 0 ? portIndex : (comPorts.count > 0 ? 0 : -1)
+        var speedIndex = portSpeed.find(appSettings.speed)
+        portSpeed.currentIndex = speedIndex >= 0 ? speedIndex : 0
+        checkBox.checked = appSettings.fixAddress
+        devMBAddr.text = String(appSettings.address)
+        var parityIndex = portParity.indexOfValue(appSettings.parity)
+        if (parityIndex >= 0)
+            portParity.currentIndex = parityIndex
+    }
 }

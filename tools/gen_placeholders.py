@@ -16,7 +16,7 @@ import zlib
 SMALL, LARGE = 1245184, 2621440
 
 FIRMWARE = {
-    "Devices/Dravo": [("firmware_1410_1_21.cbin", SMALL), ("firmware_1411_1_21.cbin", SMALL)],
+    "Devices/Dravo": [("firmware-1410-1-21.cbin", SMALL), ("firmware-1411-1-21.cbin", SMALL)],
     "Devices/Pelna": [(f"firmware-{t}-5-95.cbin", SMALL) for t in
                       ("3100", "3101", "3103", "3104", "3105", "3106")]
                      + [("firmware-3107-5-77.cbin", SMALL), ("firmware-3108-5-75.cbin", SMALL),

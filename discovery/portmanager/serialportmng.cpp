@@ -73,6 +73,16 @@ QVariantList SerialPortMng::available()
             { QStringLiteral("product"), hexIdentifier(info.hasProductIdentifier(), info.productIdentifier()) },
         });
     }
+    // Tests offer ptys, which the system's port list does not show; the program never sets this.
+    const QString extra = qEnvironmentVariable("QUORVEL_EXTRA_SERIAL_PORTS");
+    for (const QString &name : extra.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        ports.append(QVariantMap{ { QStringLiteral("name"), name },
+                                  { QStringLiteral("location"), name },
+                                  { QStringLiteral("description"), QString() },
+                                  { QStringLiteral("sn"), QString() },
+                                  { QStringLiteral("vendor"), QString() },
+                                  { QStringLiteral("product"), QString() } });
+    }
     return ports;
 }
 

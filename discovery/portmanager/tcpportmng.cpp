@@ -383,7 +383,9 @@ QString TCPPortMng::avaliableUploads()
 {
     QJsonObject list;
     const QDir devices(QStringLiteral(":/Devices"));
-    const QFileInfoList folders = devices.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QFileInfoList folders = devices.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    // The Sorel images lie outside the device folders.
+    folders.append(QFileInfo(QStringLiteral(":/Sorel")));
     for (const QFileInfo &folder : folders) {
         qCDebug(lcDiscovery) << "firmware folder" << folder.filePath();
         const QFileInfoList files = QDir(folder.filePath())

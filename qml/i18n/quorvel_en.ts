@@ -120,12 +120,12 @@
 <context>
     <name>Home</name>
     <message>
-        <source>Версия %1</source>
-        <translation>Version %1</translation>
-    </message>
-    <message>
         <source>Конфигуратор контроллеров BranTel v </source>
         <translation>Brantel controller configurator v </translation>
+    </message>
+    <message>
+        <source>Версия %1</source>
+        <translation>Version %1</translation>
     </message>
 </context>
 <context>
@@ -518,6 +518,10 @@
         <source>Для загрузки этого проекта номер сборки ядра контроллера должен быть не меньше %1.</source>
         <translation>To load this project the controller core build must be at least %1.</translation>
     </message>
+    <message>
+        <source>Загрузка проекта</source>
+        <translation>Project load</translation>
+    </message>
 </context>
 <context>
     <name>VDownloader</name>
@@ -821,6 +825,14 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
     <message>
         <source>Настройки поиска</source>
         <translation>Search settings</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Поиск &gt;&gt;&gt;</source>
+        <translation>Search &gt;&gt;&gt;</translation>
     </message>
 </context>
 <context>
@@ -1761,6 +1773,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <source>Ошибка</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>Мастер технологической схемы</source>
+        <translation>Process schema wizard</translation>
+    </message>
 </context>
 <context>
     <name>WizardView</name>
@@ -1782,6 +1798,486 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigDevSearchForm.ui</name>
+    <message>
+        <source>COM порт:</source>
+        <translation>COM port:</translation>
+    </message>
+    <message>
+        <source>Адрес:</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>Настройка поиска</source>
+        <translation>Search settings</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Нечет</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Подключение к контроллеру будет осуществляться на выбранной выше скорости, четности и фиксированному адресу.</source>
+        <translation>The controller will be reached at the speed, parity and fixed address chosen above.</translation>
+    </message>
+    <message>
+        <source>Подключение:</source>
+        <translation>Connection:</translation>
+    </message>
+    <message>
+        <source>Поиск контроллера будет осуществляться на всех скоростях и вариантах четности. Выбранные выше параметры являются начальными для поиска.</source>
+        <translation>The controller is searched at every speed and parity. The parameters chosen above are where the search starts.</translation>
+    </message>
+    <message>
+        <source>Скорость:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>Чет</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Четность:</source>
+        <translation>Parity:</translation>
+    </message>
+    <message>
+        <source>установить фиксированный адрес и параметры порта для подключения</source>
+        <translation>set a fixed address and port parameters for the connection</translation>
+    </message>
+</context>
+<context>
+    <name>ComSearch</name>
+    <message>
+        <source>&lt;&lt;&lt; Новый поиск</source>
+        <translation>&lt;&lt;&lt; New search</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Незарегистрированный контроллер</source>
+        <translation>Unregistered controller</translation>
+    </message>
+    <message>
+        <source>Неизвестный контроллер</source>
+        <translation>Unknown controller</translation>
+    </message>
+</context>
+<context>
+    <name>ComSearchForm.ui</name>
+    <message>
+        <source>Поиск контроллера. Ждите.</source>
+        <translation>Searching for the controller. Wait.</translation>
+    </message>
+    <message>
+        <source>Поиск контроллера...</source>
+        <translation>Searching for the controller...</translation>
+    </message>
+</context>
+<context>
+    <name>TCPSearch</name>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>IP адрес</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>Версия</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Версия проекта</source>
+        <translation>Project version</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Имя контроллера</source>
+        <translation>Controller name</translation>
+    </message>
+    <message>
+        <source>Поиск контроллеров</source>
+        <translation>Controller search</translation>
+    </message>
+    <message>
+        <source>Поиск контроллеров...</source>
+        <translation>Searching for controllers...</translation>
+    </message>
+    <message>
+        <source>Сопряжение</source>
+        <translation>Pairing</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+</context>
+<context>
+    <name>Pairing</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>PairingForm.ui</name>
+    <message>
+        <source>Для сопряжения введите мастер пароль контроллера и нажмите Далее&gt;&gt;&gt;. Для отображения пароля на индикаторе контроллера нажмите кнопку `Показать пароль`</source>
+        <translation>To pair, enter the controller&apos;s master password and press Next&gt;&gt;&gt;. To show the password on the controller&apos;s display, press `Show password`</translation>
+    </message>
+    <message>
+        <source>Мастер-пароль:</source>
+        <translation>Master password:</translation>
+    </message>
+    <message>
+        <source>Отобразить пароль на устройстве</source>
+        <translation>Show the password on the device</translation>
+    </message>
+    <message>
+        <source>Сопряжение</source>
+        <translation>Pairing</translation>
+    </message>
+    <message>
+        <source>пароль</source>
+        <translation>password</translation>
+    </message>
+</context>
+<context>
+    <name>PairingTCPDevice</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Ошибка сопряжения.</source>
+        <translation>Pairing error.</translation>
+    </message>
+    <message>
+        <source>Сопряжение с контроллером...</source>
+        <translation>Pairing with the controller...</translation>
+    </message>
+    <message>
+        <source>Успешное сопряжение</source>
+        <translation>Paired successfully</translation>
+    </message>
+</context>
+<context>
+    <name>PairingTCPDeviceForm.ui</name>
+    <message>
+        <source>Сопряжение с контроллером.</source>
+        <translation>Pairing with the controller.</translation>
+    </message>
+</context>
+<context>
+    <name>DevInfo</name>
+    <message>
+        <source> - нестандартный проект</source>
+        <translation> - non-standard project</translation>
+    </message>
+    <message>
+        <source> - устаревшая</source>
+        <translation> - outdated</translation>
+    </message>
+    <message>
+        <source>- актуальная</source>
+        <translation>- current</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Новый поиск</source>
+        <translation>&lt;&lt;&lt; New search</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Поиск</source>
+        <translation>&lt;&lt;&lt; Search</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Требуется новый поиск</source>
+        <translation>A new search is needed</translation>
+    </message>
+    <message>
+        <source>Требуется обновление</source>
+        <translation>Update required</translation>
+    </message>
+    <message>
+        <source>Успешное изменение параметров связи контроллера</source>
+        <translation>The controller&apos;s communication parameters were changed</translation>
+    </message>
+    <message>
+        <source>проект поврежден, требуется загрузка проекта</source>
+        <translation>the project is damaged, load a project</translation>
+    </message>
+</context>
+<context>
+    <name>DevInfoForm.ui</name>
+    <message>
+        <source>- актуальная</source>
+        <translation>- current</translation>
+    </message>
+    <message>
+        <source>IP адрес</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>Modbus адрес:</source>
+        <translation>Modbus address:</translation>
+    </message>
+    <message>
+        <source>Версия проекта:</source>
+        <translation>Project version:</translation>
+    </message>
+    <message>
+        <source>Версия ядра:</source>
+        <translation>Core version:</translation>
+    </message>
+    <message>
+        <source>Внимание!! Поддерживается смена параметров только порта COM0.</source>
+        <translation>Attention!! Only the parameters of port COM0 can be changed.</translation>
+    </message>
+    <message>
+        <source>Название контроллера:</source>
+        <translation>Controller name:</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Нечет</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Обновление ядра</source>
+        <translation>Core update</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Подсветить контроллер</source>
+        <translation>Highlight the controller</translation>
+    </message>
+    <message>
+        <source>Сетевое имя</source>
+        <translation>Network name</translation>
+    </message>
+    <message>
+        <source>Системная информация о контроллере.</source>
+        <translation>Controller system information.</translation>
+    </message>
+    <message>
+        <source>Скорость:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>Сменить параметры</source>
+        <translation>Change parameters</translation>
+    </message>
+    <message>
+        <source>Требуется сопряжение с контроллером</source>
+        <translation>Pairing with the controller is required</translation>
+    </message>
+    <message>
+        <source>Чет</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Четность:</source>
+        <translation>Parity:</translation>
+    </message>
+</context>
+<context>
+    <name>LoadFirwareProcess</name>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Обновление версии</source>
+        <translation>Version update</translation>
+    </message>
+    <message>
+        <source>Обновление версии прошивки %1%</source>
+        <translation>Updating the firmware %1%</translation>
+    </message>
+    <message>
+        <source>Обновление версии...</source>
+        <translation>Updating the version...</translation>
+    </message>
+    <message>
+        <source>Ошибка обновления версии прошивки</source>
+        <translation>Firmware update error</translation>
+    </message>
+    <message>
+        <source>Ошибка обновления версии прошивки. %1.</source>
+        <translation>Firmware update error. %1.</translation>
+    </message>
+    <message>
+        <source>Успешное обновление версии прошивки.</source>
+        <translation>The firmware was updated successfully.</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProjectProcessForm.ui</name>
+    <message>
+        <source>Загрузка проекта</source>
+        <translation>Loading project</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта...</source>
+        <translation>Loading project...</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProjectProcess</name>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Отмена</source>
+        <translation>&lt;&lt;&lt; Cancel</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
+<context>
+    <name>DUI</name>
+    <message>
+        <source>Открыть журнал</source>
+        <translation>Open the journal</translation>
+    </message>
+    <message>
+        <source>Подключение к %1...</source>
+        <translation>Connecting to %1...</translation>
+    </message>
+    <message>
+        <source>Требуется сопряжение c %1.</source>
+        <translation>Pairing with %1 is required.</translation>
+    </message>
+    <message>
+        <source>Нет связи с %1.</source>
+        <translation>No connection to %1.</translation>
+    </message>
+    <message>
+        <source>Загрузка данных из %1...</source>
+        <translation>Loading data from %1...</translation>
+    </message>
+    <message>
+        <source>Управление %1 недоступно.</source>
+        <translation>Control of %1 is unavailable.</translation>
+    </message>
+    <message>
+        <source>Переход на стартовый экран.</source>
+        <translation>Going to the start screen.</translation>
+    </message>
+    <message>
+        <source>Выполните повторный поиск устройства в сети.</source>
+        <translation>Search for the device in the network again.</translation>
+    </message>
+    <message>
+        <source>Проверьте доступ к сети.</source>
+        <translation>Check the network access.</translation>
+    </message>
+    <message>
+        <source>Отсутствует визуализация для проекта.</source>
+        <translation>The project has no visualisation.</translation>
+    </message>
+    <message>
+        <source>Это может занять несколько минут.</source>
+        <translation>This may take a few minutes.</translation>
+    </message>
+    <message>
+        <source>Журнал</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Таймаут блокировки приложения</source>
+        <translation>The application lock timed out</translation>
+    </message>
+    <message>
+        <source>Выполнение в %1...</source>
+        <translation>Working on %1...</translation>
+    </message>
+    <message>
+        <source>Это может занять несколько минут. Не закрываете эту страницу.</source>
+        <translation>This may take a few minutes. Do not close this page.</translation>
+    </message>
+    <message>
+        <source>Переход на экран %1...</source>
+        <translation>Opening the screen %1...</translation>
+    </message>
+</context>
+<context>
+    <name>DUIFieldNumberEditor</name>
+    <message>
+        <source>Новое значение</source>
+        <translation>New value</translation>
+    </message>
+    <message>
+        <source>Минимальное значение: %1</source>
+        <translation>Minimum value: %1</translation>
+    </message>
+    <message>
+        <source>Максимальное значение: %1</source>
+        <translation>Maximum value: %1</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>DUIFieldMapEditor</name>
+    <message>
+        <source>Установить</source>
+        <translation>Apply</translation>
     </message>
 </context>
 <context>
@@ -1939,8 +2435,8 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Calibration 10 volts:</translation>
     </message>
     <message>
-        <source>Измерьте значение напряжение на выходах, введите в соответствующие поля и нажмите кнопку "Далее &gt;&gt;&gt;"</source>
-        <translation>Measure the voltage at the outputs, enter it in the fields and press "Next &gt;&gt;&gt;"</translation>
+        <source>Измерьте значение напряжение на выходах, введите в соответствующие поля и нажмите кнопку &quot;Далее &gt;&gt;&gt;&quot;</source>
+        <translation>Measure the voltage at the outputs, enter it in the fields and press &quot;Next &gt;&gt;&gt;&quot;</translation>
     </message>
     <message>
         <source>Выход 1</source>
@@ -1962,8 +2458,8 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Calibration 5 volts:</translation>
     </message>
     <message>
-        <source>Измерьте значение напряжение на выходе, введите в соответствующее поле и нажмите кнопку "Далее &gt;&gt;&gt;"</source>
-        <translation>Measure the voltage at the output, enter it in the field and press "Next &gt;&gt;&gt;"</translation>
+        <source>Измерьте значение напряжение на выходе, введите в соответствующее поле и нажмите кнопку &quot;Далее &gt;&gt;&gt;&quot;</source>
+        <translation>Measure the voltage at the output, enter it in the field and press &quot;Next &gt;&gt;&gt;&quot;</translation>
     </message>
     <message>
         <source>Выход 3</source>
@@ -2010,6 +2506,83 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Фаза 3</source>
         <translation>Phase 3</translation>
+    </message>
+</context>
+<context>
+    <name>Config</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Записать &gt;&gt;&gt;</source>
+        <translation>Write &gt;&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigTable</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения файла</source>
+        <translation>Error reading file</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Ошибка разбора файла %1. %2</source>
+        <translation>Error parsing file %1. %2</translation>
+    </message>
+    <message>
+        <source>Ошибка формата файла конфигурации %1. %2</source>
+        <translation>Configuration file format error %1. %2</translation>
+    </message>
+    <message>
+        <source>Конфигурирование</source>
+        <translation>Configuration</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigTableForm.ui</name>
+    <message>
+        <source>Параметр</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Комментарий</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Сохранить в файл</source>
+        <translation>Save to file</translation>
+    </message>
+    <message>
+        <source>Прочитать из файла</source>
+        <translation>Read from file</translation>
+    </message>
+    <message>
+        <source>Сохранить в устройство</source>
+        <translation>Save to device</translation>
+    </message>
+    <message>
+        <source>Прочитать из устройства</source>
+        <translation>Read from device</translation>
     </message>
 </context>
 <context>

@@ -97,7 +97,7 @@ void tst_Resources::deviceFiles_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<qint64>("size");
 
-    QTest::newRow("dravo") << ":/Devices/Dravo/firmware_1410_1_21.cbin" << qint64(1245184);
+    QTest::newRow("dravo") << ":/Devices/Dravo/firmware-1410-1-21.cbin" << qint64(1245184);
     QTest::newRow("pelna large") << ":/Devices/Pelna/firmware-310e-5-95.cbin" << qint64(2621440);
     QTest::newRow("umbra") << ":/Devices/Umbra_04/firmware-3704-3-37.cbin" << qint64(2621440);
     QTest::newRow("aerix") << ":/Devices/Aerix/firmware-4b0-1-51.cbin" << qint64(1245184);

@@ -3,6 +3,7 @@
 #include "simdevice.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void secondAnswerIsIgnored();
     void wrapSkipsIdentifierInFlight();
     void destroyedReplyLeavesStore();
+    void requestAwaitedInsideHandler();
     void sizeUnknownTakenFromMbapLength_data();
     void sizeUnknownTakenFromMbapLength();
 
@@ -496,6 +498,34 @@ void tst_QModbusTcpClient::destroyedReplyLeavesStore()
     QModbusReply *next = waitFor(m_client->sendReadRequest(holding(1, 1), 1));
     QCOMPARE(next->error(), QModbusDevice::NoError);
     QCOMPARE(next->result().startAddress(), 1);
+}
+
+void tst_QModbusTcpClient::requestAwaitedInsideHandler()
+{
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 1, 2 }));
+    // Requests sent while answers are handed out leave together afterwards; a
+    // handler that waits in an event loop of its own must not keep them back,
+    // nor lose the answer that comes meanwhile.
+    auto *socket = m_client->findChild<QTcpSocket *>();
+    QModbusReply *first = m_client->sendReadRequest(holding(0, 1), 1);
+    QPointer<QModbusReply> second;
+    bool sentMeanwhile = false;
+    connect(first, &QModbusReply::finished, this, [&] {
+        second = m_client->sendReadRequest(holding(1, 1), 1);
+        // Some turns of the loop once the answer is there: the socket tells of it, in vain.
+        int turnsWithAnswer = 0;
+        sentMeanwhile = QTest::qWaitFor([&] {
+            if (socket->bytesAvailable() > 0)
+                ++turnsWithAnswer;
+            return m_device.requests().size() == 2 && turnsWithAnswer > 3;
+        }, 5000);
+    });
+    waitFor(first);
+    QVERIFY(sentMeanwhile);
+    QVERIFY(second);
+    waitFor(second);
+    QCOMPARE(second->error(), QModbusDevice::NoError);
+    QCOMPARE(second->result().values(), QList<quint16> { 2 });
 }
 
 void tst_QModbusTcpClient::sizeUnknownTakenFromMbapLength_data()

@@ -12,8 +12,10 @@
 class LoadRun
 {
 public:
-    LoadRun() : messages(&loader, &LoadProject::onMessage), ends(&loader, &LoadProject::onEndLoad),
-                errors(&loader, &LoadProject::onError)
+    // A key store, where the load answers a personalised controller or locks one.
+    explicit LoadRun(Personalization *person = nullptr)
+        : loader(person), messages(&loader, &LoadProject::onMessage), ends(&loader, &LoadProject::onEndLoad),
+          errors(&loader, &LoadProject::onError)
     {
         // As start-up does before any client exists.
         for (int code : { 0x45, 0x47, 0x64 })
@@ -37,7 +39,7 @@ public:
     QString endText() const { return ends.isEmpty() ? QString() : ends.at(0).at(0).toString(); }
     QVariantMap error() const { return errors.isEmpty() ? QVariantMap() : errors.at(0).at(0).toMap(); }
 
-    LoadProject loader { nullptr };
+    LoadProject loader;
     QSignalSpy messages;
     QSignalSpy ends;
     QSignalSpy errors;

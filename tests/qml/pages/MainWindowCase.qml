@@ -41,8 +41,35 @@ TestCase {
         return findNamed(window.contentItem, name)
     }
 
+    // The window's own settings element, as the pages see it.
+    function windowSettings() {
+        var data = window.contentItem.data
+        for (var i = 0; i < data.length; ++i) {
+            if (data[i].maximezed !== undefined)
+                return data[i]
+        }
+        return null
+    }
+
+    // Opens a page the way the pages do, so that it is activated.
+    function forwardTo(url, props) {
+        JSL.ui.forward({ url: url, params: props !== undefined ? props : {}, replace: false })
+        waitStill()
+        return stack.currentItem
+    }
+
+    function lastCall(service, name) {
+        var calls = service.calls
+        for (var i = calls.length - 1; i >= 0; --i) {
+            if (calls[i].name === name)
+                return calls[i]
+        }
+        return null
+    }
+
     function pushPage(source, props) {
-        var page = stack.push(Qt.createComponent(source), props !== undefined ? props : {})
+        // By URL, so that the page resolves the window's ids as the program's pages do.
+        var page = stack.push(Qt.resolvedUrl(source), props !== undefined ? props : {})
         waitStill()
         return page
     }
@@ -70,6 +97,13 @@ TestCase {
         window = component.createObject(null)
         verify(window)
         stack = JSL.ui.nav
+        // Moves without animation: the tests look at where the pages end up.
+        stack.pushEnter = null
+        stack.pushExit = null
+        stack.popEnter = null
+        stack.popExit = null
+        stack.replaceEnter = null
+        stack.replaceExit = null
         window.quitApplication = function () { testCase.quits += 1 }
         testCase.quits = 0
         waitStill()

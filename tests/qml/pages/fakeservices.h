@@ -2,6 +2,7 @@
 
 #include "devicefinder.h"
 
+#include <QJSValue>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -84,14 +85,14 @@ private:
 class FakeLoadProject : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariant devices READ devices WRITE setDevices)
+    Q_PROPERTY(QJSValue devices READ devices WRITE setDevices)
     Q_PROPERTY(QVariantList calls READ calls)
     Q_PROPERTY(QVariantMap projectFileResult MEMBER m_projectFile)
 public:
     using QObject::QObject;
 
-    QVariant devices() const { return m_devices; }
-    void setDevices(const QVariant &devices) { m_devices = devices; }
+    QJSValue devices() const { return m_devices; }
+    void setDevices(const QJSValue &devices) { m_devices = devices; }
     QVariantList calls() const { return m_log.calls(); }
     Q_INVOKABLE void clearCalls() { m_log.clear(); }
 
@@ -110,6 +111,6 @@ public:
 
 private:
     CallLog m_log;
-    QVariant m_devices;
+    QJSValue m_devices;
     QVariantMap m_projectFile;
 };

@@ -370,6 +370,24 @@ MainWindowCase {
         verify(!("compatible" in DEVICES.devices[4096]))
     }
 
+    // Every built-in firmware image is offered for its model, whatever folder it lies in.
+    function test_firmware_images_found_data() {
+        return [800, 801, 5136, 5137, 4864, 4865, 4866, 4867, 14083, 14084, 14085, 12336].map(function (t) {
+            return { tag: DEVICES.devices[t].caption, type: t }
+        })
+    }
+
+    function test_firmware_images_found(data) {
+        var list = JSON.parse(firmwareLister.avaliableUploads())
+        var found = []
+        for (var key in list) {
+            if (parseInt(key, 16) === data.type)
+                found = found.concat(list[key].firmwares)
+        }
+        verify(found.length > 0, "no image for " + data.type)
+        verify(found[0].path.indexOf(":/") === 0, found[0].path)
+    }
+
     // The window hands the table to the programming service at start-up.
     function test_loader_gets_table() {
         verify(LOADER.devices !== undefined && LOADER.devices !== null)

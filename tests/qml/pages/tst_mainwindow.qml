@@ -169,6 +169,7 @@ MainWindowCase {
                 buttons.push(row.children[i])
         }
         compare(buttons.length, 2)
+        waitForItemPolished(row)
         mouseClick(buttons[0])
         mouseClick(buttons[1])
         compare(clicked, 1)

@@ -8,6 +8,7 @@
 #include "ip4validator.h"
 #include "personalization.h"
 #include "qmlfileio.h"
+#include "tcpportmng.h"
 
 #include <QCoreApplication>
 #include <QQmlContext>
@@ -43,6 +44,8 @@ protected:
         context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator(engine));
         context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString(), engine));
         context->setContextProperty(QStringLiteral("CUSTOMIZATION"), new Customization(engine));
+        // The real firmware list over the program's own resources.
+        context->setContextProperty(QStringLiteral("firmwareLister"), new TCPPortMng(engine));
     }
 };
 

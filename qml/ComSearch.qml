@@ -1,0 +1,89 @@
+import QtQuick
+import "logic.js" as JSL
+import "devices.js" as DEVICES
+
+// Scans the chosen COM port and hands the device found to the information page.
+ComSearchForm {
+    id: page
+
+    property var connection: ({})
+    property string forwardCaption: qsTr("Далее >>>")
+    property bool forwardVisible: false
+    property string forwardUrl: "qrc:/DevInfo.qml"
+    property string previosCaption: qsTr("<<< Отмена")
+    property bool previosVisible: true
+    property bool started: false
+
+    signal leaving()
+
+    function showError(detail) {
+        JSL.ui.error({
+            title: qsTr("Внимание"),
+            msgTitle: "Ошибка поиска",
+            msgDetail: detail,
+            previos: qsTr("<<< Новый поиск")
+        })
+    }
+
+    function keepPortSettings(record) {
+        appSettings.port = record.connection.port
+        appSettings.speed = String(record.connection.baudrate)
+        appSettings.parity = record.connection.parity
+        appSettings.address = record.connection.addr
+    }
+
+    function onFound(record) {
+        if (record.error !== 0) {
+            showError(record.errorDetail)
+            return
+        }
+        record.connection.protocol = page.connection.protocol
+        var known = record.parameters.hwType in DEVICES.devices
+        // A damaged project is still a known model; the information page offers the load.
+        if (record.parameters.invalidProject === true) {
+            if (!known) {
+                showError(qsTr("Неизвестный контроллер"))
+                return
+            }
+            keepPortSettings(record)
+            JSL.ui.forward({ url: "qrc:/DevInfo.qml", params: record, replace: true })
+            return
+        }
+        if (record.parameters.swType !== 4) {
+            showError(qsTr("Незарегистрированный контроллер"))
+            return
+        }
+        if (known) {
+            keepPortSettings(record)
+            JSL.ui.forward({ url: "qrc:/DevInfo.qml", params: record, replace: true })
+            return
+        }
+        showError(qsTr("Неизвестный контроллер"))
+    }
+
+    function onProgress(p) {
+        progress = "Вариант " + (p.position + 1) + " из " + p.count + ". Параметры порта: " + p.baudrate + " " + p.parity
+    }
+
+    function onActivated(forward) {
+        if (started)
+            return
+        started = true
+        JSL.searchMethods["COM"]({
+            address: page.connection.addr !== undefined ? page.connection.addr : 0,
+            port: page.connection.port,
+            speed: page.connection.baudrate,
+            parity: page.connection.parity,
+            callback: page.onFound,
+            delegate: page.onProgress,
+            abort: page.leaving
+        })
+    }
+
+    // A report that arrives after the page is gone must not move the pages.
+    Component.onDestruction: {
+        SPMNG.foundDevice.disconnect(page.onFound)
+        SPMNG.progressSearch.disconnect(page.onProgress)
+        page.leaving()
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import "Components"
+
+Page {
+    property alias protocol: mode.currentIndex
+    property alias mode: mode
+    property alias comPorts: comPorts
+    property alias portSpeed: portSpeed
+    property alias portSpeedIndex: portSpeed.currentIndex
+    property alias portParity: portParity
+    property alias portParityIndex: portParity.currentIndex
+    property alias checkBox: checkBox
+    property alias devMBAddr: devMBAddr
+
+    title: qsTr("Настройка поиска")
+
+    ScrollView {
+        id: scroll
+        anchors.fill: parent
+        anchors.margins: 20
+        anchors.bottomMargin: 0
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        contentWidth: availableWidth
+        contentHeight: column.implicitHeight
+
+        // Positioners, not layouts: they follow the rows shown and hidden reliably.
+        Column {
+            id: column
+            width: scroll.availableWidth
+            spacing: 10
+
+            Label { text: qsTr("Подключение:") }
+            ComboBoxEx {
+                id: mode
+                objectName: "mode"
+                width: parent.width
+                height: 32
+                model: ["RS485", "Ethernet"]
+            }
+
+            Column {
+                width: parent.width
+                spacing: 10
+                visible: mode.currentIndex === 0
+
+                Label { text: qsTr("COM порт:") }
+                ComboBoxEx {
+                    id: comPorts
+                    objectName: "comPorts"
+                    width: parent.width
+                    height: 32
+                    textRole: "name"
+                }
+                Label { text: qsTr("Скорость:") }
+                ComboBoxEx {
+                    id: portSpeed
+                    objectName: "portSpeed"
+                    width: parent.width
+                    height: 32
+                    model: ["2400", "4800", "9600", "19200", "38400", "57600", "115200"]
+                }
+                Label { text: qsTr("Четность:") }
+                ComboBoxEx {
+                    id: portParity
+                    objectName: "portParity"
+                    width: parent.width
+                    height: 32
+                    textRole: "text"
+                    valueRole: "value"
+                    model: ListModel {
+                        ListElement { text: qsTr("Нет"); value: 0 }
+                        ListElement { text: qsTr("Нечет"); value: 3 }
+                        ListElement { text: qsTr("Чет"); value: 2 }
+                    }
+                }
+                InfoNote {
+                    width: parent.width
+                    text: qsTr("Поиск контроллера будет осуществляться на всех скоростях и вариантах четности. Выбранные выше параметры являются начальными для поиска.")
+                }
+                CheckBox {
+                    id: checkBox
+                    objectName: "checkBox"
+                    width: parent.width
+                    text: qsTr("установить фиксированный адрес и параметры порта для подключения")
+                }
+                InfoNote {
+                    width: parent.width
+                    text: qsTr("Подключение к контроллеру будет осуществляться на выбранной выше скорости, четности и фиксированному адресу.")
+                }
+                Label {
+                    visible: checkBox.checked
+                    text: qsTr("Адрес:")
+                }
+                ModbusAddressField {
+                    id: devMBAddr
+                    objectName: "devMBAddr"
+                    visible: checkBox.checked
+                    width: 120
+                }
+            }
+        }
+    }
+}

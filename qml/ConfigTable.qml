@@ -1,0 +1,255 @@
+import QtQuick
+import "logic.js" as JSL
+
+// The generic parameter table: a data description file turned into DATA's variables,
+// bound to the identified controller and shown one row each under group headings.
+ConfigTableForm {
+    id: page
+
+    property var connection
+    property var settings
+    property var parameters
+    property string configFilePath
+    property string currentUrl: "qrc:/ConfigTable.qml"
+
+    property string previosCaption: qsTr("<<< Назад")
+    property bool previosVisible: true
+    property string forwardCaption: qsTr("Новый поиск >>>")
+    property string forwardUrl: "qrc:/ConfigDevSearch.qml"
+    property bool forwardReplace: true
+    property bool forwardHome: true
+    property bool forwardVisible: true
+
+    readonly property ListModel tableModel: ListModel {}
+
+    // Editor kinds by data type: check box, spin box, decimal text field.
+    readonly property int checkBoxKind: 0
+    readonly property int spinBoxKind: 1
+    readonly property int decimalKind: 2
+
+    function editorKind(dataType) {
+        if (dataType === 1)
+            return checkBoxKind
+        if (dataType === 38 || dataType === 6)
+            return decimalKind
+        return spinBoxKind
+    }
+
+    function showError(heading, detail, replace) {
+        JSL.ui.error({
+            title: qsTr("Внимание"),
+            msgTitle: heading,
+            msgDetail: detail,
+            previos: qsTr("<<< Назад"),
+            replace: replace
+        })
+    }
+
+    // Source names are case-blind in DATA, so "Modbus" is the Modbus source too.
+    function sourceKeys(source, name) {
+        return Object.keys(source).filter(function (key) { return key.toLowerCase() === name })
+    }
+
+    function prepareVariable(variable) {
+        if (variable === null || typeof variable !== "object" || Array.isArray(variable))
+            return
+        if (variable.source === undefined || variable.source === null || typeof variable.source !== "object")
+            variable.source = {}
+        var source = variable.source
+        sourceKeys(source, "modbus").forEach(function (key) {
+            var modbus = source[key]
+            if (modbus === null || typeof modbus !== "object")
+                return
+            modbus.address = page.connection ? page.connection.addr : undefined
+            // Read once per request, never polled.
+            modbus.period = 0
+        })
+        sourceKeys(source, "file").forEach(function (key) { delete source[key] })
+        source.File = { "path": "" }
+    }
+
+    function instanceModel() {
+        FILEIO.setPath(configFilePath)
+        var text = FILEIO.readAll()
+        if (text === "") {
+            showError(qsTr("Ошибка чтения файла"), FILEIO.lastError(), false)
+            return
+        }
+        var description
+        try {
+            description = JSON.parse(text)
+            if (description === null || typeof description !== "object" || !Array.isArray(description.data))
+                throw new Error("\"data\" is not an array")
+        } catch (e) {
+            var reason = e.message !== undefined ? e.message : String(e)
+            console.log(qsTr("Ошибка разбора файла %1. %2").arg(configFilePath).arg(reason))
+            showError(qsTr("Ошибка"), qsTr("Ошибка формата файла конфигурации %1. %2").arg(configFilePath).arg(reason),
+                      false)
+            return
+        }
+        description.data.forEach(prepareVariable)
+        if (!DATA.loadFromObj(description))
+            return
+        console.log("Data source loaded from object")
+        var modbus = DATA.getTransport("modbus")
+        if (!modbus || !connection)
+            return
+        if (connection.protocol === "RS485") {
+            modbus.port = connection.port
+            modbus.baudrate = connection.baudrate
+            modbus.parity = connection.parity
+        } else {
+            modbus.devIP = connection.devIP
+        }
+    }
+
+    function dsToListModel(model) {
+        model.clear()
+        var group = ""
+        var list = DATA.varList
+        for (var i = 0; i < list.length; ++i) {
+            var variable = list[i]
+            var value = variable.value
+            console.log("dsToListModel " + variable.objectName + "  " + typeof value)
+            var variableGroup = variable.getProperty("group")
+            if (variableGroup !== undefined && variableGroup !== null && variableGroup !== "" && variableGroup !== group) {
+                group = String(variableGroup)
+                model.append({ name: group, val: 0, type: -1, comment: "", min: 0, max: 0, decimal: 0,
+                               hasgroup: true })
+            }
+            var range = variable.getRangeValue()
+            var comment = variable.getProperty("description")
+            model.append({
+                name: variable.objectName,
+                val: Number(value),
+                type: editorKind(variable.dataType),
+                comment: comment === undefined || comment === null ? "" : String(comment),
+                min: Number(range.min),
+                max: Number(range.max),
+                decimal: Number(range.decimal),
+                hasgroup: false
+            })
+        }
+    }
+
+    function listModelToDS(model) {
+        for (var i = 0; i < model.count; ++i) {
+            var row = model.get(i)
+            if (row.hasgroup)
+                continue
+            var variable = DATA.variable(row.name)
+            if (variable)
+                variable.value = row.val
+        }
+    }
+
+    function onApply() {
+        listModelToDS(tableModel)
+    }
+
+    function onActivated(direction) {
+        if (direction === true) {
+            DATA.clear()
+            instanceModel()
+        }
+        dsToListModel(tableModel)
+    }
+
+    function onForward() {
+        console.log("ConfigTableForm onForward()")
+        return false
+    }
+
+    // A description without Modbus variables has no Modbus link: nothing would end the wait.
+    function hasModbus() {
+        return !!DATA.getTransport("modbus")
+    }
+
+    function writeToDevice() {
+        if (!hasModbus()) {
+            showError(qsTr("Ошибка"), "Не удалось записать настройки в контроллер", false)
+            return
+        }
+        DATA.syncStop("modbus")
+        DATA.syncEnd.connect(endSyncToDevice)
+        JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Запись настроек в контроллер" }, replace: false })
+        console.log("writeToDevice", DATA.syncTo("modbus"))
+    }
+
+    function readFromDevice() {
+        if (!hasModbus()) {
+            showError(qsTr("Ошибка"), "Не удалось прочитать настройки из контроллера", false)
+            return
+        }
+        JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Чтение настроек из контроллера" }, replace: false })
+        DATA.syncEnd.connect(endSyncFromDevice)
+        DATA.syncFrom("modbus")
+        dsToListModel(tableModel)
+    }
+
+    function endDeviceSync(handler, ok, detail) {
+        DATA.syncStop("modbus")
+        DATA.syncEnd.disconnect(handler)
+        if (ok)
+            JSL.ui.previos()
+        else
+            showError(qsTr("Ошибка"), detail, true)
+    }
+
+    function endSyncToDevice(ok) {
+        endDeviceSync(endSyncToDevice, ok, "Не удалось записать настройки в контроллер")
+    }
+
+    function endSyncFromDevice(ok) {
+        endDeviceSync(endSyncFromDevice, ok, "Не удалось прочитать настройки из контроллера")
+    }
+
+    // Without variables there is no file link either, and so no end to wait for.
+    function startFileSync(toFile, text) {
+        if (!DATA.getTransport("file"))
+            return false
+        DATA.syncEnd.connect(endSyncFile)
+        JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: text }, replace: false })
+        if (toFile)
+            DATA.syncTo("file")
+        else
+            DATA.syncFrom("file")
+        return true
+    }
+
+    function writeToFile() {
+        startFileSync(true, "Запись настроек в файл")
+    }
+
+    function readFromFile() {
+        if (startFileSync(false, "Чтение настроек из файла"))
+            dsToListModel(tableModel)
+    }
+
+    function endSyncFile(ok) {
+        DATA.syncEnd.disconnect(endSyncFile)
+        JSL.ui.previos()
+    }
+
+    title: qsTr("Конфигурирование")
+    listView.model: tableModel
+
+    saveFileButton.onClicked: {
+        onApply()
+        writeToFile()
+    }
+    readFileButton.onClicked: readFromFile()
+    saveDeviceButton.onClicked: {
+        onApply()
+        writeToDevice()
+    }
+    readDeviceButton.onClicked: readFromDevice()
+
+    Component.onCompleted: forwardUrl = "qrc:/ConfigDevSearch.qml"
+
+    Component.onDestruction: {
+        DATA.syncEnd.disconnect(endSyncToDevice)
+        DATA.syncEnd.disconnect(endSyncFromDevice)
+        DATA.syncEnd.disconnect(endSyncFile)
+    }
+}

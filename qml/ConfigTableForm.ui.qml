@@ -1,0 +1,211 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import QtQuick.Layouts
+
+Page {
+    id: page
+
+    property alias listView: listView
+    property alias saveFileButton: saveFileButton
+    property alias readFileButton: readFileButton
+    property alias saveDeviceButton: saveDeviceButton
+    property alias readDeviceButton: readDeviceButton
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 5
+
+        ListView {
+            id: listView
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 20
+            Layout.bottomMargin: 0
+            spacing: 5
+            // Room for the horizontal scroll bar under the last row.
+            bottomMargin: 16
+            contentWidth: 800
+            flickableDirection: Flickable.AutoFlickDirection
+            clip: true
+            headerPositioning: ListView.OverlayHeader
+
+            ScrollBar.vertical: ScrollBar {
+                active: listView.contentHeight > listView.height
+            }
+            ScrollBar.horizontal: ScrollBar {
+                active: true
+            }
+
+            header: Rectangle {
+                z: 2
+                width: Math.max(listView.width, listView.contentWidth)
+                height: 52
+                color: page.Universal.background
+
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: 20
+
+                    Label {
+                        Layout.preferredWidth: 120
+                        text: qsTr("Параметр")
+                        font.bold: true
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        Layout.preferredWidth: 200
+                        text: qsTr("Значение")
+                        font.bold: true
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: qsTr("Комментарий")
+                        font.bold: true
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+
+            delegate: Loader {
+                id: row
+
+                required property var model
+                required property int index
+                required property bool hasgroup
+
+                width: Math.max(listView.width, listView.contentWidth)
+                sourceComponent: hasgroup ? groupRow : variableRow
+
+                Component {
+                    id: groupRow
+
+                    GroupBox {
+                        objectName: "groupRow"
+                        height: 32
+                        title: row.model.name
+                        topPadding: 0
+                        bottomPadding: 0
+                        background: Rectangle {
+                            y: parent.height - 1
+                            width: parent.width
+                            height: 1
+                            color: page.palette.mid
+                        }
+                    }
+                }
+
+                Component {
+                    id: variableRow
+
+                    RowLayout {
+                        objectName: "variableRow"
+                        spacing: 20
+
+                        Label {
+                            Layout.preferredWidth: 120
+                            text: row.model.name
+                            elide: Text.ElideRight
+                        }
+                        Loader {
+                            Layout.preferredWidth: 200
+                            sourceComponent: row.model.type === 0 ? checkEditor
+                                           : row.model.type === 2 ? decimalEditor : spinEditor
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: row.model.comment
+                            wrapMode: Text.WordWrap
+                        }
+                    }
+                }
+
+                Component {
+                    id: checkEditor
+
+                    CheckBox {
+                        objectName: "checkEditor"
+                        checked: row.model.val !== 0
+                        onToggled: row.model.val = checked ? 1 : 0
+                    }
+                }
+
+                Component {
+                    id: spinEditor
+
+                    SpinBox {
+                        objectName: "spinEditor"
+                        width: 200
+                        editable: true
+                        // A spin box counts in 32 bits; wider types keep to that range.
+                        from: Math.max(row.model.min, -2147483648)
+                        to: Math.min(row.model.max, 2147483647)
+                        value: row.model.val
+                        onValueModified: row.model.val = value
+                    }
+                }
+
+                Component {
+                    id: decimalEditor
+
+                    TextField {
+                        objectName: "decimalEditor"
+                        width: 200
+                        text: Number(row.model.val).toFixed(row.model.decimal)
+                        validator: DoubleValidator {
+                            locale: "C"
+                            bottom: row.model.min
+                            top: row.model.max
+                            decimals: row.model.decimal
+                            notation: DoubleValidator.StandardNotation
+                        }
+                        onEditingFinished: {
+                            var parsed = Number.NaN
+                            try {
+                                parsed = Number.fromLocaleString(Qt.locale("C"), text)
+                            } catch (e) {
+                                parsed = Number.NaN
+                            }
+                            if (!isNaN(parsed))
+                                row.model.val = parsed
+                        }
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 32
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.bottomMargin: 5
+            spacing: 5
+
+            Button {
+                id: saveFileButton
+                Layout.preferredHeight: 32
+                text: qsTr("Сохранить в файл")
+            }
+            Button {
+                id: readFileButton
+                Layout.preferredHeight: 32
+                text: qsTr("Прочитать из файла")
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Button {
+                id: saveDeviceButton
+                Layout.preferredHeight: 32
+                text: qsTr("Сохранить в устройство")
+            }
+            Button {
+                id: readDeviceButton
+                Layout.preferredHeight: 32
+                text: qsTr("Прочитать из устройства")
+            }
+        }
+    }
+}

@@ -1,0 +1,416 @@
+import QtQuick
+import QtQuick.Controls
+import Orvix 1.0 as Orvix
+import Brantel 1.0 as Brantel
+import "logic.js" as JSL
+
+// Host of the DUI pages. They reach it as `app` and read the members a cloud session
+// would give them; here those are fixed: one navigation group with owner rights, no
+// personalisation, no alarms.
+Page {
+    id: app
+
+    required property bool isConstructor
+    required property string start
+    required property Brantel.CloudDevice device
+    required property string entropy
+    property string configFile
+    property var connection
+    property var settings
+    property var parameters
+    property bool showPreloads: true
+    property string currentUrl: "qrc:/Constructor.qml"
+
+    property string previosCaption: qsTr("<<< Закрыть")
+    property bool previosVisible: false
+    property string forwardCaption: qsTr("Закрыть")
+    property bool forwardVisible: true
+    property var toolbarButtons: [
+        { icon: "qrc:/resources/save.svg", text: qsTr("Сохранить данные в файл"),
+          action: function () { app.writeToFile() } },
+        { icon: "qrc:/resources/open.svg", text: qsTr("Прочитать из файла"),
+          action: function () { app.readFromFile() } }
+    ]
+
+    property var hmiScreenId: null
+    property var selectedItems: []
+    property string deviceHash
+
+    property alias stack: stackView
+    property alias toast: toastLabel
+    property alias group: navigationGroup
+    property alias navigation: navigationResource
+    property alias style: styleObject
+    property alias cloud: cloudObject
+    property alias menu: menuObject
+    property alias navMoveContainer: moveContainer
+
+    // Handlers of DATA.syncEnd still waiting, so that a closed host leaves none behind.
+    property var pendingEnds: []
+
+    signal selectItem(string itemEditorName, int modifiers)
+    signal propertyItem(string itemEditorName)
+
+    function setSelectedItems(items) {
+        selectedItems = items
+    }
+
+    function createTimer(page, interval, repeat, running) {
+        var timer = Qt.createQmlObject("import QtQuick; Timer {}", page, "createTimer")
+        timer.interval = interval === undefined ? 1000 : interval
+        timer.repeat = repeat === undefined ? true : repeat
+        timer.running = running === undefined ? true : running
+        return timer
+    }
+
+    function calcDeviceHash() {
+        deviceHash = DATA.calcHash()
+    }
+
+    function listen(handler) {
+        DATA.syncEnd.connect(handler)
+        pendingEnds = pendingEnds.concat([handler])
+    }
+
+    function unlisten(handler) {
+        var at = pendingEnds.indexOf(handler)
+        if (at < 0)
+            return
+        DATA.syncEnd.disconnect(handler)
+        var rest = pendingEnds.slice()
+        rest.splice(at, 1)
+        pendingEnds = rest
+    }
+
+    function topIsError() {
+        return JSL.ui.nav.currentItem instanceof ErrorMsg
+    }
+
+    function showError(detail, replace) {
+        JSL.ui.error({
+            title: qsTr("Внимание"),
+            msgTitle: qsTr("Ошибка"),
+            msgDetail: detail,
+            previos: qsTr("<<< Назад"),
+            replace: replace
+        })
+    }
+
+    // A page that is gone leaves a null or empty wrapper behind.
+    function alive(item) {
+        return item !== null && item !== undefined && item.lock !== undefined
+    }
+
+    function asyncReadFromDevice(page, groupName, delay) {
+        var timer = null
+        var endStep = function (ok) {
+            app.unlisten(endStep)
+            if (ok) {
+                app.calcDeviceHash()
+            } else if (!app.topIsError()) {
+                // A device that stays silent fails every read; one message is enough.
+                app.showError(qsTr("Не удалось прочитать настройки из устройства"), false)
+            }
+            if (!delay) {
+                if (app.alive(page))
+                    page.lock.hide()
+            } else if (timer && app.alive(page)) {
+                timer.restart()
+            }
+            DATA.resume()
+        }
+        var readStep = function (tag) {
+            console.log("asyncReadFromDevice", tag)
+            app.unlisten(endStep)
+            DATA.suspend()
+            // Without Modbus variables no read would ever end.
+            if (!DATA.getTransport("modbus")) {
+                endStep(false)
+                return
+            }
+            app.listen(endStep)
+            console.log("asyncReadFromDevice syncFrom", DATA.syncFrom("modbus", ["Main1", "Main2"]))
+        }
+        if (!delay) {
+            page.lock.show(qsTr("Подождите, идет загрузка переменных из устройства"))
+        } else {
+            timer = createTimer(page, delay, false, false)
+            timer.triggered.connect(function () { readStep("delayed") })
+        }
+        readStep("initial")
+    }
+
+    function asyncWriteToDevice(page, groupName) {
+        var endStep = function (ok) {
+            DATA.syncStop("modbus")
+            app.unlisten(endStep)
+            if (ok)
+                app.calcDeviceHash()
+            else
+                app.showError(qsTr("Не удалось записать переменные в устройство"), false)
+            if (app.alive(page))
+                page.lock.hide()
+            DATA.resume()
+        }
+        page.lock.show(qsTr("Подождите, идет запись переменных в устройства"))
+        app.unlisten(endStep)
+        DATA.suspend()
+        if (!DATA.getTransport("modbus")) {
+            endStep(false)
+            return
+        }
+        app.listen(endStep)
+        var names = groupName === "" || groupName === undefined || groupName === null ? undefined : groupName
+        console.log("asyncWriteToDevice syncTo", DATA.syncTo("modbus", names))
+    }
+
+    function endSyncFile(ok) {
+        unlisten(endSyncFile)
+        if (ok)
+            JSL.ui.previos()
+        else
+            showError("Ошибка чтения/сохранения файла конфигурации", true)
+        DATA.resume()
+    }
+
+    function fileSync(toFile, text) {
+        DATA.suspend()
+        listen(endSyncFile)
+        JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: text }, replace: false })
+        // An empty screen has no configuration link, and nothing would end the wait.
+        if (!DATA.getTransport("constructorfile")) {
+            endSyncFile(false)
+            return
+        }
+        if (toFile)
+            DATA.syncTo("constructorfile")
+        else
+            DATA.syncFrom("constructorfile")
+    }
+
+    function writeToFile() {
+        fileSync(true, "Запись настроек в файл")
+    }
+
+    function readFromFile() {
+        fileSync(false, "Чтение настроек из файла")
+    }
+
+    function onForward() {
+        JSL.ui.previos()
+        return true
+    }
+
+    function onActivated(direction) {
+    }
+
+    // The page takes its size from the stack only after it is complete: the style keeps
+    // the first size the page has.
+    function takeStyleSize() {
+        if (styleObject.sized || app.width <= 0 || app.height <= 0)
+            return
+        styleObject.sized = true
+        if (styleObject.isMobile) {
+            styleObject.height = Math.max(app.width, app.height)
+            styleObject.width = Math.min(app.width, app.height)
+        } else {
+            styleObject.width = app.width
+            styleObject.height = app.height
+        }
+    }
+
+    title: qsTr("Конфигурирование")
+    background: Item {}
+
+    onWidthChanged: takeStyleSize()
+    onHeightChanged: takeStyleSize()
+
+    Component.onCompleted: {
+        takeStyleSize()
+        DATA.clear()
+        var serial = !!connection && connection.protocol === "RS485"
+        device.address = serial ? connection.addr : 0
+        device.setDUIProject(configFile)
+        var modbus = DATA.getTransport("modbus")
+        if (modbus && connection) {
+            if (serial) {
+                modbus.port = connection.port
+                modbus.baudrate = connection.baudrate
+                modbus.parity = connection.parity
+            } else {
+                modbus.devIP = connection.devIP
+            }
+        }
+        var configuration = DATA.getTransport("constructorfile")
+        if (configuration)
+            configuration.duiFile = device.duiFile
+        stackView.push("qrc:/vcontrol/Pages/DUI.qml",
+                       { device: device, group: navigationGroup, hmiScreenId: null },
+                       StackView.Immediate)
+    }
+
+    Component.onDestruction: {
+        var ends = pendingEnds
+        for (var i = 0; i < ends.length; ++i)
+            DATA.syncEnd.disconnect(ends[i])
+        pendingEnds = []
+        DATA.syncStop()
+        DATA.clear()
+    }
+
+    Orvix.CloudGroup {
+        id: navigationGroup
+
+        property string name: qsTr("Навигация")
+        property int id: -1
+        property int rights: Orvix.CloudMember.Owner
+        property var privileges: []
+
+        function resource(name) {
+            return name === "navigation" ? navigationResource : undefined
+        }
+    }
+
+    Orvix.CloudResource {
+        id: navigationResource
+
+        property var asJsonValue: [app.device.toJsonObject()]
+    }
+
+    QtObject {
+        id: styleObject
+
+        property bool sized: false
+        property real width: 0
+        property real height: 0
+        readonly property real outer: Math.max(width, height)
+        readonly property real inner: Math.min(width, height)
+        readonly property bool isMobile: false
+        readonly property bool highlightCurrentFocus: Qt.platform.os === "tvos"
+    }
+
+    QtObject {
+        id: cloudObject
+
+        property var alarmNotifyDevices: []
+        readonly property QtObject navigations: QtObject {
+            property var rootNavigation: navigationResource.asJsonValue
+        }
+
+        function removePersonalization(path) {
+        }
+
+        function setPersonalization(path, value) {
+        }
+
+        function group(groupId) {
+            return navigationGroup
+        }
+    }
+
+    QtObject {
+        id: menuObject
+
+        function setChecked(name) {
+        }
+    }
+
+    QtObject {
+        id: moveContainer
+
+        property int groupUID: -1
+        property var items: []
+        readonly property int count: items ? items.length : 0
+        property bool moving: false
+
+        function highlight(type, uid) {
+            var list = items ? items : []
+            for (var i = 0; i < list.length; ++i) {
+                if (list[i] && list[i].type === type && list[i].uid === uid)
+                    return false
+            }
+            return type === "group"
+        }
+    }
+
+    StackView {
+        id: stackView
+
+        function popToPageType(type, operation, fromEnd) {
+            if (operation === undefined)
+                operation = StackView.Immediate
+            if (fromEnd === undefined)
+                fromEnd = true
+            if (fromEnd) {
+                for (var i = depth - 1; i >= 0; --i) {
+                    var page = get(i, StackView.DontLoad)
+                    if (page instanceof type) {
+                        if (depth > 1)
+                            pop(page, operation)
+                        return
+                    }
+                }
+                return
+            }
+            for (var j = 0; j < depth; ++j) {
+                var lower = get(j, StackView.DontLoad)
+                if (lower instanceof type) {
+                    pop(lower, operation)
+                    return
+                }
+            }
+        }
+
+        function pushOverlay(item, properties, operation) {
+            var current = currentItem
+            if (!current || current.overlayEnabled === undefined)
+                return null
+            current.overlayEnabled = true
+            return operation === undefined ? push(item, properties) : push(item, properties, operation)
+        }
+
+        anchors.fill: parent
+    }
+
+    Label {
+        id: toastLabel
+
+        function show(message) {
+            text = message
+            opacity = 1
+            toastTimer.restart()
+        }
+
+        function hide() {
+            toastTimer.stop()
+            opacity = 0
+        }
+
+        anchors.horizontalCenter: stackView.horizontalCenter
+        anchors.bottom: stackView.bottom
+        anchors.bottomMargin: 32
+        width: Math.min(implicitWidth, stackView.width - 32)
+        z: 1
+        padding: 16
+        opacity: 0
+        visible: opacity !== 0
+        color: "black"
+        font.pointSize: 16
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        background: Rectangle {
+            color: "white"
+            radius: 10
+        }
+
+        Behavior on opacity {
+            NumberAnimation {}
+        }
+
+        Timer {
+            id: toastTimer
+            interval: 2500
+            onTriggered: toastLabel.hide()
+        }
+    }
+}

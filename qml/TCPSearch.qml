@@ -1,0 +1,205 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import QtQuick.Layouts
+import "logic.js" as JSL
+import "devices.js" as DEVICES
+
+// Lists the maker's devices on the local network and opens the chosen one.
+Page {
+    id: page
+
+    property string forwardCaption: qsTr("Далее >>>")
+    property bool forwardVisible: false
+    property string forwardUrl: "qrc:/DevInfo.qml"
+    property var forwardParams: ({})
+    property string previosCaption: qsTr("<<< Отмена")
+    property bool previosVisible: true
+    property alias deviceModel: deviceModel
+    property alias progress: progressLabel.text
+    property alias list: list
+    property bool searching: true
+
+    signal leaving()
+
+    function textPairing(parameters, modbusTcpAccess) {
+        var result = window.isPairing(parameters, modbusTcpAccess)
+        return result === 1 ? "есть" : (result === -1 ? "не требуется" : "нет")
+    }
+
+    // Rows keep the record as JSON text: a list model would turn its arrays into models.
+    function recordAt(i) {
+        return JSON.parse(deviceModel.get(i).json)
+    }
+
+    function onFound(record) {
+        if (record.error !== undefined && record.error !== 0)
+            return
+        var ip = record.connection.devIP
+        var row = { devIP: ip, json: JSON.stringify(record) }
+        for (var i = 0; i < deviceModel.count; ++i) {
+            var rowIp = deviceModel.get(i).devIP
+            if (rowIp === ip)
+                return
+            if (rowIp > ip) {
+                deviceModel.insert(i, row)
+                return
+            }
+        }
+        deviceModel.append(row)
+    }
+
+    function onTimeout() {
+        searching = false
+        if (deviceModel.count > 0) {
+            statusLabel.text = "Выберите контроллер из списка найденных и нажмите Далее>>>"
+            forwardVisible = true
+        } else {
+            statusLabel.text = "Не обнаружено ни одного контроллера"
+        }
+    }
+
+    function onForward() {
+        if (list.currentIndex < 0)
+            return true
+        var copy = recordAt(list.currentIndex)
+        if (!(copy.parameters.hwType in DEVICES.devices))
+            return true
+        appSettings.protocol = "Ethernet"
+        var modbusTcpAccess = copy.settings ? copy.settings.modbusTcpAccess : undefined
+        if (window.isPairing(copy.parameters, modbusTcpAccess) === 0) {
+            copy.forwardUrl = "qrc:/DevInfo.qml"
+            JSL.ui.forward({ url: "qrc:/Pairing.qml", params: copy, replace: false })
+        } else {
+            JSL.ui.forward({ url: "qrc:/DevInfo.qml", params: copy, replace: false })
+        }
+        return true
+    }
+
+    title: qsTr("Поиск контроллеров")
+
+    Component.onCompleted: {
+        deviceModel.clear()
+        TCPMNG.resetCallbacks()
+        TCPMNG.foundDevice.connect(page.onFound)
+        TCPMNG.timeoutFindDevice.connect(page.onTimeout)
+        page.leaving.connect(TCPMNG.abortSearch)
+        TCPMNG.mbSearch()
+    }
+
+    Component.onDestruction: {
+        TCPMNG.foundDevice.disconnect(page.onFound)
+        TCPMNG.timeoutFindDevice.disconnect(page.onTimeout)
+        page.leaving()
+    }
+
+    ListModel {
+        id: deviceModel
+    }
+
+    Label {
+        id: statusLabel
+        objectName: "status"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: -198
+        font.pointSize: 10
+        text: qsTr("Поиск контроллеров...")
+    }
+
+    BusyIndicator {
+        width: 32
+        height: 32
+        anchors.right: statusLabel.left
+        anchors.rightMargin: 32
+        anchors.verticalCenter: statusLabel.verticalCenter
+        visible: page.searching
+        running: visible
+    }
+
+    Label {
+        id: progressLabel
+        width: 158
+        height: 20
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: -155
+        horizontalAlignment: Text.AlignHCenter
+    }
+
+    component Cell: Label {
+        Layout.preferredWidth: 100
+        Layout.fillHeight: true
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    ListView {
+        id: list
+        objectName: "deviceList"
+        anchors.top: progressLabel.bottom
+        anchors.topMargin: 10
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 10
+        clip: true
+        model: deviceModel
+        headerPositioning: ListView.OverlayHeader
+        highlightMoveDuration: 0
+        highlight: Rectangle { color: list.palette.highlight; opacity: 0.5 }
+
+        header: Rectangle {
+            z: 2
+            width: list.width
+            height: 52
+            color: page.Universal.background
+            RowLayout {
+                anchors.fill: parent
+                spacing: 10
+                Cell { Layout.preferredWidth: 200; font.bold: true; text: qsTr("Имя контроллера") }
+                Cell { font.bold: true; text: qsTr("Тип") }
+                Cell { Layout.preferredWidth: 120; font.bold: true; text: qsTr("IP адрес") }
+                Cell { font.bold: true; text: qsTr("Версия") }
+                Cell { Layout.preferredWidth: 130; font.bold: true; text: qsTr("Версия проекта") }
+                Cell { Layout.fillWidth: true; font.bold: true; text: qsTr("Сопряжение") }
+            }
+        }
+
+        delegate: Item {
+            id: row
+            required property string json
+            required property int index
+            readonly property var record: JSON.parse(json)
+            readonly property bool known: record.parameters.hwType in DEVICES.devices
+
+            width: list.width
+            height: 32
+
+            RowLayout {
+                anchors.fill: parent
+                spacing: 10
+                Cell { Layout.preferredWidth: 200; font.bold: true; text: row.record.connection.devName || "" }
+                Cell { text: row.known ? DEVICES.devices[row.record.parameters.hwType].caption : "неизвестный" }
+                Cell { Layout.preferredWidth: 120; text: row.record.connection.devIP }
+                Cell { text: row.known ? "v " + row.record.parameters.ver + "." + row.record.parameters.build : "" }
+                Cell {
+                    Layout.preferredWidth: 130
+                    text: row.known && row.record.parameters.invalidProject !== true
+                          ? "v " + row.record.parameters.swVersion + "." + row.record.parameters.swBuild : ""
+                }
+                Cell {
+                    Layout.fillWidth: true
+                    text: row.known ? page.textPairing(row.record.parameters,
+                                                       row.record.settings ? row.record.settings.modbusTcpAccess : undefined) : ""
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: list.currentIndex = row.index
+            }
+        }
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Brantel
+import "../Components"
+
+// One bit of a device variable as a switch.
+DUIItem {
+    id: control
+
+    property int bit: 0
+    property var caption: null
+    property var variable: null
+    property bool readOnly: false
+    property bool animated: false
+
+    readonly property string variableName: control.props.variable === undefined || control.props.variable === null
+                                           ? "" : String(control.props.variable)
+    readonly property var target: control.device ? control.device.hmiVariable(control.variableName) : null
+    // Until the device's value has arrived the other bits are unknown, so a flip would write them wrong.
+    readonly property bool known: control.target !== null && control.target.valid === true
+
+    function flip() {
+        const target = control.device ? control.device.hmiVariable(control.variableName) : null
+        if (!target || target.valid !== true)
+            return
+        target.value = Number(target.value) ^ (1 << control.bit)
+        if (control.device.dataSource)
+            control.device.dataSource.syncTo("modbus", control.variableName)
+    }
+
+    enabled: !control.readOnly
+
+    onVariableChanged: {
+        if (control.variable !== null && control.variable !== undefined && !control.animated)
+            Qt.callLater(function() { control.animated = true })
+    }
+
+    contentDUIItem: RowLayout {
+        VSwitch {
+            objectName: "switch"
+            Layout.fillWidth: control.props.compact !== 2
+            enabled: control.known
+            text: control.caption === null || control.caption === undefined ? "" : String(control.caption)
+            color: control.color
+            animated: control.animated
+            checked: (Number(control.variable) & (1 << control.bit)) !== 0
+            font: control.font
+            onToggled: control.flip()
+        }
+    }
+}

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import "qrc:/logic.js" as JSL
+import "../../common"
+
+// Every page of the wizard and the schema selection page, in Russian and in English.
+DeviceHost {
+    id: host
+
+    readonly property string folder: "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/"
+
+    TestCase {
+        id: test
+        name: "HvacPageShots"
+        when: windowShown
+
+        function initTestCase() {
+            verify(SIM.start())
+            var block = []
+            for (var r = 2000; r <= 2025; ++r)
+                block.push(r - 1990)
+            block[0] = 5
+            block[19] = 0x41C8; block[20] = 0
+            block[21] = 0x4220; block[22] = 0
+            block[23] = 0x40C0; block[24] = 0
+            verify(SIM.setCoils(1, [1]))
+            verify(SIM.setHolding(2000, block))
+        }
+
+        function cleanupTestCase() {
+            INFO.applayTranslator("ru")
+        }
+
+        function shoot(name, language) {
+            tryCompare(host.stackView, "busy", false)
+            waitForRendering(host)
+            grabImage(host).save(screenshotDir + "/" + name + "_" + language + ".png")
+        }
+
+        function forwardTo(file) {
+            verify(host.forward())
+            tryCompare(test, "pageFile", file, 10000)
+            tryCompare(host.stackView, "busy", false)
+        }
+
+        property string pageFile: host.page && typeof host.page.currentUrl === "string"
+                                  ? host.page.currentUrl.replace(host.folder, "") : ""
+
+        function radio(text) {
+            var found = null
+            function walk(item) {
+                for (var i = 0; i < item.children.length; ++i) {
+                    var child = item.children[i]
+                    if (child instanceof RadioButton && child.text === text)
+                        found = child
+                    walk(child)
+                }
+            }
+            walk(host.page)
+            return found
+        }
+
+        function connection() {
+            return { "connection": { "protocol": "TCP", "devIP": SIM.address, "addr": 1 },
+                     "parameters": { "uid": "" } }
+        }
+
+        function test_pages_data() {
+            return [{ tag: "ru", language: "ru" }, { tag: "en", language: "en" }]
+        }
+
+        function test_pages(data) {
+            INFO.applayTranslator(data.language)
+            var l = data.language
+            host.openEntry(host.folder + "ConfigWizardStart.qml", connection())
+            tryCompare(test, "pageFile", "ConfigWizardStart.qml", 10000)
+            tryCompare(host.page, "forwardVisible", true, 10000)
+            shoot("01_start", l)
+            forwardTo("ConfigWizardAddHeater.qml")
+            shoot("02_heater", l)
+            forwardTo("ConfigWizardAddHeaterDetails.qml")
+            shoot("03_heater_details_electric", l)
+            forwardTo("ConfigWizardAddCooler.qml")
+            mouseClick(radio(qsTranslate("WizardData", "Фреоновый")))
+            shoot("04_cooler", l)
+            forwardTo("ConfigWizardAddCoolerDetails.qml")
+            shoot("05_cooler_details", l)
+            forwardTo("ConfigWizardAddFanDetails.qml")
+            shoot("06_fan", l)
+            forwardTo("ConfigWizardAddDetails.qml")
+            shoot("07_details", l)
+            forwardTo("ConfigWizardFinal.qml")
+            shoot("08_final_schema3", l)
+
+            // The water heater's own section, the liquid cooler and a described schema.
+            host.openEntry(host.folder + "ConfigWizardStart.qml", connection())
+            tryCompare(test, "pageFile", "ConfigWizardStart.qml", 10000)
+            tryCompare(host.page, "forwardVisible", true, 10000)
+            forwardTo("ConfigWizardAddHeater.qml")
+            mouseClick(radio(qsTranslate("WizardData", "Жидкостный")))
+            shoot("09_heater_water", l)
+            forwardTo("ConfigWizardAddHeaterDetails.qml")
+            shoot("10_heater_details_water", l)
+            forwardTo("ConfigWizardAddCooler.qml")
+            mouseClick(radio(qsTranslate("WizardData", "Жидкостный")))
+            shoot("11_cooler_liquid", l)
+            forwardTo("ConfigWizardAddCoolerDetails.qml")
+            forwardTo("ConfigWizardAddFanDetails.qml")
+            forwardTo("ConfigWizardAddDetails.qml")
+            forwardTo("ConfigWizardFinal.qml")
+            shoot("12_final_schema6", l)
+
+            host.openEntry(host.folder + "Config.qml", connection())
+            tryCompare(test, "pageFile", "Config.qml", 10000)
+            tryCompare(host.page, "forwardVisible", true, 10000)
+            shoot("13_config", l)
+        }
+    }
+}

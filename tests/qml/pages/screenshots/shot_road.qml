@@ -1,0 +1,89 @@
+import QtQuick
+import QtTest
+import "qrc:/logic.js" as JSL
+
+// The device road, page by page, in both languages.
+Item {
+    width: 100
+    height: 100
+
+    TestCase {
+        name: "ShotRoad"
+        when: windowShown
+
+        property var window: null
+
+        function settle() {
+            tryCompare(JSL.ui.nav, "busy", false)
+            waitForRendering(window.contentItem)
+        }
+
+        function save(name) {
+            settle()
+            grabImage(window.contentItem).save(screenshotDir + "/" + name + ".png")
+        }
+
+        function open(url, props) {
+            JSL.ui.forward({ url: url, params: props, replace: false })
+            settle()
+            return JSL.ui.nav.currentItem
+        }
+
+        function netRecord(ip, hw, name) {
+            return { error: 0, connection: { protocol: "Ethernet", devIP: ip, devName: name },
+                     parameters: { hwType: hw, ver: 3, build: 35, swVersion: 4, swBuild: 12, invalidProject: false,
+                                   uid: "shot" + ip, swGuid: "" },
+                     settings: { modbusTcpAccess: 0 } }
+        }
+
+        function shoot(lang) {
+            INFO.applayTranslator(lang)
+            SPMNG.ports = [{ name: "COM3" }, { name: "COM4" }]
+            window = Qt.createComponent("qrc:/main.qml").createObject(null)
+            window.width = 1024
+            window.height = 768
+            settle()
+            var search = open("qrc:/ConfigDevSearch.qml", {})
+            search.checkBox.checked = true
+            waitForItemPolished(search.devMBAddr.parent)
+            save("road_searchsettings_" + lang)
+            var com = open("qrc:/ComSearch.qml", { connection: { protocol: "RS485", port: "COM3", baudrate: "9600", parity: 2 } })
+            SPMNG.progressSearch({ position: 4, count: 24, baudrate: 19200, parity: "чет" })
+            save("road_comsearch_" + lang)
+            JSL.ui.nav.pop(null)
+            var net = open("qrc:/TCPSearch.qml", {})
+            TCPMNG.foundDevice(netRecord("192.168.1.10", 4867, "boiler-room"))
+            TCPMNG.foundDevice(netRecord("192.168.1.2", 12544, "hall panel"))
+            TCPMNG.foundDevice(netRecord("192.168.1.9", 4097, "unknown"))
+            TCPMNG.timeoutFindDevice()
+            net.list.currentIndex = 1
+            save("road_tcpsearch_" + lang)
+            open("qrc:/Pairing.qml", { connection: { devIP: "192.168.1.10" }, parameters: { uid: "x" }, settings: {} })
+            save("road_pairing_" + lang)
+            var pairing = open("qrc:/PairingTCPDevice.qml", { connection: { devIP: "192.168.1.10" }, parameters: { uid: "x" },
+                                                              settings: { identification: { web: { password: "1" } } } })
+            TCPMNG.errorPairing("Проверьте правильность ввода пароля.")
+            save("road_pairingprogress_" + lang)
+            JSL.ui.nav.pop(null)
+            open("qrc:/DevInfo.qml", { connection: { protocol: "RS485", port: "COM3", addr: 12, baudrate: 1200, parity: 2 },
+                                       parameters: { hwType: 12544, ver: 5, build: 90, swGuid: "c21d14c83c564a8b950e0bb5e78bec97",
+                                                     swVersion: 4, swBuild: 10, invalidProject: false, uid: "s" } })
+            save("road_devinfo_serial_" + lang)
+            open("qrc:/DevInfo.qml", netRecord("192.168.1.10", 4867, "boiler-room"))
+            save("road_devinfo_network_" + lang)
+            var fw = open("qrc:/LoadFirwareProcess.qml", { connection: { devIP: "192.168.1.10" }, parameters: { uid: "u" },
+                                                           settings: {}, firmwarePath: ":/x" })
+            TCPMNG.uploadProgress("u", 400000, 1245184)
+            save("road_firmware_" + lang)
+            TCPMNG.uploadFinished("u", true)
+            window.destroy()
+            window = null
+        }
+
+        function test_shots() {
+            shoot("ru")
+            shoot("en")
+            INFO.applayTranslator("ru")
+        }
+    }
+}

@@ -1,0 +1,216 @@
+import QtQuick
+import QtTest
+import "qrc:/logic.js" as JSL
+
+// The network search list, the pairing page and the pairing progress page.
+MainWindowCase {
+    id: testCase
+    name: "NetworkSearch"
+
+    AppSettingsProbe { id: store }
+
+    function record(ip, hwType, extra) {
+        var r = { error: 0, errorDetail: "",
+                  connection: { protocol: "Ethernet", devIP: ip, devName: "dev-" + ip, devType: 1 },
+                  parameters: { hwType: hwType, ver: 3, build: 35, swVersion: 4, swBuild: 12,
+                                invalidProject: false, uid: "uid-" + ip },
+                  settings: { modbusTcpAccess: 0, identification: { access: [{ login: "admin", password: 7 }] } } }
+        for (var key in extra)
+            r.parameters[key] = extra[key]
+        return r
+    }
+
+    function openSearch() {
+        return forwardTo("qrc:/TCPSearch.qml")
+    }
+
+    function rowIps(page) {
+        var ips = []
+        for (var i = 0; i < page.deviceModel.count; ++i)
+            ips.push(page.recordAt(i).connection.devIP)
+        return ips
+    }
+
+    function test_list_unique_and_sorted_as_text() {
+        var page = openSearch()
+        compare(TCPMNG.calls.map(function (c) { return c.name }), ["resetCallbacks", "mbSearch"])
+        TCPMNG.foundDevice(record("192.168.1.9", 4864, { build: 1 }))
+        TCPMNG.foundDevice(record("192.168.1.10", 4864))
+        TCPMNG.foundDevice(record("192.168.1.2", 4864))
+        TCPMNG.foundDevice(record("192.168.1.9", 4864, { build: 2 }))
+        var failed = record("192.168.1.3", 4864)
+        failed.error = 5
+        TCPMNG.foundDevice(failed)
+        compare(rowIps(page), ["192.168.1.10", "192.168.1.2", "192.168.1.9"])
+        compare(page.recordAt(2).parameters.build, 1, "the first report stays")
+        // The settings document keeps its arrays through the list.
+        compare(page.recordAt(0).settings.identification.access[0].login, "admin")
+    }
+
+    function test_timeout_data() {
+        return [
+            { tag: "devices", rows: 1, text: "Выберите контроллер из списка найденных и нажмите Далее>>>", forward: true },
+            { tag: "none", rows: 0, text: "Не обнаружено ни одного контроллера", forward: false }
+        ]
+    }
+
+    function test_timeout(data) {
+        var page = openSearch()
+        if (data.rows > 0)
+            TCPMNG.foundDevice(record("10.0.0.1", 4864))
+        verify(!control("forwardButton").visible)
+        TCPMNG.timeoutFindDevice()
+        compare(findNamed(page, "status").text, data.text)
+        compare(control("forwardButton").visible, data.forward)
+        verify(!page.searching)
+        // Late reports still join the list and change nothing else.
+        TCPMNG.foundDevice(record("10.0.0.2", 4864))
+        compare(page.deviceModel.count, data.rows + 1)
+        compare(control("forwardButton").visible, data.forward)
+    }
+
+    function cellTexts(page, row) {
+        var list = page.list
+        list.currentIndex = row
+        var item = list.currentItem
+        var cells = item.children[0].children
+        var texts = []
+        for (var i = 0; i < cells.length; ++i)
+            texts.push(cells[i].text)
+        return texts
+    }
+
+    function test_cells_data() {
+        return [
+            { tag: "known, needs pairing", hw: 4864, extra: {},
+              cells: ["dev-10.0.0.1", "Koral", "10.0.0.1", "v 3.35", "v 4.12", "нет"] },
+            { tag: "paired", hw: 4864, extra: {}, paired: true,
+              cells: ["dev-10.0.0.1", "Koral", "10.0.0.1", "v 3.35", "v 4.12", "есть"] },
+            { tag: "no pairing needed", hw: 800, extra: {},
+              cells: ["dev-10.0.0.1", "Sorel", "10.0.0.1", "v 3.35", "v 4.12", "не требуется"] },
+            { tag: "damaged project", hw: 4864, extra: { invalidProject: true },
+              cells: ["dev-10.0.0.1", "Koral", "10.0.0.1", "v 3.35", "", "нет"] },
+            { tag: "unknown model", hw: 4097, extra: {},
+              cells: ["dev-10.0.0.1", "неизвестный", "10.0.0.1", "", "", ""] }
+        ]
+    }
+
+    function test_cells(data) {
+        store.setValue("Authorization/uid-10.0.0.1t", data.paired ? 11 : -1)
+        var page = openSearch()
+        TCPMNG.foundDevice(record("10.0.0.1", data.hw, data.extra))
+        compare(cellTexts(page, 0), data.cells)
+    }
+
+    function test_forward_data() {
+        return [
+            { tag: "needs pairing", hw: 4864, paired: false, top: "Pairing" },
+            { tag: "paired", hw: 4864, paired: true, top: "DevInfo" },
+            { tag: "no pairing needed", hw: 800, paired: false, top: "DevInfo" },
+            { tag: "unknown model", hw: 4097, paired: false, top: "TCPSearch" }
+        ]
+    }
+
+    function test_forward(data) {
+        store.setValue("Authorization/uid-10.0.0.7t", data.paired ? 11 : -1)
+        windowSettings().protocol = "RS485"
+        var page = openSearch()
+        TCPMNG.foundDevice(record("10.0.0.7", data.hw))
+        TCPMNG.timeoutFindDevice()
+        page.list.currentIndex = 0
+        mouseClick(control("forwardButton"))
+        waitStill()
+        var top = stack.currentItem
+        verify(String(top).indexOf(data.top) === 0, String(top))
+        compare(stack.depth, data.top === "TCPSearch" ? 2 : 3)
+        compare(windowSettings().protocol, data.top === "TCPSearch" ? "RS485" : "Ethernet")
+        if (data.top !== "TCPSearch") {
+            compare(top.connection.devIP, "10.0.0.7")
+            compare(top.settings.identification.access[0].password, 7)
+        }
+        if (data.top === "Pairing") {
+            compare(top.forwardUrl, "qrc:/DevInfo.qml")
+            compare(lastCall(TCPMNG, "showPairingCode").args, ["10.0.0.7"])
+        }
+    }
+
+    function test_back_stops_search() {
+        openSearch()
+        JSL.ui.previos()
+        waitStill()
+        tryVerify(function () { return lastCall(TCPMNG, "abortSearch") !== null })
+        TCPMNG.timeoutFindDevice()
+        TCPMNG.foundDevice(record("10.0.0.1", 4864))
+        compare(urls(), ["qrc:/Home.qml"])
+    }
+
+    function openPairing(password) {
+        var pairing = forwardTo("qrc:/Pairing.qml", { connection: { protocol: "Ethernet", devIP: "10.0.0.8" },
+                                                      parameters: { hwType: 4864, uid: "u8" },
+                                                      settings: { modbusTcpAccess: 0 },
+                                                      forwardUrl: "qrc:/DevInfo.qml" })
+        compare(lastCall(TCPMNG, "showPairingCode").args, ["10.0.0.8"])
+        mouseClick(pairing.showPasswordBtn)
+        compare(TCPMNG.calls.filter(function (c) { return c.name === "showPairingCode" }).length, 2)
+        pairing.password = password
+        mouseClick(control("forwardButton"))
+        waitStill()
+        return stack.currentItem
+    }
+
+    function test_pairing_password_data() {
+        return [
+            { tag: "typed", password: "00123" },
+            { tag: "empty", password: "" }
+        ]
+    }
+
+    function test_pairing_password(data) {
+        var progress = openPairing(data.password)
+        verify(String(progress).indexOf("PairingTCPDevice") === 0)
+        compare(stack.depth, 2, "the pairing page is replaced")
+        compare(progress.message, "Сопряжение с контроллером...")
+        verify(progress.busyIndicator)
+        tryVerify(function () { return lastCall(TCPMNG, "pairing") !== null }, 3000)
+        compare(lastCall(TCPMNG, "pairing").args, ["10.0.0.8", data.password, "u8"])
+    }
+
+    function test_pairing_outcome_data() {
+        return [
+            { tag: "success", ok: true, text: "Успешное сопряжение" },
+            { tag: "wrong password", ok: false, error: "Проверьте правильность ввода пароля.",
+              text: "Ошибка сопряжения.Проверьте правильность ввода пароля." }
+        ]
+    }
+
+    function test_pairing_outcome(data) {
+        var below = pushPage(Qt.resolvedUrl("ActivationPage.qml"), { currentUrl: "list" })
+        var progress = openPairing("1")
+        if (data.ok)
+            TCPMNG.successPairing()
+        else
+            TCPMNG.errorPairing(data.error)
+        compare(progress.message, data.text)
+        verify(!progress.busyIndicator)
+        compare(control("forwardButton").visible, data.ok)
+        compare(control("backButton").visible, !data.ok)
+        if (data.ok) {
+            compare(control("forwardButton").text, "Вперед >>>")
+            mouseClick(control("forwardButton"))
+            waitStill()
+            verify(String(stack.currentItem).indexOf("DevInfo") === 0)
+            compare(stack.currentItem.settings.identification.web.password, "1")
+            compare(stack.get(stack.depth - 2), below, "Back from the information page returns to the list")
+        }
+    }
+
+    // The start timer goes with its page, so no request can follow.
+    function test_leaving_before_request_sends_nothing() {
+        var progress = openPairing("5")
+        verify(progress.timer)
+        JSL.ui.previos()
+        waitStill()
+        tryVerify(function () { return progress.timer !== true })
+        compare(lastCall(TCPMNG, "pairing"), null)
+    }
+}

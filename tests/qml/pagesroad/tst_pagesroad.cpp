@@ -1,0 +1,71 @@
+#include "qmlsuitesetup.h"
+
+#include "buidinfo.h"
+#include "customization.h"
+#include "datasource.h"
+#include "device.h"
+#include "ip4validator.h"
+#include "loadproject.h"
+#include "personalization.h"
+#include "qmlfileio.h"
+#include "qmodbusresponse.h"
+#include "serialportmng.h"
+#include "simdevice.h"
+#include "tcpportmng.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtQuickTest>
+
+// Every service real; the serial port manager is offered the simulated device's pty
+// through the port list's test seam.
+class RoadSetup : public QmlSuiteSetup
+{
+    Q_OBJECT
+protected:
+    void setupContext(QQmlEngine *engine) override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("QuorvelTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_pagesroad"));
+        QSettings().clear();
+        // As start-up does, before any Modbus client exists.
+        for (int code : { 0x45, 0x47, 0x64 })
+            QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(code), controllerResponseSize);
+
+        // A Koral at address 12 that answers only at 9600 baud, even parity.
+        auto *device = new SimDevice(engine);
+        QString port;
+        if (device->startPty(QStringLiteral("9600:E"), { QStringLiteral("--any-unit") })) {
+            device->command({ { QStringLiteral("cmd"), QStringLiteral("identity") },
+                              { QStringLiteral("hwType"), 4864 }, { QStringLiteral("swType"), 4 },
+                              { QStringLiteral("version"), 3 }, { QStringLiteral("build"), 35 },
+                              { QStringLiteral("uid"), QStringLiteral("00112233445566778899aabbccddeeff") } });
+            device->setBlock(0, QByteArray::fromHex("000c"));
+            port = device->ptyPath();
+            qputenv("QUORVEL_EXTRA_SERIAL_PORTS", port.toUtf8());
+        }
+
+        auto *info = new BuidInfo(engine);
+        auto *person = new Personalization(engine);
+        QQmlContext *context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("simPort"), port);
+        context->setContextProperty(QStringLiteral("INFO"), info);
+        context->setContextProperty(QStringLiteral("SPMNG"), new SerialPortMng(engine));
+        context->setContextProperty(QStringLiteral("TCPMNG"), new TCPPortMng(engine));
+        context->setContextProperty(QStringLiteral("PERSON"), person);
+        context->setContextProperty(QStringLiteral("LOADER"), new LoadProject(person, engine));
+        context->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
+        context->setContextProperty(QStringLiteral("FILEIO"), new QMLFileIo(engine));
+        context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator(engine));
+        context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString(), engine));
+        context->setContextProperty(QStringLiteral("CUSTOMIZATION"), new Customization(engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(pagesroad, RoadSetup)
+#include "tst_pagesroad.moc"

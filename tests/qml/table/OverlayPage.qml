@@ -1,0 +1,6 @@
+import QtQuick
+
+// A screen that takes overlays.
+Item {
+    property bool overlayEnabled: false
+}

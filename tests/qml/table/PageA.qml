@@ -1,0 +1,4 @@
+import QtQuick
+
+// A screen of one kind on the host's stack.
+Item {}

@@ -1,0 +1,4 @@
+import QtQuick
+
+// A screen of another kind.
+Item {}

@@ -1,0 +1,94 @@
+import QtQuick
+import QtTest
+import "qrc:/logic.js" as JSL
+
+// The parameter table and the DUI host page in the main window, in both languages.
+Item {
+    width: 100
+    height: 100
+
+    TestCase {
+        id: testCase
+        name: "ShotTable"
+        when: windowShown
+
+        property var window: null
+
+        function settle() {
+            tryCompare(JSL.ui.nav, "busy", false)
+            waitForRendering(window.contentItem)
+        }
+
+        function save(name) {
+            settle()
+            grabImage(window.contentItem).save(screenshotDir + "/" + name + ".png")
+        }
+
+        function description() {
+            var data = []
+            var types = ["ushort", "float", "bool", "int", "double"]
+            for (var i = 0; i < 14; ++i) {
+                data.push({ "name": "param" + i, "group": i < 6 ? "Основные" : "Дополнительные",
+                            "type": types[i % types.length], "value": i % types.length === 2 ? 1 : i * 1.5,
+                            "min": 0, "max": 1000, "decimal": 2,
+                            "description": i % 3 === 0 ? "Параметр номер " + i + " с пояснением подлиннее, в несколько слов" : "",
+                            "source": { "modbus": { "register": 100 + 2 * i, "period": 1000 } } })
+            }
+            return { "data": data }
+        }
+
+        function dui() {
+            return JSON.stringify({ "hmi": { "-2": {
+                "data": [{ "name": "m1", "group": "Main1", "type": "ushort", "value": 1,
+                           "source": { "modbus": { "register": 20, "period": 0 } } }],
+                "ui": { "initial": "config", "screens": { "config": { "caption": "Настройки", "content": [] } } }
+            } } })
+        }
+
+        function shoot(lang) {
+            INFO.applayTranslator(lang)
+            window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 1024, height: 768 })
+            window.width = 1024
+            window.height = 768
+            settle()
+            var path = TOOLS.tempPath("shot.json")
+            verify(TOOLS.writeFile(path, JSON.stringify(description())))
+            var connection = { "addr": 1, "port": "ttyQ0", "baudrate": 9600, "parity": 2, "protocol": "RS485" }
+            JSL.ui.forward({ url: "qrc:/ConfigTable.qml", replace: false,
+                             params: { "configFilePath": path, "connection": connection } })
+            save("configtable_" + lang)
+            // As far as a flick goes: the last row above the horizontal scroll bar.
+            var list = JSL.ui.nav.currentItem.listView
+            list.positionViewAtEnd()
+            list.contentY = list.originY + list.contentHeight + list.bottomMargin - list.height
+            save("configtable_end_" + lang)
+            JSL.ui.previos()
+
+            DEVICE.dataSource = DATA
+            JSL.ui.forward({ url: "qrc:/Constructor.qml", replace: false,
+                             params: { "configFile": dui(), "device": DEVICE, "showPreloads": false,
+                                       "isConstructor": false, "start": "screen", "entropy": 16,
+                                       "connection": connection } })
+            var app = JSL.ui.nav.currentItem
+            app.toast.show("Таймаут блокировки приложения")
+            tryCompare(app.toast, "opacity", 1)
+            save("constructor_" + lang)
+            app.toast.hide()
+            tryCompare(app.toast, "visible", false)
+            app.stack.currentItem.lock.show("Подождите, идет загрузка переменных из устройства")
+            save("constructor_lock_" + lang)
+            app.stack.currentItem.lock.hide()
+            JSL.ui.previos()
+            settle()
+            window.destroy()
+            window = null
+            DATA.clear()
+        }
+
+        function test_shots() {
+            shoot("ru")
+            shoot("en")
+            INFO.applayTranslator("ru")
+        }
+    }
+}

@@ -1,0 +1,500 @@
+import QtQuick
+import QtTest
+import "../common"
+import "qrc:/logic.js" as JSL
+
+// The parameter table page, opened as the project page opens it, over the real DATA
+// and FILEIO; the Modbus link is the recording transport unless a test needs the bytes.
+Item {
+    id: root
+    width: 1024
+    height: 768
+
+    TestCase {
+        id: test
+        name: "ConfigTable"
+        when: windowShown
+
+        property var host
+        property string path: TOOLS.tempPath("description.json")
+
+        Component { id: hostComponent; DeviceHost {} }
+
+        function modbus(register, extra) {
+            var source = { "register": register, "period": 1000, "address": 77 }
+            for (var key in extra)
+                source[key] = extra[key]
+            return { "modbus": source }
+        }
+
+        // Groups A, A, none, A, B; one variable of each editor kind.
+        function description() {
+            return { "data": [
+                { "name": "speed", "group": "A", "type": "ushort", "value": 5, "min": 1, "max": 9,
+                  "description": "Скорость", "source": modbus(10) },
+                { "name": "gain", "group": "A", "type": "float", "value": 2.5, "decimal": 2,
+                  "source": modbus(11, { "File": { "path": "/nowhere/kept.vcfg" } }) },
+                { "name": "loose", "type": "short", "value": -3, "source": modbus(13) },
+                { "name": "enabled", "group": "A", "type": "bool", "value": true, "source": modbus(14) },
+                { "name": "bias", "group": "B", "type": "double", "value": 0.125, "source": modbus(15) }
+            ] }
+        }
+
+        function connection() {
+            return { "addr": 1, "port": "ttyQ0", "baudrate": 19200, "parity": 3, "protocol": "RS485" }
+        }
+
+        function open(content, extra) {
+            if (content !== undefined)
+                verify(TOOLS.writeFile(path, typeof content === "string" ? content : JSON.stringify(content)))
+            var params = { "configFilePath": path, "connection": connection() }
+            for (var key in extra)
+                params[key] = extra[key]
+            var page = host.openEntry("qrc:/ConfigTable.qml", params)
+            waitStill()
+            return page
+        }
+
+        function waitStill() {
+            tryVerify(function() { return !host.stackView.busy })
+        }
+
+        function waitStack(names) {
+            tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
+                      5000, JSON.stringify(host.stackNames()))
+            waitStill()
+        }
+
+        function rows(page) {
+            var list = []
+            for (var i = 0; i < page.tableModel.count; ++i) {
+                var row = page.tableModel.get(i)
+                list.push(row.hasgroup ? "[" + row.name + "]" : row.name)
+            }
+            return list
+        }
+
+        function row(page, name) {
+            for (var i = 0; i < page.tableModel.count; ++i) {
+                var r = page.tableModel.get(i)
+                if (!r.hasgroup && r.name === name)
+                    return r
+            }
+            return null
+        }
+
+        function setVal(page, name, value) {
+            for (var i = 0; i < page.tableModel.count; ++i) {
+                var r = page.tableModel.get(i)
+                if (!r.hasgroup && r.name === name)
+                    page.tableModel.setProperty(i, "val", value)
+            }
+        }
+
+        function findNamed(item, name, list) {
+            if (!item)
+                return list
+            if (item.objectName === name)
+                list.push(item)
+            var kids = item.children !== undefined ? item.children : []
+            for (var i = 0; i < kids.length; ++i)
+                findNamed(kids[i], name, list)
+            return list
+        }
+
+        function button(page, text) {
+            var all = findNamed(page, "", [])
+            for (var i = 0; i < all.length; ++i) {
+                if (all[i].text === text && typeof all[i].clicked === "function")
+                    return all[i]
+            }
+            return null
+        }
+
+        function click(page, text) {
+            var b = button(page, text)
+            verify(b, text)
+            mouseClick(b)
+        }
+
+        function init() {
+            LINK.useRecorder()
+            RECORDER.ok = true
+            RECORDER.hold = false
+            RECORDER.endInCall = false
+            RECORDER.clear()
+            RECORDER.clearMemory()
+            TOOLS.fileAnswer = ""
+            host = createTemporaryObject(hostComponent, root)
+            JSL.ui.errorPath = "qrc:/ErrorMsg.qml"
+        }
+
+        function cleanup() {
+            DATA.clear()
+        }
+
+        function test_rows() {
+            var page = open(description())
+            compare(page.title, "Конфигурирование")
+            // DATA lists its variables by group, then by name.
+            compare(rows(page), ["loose", "[A]", "enabled", "gain", "speed", "[B]", "bias"])
+            compare(page.listView.count, 7)
+        }
+
+        function test_editorKinds_data() {
+            return [
+                { tag: "ushort: spin box", name: "speed", type: 1, val: 5, min: 1, max: 9, comment: "Скорость" },
+                { tag: "float: decimal field", name: "gain", type: 2, val: 2.5, decimal: 2, comment: "" },
+                { tag: "double: decimal field", name: "bias", type: 2, val: 0.125, decimal: 6 },
+                { tag: "bool: check box", name: "enabled", type: 0, val: 1 },
+                { tag: "short: spin box", name: "loose", type: 1, val: -3, min: -32768, max: 32767 }
+            ]
+        }
+
+        function test_editorKinds(data) {
+            var page = open(description())
+            var r = row(page, data.name)
+            verify(r)
+            compare(r.type, data.type)
+            compare(r.val, data.val)
+            for (var key of ["min", "max", "decimal", "comment"]) {
+                if (data[key] !== undefined)
+                    compare(r[key], data[key], key)
+            }
+        }
+
+        // Every Modbus source is bound to the found controller and read once; every
+        // file source is left for the dialog.
+        function test_descriptionPrepared() {
+            open(description())
+            for (var name of ["speed", "gain", "loose", "enabled", "bias"]) {
+                var source = DATA.variable(name).getProperty("source")
+                compare(source.modbus.address, 1, name)
+                compare(source.modbus.period, 0, name)
+                compare(source.File.path, "", name)
+            }
+            var transport = DATA.getTransport("modbus")
+            compare([transport.port, transport.baudrate, transport.parity, transport.devIP],
+                    ["ttyQ0", 19200, 3, ""])
+        }
+
+        function test_ethernetGivesOnlyTheAddress() {
+            open(description(), { "connection": { "protocol": "Ethernet", "devIP": "127.0.0.251",
+                                                  "devType": 1, "devName": "x" },
+                                  "parameters": { "uid": "00112233445566778899aabbccddeeff" } })
+            var transport = DATA.getTransport("modbus")
+            compare([transport.devIP, transport.uid, transport.port], ["127.0.0.251", "", ""])
+        }
+
+        function test_badDescription_data() {
+            return [
+                { tag: "missing file", content: undefined, heading: "Ошибка чтения файла",
+                  detail: /./ },
+                { tag: "empty file", content: "", heading: "Ошибка чтения файла", detail: /^/ },
+                { tag: "not JSON", content: "{ data: ", heading: "Ошибка",
+                  detail: /^Ошибка формата файла конфигурации .*description\.json\. ./ },
+                { tag: "data not a list", content: "{\"data\": {}}", heading: "Ошибка",
+                  detail: /^Ошибка формата файла конфигурации .*description\.json\. ./ }
+            ]
+        }
+
+        function test_badDescription(data) {
+            verify(TOOLS.removeFile(path))
+            if (data.content !== undefined)
+                verify(TOOLS.writeFile(path, data.content))
+            open()
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            var page = host.stackView.get(2)
+            var error = host.stackView.currentItem
+            compare(error.title, "Внимание")
+            compare(error.msgTitle, data.heading)
+            verify(data.detail.test(error.msgDetail), error.msgDetail)
+            compare(error.previosCaption, "<<< Назад")
+            compare(page.tableModel.count, 0)
+            // Back returns to the empty table.
+            verify(host.back())
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            compare(page.tableModel.count, 0)
+        }
+
+        function test_refusedDescriptionIsSilent() {
+            var page = open({ "data": [{ "type": "ushort", "source": modbus(1) }] })
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            compare(page.tableModel.count, 0)
+            compare(DATA.varList.length, 0)
+        }
+
+        // A table of other variables from an earlier opening is gone.
+        function test_openingClearsData() {
+            verify(DATA.loadFromObj({ "data": [{ "name": "old", "type": "int", "source": modbus(1) }] }))
+            var page = open(description())
+            compare(DATA.variable("old"), null)
+            compare(rows(page).indexOf("old"), -1)
+        }
+
+        function test_writeToDevice() {
+            var page = open(description())
+            setVal(page, "speed", 7)
+            setVal(page, "gain", 1.25)
+            RECORDER.hold = true
+            click(page, "Сохранить в устройство")
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "WaitMsg"])
+            compare(host.stackView.currentItem.text, "Запись настроек в контроллер")
+            compare(DATA.variable("speed").value, 7)
+            RECORDER.finish(true)
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            var writes = RECORDER.writes()
+            verify(writes.length > 0)
+            compare(RECORDER.registers(10, 1), [7])
+            compare(row(page, "speed").val, 7)
+            compare(row(page, "gain").val, 1.25)
+        }
+
+        function test_readFromDevice() {
+            var page = open(description())
+            RECORDER.setRegisters(10, [4])
+            RECORDER.setRegisters(13, [0xFFF0])
+            RECORDER.hold = true
+            setVal(page, "speed", 8)
+            click(page, "Прочитать из устройства")
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "WaitMsg"])
+            compare(host.stackView.currentItem.text, "Чтение настроек из контроллера")
+            // An edit not applied is gone before the read ends.
+            compare(row(page, "speed").val, 5)
+            RECORDER.finish(true)
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            compare(row(page, "speed").val, 4)
+            compare(row(page, "loose").val, -16)
+            compare(RECORDER.writes().length, 0)
+            // Read once, not polled.
+            compare(RECORDER.polled(), [])
+        }
+
+        function test_deviceFailure_data() {
+            return [
+                { tag: "write", button: "Сохранить в устройство", detail: "Не удалось записать настройки в контроллер" },
+                { tag: "read", button: "Прочитать из устройства", detail: "Не удалось прочитать настройки из контроллера" }
+            ]
+        }
+
+        function test_deviceFailure(data) {
+            var page = open(description())
+            RECORDER.ok = false
+            click(page, data.button)
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            var error = host.stackView.currentItem
+            compare([error.title, error.msgTitle, error.msgDetail, error.previosCaption],
+                    ["Внимание", "Ошибка", data.detail, "<<< Назад"])
+            verify(host.back())
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            compare(rows(page).length, 7)
+            // The handler has left: a later end reaches nobody.
+            DATA.syncEnd(true)
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+        }
+
+        // Without Modbus variables nothing would end the wait: the error shows at once.
+        function test_noModbusVariables_data() {
+            return test_deviceFailure_data()
+        }
+
+        function test_noModbusVariables(data) {
+            var page = open({ "data": [{ "name": "note", "type": "ushort", "value": 1,
+                                         "source": { "File": { "path": "" } } }] })
+            compare(rows(page), ["note"])
+            compare(DATA.getTransport("modbus"), undefined)
+            click(page, data.button)
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            compare(host.stackView.currentItem.msgDetail, data.detail)
+            verify(host.back())
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+        }
+
+        function test_fileRoundTrip() {
+            var page = open(description())
+            var file = TOOLS.tempPath("values.vcfg")
+            verify(TOOLS.removeFile(file))
+            TOOLS.fileAnswer = file
+            var dialogs = TOOLS.dialogs
+            setVal(page, "speed", 6)
+            setVal(page, "enabled", 0)
+            click(page, "Сохранить в файл")
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            // The path of the description's own file source does not count.
+            compare(TOOLS.dialogs, dialogs + 1)
+            verify(TOOLS.readFile(file).length > 0)
+
+            setVal(page, "speed", 2)
+            page.onApply()
+            compare(DATA.variable("speed").value, 2)
+            click(page, "Прочитать из файла")
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            compare(TOOLS.dialogs, dialogs + 2)
+            compare(row(page, "speed").val, 6)
+            compare(row(page, "enabled").val, 0)
+            compare(RECORDER.requestCount, 0)
+        }
+
+        function test_fileCancelled_data() {
+            return [
+                { tag: "save", button: "Сохранить в файл" },
+                { tag: "read", button: "Прочитать из файла" }
+            ]
+        }
+
+        function test_fileCancelled(data) {
+            var page = open(description())
+            TOOLS.fileAnswer = ""
+            click(page, data.button)
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            compare(row(page, "speed").val, 5)
+        }
+
+        // Back applies the edits to DATA and writes nothing to the controller.
+        function test_backApplies() {
+            var page = open(description())
+            setVal(page, "speed", 3)
+            setVal(page, "enabled", 0)
+            verify(host.back())
+            waitStack(["ConfigDevSearch", "LoadProject"])
+            compare(DATA.variable("speed").value, 3)
+            compare(DATA.variable("enabled").value, false)
+            compare(RECORDER.requestCount, 0)
+        }
+
+        function test_forwardIsANewSearch() {
+            var page = open(description())
+            compare(page.forwardCaption, "Новый поиск >>>")
+            verify(host.forward())
+            waitStack(["ConfigDevSearch"])
+        }
+
+        // The editors write what the user enters into the row.
+        function test_editors() {
+            var page = open(description())
+            var checks = findNamed(page.listView, "checkEditor", [])
+            compare(checks.length, 1)
+            verify(checks[0].checked)
+            mouseClick(checks[0])
+            compare(row(page, "enabled").val, 0)
+
+            var fields = findNamed(page.listView, "decimalEditor", [])
+            compare(fields.length, 2)
+            var gain = fields.filter(function(f) { return f.text === "2.50" })[0]
+            verify(gain, fields.map(function(f) { return f.text }).join(","))
+            gain.forceActiveFocus()
+            gain.selectAll()
+            keyClick(Qt.Key_Delete)
+            keyClick(Qt.Key_3)
+            keyClick(Qt.Key_Period)
+            keyClick(Qt.Key_7)
+            keyClick(Qt.Key_5)
+            keyClick(Qt.Key_Return)
+            compare(row(page, "gain").val, 3.75)
+
+            var spins = findNamed(page.listView, "spinEditor", [])
+            var speed = spins.filter(function(s) { return s.value === 5 })[0]
+            verify(speed)
+            compare([speed.from, speed.to], [1, 9])
+            speed.forceActiveFocus()
+            keyClick(Qt.Key_Up)
+            compare(row(page, "speed").val, 6)
+        }
+
+        function test_english() {
+            TOOLS.setLanguage("en")
+            var page = open(description())
+            compare(page.title, "Configuration")
+            compare(page.forwardCaption, "New search >>>")
+            verify(button(page, "Save to device"))
+            verify(button(page, "Read from file"))
+            TOOLS.setLanguage("ru")
+        }
+    }
+
+    // Where the bytes matter: the real Modbus transport on a pty to the simulated device.
+    TestCase {
+        id: wire
+        name: "ConfigTableWire"
+        when: windowShown
+
+        property var host
+
+        Component { id: wireHost; DeviceHost {} }
+
+        function initTestCase() {
+            verify(LINK.start())
+        }
+
+        function cleanupTestCase() {
+            LINK.stop()
+            LINK.useRecorder()
+        }
+
+        function init() {
+            LINK.useModbus()
+            LINK.clear()
+            host = createTemporaryObject(wireHost, root)
+            JSL.ui.errorPath = "qrc:/ErrorMsg.qml"
+        }
+
+        function cleanup() {
+            DATA.clear()
+        }
+
+        function waitStack(names) {
+            tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
+                      10000, JSON.stringify(host.stackNames()))
+            tryVerify(function() { return !host.stackView.busy })
+        }
+
+        function open() {
+            var path = TOOLS.tempPath("wire.json")
+            verify(TOOLS.writeFile(path, JSON.stringify({ "data": [
+                { "name": "w0", "type": "ushort", "value": 0,
+                  "source": { "modbus": { "register": 32, "period": 200, "address": 9 } } },
+                { "name": "w1", "type": "ushort", "value": 0,
+                  "source": { "modbus": { "register": 33, "period": 200, "address": 9 } } }
+            ] })))
+            var page = host.openEntry("qrc:/ConfigTable.qml", {
+                "configFilePath": path,
+                "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0,
+                                "protocol": "RS485" } })
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            return page
+        }
+
+        function units(requests) {
+            return requests.map(function(hex) { return parseInt(hex.substr(0, 2), 16) })
+        }
+
+        function test_readAndWriteOnTheWire() {
+            verify(LINK.setHolding(32, [11, 12]))
+            var page = open()
+            test.click(page, "Прочитать из устройства")
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            compare(test.row(page, "w0").val, 11)
+            compare(test.row(page, "w1").val, 12)
+            // One read of both registers, at the connection's address, and no poll after it.
+            var reads = LINK.requests()
+            compare(reads.length, 1, reads.join(" "))
+            compare(reads[0].substr(0, 12), "010300200002")
+
+            test.setVal(page, "w1", 99)
+            test.click(page, "Сохранить в устройство")
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            compare(LINK.holding(32, 2), [11, 99])
+            compare(units(LINK.requests()), [1, 1])
+            compare(LINK.requests().length, 2)
+        }
+
+        function test_silentDevice() {
+            var page = open()
+            verify(LINK.setUnits([5]))
+            test.click(page, "Прочитать из устройства")
+            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            compare(host.stackView.currentItem.msgDetail, "Не удалось прочитать настройки из контроллера")
+            verify(LINK.setUnits([1]))
+        }
+    }
+}

@@ -1,0 +1,573 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import "../common"
+import "qrc:/logic.js" as JSL
+
+// The DUI host page, opened as the project page opens it, with the real DEVICE, DATA and
+// the constructor file link; the app contract member by member as the DUI pages use it.
+Item {
+    id: root
+    width: 1024
+    height: 768
+
+    Component { id: lockedPage; LockedPage {} }
+    Component { id: pageA; PageA {} }
+    Component { id: pageB; PageB {} }
+    Component { id: overlayPage; OverlayPage {} }
+
+    TestCase {
+        id: test
+        name: "Constructor"
+        when: windowShown
+
+        property var host
+        property var app
+
+        Component { id: hostComponent; DeviceHost {} }
+
+        function variable(name, group, register, value) {
+            return { "name": name, "group": group, "type": "ushort", "value": value,
+                     "source": { "modbus": { "register": register, "period": 0, "address": 99 } } }
+        }
+
+        function description(data) {
+            return JSON.stringify({
+                "version": 3,
+                "hmi": { "-2": {
+                    "data": data !== undefined ? data : [
+                        variable("m1", "Main1", 20, 1),
+                        variable("m2", "Main2", 21, 2),
+                        variable("other", "Other", 22, 3)
+                    ],
+                    "ui": { "initial": "config", "screens": { "config": { "caption": "Настройки", "content": [] } } }
+                } }
+            })
+        }
+
+        function serial(addr) {
+            return { "addr": addr, "port": "ttyQ1", "baudrate": 38400, "parity": 3, "protocol": "RS485" }
+        }
+
+        function ethernet() {
+            return { "protocol": "Ethernet", "devIP": "127.0.0.252", "devType": 2, "devName": "n" }
+        }
+
+        // The project page's forward parameters for a deciphered configuration file.
+        function open(extra) {
+            DEVICE.dataSource = DATA
+            var params = { "configFile": description(), "device": DEVICE, "showPreloads": false,
+                           "isConstructor": false, "start": "screen", "entropy": 16,
+                           "connection": serial(5) }
+            for (var key in extra)
+                params[key] = extra[key]
+            app = host.openEntry("qrc:/Constructor.qml", params)
+            verify(app, "the host page opens")
+            waitStill()
+            return app
+        }
+
+        function waitStill() {
+            tryVerify(function() { return !host.stackView.busy })
+        }
+
+        function waitStack(names) {
+            tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
+                      5000, JSON.stringify(host.stackNames()))
+            waitStill()
+        }
+
+        function hostStack(extra) {
+            return ["ConfigDevSearch", "LoadProject", "Constructor"].concat(extra !== undefined ? extra : [])
+        }
+
+        function init() {
+            LINK.useRecorder()
+            RECORDER.ok = true
+            RECORDER.hold = false
+            RECORDER.endInCall = false
+            RECORDER.clear()
+            RECORDER.clearMemory()
+            TOOLS.fileAnswer = ""
+            host = createTemporaryObject(hostComponent, root)
+            JSL.ui.errorPath = "qrc:/ErrorMsg.qml"
+        }
+
+        function cleanup() {
+            app = null
+            DATA.clear()
+            DATA.resume()
+        }
+
+        function test_opening_data() {
+            return [
+                { tag: "RS485", connection: serial(5), address: 5,
+                  link: { "port": "ttyQ1", "baudrate": 38400, "parity": 3, "devIP": "" } },
+                { tag: "Ethernet after RS485", connection: ethernet(), address: 0, before: serial(7),
+                  link: { "port": "", "baudrate": 9600, "parity": 2, "devIP": "127.0.0.252" } }
+            ]
+        }
+
+        function test_opening(data) {
+            if (data.before) {
+                open({ "connection": data.before })
+                compare(DEVICE.address, data.before.addr)
+                init()
+            }
+            verify(DATA.loadFromObj({ "data": [variable("stale", "Main1", 1, 0)] }))
+            open({ "connection": data.connection })
+            compare(DEVICE.address, data.address)
+            compare(DATA.variable("stale"), null)
+            compare(DATA.varList.map(function(v) { return v.objectName }).sort(), ["m1", "m2", "other"])
+            for (var name of ["m1", "m2", "other"])
+                compare(DATA.variable(name).getProperty("source").modbus.address, data.address, name)
+            var link = DATA.getTransport("modbus")
+            for (var key in data.link)
+                compare(link[key], data.link[key], key)
+            compare(DATA.getTransport("constructorfile").duiFile, DEVICE.duiFile)
+
+            // One screen page, with the device, the navigation group and the initial screen.
+            compare(app.stack.depth, 1)
+            var screen = app.stack.currentItem
+            verify(screen.device === DEVICE)
+            verify(screen.group === app.group)
+            compare(screen.hmiScreenId, null)
+        }
+
+        function test_pageProtocol() {
+            open()
+            compare(app.title, "Конфигурирование")
+            compare(app.previosVisible, false)
+            compare(app.previosCaption, "<<< Закрыть")
+            compare(app.forwardCaption, "Закрыть")
+            compare(app.forwardVisible, true)
+            compare(app.showPreloads, false)
+            compare(app.isConstructor, false)
+            compare(app.toolbarButtons.map(function(b) { return [b.icon, b.text] }),
+                    [["qrc:/resources/save.svg", "Сохранить данные в файл"],
+                     ["qrc:/resources/open.svg", "Прочитать из файла"]])
+        }
+
+        // "Закрыть" returns to the project page and leaves DATA empty.
+        function test_close() {
+            open()
+            RECORDER.hold = true
+            app.asyncReadFromDevice(lockedPage.createObject(root), "", 0)
+            verify(RECORDER.pending())
+            verify(host.forward())
+            waitStack(["ConfigDevSearch", "LoadProject"])
+            compare(DATA.varList.length, 0)
+            compare(DATA.getTransport("modbus"), undefined)
+            verify(RECORDER.log().indexOf("modbus syncStop") >= 0, RECORDER.log().join("; "))
+            // A late end finds no handler of the closed host.
+            DATA.syncEnd(false)
+            waitStack(["ConfigDevSearch", "LoadProject"])
+        }
+
+        function test_group() {
+            open()
+            var group = app.group
+            compare([group.name, group.id, group.rights, group.privileges], ["Навигация", -1, 15, []])
+            verify(group.resource("navigation") === app.navigation)
+            compare(group.resource("devices"), undefined)
+            verify(app.cloud.group(-1) === group)
+            verify(app.cloud.group(42) === group)
+            var navigation = app.navigation.asJsonValue
+            compare(navigation.length, 1)
+            compare(navigation[0].type, "device")
+            compare(navigation[0].address, 5)
+            compare(JSON.stringify(app.cloud.navigations.rootNavigation), JSON.stringify(navigation))
+        }
+
+        function test_cloudMenuAndSelection() {
+            open()
+            compare(app.cloud.alarmNotifyDevices, [])
+            compare(app.cloud.setPersonalization("a/b", 1), undefined)
+            compare(app.cloud.removePersonalization("a/b"), undefined)
+            compare(app.menu.setChecked("x"), undefined)
+            compare(app.hmiScreenId, null)
+            compare(app.selectedItems, [])
+            app.setSelectedItems(["e1", "e2"])
+            compare(app.selectedItems, ["e1", "e2"])
+            var select = signalSpy.createObject(test, { target: app, signalName: "selectItem" })
+            app.selectItem("editor", Qt.ShiftModifier)
+            compare(select.count, 1)
+            compare(select.signalArguments[0][1], Qt.ShiftModifier)
+            var property = signalSpy.createObject(test, { target: app, signalName: "propertyItem" })
+            app.propertyItem("editor")
+            compare(property.count, 1)
+        }
+
+        Component { id: signalSpy; SignalSpy {} }
+
+        function test_navMoveContainer_data() {
+            return [
+                { tag: "group, no items", items: [], type: "group", uid: 5, result: true },
+                { tag: "device, no items", items: [], type: "device", uid: 5, result: false },
+                { tag: "group that is an item", items: [{ type: "group", uid: 5 }], type: "group", uid: 5, result: false },
+                { tag: "group of another uid", items: [{ type: "group", uid: 4 }], type: "group", uid: 5, result: true },
+                { tag: "no list at all", items: undefined, type: "group", uid: 5, result: true, count: 0 }
+            ]
+        }
+
+        function test_navMoveContainer(data) {
+            open()
+            var container = app.navMoveContainer
+            compare([container.groupUID, container.count, container.moving], [-1, 0, false])
+            container.items = data.items
+            compare(container.count, data.count !== undefined ? data.count : data.items.length)
+            compare(container.highlight(data.type, data.uid), data.result)
+        }
+
+        function test_style() {
+            open()
+            var style = app.style
+            verify(app.width > 0 && app.height > 0)
+            compare([style.width, style.height], [app.width, app.height])
+            compare(style.outer, Math.max(app.width, app.height))
+            compare(style.inner, Math.min(app.width, app.height))
+            compare([style.isMobile, style.highlightCurrentFocus], [false, false])
+            // Later resizes leave it.
+            var width = style.width
+            host.width = 800
+            tryCompare(app, "width", 800)
+            compare(style.width, width)
+        }
+
+        function test_toast() {
+            open()
+            var toast = app.toast
+            verify(!toast.visible)
+            toast.show("первое")
+            compare(toast.text, "первое")
+            tryCompare(toast, "opacity", 1)
+            verify(toast.visible)
+            var first = Date.now()
+            tryVerify(function() { return Date.now() - first >= 1000 }, 2000)
+            var second = Date.now()
+            toast.show("второе")
+            compare(toast.text, "второе")
+            tryCompare(toast, "visible", false, 6000)
+            // Up until 2500 ms after the second call, with room for the fade.
+            var shown = Date.now() - second
+            verify(shown >= 2450, "hidden after " + shown + " ms")
+
+            toast.show("снова")
+            tryCompare(toast, "opacity", 1)
+            toast.hide()
+            tryCompare(toast, "visible", false)
+        }
+
+        function test_toastOverTheStack() {
+            open()
+            app.toast.show("поверх")
+            tryCompare(app.toast, "opacity", 1)
+            app.stack.push(pageA, {}, StackView.Immediate)
+            verify(app.toast.parent === app.stack.parent)
+            verify(app.toast.z > app.stack.z)
+            compare(app.toast.y + app.toast.height, app.stack.height - 32)
+        }
+
+        function test_popToPageType_data() {
+            return [
+                { tag: "one page, from the end", pages: [], type: "A", fromEnd: true, depth: 1 },
+                { tag: "topmost A", pages: [pageA, pageB, pageA, pageB], type: "A", fromEnd: true, depth: 4 },
+                { tag: "lowest A", pages: [pageA, pageB, pageA, pageB], type: "A", fromEnd: false, depth: 2 },
+                { tag: "default is from the end", pages: [pageA, pageB, pageA, pageB], type: "A", depth: 4 },
+                { tag: "no such page", pages: [pageB, pageB], type: "A", fromEnd: true, depth: 3 }
+            ]
+        }
+
+        function test_popToPageType(data) {
+            open()
+            for (var i = 0; i < data.pages.length; ++i)
+                app.stack.push(data.pages[i], {}, StackView.Immediate)
+            var type = data.type === "A" ? PageA : PageB
+            if (data.fromEnd === undefined)
+                app.stack.popToPageType(type)
+            else
+                app.stack.popToPageType(type, StackView.Immediate, data.fromEnd)
+            tryCompare(app.stack, "busy", false)
+            compare(app.stack.depth, data.depth)
+        }
+
+        function test_pushOverlay() {
+            open()
+            app.stack.push(pageA, {}, StackView.Immediate)
+            compare(app.stack.pushOverlay(pageB, {}, StackView.Immediate), null)
+            compare(app.stack.depth, 2)
+
+            var below = app.stack.push(overlayPage, {}, StackView.Immediate)
+            verify(!below.overlayEnabled)
+            var pushed = app.stack.pushOverlay(pageB, { objectName: "overlay" }, StackView.Immediate)
+            compare(app.stack.depth, 4)
+            compare(pushed.objectName, "overlay")
+            verify(below.overlayEnabled)
+        }
+
+        function test_createTimer() {
+            open()
+            var page = lockedPage.createObject(root)
+            var timer = app.createTimer(page)
+            compare([timer.interval, timer.repeat, timer.running], [1000, true, true])
+            var still = app.createTimer(page, 50, false, false)
+            compare([still.interval, still.repeat, still.running], [50, false, false])
+            var spy = signalSpy.createObject(test, { target: still, signalName: "triggered" })
+            still.start()
+            spy.wait(2000)
+            // The timers end with their page.
+            page.destroy()
+            tryVerify(function() { return timer.interval === undefined && still.interval === undefined })
+        }
+
+        function test_asyncRead_data() {
+            return [
+                { tag: "ok", ok: true, stack: hostStack() },
+                { tag: "failed", ok: false, stack: hostStack(["ErrorMsg"]) }
+            ]
+        }
+
+        function test_asyncRead(data) {
+            open()
+            RECORDER.setRegisters(20, [41])
+            RECORDER.setRegisters(22, [43])
+            RECORDER.hold = true
+            var page = lockedPage.createObject(root)
+            app.asyncReadFromDevice(page, "ignored", 0)
+            verify(page.lock.visible)
+            compare(page.lock.captions, ["Подождите, идет загрузка переменных из устройства"])
+            verify(DATA.isSuspend)
+            // The two main groups, whatever group is asked for.
+            var requests = RECORDER.requests()
+            compare(requests.length, 1)
+            compare(requests[0].names.sort(), ["m1", "m2"])
+            RECORDER.ok = data.ok
+            RECORDER.finish(data.ok)
+            waitStack(data.stack)
+            verify(!page.lock.visible)
+            verify(!DATA.isSuspend)
+            if (data.ok) {
+                compare(DATA.variable("m1").value, 41)
+                compare(DATA.variable("other").value, 3)
+                compare(app.deviceHash, DATA.calcHash())
+            } else {
+                var error = host.stackView.currentItem
+                compare([error.title, error.msgTitle, error.msgDetail, error.previosCaption],
+                        ["Внимание", "Ошибка", "Не удалось прочитать настройки из устройства", "<<< Назад"])
+                compare(app.deviceHash, "")
+            }
+            page.destroy()
+        }
+
+        // Periodic reads go on after each end; an unplugged device gets one error page.
+        function test_periodicRead_data() {
+            return [
+                { tag: "ok", ok: true, stack: hostStack() },
+                { tag: "failing", ok: false, stack: hostStack(["ErrorMsg"]) }
+            ]
+        }
+
+        function test_periodicRead(data) {
+            open()
+            RECORDER.ok = data.ok
+            var page = lockedPage.createObject(root)
+            app.asyncReadFromDevice(page, "", 20)
+            tryVerify(function() { return RECORDER.requestCount >= 4 }, 5000)
+            waitStack(data.stack)
+            compare(page.lock.captions, [])
+            // Gone with its page: no read follows the last one, over ten periods.
+            page.destroy()
+            tryVerify(function() { return page.lock === undefined && !RECORDER.pending() })
+            var count = RECORDER.requestCount
+            var watch = app.createTimer(root, 200, false, true)
+            signalSpy.createObject(test, { target: watch, signalName: "triggered" }).wait(2000)
+            compare(RECORDER.requestCount, count, RECORDER.log().slice(-6).join("; "))
+            watch.destroy()
+        }
+
+        function test_asyncWrite_data() {
+            return [
+                { tag: "every variable", group: "", names: ["m1", "m2", "other"], ok: true },
+                { tag: "one group", group: "Main2", names: ["m2"], ok: true },
+                { tag: "failed", group: "", names: ["m1", "m2", "other"], ok: false }
+            ]
+        }
+
+        function test_asyncWrite(data) {
+            open()
+            RECORDER.hold = true
+            var page = lockedPage.createObject(root)
+            DATA.variable("m2").value = 12
+            app.asyncWriteToDevice(page, data.group)
+            verify(page.lock.visible)
+            compare(page.lock.captions, ["Подождите, идет запись переменных в устройства"])
+            verify(DATA.isSuspend)
+            var writes = RECORDER.writes()
+            compare(writes.length, 1)
+            compare(writes[0].names.sort(), data.names)
+            RECORDER.ok = data.ok
+            RECORDER.finish(data.ok)
+            waitStack(data.ok ? hostStack() : hostStack(["ErrorMsg"]))
+            verify(!page.lock.visible)
+            verify(!DATA.isSuspend)
+            if (data.ok) {
+                compare(RECORDER.registers(21, 1), [12])
+                compare(app.deviceHash, DATA.calcHash())
+            }
+            else {
+                compare(host.stackView.currentItem.msgDetail, "Не удалось записать переменные в устройство")
+            }
+            page.destroy()
+        }
+
+        // An empty configuration screen has no links at all: every operation fails at
+        // once instead of waiting for an end that never comes.
+        function test_noVariables_data() {
+            return [
+                { tag: "read", op: "read", detail: "Не удалось прочитать настройки из устройства" },
+                { tag: "write", op: "write", detail: "Не удалось записать переменные в устройство" },
+                { tag: "save", op: "save", detail: "Ошибка чтения/сохранения файла конфигурации" },
+                { tag: "load", op: "load", detail: "Ошибка чтения/сохранения файла конфигурации" }
+            ]
+        }
+
+        function test_noVariables(data) {
+            open({ "configFile": description([]) })
+            compare(DATA.varList.length, 0)
+            var page = lockedPage.createObject(root)
+            if (data.op === "read")
+                app.asyncReadFromDevice(page, "", 0)
+            else if (data.op === "write")
+                app.asyncWriteToDevice(page, "")
+            else if (data.op === "save")
+                app.writeToFile()
+            else
+                app.readFromFile()
+            waitStack(hostStack(["ErrorMsg"]))
+            compare(host.stackView.currentItem.msgDetail, data.detail)
+            verify(!page.lock.visible)
+            verify(!DATA.isSuspend)
+            page.destroy()
+        }
+
+        function test_fileRoundTrip() {
+            open()
+            var file = TOOLS.tempPath("values.cfg")
+            verify(TOOLS.removeFile(file))
+            TOOLS.fileAnswer = file
+            DATA.variable("m1").value = 31
+            app.toolbarButtons[0].action()
+            waitStack(hostStack())
+            verify(!DATA.isSuspend)
+            verify(TOOLS.readFile(file).length > 0)
+
+            DATA.variable("m1").value = 2
+            app.toolbarButtons[1].action()
+            waitStack(hostStack())
+            compare(DATA.variable("m1").value, 31)
+            verify(!DATA.isSuspend)
+            compare(RECORDER.requestCount, 0)
+        }
+
+        function test_fileFailure_data() {
+            return [
+                { tag: "save cancelled", save: true, answer: "" },
+                { tag: "load cancelled", save: false, answer: "" },
+                { tag: "load of no such file", save: false, answer: "/nonexistent/values.cfg" }
+            ]
+        }
+
+        function test_fileFailure(data) {
+            open()
+            TOOLS.fileAnswer = data.answer
+            if (data.save)
+                app.writeToFile()
+            else
+                app.readFromFile()
+            waitStack(hostStack(["ErrorMsg"]))
+            var error = host.stackView.currentItem
+            compare([error.title, error.msgTitle, error.msgDetail, error.previosCaption],
+                    ["Внимание", "Ошибка", "Ошибка чтения/сохранения файла конфигурации", "<<< Назад"])
+            verify(!DATA.isSuspend)
+        }
+
+        // Its texts have no English of their own.
+        function test_russianInEnglish() {
+            TOOLS.setLanguage("en")
+            open()
+            compare(app.title, "Конфигурирование")
+            compare(app.forwardCaption, "Закрыть")
+            compare(app.group.name, "Навигация")
+            TOOLS.setLanguage("ru")
+        }
+
+        // The screen page uses the lock overlay of its own for the host's reads.
+        function test_screenPageLock() {
+            open()
+            RECORDER.hold = true
+            var screen = app.stack.currentItem
+            app.asyncReadFromDevice(screen, "", 0)
+            verify(screen.lock.visible)
+            RECORDER.finish(true)
+            tryCompare(screen.lock, "visible", false)
+        }
+    }
+
+    // Where the bytes matter: the real Modbus transport on a pty to the simulated device.
+    TestCase {
+        id: wire
+        name: "ConstructorWire"
+        when: windowShown
+
+        property var host
+
+        Component { id: wireHost; DeviceHost {} }
+
+        function initTestCase() {
+            verify(LINK.start())
+        }
+
+        function cleanupTestCase() {
+            LINK.useRecorder()
+        }
+
+        function init() {
+            LINK.useModbus()
+            LINK.clear()
+            host = createTemporaryObject(wireHost, root)
+            JSL.ui.errorPath = "qrc:/ErrorMsg.qml"
+        }
+
+        function cleanup() {
+            DATA.clear()
+            DATA.resume()
+        }
+
+        // Every Modbus source carries the connection's address, not the description's.
+        function test_addressOnTheWire() {
+            DEVICE.dataSource = DATA
+            var app = host.openEntry("qrc:/Constructor.qml", {
+                "configFile": test.description(), "device": DEVICE, "showPreloads": false,
+                "isConstructor": false, "start": "screen", "entropy": 16,
+                "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0,
+                                "protocol": "RS485" } })
+            verify(LINK.setHolding(20, [7, 8]))
+            var page = lockedPage.createObject(root)
+            app.asyncReadFromDevice(page, "", 0)
+            tryCompare(page.lock, "visible", false, 5000)
+            compare(DATA.variable("m1").value, 7)
+            compare(DATA.variable("m2").value, 8)
+            var requests = LINK.requests()
+            compare(requests.length, 1, requests.join(" "))
+            compare(requests[0].substr(0, 12), "010300140002")
+
+            DATA.variable("other").value = 300
+            app.asyncWriteToDevice(page, "Other")
+            tryCompare(page.lock, "visible", false, 5000)
+            compare(LINK.holding(22, 1), [300])
+            compare(LINK.requests()[1].substr(0, 4), "0106")
+            compare(host.stackNames(), ["ConfigDevSearch", "LoadProject", "Constructor"])
+            page.destroy()
+        }
+    }
+}

@@ -1,0 +1,153 @@
+#include "devicesuitesetup.h"
+
+#include "buidinfo.h"
+#include "customization.h"
+#include "datasource.h"
+#include "device.h"
+#include "ip4validator.h"
+#include "loadproject.h"
+#include "modbustransport.h"
+#include "personalization.h"
+#include "qmlfileio.h"
+#include "registerrecorder.h"
+#include "serialportmng.h"
+#include "simdevice.h"
+#include "tcpportmng.h"
+
+#include <QCoreApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtQuickTest>
+
+namespace {
+
+// Chooses DATA's Modbus link for the next description, and runs the simulated device
+// behind the real one on a pty of its own.
+class ModbusLink : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString ptyPath READ ptyPath NOTIFY started)
+
+public:
+    ModbusLink(DataSource *data, RegisterRecorder *recorder, QObject *parent)
+        : QObject(parent), m_data(data), m_recorder(recorder)
+    {
+    }
+
+    QString ptyPath() const { return m_device ? m_device->ptyPath() : QString(); }
+
+    Q_INVOKABLE void useRecorder() { m_recorder->install(m_data); }
+
+    // Short time-outs, so that a silent device fails within the test's patience.
+    Q_INVOKABLE void useModbus()
+    {
+        m_data->setTransportFactory(QStringLiteral("modbus"), [](DataSource *source) -> Transport * {
+            auto *transport = new ModbusTransport(source);
+            transport->setLinkTiming(150, 300, 0);
+            return transport;
+        });
+    }
+
+    Q_INVOKABLE bool start()
+    {
+        if (m_device)
+            return true;
+        m_device = new SimDevice(this);
+        const bool ok = m_device->startPty();
+        Q_EMIT started();
+        return ok;
+    }
+
+    Q_INVOKABLE void stop()
+    {
+        delete m_device;
+        m_device = nullptr;
+    }
+
+    // Every request ADU so far, as hex.
+    Q_INVOKABLE QStringList requests() const
+    {
+        QStringList hex;
+        for (const QByteArray &adu : m_device->requests())
+            hex << QString::fromLatin1(adu.toHex());
+        return hex;
+    }
+
+    Q_INVOKABLE bool clear() { return m_device->clear(); }
+
+    Q_INVOKABLE QVariantList holding(int address, int count) const
+    {
+        QVariantList values;
+        for (int v : m_device->table(QStringLiteral("holding"), address, count))
+            values << v;
+        return values;
+    }
+
+    Q_INVOKABLE bool setHolding(int address, const QVariantList &values)
+    {
+        QList<int> list;
+        for (const QVariant &v : values)
+            list << v.toInt();
+        return m_device->setTable(QStringLiteral("holding"), address, list);
+    }
+
+    // Server addresses the device answers.
+    Q_INVOKABLE bool setUnits(const QVariantList &units)
+    {
+        return m_device->command({ { QStringLiteral("cmd"), QStringLiteral("units") },
+                                   { QStringLiteral("units"), QJsonArray::fromVariantList(units) } })
+                .value(QStringLiteral("ok")).toBool();
+    }
+
+Q_SIGNALS:
+    void started();
+
+private:
+    DataSource *m_data;
+    RegisterRecorder *m_recorder;
+    SimDevice *m_device = nullptr;
+};
+
+// Every service start-up publishes, so that the main window can host the pages too.
+class TableSetup : public QmlSuiteSetup
+{
+    Q_OBJECT
+protected:
+    void setupContext(QQmlEngine *engine) override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("QuorvelTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_table"));
+        QSettings().clear();
+
+        auto *data = new DataSource(engine);
+        auto *recorder = new RegisterRecorder(engine);
+        auto *link = new ModbusLink(data, recorder, engine);
+        link->useRecorder();
+        auto *info = new BuidInfo(engine);
+        QObject::connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
+        auto *person = new Personalization(engine);
+        QQmlContext *context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("INFO"), info);
+        context->setContextProperty(QStringLiteral("SPMNG"), new SerialPortMng(engine));
+        context->setContextProperty(QStringLiteral("TCPMNG"), new TCPPortMng(engine));
+        context->setContextProperty(QStringLiteral("PERSON"), person);
+        context->setContextProperty(QStringLiteral("LOADER"), new LoadProject(person, engine));
+        context->setContextProperty(QStringLiteral("DATA"), data);
+        context->setContextProperty(QStringLiteral("FILEIO"), new QMLFileIo(engine));
+        context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator(engine));
+        context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString(), engine));
+        context->setContextProperty(QStringLiteral("CUSTOMIZATION"), new Customization(engine));
+        context->setContextProperty(QStringLiteral("RECORDER"), recorder);
+        context->setContextProperty(QStringLiteral("LINK"), link);
+        context->setContextProperty(QStringLiteral("TOOLS"), new DeviceSuiteTools(engine, engine));
+    }
+};
+
+} // namespace
+
+QUICK_TEST_MAIN_WITH_SETUP(table, TableSetup)
+
+#include "tst_table.moc"
