@@ -893,6 +893,10 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <source>Файл ключа (*.keybin)</source>
         <translation>Key file (*.keybin)</translation>
     </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
 </context>
 <context>
     <name>VButtonUser</name>
@@ -2985,6 +2989,66 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Новый поиск &gt;&gt;&gt;</source>
         <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SelkaConfig</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>SelkaConfigForm.ui</name>
+    <message>
+        <source>Конфигурация Selka</source>
+        <translation>Configuration Selka</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Состояние по умолчанию*</source>
+        <translation>Default state*</translation>
+    </message>
+</context>
+<context>
+    <name>SelkaTest</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SelkaTestForm.ui</name>
+    <message>
+        <source>Тест Selka</source>
+        <translation>Test Selka</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>State</translation>
     </message>
 </context>
 </TS>

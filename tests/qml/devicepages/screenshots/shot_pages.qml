@@ -91,6 +91,16 @@ Item {
             host.forward()
             tryVerify(function() { return host.stackNames().indexOf("CalibrationEnd") >= 0 })
             save("gavro_end_" + lang)
+            RECORDER.setRegisters(0x0020, [1, 0, 1, 1, 0, 1, 1, 1])
+            host.openEntry("qrc:/Devices/Selka/SelkaConfig.qml", { "parameters": { "hwType": 4129 } })
+            tryVerify(function() { return host.stackNames().indexOf("SelkaConfig") >= 0
+                                          && host.stackNames().indexOf("WaitMsg") < 0 })
+            save("selka_config_" + lang)
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("SelkaTest") >= 0 })
+            RECORDER.setRegisters(0x0000, [0x85])
+            RECORDER.poll()
+            save("selka_test_" + lang)
         }
 
         function test_shots_data() {

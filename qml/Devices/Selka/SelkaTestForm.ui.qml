@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import QtQuick.Layouts
+
+Page {
+    id: page
+
+    property alias listView: listView
+
+    title: qsTr("Тест Selka")
+
+    ListView {
+        id: listView
+        objectName: "listView"
+        anchors { fill: parent; margins: 20 }
+        clip: true
+        spacing: 5
+        headerPositioning: ListView.OverlayHeader
+        header: Rectangle {
+            z: 3
+            width: listView.width
+            height: 40
+            color: page.Universal.background
+            RowLayout {
+                spacing: 20
+                Label { Layout.preferredWidth: 100; Layout.preferredHeight: 32; verticalAlignment: Text.AlignVCenter; font.bold: true; text: qsTr("Выход") }
+                Label { Layout.preferredHeight: 32; verticalAlignment: Text.AlignVCenter; font.bold: true; text: qsTr("Состояние") }
+            }
+        }
+        delegate: RowLayout {
+            id: row
+            required property var model
+            required property int index
+            spacing: 20
+            height: 32
+            Label { Layout.preferredWidth: 100; verticalAlignment: Text.AlignVCenter; text: row.model.Pubname }
+            readonly property int out: row.model.Out
+            // Each new state word sets the switch; setting it so writes nothing.
+            onOutChanged: outSwitch.checked = page.getState(out, row.index)
+
+            Switch {
+                id: outSwitch
+                objectName: "out" + row.index
+                checked: page.getState(row.out, row.index)
+                // Only the user's toggle writes.
+                onToggled: {
+                    var name = "Out_" + (row.index + 1)
+                    DATA.vars[name].value = checked ? 1 : 0
+                    DATA.syncTo("modbus", name)
+                }
+            }
+        }
+    }
+}

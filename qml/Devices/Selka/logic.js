@@ -1,0 +1,152 @@
+.pragma library
+// Selka output module: eight default states, their change hashes, and the live outputs.
+
+var SPMNG = null
+var DATA = null
+var ui = null
+
+var deviceHash = undefined
+var fileHash = undefined
+
+function makeInputs() {
+    var d = []
+    for (var n = 1; n <= 8; ++n)
+        d.push({ "name": "Out_" + n, "group": "Test", "type": "short", "value": 0,
+                 "source": { "modbus": { "register": 0x000F + n } } })
+    for (n = 1; n <= 8; ++n)
+        d.push({ "name": "Default_" + n, "group": "Default", "type": "short", "value": 1,
+                 "source": { "modbus": { "register": 0x001F + n } } })
+    d.push({ "name": "OutState", "group": "TestOut", "type": "short", "value": 0,
+             "source": { "modbus": { "register": 0x0000, "period": 100 } } })
+    return d
+}
+
+var selkaInputs = { "info": { "version": Qt.application.version }, "data": makeInputs() }
+
+// The hooks outlive the pages: another set's variables are not ours to hash.
+function holdsSelka() {
+    if (!DATA)
+        return false
+    for (var i = 0; i < selkaInputs.data.length; ++i) {
+        if (!DATA.variable(selkaInputs.data[i].name))
+            return false
+    }
+    return true
+}
+
+function isModifiedDevice() {
+    console.log("JSL_Selka isModifiedDevice()")
+    return deviceHash !== DATA.calcHash(["Default"])
+}
+
+function calcDeviceHash() {
+    console.log("JSL_Selka calcDeviceHash()")
+    deviceHash = DATA.calcHash(["Default"])
+}
+
+function isModifiedFile() {
+    console.log("JSL_Selka isModifiedFile()")
+    if (fileHash === undefined || !holdsSelka())
+        return false
+    return fileHash !== DATA.calcHash(["Default"])
+}
+
+function calcFileHash() {
+    console.log("JSL_Selka calcFileHash()")
+    fileHash = DATA.calcHash(["Default"])
+}
+
+function showWait(text) {
+    ui.forward({ "replace": false, "url": "qrc:/WaitMsg.qml", "params": { "text": text } })
+}
+
+function readFromDevice(endSync) {
+    showWait("Чтение настроек из контроллера")
+    DATA.syncEnd.connect(endSync)
+    console.log(DATA.syncFrom("modbus", ["Default"]))
+}
+
+function writeToDevice(endSync) {
+    // The test page's polling would keep the write's end from being signalled.
+    DATA.syncStop("modbus")
+    DATA.syncEnd.connect(endSync)
+    showWait("Запись настроек в контроллер")
+    console.log(DATA.syncTo("modbus", ["Default"]))
+}
+
+function writeToFile(endSync) {
+    DATA.syncEnd.connect(endSync)
+    showWait("Запись настроек в файл")
+    console.log(DATA.syncTo("file", ["Default"]))
+}
+
+function readFromFile(endSync) {
+    DATA.syncEnd.connect(endSync)
+    showWait("Чтение настроек из файла")
+    console.log(DATA.syncFrom("file", ["Default"]))
+}
+
+// A cancelled or failed transfer must not count as saved.
+function endSyncFile(ok) {
+    DATA.syncEnd.disconnect(endSyncFile)
+    if (ok)
+        calcFileHash()
+    ui.previos()
+}
+
+var updateHandler = null
+var updateModel = null
+
+function dsToListModel(model) {
+    console.log("Model Selka")
+    model.clear()
+    var vars = DATA.vars
+    var out = vars["OutState"] ? vars["OutState"].value : 0
+    for (var n = 1; n <= 8; ++n)
+        model.append({ "Pubname": "Выход " + n, "Default": vars["Default_" + n] ? vars["Default_" + n].value : 1,
+                       "Out": out })
+    releaseListModel(null)
+    updateModel = model
+    updateHandler = function(id, value) {
+        if (id === "OutState") {
+            for (var i = 0; i < model.count; ++i)
+                model.setProperty(i, "Out", value)
+        } else if (/^Default_[1-8]$/.test(id)) {
+            var name = "Выход " + id.charAt(id.length - 1)
+            for (var j = 0; j < model.count; ++j) {
+                if (model.get(j).Pubname === name) {
+                    model.setProperty(j, "Default", value)
+                    return
+                }
+            }
+        }
+    }
+    DATA.dataChanged.connect(updateHandler)
+    return model
+}
+
+// Takes the update handler down when it serves `model` (or any model for null).
+function releaseListModel(model) {
+    if (updateHandler && (model === null || model === updateModel)) {
+        try {
+            DATA.dataChanged.disconnect(updateHandler)
+        } catch (e) {
+            // Connected to a data source that is gone.
+        }
+        updateHandler = null
+        updateModel = null
+    }
+}
+
+function listModelToDS(model) {
+    for (var i = 0; i < model.count; ++i) {
+        var row = model.get(i)
+        var v = DATA.variable("Default_" + row.Pubname.charAt(row.Pubname.length - 1))
+        if (v)
+            v.value = row.Default
+    }
+}
+
+function getState(out, index) {
+    return (out & (1 << index)) !== 0
+}
