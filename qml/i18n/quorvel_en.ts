@@ -465,61 +465,6 @@
     </message>
 </context>
 <context>
-    <name>LoadProject</name>
-    <message>
-        <source>Ошибка открытия файла конфигурации</source>
-        <translation>Cannot open the configuration file</translation>
-    </message>
-    <message>
-        <source>Ошибочный формат файла конфигурации. %1</source>
-        <translation>Wrong configuration file format. %1</translation>
-    </message>
-    <message>
-        <source>Ошибка открытия проекта</source>
-        <translation>Cannot open the project</translation>
-    </message>
-    <message>
-        <source>Ошибка открытия файла проекта, выберите файл с расширением upd.</source>
-        <translation>Cannot open the project file, choose a file with the upd extension.</translation>
-    </message>
-    <message>
-        <source>Ошибка открытия файла проекта</source>
-        <translation>Cannot open the project file</translation>
-    </message>
-    <message>
-        <source>Файл проекта поврежден, не совпадает контрольная сумма</source>
-        <translation>The project file is damaged: the checksum does not match</translation>
-    </message>
-    <message>
-        <source>Файл проекта имеет неправильный формат. %1</source>
-        <translation>The project file has a wrong format. %1</translation>
-    </message>
-    <message>
-        <source>Файл обновления не содержит информации о коде программы. Создайте новый файл обновления в поледней версии программы</source>
-        <translation>The update file carries no program code information. Create a new update file with the latest version of the program</translation>
-    </message>
-    <message>
-        <source>Формат открываемого файла создан для более новой версии, необходимо обновить приложение.</source>
-        <translation>The file was made for a newer version: update the application.</translation>
-    </message>
-    <message>
-        <source>Не выбран файл проекта или конфигурации.</source>
-        <translation>No project or configuration file chosen.</translation>
-    </message>
-    <message>
-        <source>Тип контроллера (0x%1) не совпадает с типом указанном в файле (0x%2).</source>
-        <translation>The controller type (0x%1) does not match the type in the file (0x%2).</translation>
-    </message>
-    <message>
-        <source>Для загрузки этого проекта номер сборки ядра контроллера должен быть не меньше %1.</source>
-        <translation>To load this project the controller core build must be at least %1.</translation>
-    </message>
-    <message>
-        <source>Загрузка проекта</source>
-        <translation>Project load</translation>
-    </message>
-</context>
-<context>
     <name>VDownloader</name>
     <message>
         <source>Ошибка адреса url. Необходимо использовать протокол http(s)</source>
@@ -2101,6 +2046,64 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProject</name>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения файла</source>
+        <translation>Ошибка чтения файла</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProjectForm.ui</name>
+    <message>
+        <source>Загрузка проекта.</source>
+        <translation>Loading project.</translation>
+    </message>
+    <message>
+        <source>Конфигурирование контроллера</source>
+        <translation>Configuring the controller</translation>
+    </message>
+    <message>
+        <source>Загрузка  проекта</source>
+        <translation>Loading project</translation>
+    </message>
+    <message>
+        <source>сбросить значения переменных к начальным настройкам</source>
+        <translation>сбросить значения переменных к начальным настройкам</translation>
+    </message>
+    <message>
+        <source>загрузить стандартный проект</source>
+        <translation>download standard project</translation>
+    </message>
+    <message>
+        <source>Параметры проекта</source>
+        <translation>Project parameters</translation>
+    </message>
+    <message>
+        <source>Тип контроллера:</source>
+        <translation>Controller type:</translation>
+    </message>
+    <message>
+        <source>Код проекта:</source>
+        <translation>Project code:</translation>
+    </message>
+    <message>
+        <source>Версия проекта:</source>
+        <translation>Project version:</translation>
     </message>
 </context>
 </TS>
