@@ -2051,6 +2051,58 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
 <context>
     <name>LoadProject</name>
     <message>
+        <source>Ошибка открытия файла конфигурации</source>
+        <translation>Cannot open the configuration file</translation>
+    </message>
+    <message>
+        <source>Ошибочный формат файла конфигурации. %1</source>
+        <translation>Wrong configuration file format. %1</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия проекта</source>
+        <translation>Cannot open the project</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия файла проекта, выберите файл с расширением upd.</source>
+        <translation>Cannot open the project file, choose a file with the upd extension.</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия файла проекта</source>
+        <translation>Cannot open the project file</translation>
+    </message>
+    <message>
+        <source>Файл проекта поврежден, не совпадает контрольная сумма</source>
+        <translation>The project file is damaged: the checksum does not match</translation>
+    </message>
+    <message>
+        <source>Файл проекта имеет неправильный формат. %1</source>
+        <translation>The project file has a wrong format. %1</translation>
+    </message>
+    <message>
+        <source>Файл обновления не содержит информации о коде программы. Создайте новый файл обновления в поледней версии программы</source>
+        <translation>The update file carries no program code information. Create a new update file with the latest version of the program</translation>
+    </message>
+    <message>
+        <source>Формат открываемого файла создан для более новой версии, необходимо обновить приложение.</source>
+        <translation>The file was made for a newer version: update the application.</translation>
+    </message>
+    <message>
+        <source>Не выбран файл проекта или конфигурации.</source>
+        <translation>No project or configuration file chosen.</translation>
+    </message>
+    <message>
+        <source>Тип контроллера (0x%1) не совпадает с типом указанном в файле (0x%2).</source>
+        <translation>The controller type (0x%1) does not match the type in the file (0x%2).</translation>
+    </message>
+    <message>
+        <source>Для загрузки этого проекта номер сборки ядра контроллера должен быть не меньше %1.</source>
+        <translation>To load this project the controller core build must be at least %1.</translation>
+    </message>
+    <message>
+        <source>Загрузка проекта</source>
+        <translation>Project load</translation>
+    </message>
+    <message>
         <source>Далее &gt;&gt;&gt;</source>
         <translation>Next &gt;&gt;&gt;</translation>
     </message>
