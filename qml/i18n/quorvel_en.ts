@@ -522,6 +522,22 @@
         <source>Загрузка проекта</source>
         <translation>Project load</translation>
     </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения файла</source>
+        <translation>Ошибка чтения файла</translation>
+    </message>
 </context>
 <context>
     <name>VDownloader</name>
@@ -3049,6 +3065,45 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Состояние</source>
         <translation>State</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProjectForm.ui</name>
+    <message>
+        <source>Загрузка проекта.</source>
+        <translation>Loading project.</translation>
+    </message>
+    <message>
+        <source>Конфигурирование контроллера</source>
+        <translation>Configuring the controller</translation>
+    </message>
+    <message>
+        <source>Загрузка  проекта</source>
+        <translation>Loading project</translation>
+    </message>
+    <message>
+        <source>сбросить значения переменных к начальным настройкам</source>
+        <translation>сбросить значения переменных к начальным настройкам</translation>
+    </message>
+    <message>
+        <source>загрузить стандартный проект</source>
+        <translation>download standard project</translation>
+    </message>
+    <message>
+        <source>Параметры проекта</source>
+        <translation>Project parameters</translation>
+    </message>
+    <message>
+        <source>Тип контроллера:</source>
+        <translation>Controller type:</translation>
+    </message>
+    <message>
+        <source>Код проекта:</source>
+        <translation>Project code:</translation>
+    </message>
+    <message>
+        <source>Версия проекта:</source>
+        <translation>Project version:</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,22 @@
 #include "fakeservices.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+QString TestFiles::write(const QString &name, const QString &content)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("quorvel-pages-%1").arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(content.toUtf8());
+    return path;
+}
+
 QVariantList FakeSerialPortMng::available()
 {
     m_log.record(QStringLiteral("available"));

@@ -24,6 +24,15 @@ private:
     QVariantList m_calls;
 };
 
+// Writes small files for the pages to open, in a folder of the test's own.
+class TestFiles : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QString write(const QString &name, const QString &content);
+};
+
 class FakeSerialPortMng : public DeviceFinder
 {
     Q_OBJECT

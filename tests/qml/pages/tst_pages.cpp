@@ -44,6 +44,7 @@ protected:
         context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator(engine));
         context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString(), engine));
         context->setContextProperty(QStringLiteral("CUSTOMIZATION"), new Customization(engine));
+        context->setContextProperty(QStringLiteral("testFiles"), new TestFiles(engine));
         // The real firmware list over the program's own resources.
         context->setContextProperty(QStringLiteral("firmwareLister"), new TCPPortMng(engine));
     }

@@ -37,13 +37,14 @@ protected:
         for (int code : { 0x45, 0x47, 0x64 })
             QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(code), controllerResponseSize);
 
-        // A Koral at address 12 that answers only at 9600 baud, even parity.
+        // A Vesko-1b1 with current firmware at address 12 that answers only at 9600 baud,
+        // even parity.
         auto *device = new SimDevice(engine);
         QString port;
         if (device->startPty(QStringLiteral("9600:E"), { QStringLiteral("--any-unit") })) {
             device->command({ { QStringLiteral("cmd"), QStringLiteral("identity") },
-                              { QStringLiteral("hwType"), 4864 }, { QStringLiteral("swType"), 4 },
-                              { QStringLiteral("version"), 3 }, { QStringLiteral("build"), 35 },
+                              { QStringLiteral("hwType"), 4610 }, { QStringLiteral("swType"), 4 },
+                              { QStringLiteral("version"), 2 }, { QStringLiteral("build"), 10 },
                               { QStringLiteral("uid"), QStringLiteral("00112233445566778899aabbccddeeff") } });
             device->setBlock(0, QByteArray::fromHex("000c"));
             port = device->ptyPath();

@@ -2,7 +2,8 @@ import QtQuick
 import QtTest
 import "qrc:/logic.js" as JSL
 
-// Start page, search settings, the real scan of the pty, device information.
+// Start page, search settings, the real scan of the pty, device information, project,
+// programming progress to its end.
 TestCase {
     id: testCase
     name: "SerialRoad"
@@ -44,7 +45,8 @@ TestCase {
         window = null
     }
 
-    function test_scan_finds_device() {
+    // The main road of the wizard over RTU, with the real programming service.
+    function test_wizard_over_rtu() {
         verify(simPort !== "", "the simulated device did not start")
         window = Qt.createComponent("qrc:/main.qml").createObject(null)
         var stack = JSL.ui.nav
@@ -61,12 +63,26 @@ TestCase {
         tryVerify(function () { return String(stack.currentItem).indexOf("DevInfo") === 0 }, 20000)
         var info = stack.currentItem
         compare(stack.depth, 3, "the information page replaced the search page")
-        compare(info.devCaption, "Koral")
-        compare(info.devVersion, "v 3.35")
+        compare(info.devCaption, "Vesko-1b1")
+        compare(info.devVersion, "v 2.10")
         compare(info.devAVersionText, "")
         compare(info.connection.protocol, "RS485")
         compare(info.devMBAddr.text, "12")
         var s = settingsElement()
         compare([s.port, s.speed, s.parity, s.address], [simPort, "9600", 2, 12])
+
+        // On to the project page, which offers the model's standard project, and the load.
+        forward()
+        tryVerify(function () { return stack.currentItem.currentUrl === "qrc:/LoadProject.qml" && !stack.busy })
+        var project = stack.currentItem
+        verify(project.radioButtonLoadPrj.checked)
+        verify(project.resourceFile.checked)
+        forward()
+        tryVerify(function () { return String(stack.currentItem).indexOf("LoadProjectProcess") === 0 })
+        var progress = stack.currentItem
+        verify(window.longProcess)
+        tryVerify(function () { return findNamed(window.contentItem, "forwardButton").visible }, 60000)
+        compare(progress.text.split("\n")[0], "Загрузка успешно завершена.")
+        verify(!window.longProcess)
     }
 }

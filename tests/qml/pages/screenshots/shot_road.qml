@@ -76,6 +76,17 @@ Item {
             TCPMNG.uploadProgress("u", 400000, 1245184)
             save("road_firmware_" + lang)
             TCPMNG.uploadFinished("u", true)
+            JSL.ui.nav.pop(null)
+            LOADER.projectFileResult = { HWType: 4096, SWUid: "368eea9cbfb943308168c20dcf3b311a", SWVersion: 2, SWBuild: 3 }
+            open("qrc:/LoadProject.qml", { connection: { protocol: "RS485", port: "COM3" }, settings: {},
+                                           parameters: { hwType: 4096, swGuid: "368eea9cbfb943308168c20dcf3b311a",
+                                                         invalidProject: false, uid: "s" } })
+            save("road_project_" + lang)
+            var load = open("qrc:/LoadProjectProcess.qml", { connection: { protocol: "RS485", port: "COM3" },
+                                                             parameters: { uid: "s" }, settings: {}, binfile: ":/x.bin" })
+            LOADER.onMessage("Запись кода программы 40%", "s")
+            save("road_progress_" + lang)
+            LOADER.onEndLoad("Загрузка успешно завершена.", "s")
             window.destroy()
             window = null
         }
