@@ -429,7 +429,9 @@ ApplicationWindow {
                 anchors.margins: 2
                 anchors.rightMargin: 8
                 visible: window.currentPage ? window.currentPage.forwardVisible === true : false
-                text: window.currentPage && window.currentPage.forwardCaption ? window.currentPage.forwardCaption : "Вперед >>>"
+                // A page holds Forward back while its input is not acceptable.
+                enabled: window.currentPage ? window.currentPage.forwardEnabled !== false : false
+                text: window.currentPage && window.currentPage.forwardCaption ? window.currentPage.forwardCaption : qsTr("Вперед >>>")
                 onClicked: window.goForward()
             }
             implicitHeight: 48

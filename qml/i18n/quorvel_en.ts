@@ -760,6 +760,10 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
 <context>
     <name>main</name>
     <message>
+        <source>Вперед &gt;&gt;&gt;</source>
+        <translation>Forward &gt;&gt;&gt;</translation>
+    </message>
+    <message>
         <source>Свернуть</source>
         <translation>Minimize</translation>
     </message>

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls
 import "qrc:/logic.js" as JSL
 
 // The project page against the recording programming service, with the real FILEIO
@@ -140,6 +141,9 @@ MainWindowCase {
             compare(page.forwardParams.start, "screen")
             compare(page.forwardParams.entropy, 16)
             verify(page.forwardParams.device === DEVICE)
+            // The host page leaves before the window goes, as it does when the user closes it.
+            stack.pop(page, StackView.Immediate)
+            waitStill()
         } else {
             LOADER.onError({ errorDetail: "Нет ответа" }, "q1")
             waitStill()
