@@ -70,6 +70,6 @@ public:
 Q_SIGNALS:
     void started();
 
-private:
+protected:
     SimDevice *m_device = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "registerrecorder.h"
 #include "serialportmng.h"
 #include "simdevice.h"
+#include "simhandle.h"
 #include "tcpportmng.h"
 
 #include <QCoreApplication>
@@ -25,18 +26,15 @@ namespace {
 
 // Chooses DATA's Modbus link for the next description, and runs the simulated device
 // behind the real one on a pty of its own.
-class ModbusLink : public QObject
+class ModbusLink : public SimHandle
 {
     Q_OBJECT
-    Q_PROPERTY(QString ptyPath READ ptyPath NOTIFY started)
 
 public:
     ModbusLink(DataSource *data, RegisterRecorder *recorder, QObject *parent)
-        : QObject(parent), m_data(data), m_recorder(recorder)
+        : SimHandle(parent), m_data(data), m_recorder(recorder)
     {
     }
-
-    QString ptyPath() const { return m_device ? m_device->ptyPath() : QString(); }
 
     Q_INVOKABLE void useRecorder() { m_recorder->install(m_data); }
 
@@ -50,48 +48,8 @@ public:
         });
     }
 
-    Q_INVOKABLE bool start()
-    {
-        if (m_device)
-            return true;
-        m_device = new SimDevice(this);
-        const bool ok = m_device->startPty();
-        Q_EMIT started();
-        return ok;
-    }
-
-    Q_INVOKABLE void stop()
-    {
-        delete m_device;
-        m_device = nullptr;
-    }
-
-    // Every request ADU so far, as hex.
-    Q_INVOKABLE QStringList requests() const
-    {
-        QStringList hex;
-        for (const QByteArray &adu : m_device->requests())
-            hex << QString::fromLatin1(adu.toHex());
-        return hex;
-    }
-
-    Q_INVOKABLE bool clear() { return m_device->clear(); }
-
-    Q_INVOKABLE QVariantList holding(int address, int count) const
-    {
-        QVariantList values;
-        for (int v : m_device->table(QStringLiteral("holding"), address, count))
-            values << v;
-        return values;
-    }
-
-    Q_INVOKABLE bool setHolding(int address, const QVariantList &values)
-    {
-        QList<int> list;
-        for (const QVariant &v : values)
-            list << v.toInt();
-        return m_device->setTable(QStringLiteral("holding"), address, list);
-    }
+    // A device already running stays: the tests start it once per case.
+    Q_INVOKABLE bool start() { return m_device ? true : SimHandle::start(); }
 
     // Server addresses the device answers.
     Q_INVOKABLE bool setUnits(const QVariantList &units)
@@ -101,13 +59,9 @@ public:
                 .value(QStringLiteral("ok")).toBool();
     }
 
-Q_SIGNALS:
-    void started();
-
 private:
     DataSource *m_data;
     RegisterRecorder *m_recorder;
-    SimDevice *m_device = nullptr;
 };
 
 // Every service start-up publishes, so that the main window can host the pages too.
