@@ -3110,4 +3110,210 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Project version:</translation>
     </message>
 </context>
+<context>
+    <name>SelvoXConfig</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Далее &gt;&gt;&gt;</source>
+        <translation>Next &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>SelvoXConfigForm.ui</name>
+    <message>
+        <source>Конфигурация Selvo</source>
+        <translation>Configuration Selvo</translation>
+    </message>
+    <message>
+        <source>Группа входов Uin1.1 - Uin1.8</source>
+        <translation>Input group Uin1.1 - Uin1.8</translation>
+    </message>
+    <message>
+        <source>Группа входов Uin2.1 - Uin2.8</source>
+        <translation>Input group Uin2.1 - Uin2.8</translation>
+    </message>
+    <message>
+        <source>Uin1.1</source>
+        <translation>Uin1.1</translation>
+    </message>
+    <message>
+        <source>Uin1.2</source>
+        <translation>Uin1.2</translation>
+    </message>
+    <message>
+        <source>Uin1.3</source>
+        <translation>Uin1.3</translation>
+    </message>
+    <message>
+        <source>Uin1.4</source>
+        <translation>Uin1.4</translation>
+    </message>
+    <message>
+        <source>Uin1.5</source>
+        <translation>Uin1.5</translation>
+    </message>
+    <message>
+        <source>Uin1.6</source>
+        <translation>Uin1.6</translation>
+    </message>
+    <message>
+        <source>Uin1.7</source>
+        <translation>Uin1.7</translation>
+    </message>
+    <message>
+        <source>Uin1.8</source>
+        <translation>Uin1.8</translation>
+    </message>
+    <message>
+        <source>Uin2.1</source>
+        <translation>Uin2.1</translation>
+    </message>
+    <message>
+        <source>Uin2.2</source>
+        <translation>Uin2.2</translation>
+    </message>
+    <message>
+        <source>Uin2.3</source>
+        <translation>Uin2.3</translation>
+    </message>
+    <message>
+        <source>Uin2.4</source>
+        <translation>Uin2.4</translation>
+    </message>
+    <message>
+        <source>Uin2.5</source>
+        <translation>Uin2.5</translation>
+    </message>
+    <message>
+        <source>Uin2.6</source>
+        <translation>Uin2.6</translation>
+    </message>
+    <message>
+        <source>Uin2.7</source>
+        <translation>Uin2.7</translation>
+    </message>
+    <message>
+        <source>Uin2.8</source>
+        <translation>Uin2.8</translation>
+    </message>
+</context>
+<context>
+    <name>SelvoXConfigDetail</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>SelvoXConfigDetailForm.ui</name>
+    <message>
+        <source>Параметры Selvo</source>
+        <translation>Parameters Selvo</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Входной интервал</source>
+        <translation>Input interval</translation>
+    </message>
+    <message>
+        <source>Мин</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>Макс</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>Выходной интервал</source>
+        <translation>Output interval</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Комментарий</source>
+        <translation>Comment</translation>
+    </message>
+</context>
+<context>
+    <name>SelvoXTest</name>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Новый поиск &gt;&gt;&gt;</source>
+        <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>обрыв датчика</source>
+        <translation>sensor break</translation>
+    </message>
+    <message>
+        <source>ошибка преобразования</source>
+        <translation>conversion error</translation>
+    </message>
+    <message>
+        <source>первышение макс. порога</source>
+        <translation>maximum threshold exceeded</translation>
+    </message>
+    <message>
+        <source>значение ниже мин. порога</source>
+        <translation>value below minimum threshold</translation>
+    </message>
+</context>
+<context>
+    <name>SelvoXTestForm.ui</name>
+    <message>
+        <source>Тест Selvo</source>
+        <translation>Test Selvo</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Измеренное значение</source>
+        <translation>Measured value</translation>
+    </message>
+    <message>
+        <source>Расчитанное значение</source>
+        <translation>Calculated value</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Статус</source>
+        <translation>Status</translation>
+    </message>
+</context>
 </TS>

@@ -1,4 +1,5 @@
 .pragma library
+.import "qrc:/Devices/Common/iomodule.js" as IoModule
 // Selka output module: eight default states, their change hashes, and the live outputs.
 
 var SPMNG = null
@@ -94,8 +95,7 @@ function endSyncFile(ok) {
     ui.previos()
 }
 
-var updateHandler = null
-var updateModel = null
+var rows = IoModule.follower()
 
 function dsToListModel(model) {
     console.log("Model Selka")
@@ -105,37 +105,22 @@ function dsToListModel(model) {
     for (var n = 1; n <= 8; ++n)
         model.append({ "Pubname": "Выход " + n, "Default": vars["Default_" + n] ? vars["Default_" + n].value : 1,
                        "Out": out })
-    releaseListModel(null)
-    updateModel = model
-    updateHandler = function(id, value) {
+    rows.follow(DATA, model, function(id, value) {
         if (id === "OutState") {
             for (var i = 0; i < model.count; ++i)
                 model.setProperty(i, "Out", value)
         } else if (/^Default_[1-8]$/.test(id)) {
-            var name = "Выход " + id.charAt(id.length - 1)
-            for (var j = 0; j < model.count; ++j) {
-                if (model.get(j).Pubname === name) {
-                    model.setProperty(j, "Default", value)
-                    return
-                }
-            }
+            var row = IoModule.rowOf(model, "Выход " + id.charAt(id.length - 1))
+            if (row >= 0)
+                model.setProperty(row, "Default", value)
         }
-    }
-    DATA.dataChanged.connect(updateHandler)
+    })
     return model
 }
 
 // Takes the update handler down when it serves `model` (or any model for null).
 function releaseListModel(model) {
-    if (updateHandler && (model === null || model === updateModel)) {
-        try {
-            DATA.dataChanged.disconnect(updateHandler)
-        } catch (e) {
-            // Connected to a data source that is gone.
-        }
-        updateHandler = null
-        updateModel = null
-    }
+    rows.release(model)
 }
 
 function listModelToDS(model) {

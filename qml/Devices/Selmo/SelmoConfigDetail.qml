@@ -1,6 +1,7 @@
 import QtQuick
 import "qrc:/logic.js" as JSL
 import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
+import "qrc:/Devices/Common/iomodule.js" as IoModule
 
 SelmoConfigDetailForm {
     id: detail
@@ -14,24 +15,7 @@ SelmoConfigDetailForm {
 
     // Which fields of an input row take input, for its type and sub-type.
     function uiHelper(uinType, uinSubType) {
-        var on = { "enabled": true }
-        var off = { "enabled": false }
-        var rule = function(enabled, overlay, min, max, kfVisible) {
-            var f = enabled ? on : off
-            return { "X0": f, "X1": f, "Y0": f, "Y1": f, "min": min, "max": max,
-                     "overlay": overlay, "kfVisible": kfVisible }
-        }
-        if (uinType === 1)
-            return rule(true, false, 0, 10, true)
-        if (uinType === 2)
-            return rule(true, false, 0, 20, true)
-        if (uinType === 3 && uinSubType === 0)
-            return rule(true, false, 0, 10000, true)
-        if (uinType === 3 && uinSubType === 1)
-            return rule(false, true, 0, 10000, true)
-        if (uinType >= 4)
-            return rule(false, true, undefined, undefined, uinType === 4 || uinType === 7)
-        return rule(false, false, 0, 10000, true)
+        return IoModule.fieldRules(uinType, uinSubType)
     }
 
     function onModified() {

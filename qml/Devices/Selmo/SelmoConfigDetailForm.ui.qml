@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtQuick.Layouts
 import "qrc:/Components"
+import "../Common"
 import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
 
 Page {
@@ -78,9 +79,6 @@ Page {
                 required property int index
                 readonly property int uin: Math.round(Number(model.Uin))
                 readonly property var rules: page.uiHelper(uin, model.SubType)
-
-                // The input range of the row's type, whatever its sub-type.
-                function bounds() { return page.uiHelper(uin, 0) }
 
                 width: listView.contentWidth
                 spacing: 20

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtQuick.Layouts
+import "../Common"
 import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
 
 Page {

@@ -1,4 +1,5 @@
 .pragma library
+.import "qrc:/Devices/Common/iomodule.js" as IoModule
 // Selmo universal I/O module: the register map, change detection, module and file
 // exchanges, and the table model of the eight inputs.
 
@@ -135,8 +136,7 @@ function endSyncFile(ok) {
     ui.previos()
 }
 
-var updateHandler = null
-var updateModel = null
+var rows = IoModule.follower()
 
 function dsToListModel(model) {
     model.clear()
@@ -151,36 +151,21 @@ function dsToListModel(model) {
         }
         model.append(row)
     }
-    releaseListModel(null)
-    updateModel = model
-    updateHandler = function(id, value) {
+    rows.follow(DATA, model, function(id, value) {
         var stem = id.substring(0, id.length - 2)
         // setProperty would add a role for a stem that is none.
         if (rowStems.indexOf(stem) < 0)
             return
-        var rowName = "Uin_" + id.charAt(id.length - 1)
-        for (var i = 0; i < model.count; ++i) {
-            if (model.get(i).Pubname === rowName) {
-                model.setProperty(i, stem, value)
-                return
-            }
-        }
-    }
-    DATA.dataChanged.connect(updateHandler)
+        var i = IoModule.rowOf(model, "Uin_" + id.charAt(id.length - 1))
+        if (i >= 0)
+            model.setProperty(i, stem, value)
+    })
     return model
 }
 
 // Takes the update handler down, when it serves `model` (or any model for null).
 function releaseListModel(model) {
-    if (updateHandler && (model === null || model === updateModel)) {
-        try {
-            DATA.dataChanged.disconnect(updateHandler)
-        } catch (e) {
-            // DATA was another object when it was connected; nothing to take down here.
-        }
-        updateHandler = null
-        updateModel = null
-    }
+    rows.release(model)
 }
 
 function listModelToDS(model) {
@@ -197,5 +182,5 @@ function listModelToDS(model) {
 
 // Shown numbers: four decimals at most.
 function round4(value) {
-    return Math.round(Number(value) * 10000) / 10000
+    return IoModule.round4(value)
 }

@@ -2,6 +2,7 @@
 
 #include "datasource.h"
 #include "filechooser.h"
+#include "modbuslink.h"
 #include "registerrecorder.h"
 
 #include <QCoreApplication>
@@ -86,4 +87,5 @@ void DeviceSuiteSetup::setupContext(QQmlEngine *engine)
     context->setContextProperty(QStringLiteral("DATA"), data);
     context->setContextProperty(QStringLiteral("RECORDER"), recorder);
     context->setContextProperty(QStringLiteral("TOOLS"), new DeviceSuiteTools(engine, engine));
+    context->setContextProperty(QStringLiteral("LINK"), new ModbusLink(data, recorder, engine));
 }

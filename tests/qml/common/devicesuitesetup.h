@@ -49,7 +49,7 @@ private:
 
 // A page suite over the real data source: DATA has the real "file" transport and a
 // recording "modbus" transport whose simulated device is RECORDER; TOOLS answers the
-// file dialogs. Pages are hosted by tests/qml/common/DeviceHost.qml.
+// file dialogs; LINK switches DATA to the real Modbus transport and the simulated device. Pages are hosted by tests/qml/common/DeviceHost.qml.
 class DeviceSuiteSetup : public QmlSuiteSetup
 {
     Q_OBJECT

@@ -67,6 +67,34 @@ Item {
             save("selmo_testout_" + lang)
         }
 
+        function selvo(lang) {
+            RECORDER.setRegisters(0x0010, [1, 2, 7, 8, 1, 2, 7, 1, 3, 4, 5, 6, 3, 4, 3, 4])
+            RECORDER.setRegisters(0x0028, [1])
+            RECORDER.setFloat(0x0052, 10)
+            RECORDER.setFloat(0x0072, 100)
+            host.openEntry("qrc:/Devices/Selvo/SelvoXConfig.qml", { "parameters": { "hwType": 4096 } })
+            tryVerify(function() { return host.stackNames().indexOf("SelvoXConfig") >= 0
+                                          && host.stackNames().indexOf("WaitMsg") < 0 })
+            save("selvo_config_" + lang)
+            host.page.comboBoxG11_18.activated(0)
+            tryVerify(function() { return host.page.msgG11_18.opened })
+            save("selvo_groupmode_" + lang)
+            host.page.msgG11_18.reject()
+            tryVerify(function() { return !host.page.msgG11_18.visible })
+            host.page.tableModel.setProperty(1, "Comment", "Давление подачи")
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("SelvoXConfigDetail") >= 0 })
+            save("selvo_detail_" + lang)
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("SelvoXTest") >= 0 })
+            RECORDER.setFloat(0x0320, 4.56789)
+            RECORDER.setFloat(0x0300, 45.6789)
+            RECORDER.setRegisters(0x0356, [0, 1234])
+            RECORDER.setRegisters(0x0340, [0x40, 0x21, 0x91, 0, 0x10, 0xA0])
+            RECORDER.poll()
+            save("selvo_test_" + lang)
+        }
+
         function calibration(lang) {
             host.openEntry("qrc:/Devices/Bremo-1b1/CalibrationStart.qml", { "parameters": { "hwType": 433 } })
             save("bremo_start_" + lang)
@@ -113,6 +141,7 @@ Item {
             host = createTemporaryObject(hostComponent, root)
             pirra(data.lang)
             selmo(data.lang)
+            selvo(data.lang)
             calibration(data.lang)
             TOOLS.setLanguage("ru")
         }

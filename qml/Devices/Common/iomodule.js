@@ -1,0 +1,78 @@
+.pragma library
+// What the I/O module sets share about their tables of input rows: the one data source
+// handler that keeps a model's rows following the device, the row of a given name, which
+// fields of an input take input, and how its numbers are shown.
+
+// Keeps at most one handler connected, and takes it down from the data source it was
+// connected to, so that no handler outlives its model.
+function follower() {
+    var f = { "data": null, "model": null, "handler": null }
+    // Connects `handler` to data.dataChanged for `model`, in place of the one before.
+    f.follow = function(data, model, handler) {
+        f.release(null)
+        f.data = data
+        f.model = model
+        f.handler = handler
+        data.dataChanged.connect(handler)
+    }
+    // Takes the handler down when it serves `model` (any model for null).
+    f.release = function(model) {
+        if (!f.handler || (model !== null && model !== f.model))
+            return
+        try {
+            f.data.dataChanged.disconnect(f.handler)
+        } catch (e) {
+            // The data source is gone, and its connections with it.
+        }
+        f.data = null
+        f.model = null
+        f.handler = null
+    }
+    return f
+}
+
+// The index of the first row whose Pubname is `name`, or -1.
+function rowOf(model, name) {
+    for (var i = 0; i < model.count; ++i) {
+        if (model.get(i).Pubname === name)
+            return i
+    }
+    return -1
+}
+
+// Which fields of an input row take input, for its type and subtype: the four interval
+// fields, the input range `min` and `max`, `overlay` (the interval fields are blank) and
+// `kfVisible` (the filter is shown and editable).
+function fieldRules(type, subtype) {
+    var rule = function(enabled, overlay, min, max, kfVisible) {
+        var f = { "enabled": enabled }
+        return { "X0": f, "X1": f, "Y0": f, "Y1": f, "min": min, "max": max,
+                 "overlay": overlay, "kfVisible": kfVisible }
+    }
+    if (type === 1)
+        return rule(true, false, 0, 10, true)
+    if (type === 2)
+        return rule(true, false, 0, 20, true)
+    if (type === 3 && subtype === 0)
+        return rule(true, false, 0, 10000, true)
+    if (type === 3)
+        return rule(false, subtype === 1, 0, 10000, true)
+    if (type >= 4)
+        return rule(false, true, undefined, undefined, type === 4 || type === 7)
+    return rule(false, false, 0, 10000, true)
+}
+
+// An input bound held within its type's range (subtype 0); other types are not held.
+function clampInput(value, type) {
+    var r = fieldRules(type, 0)
+    if (r.min !== undefined && value < r.min)
+        return r.min
+    if (r.max !== undefined && value > r.max)
+        return r.max
+    return value
+}
+
+// Shown numbers: four decimals at most, halves upward; the stored value keeps its digits.
+function round4(value) {
+    return Math.round(Number(value) * 10000) / 10000
+}

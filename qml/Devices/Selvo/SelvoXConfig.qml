@@ -1,0 +1,211 @@
+import QtQuick
+import QtQuick.Controls
+import "qrc:/logic.js" as JSL
+import "qrc:/Devices/Selvo/logic.js" as JSL_Selvo
+
+SelvoXConfigForm {
+    id: config
+
+    property string previosCaption: qsTr("<<< Назад")
+    property bool previosVisible: true
+    property string forwardCaption: qsTr("Далее >>>")
+    property bool forwardVisible: true
+    property string forwardUrl: "qrc:/Devices/Selvo/SelvoXConfigDetail.qml"
+    property var forwardParams: ({ "tableModel": tableModel })
+    property var connection
+    property var tableModel: ListModel {}
+    property bool g11_18Lock: false
+    property bool readStarted: false
+    // After the first good read a type choice refreshes the rows too.
+    property bool typesRefreshRows: false
+
+    function typeBox(i, j) {
+        return [comboBox_11, comboBox_12, comboBox_13, comboBox_14, comboBox_15, comboBox_16, comboBox_17,
+                comboBox_18, comboBox_21, comboBox_22, comboBox_23, comboBox_24, comboBox_25, comboBox_26,
+                comboBox_27, comboBox_28][8 * (i - 1) + j - 1]
+    }
+
+    function typeList(i, j) {
+        if (i === 2)
+            return j <= 4 ? model_21_24 : model_25_28
+        if (comboBoxG11_18.currentIndex === 1)
+            return j <= 4 ? model_11_14_1 : model_15_18_1
+        return j <= 4 ? model_11_14_0 : model_15_18_0
+    }
+
+    function update(isOnStart) {
+        if (isOnStart === true)
+            typesRefreshRows = true
+        var vars = JSL_Selvo.DATA.vars
+        for (var i = 1; i <= 2; ++i) {
+            for (var j = 1; j <= 8; ++j) {
+                var name = "Uin_" + i + "_" + j
+                var v = vars[name] ? vars[name].value : 0
+                if (i === 1 && j === 1)
+                    comboBoxG11_18.currentIndex = v >= 3 && v <= 6 ? 1 : 0
+                var box = typeBox(i, j)
+                var list = typeList(i, j)
+                box.model = list
+                var index = -1
+                for (var r = 0; r < list.count; ++r) {
+                    if (list.get(r).value === v) {
+                        index = r
+                        break
+                    }
+                }
+                if (index < 0) {
+                    console.exception("DATA.vars['" + name + "'].value out of control range (" + v + ")")
+                    index = 0
+                }
+                box.currentIndex = index
+            }
+        }
+        tableModel = JSL_Selvo.dsToListModel(tableModel)
+    }
+
+    function setType(i, j, index) {
+        JSL_Selvo.DATA.vars["Uin_" + i + "_" + j].value = typeBox(i, j).model.get(index).value
+        if (typesRefreshRows)
+            tableModel = JSL_Selvo.dsToListModel(tableModel)
+    }
+
+    function askGroupMode() {
+        if (g11_18Lock)
+            return
+        g11_18Lock = true
+        msgG11_18.open()
+    }
+
+    function answerGroupMode(yes) {
+        if (yes) {
+            var type = comboBoxG11_18.currentIndex === 0 ? 1 : 3
+            for (var j = 1; j <= 8; ++j) {
+                JSL_Selvo.DATA.vars["Uin_1_" + j].value = type
+                JSL_Selvo.DATA.vars["SubType_1_" + j].value = 0
+            }
+        } else {
+            comboBoxG11_18.currentIndex = comboBoxG11_18.currentIndex === 0 ? 1 : 0
+        }
+        update()
+        g11_18Lock = false
+    }
+
+    function onApply() {
+        JSL_Selvo.listModelToDS(tableModel)
+    }
+
+    function onActivated() {
+        update(false)
+    }
+
+    function onPrevios() {
+        if (JSL_Selvo.isModifiedDevice()) {
+            JSL_Selvo.writeToDevice(endSyncToDevicePrevios)
+            return true
+        }
+        JSL_Selvo.DATA.syncStop("modbus")
+        return false
+    }
+
+    function showError(detail) {
+        JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"), "msgDetail": detail,
+                       "previos": qsTr("<<< Назад"), "replace": true })
+    }
+
+    function endReadFromDevice(ok) {
+        JSL_Selvo.DATA.syncEnd.disconnect(endReadFromDevice)
+        JSL.ui.previos()
+        if (!ok) {
+            showError("Не удалось выполнить чтение из устройства")
+            JSL_Selvo.DATA.syncStop("modbus")
+            return
+        }
+        JSL_Selvo.calcDeviceHash()
+        update(true)
+    }
+
+    function endSyncToDevicePrevios(ok) {
+        JSL_Selvo.DATA.syncEnd.disconnect(endSyncToDevicePrevios)
+        if (!ok) {
+            showError("Не удалось выполнить синхронизацию")
+            JSL_Selvo.DATA.syncStop("modbus")
+            return
+        }
+        JSL_Selvo.calcDeviceHash()
+        JSL.ui.previos()
+        JSL.ui.previos()
+        var top = JSL.ui.nav.currentItem
+        if (top && typeof top.onActivated === "function")
+            top.onActivated()
+    }
+
+    // The first read, once the page stands on the stack: a push during a push is refused.
+    StackView.onActivated: {
+        if (readStarted)
+            return
+        readStarted = true
+        JSL_Selvo.readFromDevice(endReadFromDevice)
+    }
+
+    Component.onCompleted: {
+        // Nothing of a set left before stays in the hooks.
+        JSL.clearHooks()
+        JSL_Selvo.DATA = JSL.DATA
+        JSL_Selvo.ui = JSL.ui
+        JSL.writeToFile = JSL_Selvo.writeToFile
+        JSL.readFromFile = JSL_Selvo.readFromFile
+        JSL.isModifiedDevice = JSL_Selvo.isModifiedDevice
+        JSL.isModifiedFile = JSL_Selvo.isModifiedFile
+        // The opener's target must not replace ours.
+        forwardUrl = "qrc:/Devices/Selvo/SelvoXConfigDetail.qml"
+        JSL.SPMNG.abortSearch()
+        // The module is reached over its serial line only.
+        if (JSL.initDataSource({ "vars": JSL.instanceModel(JSL_Selvo.selvoxInputs),
+                                 "connection": { "addr": connection ? connection.addr : undefined,
+                                                 "port": connection ? connection.port : "",
+                                                 "baudrate": connection ? connection.baudrate : 9600,
+                                                 "parity": connection ? connection.parity : 2,
+                                                 "protocol": "RS485" } }))
+            tableModel = JSL_Selvo.dsToListModel(tableModel)
+    }
+
+    Connections {
+        target: config.comboBoxG11_18
+        function onActivated(index) { config.askGroupMode() }
+    }
+    Connections {
+        target: config.msgG11_18
+        function onAccepted() { config.answerGroupMode(true) }
+        function onRejected() { config.answerGroupMode(false) }
+    }
+    Connections {
+        target: config.saveButton
+        function onClicked() {
+            config.onApply()
+            JSL_Selvo.writeToFile(JSL_Selvo.endSyncFile)
+        }
+    }
+    Connections {
+        target: config.loadButton
+        function onClicked() {
+            JSL_Selvo.readFromFile(JSL_Selvo.endSyncFile)
+            config.onActivated()
+        }
+    }
+    Connections { target: config.comboBox_11; function onActivated(index) { config.setType(1, 1, index) } }
+    Connections { target: config.comboBox_12; function onActivated(index) { config.setType(1, 2, index) } }
+    Connections { target: config.comboBox_13; function onActivated(index) { config.setType(1, 3, index) } }
+    Connections { target: config.comboBox_14; function onActivated(index) { config.setType(1, 4, index) } }
+    Connections { target: config.comboBox_15; function onActivated(index) { config.setType(1, 5, index) } }
+    Connections { target: config.comboBox_16; function onActivated(index) { config.setType(1, 6, index) } }
+    Connections { target: config.comboBox_17; function onActivated(index) { config.setType(1, 7, index) } }
+    Connections { target: config.comboBox_18; function onActivated(index) { config.setType(1, 8, index) } }
+    Connections { target: config.comboBox_21; function onActivated(index) { config.setType(2, 1, index) } }
+    Connections { target: config.comboBox_22; function onActivated(index) { config.setType(2, 2, index) } }
+    Connections { target: config.comboBox_23; function onActivated(index) { config.setType(2, 3, index) } }
+    Connections { target: config.comboBox_24; function onActivated(index) { config.setType(2, 4, index) } }
+    Connections { target: config.comboBox_25; function onActivated(index) { config.setType(2, 5, index) } }
+    Connections { target: config.comboBox_26; function onActivated(index) { config.setType(2, 6, index) } }
+    Connections { target: config.comboBox_27; function onActivated(index) { config.setType(2, 7, index) } }
+    Connections { target: config.comboBox_28; function onActivated(index) { config.setType(2, 8, index) } }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import "qrc:/logic.js" as JSL
+import "qrc:/Devices/Selvo/logic.js" as JSL_Selvo
+
+SelvoXConfigDetailForm {
+    id: detail
+
+    property string previosCaption: qsTr("<<< Назад")
+    property bool previosVisible: true
+    property string forwardCaption: "Тестирование >>>"
+    property bool forwardVisible: true
+    property string forwardUrl: "qrc:/Devices/Selvo/SelvoXTest.qml"
+    property var forwardParams: ({ "tableModel": tableModel })
+
+    function uiHelper(type, subtype) {
+        return JSL_Selvo.uiHelper(type, subtype)
+    }
+
+    function onApply() {
+        JSL_Selvo.listModelToDS(tableModel)
+    }
+
+    function onActivated() {
+        tableModel = JSL_Selvo.dsToListModel(tableModel)
+    }
+
+    function onForward() {
+        if (JSL_Selvo.isModifiedDevice()) {
+            JSL_Selvo.writeToDevice(endSyncToDevice)
+            return true
+        }
+        return false
+    }
+
+    function endSyncToDevice(ok) {
+        JSL_Selvo.DATA.syncEnd.disconnect(endSyncToDevice)
+        if (!ok) {
+            JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
+                           "msgDetail": "Не удалось выполнить синхронизацию",
+                           "previos": qsTr("<<< Назад"), "replace": true })
+            return
+        }
+        JSL_Selvo.calcDeviceHash()
+        JSL.ui.nav.replace(forwardUrl, forwardParams)
+        var top = JSL.ui.nav.currentItem
+        if (top && typeof top.onActivated === "function")
+            top.onActivated()
+    }
+
+    Component.onCompleted: onActivated()
+
+    Connections {
+        target: detail.saveButton
+        function onClicked() {
+            detail.onApply()
+            JSL_Selvo.writeToFile(JSL_Selvo.endSyncFile)
+        }
+    }
+    Connections {
+        target: detail.loadButton
+        function onClicked() {
+            JSL_Selvo.readFromFile(JSL_Selvo.endSyncFile)
+            detail.onActivated()
+        }
+    }
+}

@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import QtQuick.Layouts
+import "qrc:/Components"
+import "../Common"
+import "qrc:/Devices/Selvo/logic.js" as JSL_Selvo
+
+Page {
+    id: page
+
+    property alias listView: listView
+    property alias saveButton: saveButton
+    property alias loadButton: loadButton
+    property var tableModel
+
+    title: qsTr("Параметры Selvo")
+
+    ColumnLayout {
+        anchors.fill: parent
+
+        ListView {
+            id: listView
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 20
+            Layout.bottomMargin: 0
+            clip: true
+            spacing: 5
+            contentWidth: 2000
+            flickableDirection: Flickable.AutoFlickDirection
+            model: page.tableModel
+            headerPositioning: ListView.OverlayHeader
+            ScrollBar.vertical: ScrollBar { visible: listView.contentHeight > listView.height }
+            ScrollBar.horizontal: ScrollBar { active: true }
+
+            header: Rectangle {
+                z: 3
+                width: listView.contentWidth
+                height: 52
+                color: page.Universal.background
+
+                RowLayout {
+                    width: parent.width
+                    spacing: 20
+                    HeadLabel { Layout.preferredWidth: 60; text: qsTr("Вход") }
+                    HeadLabel { Layout.preferredWidth: 200; text: qsTr("Тип") }
+                    ColumnLayout {
+                        Layout.preferredWidth: 260
+                        spacing: 0
+                        HeadLabel { Layout.preferredWidth: 240; Layout.preferredHeight: 20; text: qsTr("Входной интервал") }
+                        RowLayout {
+                            spacing: 20
+                            HeadLabel { Layout.preferredWidth: 120; Layout.preferredHeight: 20; text: qsTr("Мин") }
+                            HeadLabel { Layout.preferredWidth: 120; Layout.preferredHeight: 20; text: qsTr("Макс") }
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.preferredWidth: 260
+                        spacing: 0
+                        HeadLabel { Layout.preferredWidth: 240; Layout.preferredHeight: 20; text: qsTr("Выходной интервал") }
+                        RowLayout {
+                            spacing: 20
+                            HeadLabel { Layout.preferredWidth: 120; Layout.preferredHeight: 20; text: qsTr("Мин") }
+                            HeadLabel { Layout.preferredWidth: 120; Layout.preferredHeight: 20; text: qsTr("Макс") }
+                        }
+                    }
+                    HeadLabel { Layout.preferredWidth: 120; text: qsTr("Фильтр") }
+                    HeadLabel { Layout.fillWidth: true; text: qsTr("Комментарий") }
+                }
+            }
+
+            delegate: RowLayout {
+                id: row
+                required property var model
+                required property int index
+                readonly property int uin: Math.round(Number(model.Uin))
+                readonly property var rules: page.uiHelper(uin, model.SubType)
+
+                width: listView.contentWidth
+                spacing: 20
+
+                Label {
+                    Layout.preferredWidth: 60
+                    Layout.preferredHeight: 32
+                    verticalAlignment: Text.AlignVCenter
+                    text: row.model.Pubname
+                }
+
+                Item {
+                    Layout.preferredWidth: 200
+                    Layout.preferredHeight: 32
+                    ComboBoxEx {
+                        id: inType
+                        objectName: "subType"
+                        anchors.fill: parent
+                        visible: row.uin === 3
+                        textRole: "name"
+                        model: ListModel {
+                            ListElement { name: "Сопротивление" }
+                            ListElement { name: "NTC10K3950" }
+                        }
+                        currentIndex: row.model.SubType
+                        onActivated: function(index) { row.model.SubType = index }
+                    }
+                    Label {
+                        objectName: "typeName"
+                        anchors { fill: parent; leftMargin: 12 }
+                        verticalAlignment: Text.AlignVCenter
+                        visible: !inType.visible
+                        text: JSL_Selvo.typeName(JSL_Selvo.detailTypeNames, row.uin)
+                    }
+                }
+
+                LimitField { role: "X0"; clamped: true; rowItem: row; enabled: row.rules.X0.enabled }
+                LimitField { role: "X1"; clamped: true; rowItem: row; enabled: row.rules.X1.enabled }
+                LimitField { role: "Y0"; rowItem: row; enabled: row.rules.Y0.enabled }
+                LimitField { role: "Y1"; rowItem: row; enabled: row.rules.Y1.enabled }
+
+                TextField {
+                    objectName: "filter"
+                    Layout.preferredWidth: 120
+                    selectByMouse: true
+                    enabled: row.rules.kfVisible
+                    text: row.rules.kfVisible ? String(row.model.KF) : ""
+                    validator: IntValidator { bottom: 0; top: 1000 }
+                    onEditingFinished: {
+                        row.model.KF = parseInt(text, 10)
+                        text = String(row.model.KF)
+                    }
+                }
+
+                TextField {
+                    objectName: "comment"
+                    Layout.fillWidth: true
+                    Layout.rightMargin: 20
+                    selectByMouse: true
+                    text: row.model.Comment
+                    onEditingFinished: row.model.Comment = text
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.preferredHeight: 32
+            Layout.bottomMargin: 10
+            spacing: 10
+            Item { Layout.fillWidth: true }
+            Button { id: saveButton; text: "Сохранить в файл" }
+            Button { id: loadButton; text: "Прочитать из файла"; Layout.rightMargin: 36 }
+        }
+    }
+}

@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import QtQuick.Layouts
+import "../Common"
+import "qrc:/Devices/Selvo/logic.js" as JSL_Selvo
+
+Page {
+    id: page
+
+    property alias listView: listView
+    property alias saveButton: saveButton
+
+    readonly property int inputWidth: 210
+    readonly property int valueWidth: 130
+
+    title: qsTr("Тест Selvo")
+
+    ColumnLayout {
+        anchors.fill: parent
+
+        ListView {
+            id: listView
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 20
+            Layout.bottomMargin: 0
+            clip: true
+            spacing: 5
+            headerPositioning: ListView.OverlayHeader
+            ScrollBar.vertical: ScrollBar { visible: listView.contentHeight > listView.height }
+
+            header: Rectangle {
+                z: 3
+                width: listView.width
+                // Two lines: the value headings wrap in their narrow columns.
+                height: 52
+                color: page.Universal.background
+
+                RowLayout {
+                    width: parent.width
+                    spacing: 20
+                    HeadLabel { Layout.preferredWidth: page.inputWidth; text: qsTr("Вход") }
+                    HeadLabel { Layout.preferredWidth: page.valueWidth; Layout.preferredHeight: 44; wrapMode: Text.WordWrap; text: qsTr("Измеренное значение") }
+                    HeadLabel { Layout.preferredWidth: page.valueWidth; Layout.preferredHeight: 44; wrapMode: Text.WordWrap; text: qsTr("Расчитанное значение") }
+                    Item { Layout.preferredWidth: 100 }
+                    HeadLabel { Layout.preferredWidth: 100; text: qsTr("Фильтр") }
+                    HeadLabel { Layout.fillWidth: true; text: qsTr("Статус") }
+                }
+            }
+
+            delegate: RowLayout {
+                id: row
+                required property var model
+                readonly property int uin: Math.round(Number(model.Uin))
+                readonly property bool counts: uin === 5 || uin === 8
+
+                width: listView.width
+                spacing: 20
+
+                Label {
+                    objectName: "input"
+                    Layout.preferredWidth: page.inputWidth
+                    Layout.preferredHeight: 32
+                    verticalAlignment: Text.AlignVCenter
+                    text: row.model.Pubname + " (" + JSL_Selvo.typeName(JSL_Selvo.testTypeNames, row.uin) + ")"
+                }
+                Label {
+                    objectName: "measured"
+                    Layout.preferredWidth: page.valueWidth
+                    text: row.counts ? String(row.model.Counter) : String(JSL_Selvo.round4(row.model.Fvalue))
+                }
+                Label {
+                    objectName: "scaled"
+                    Layout.preferredWidth: page.valueWidth
+                    text: row.uin >= 4 ? "" : String(JSL_Selvo.round4(row.model.ScaleValue))
+                }
+                Item {
+                    Layout.preferredWidth: 100
+                    visible: !row.counts
+                }
+                Button {
+                    objectName: "counterReset"
+                    Layout.preferredWidth: 100
+                    visible: row.counts
+                    text: "Сбросить"
+                    onClicked: page.resetCounter(row.model.Pubname)
+                }
+                TextField {
+                    objectName: "filter"
+                    Layout.preferredWidth: 100
+                    selectByMouse: true
+                    text: String(row.model.KF)
+                    validator: IntValidator { bottom: 0; top: 1000 }
+                    onEditingFinished: {
+                        row.model.KF = parseInt(text, 10)
+                        text = String(row.model.KF)
+                    }
+                }
+                Label {
+                    objectName: "status"
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 32
+                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.WordWrap
+                    text: JSL_Selvo.statusText(row.model.St)
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.preferredHeight: 32
+            Layout.bottomMargin: 10
+            spacing: 10
+            Button {
+                id: saveButton
+                Layout.alignment: Qt.AlignBottom
+                Layout.leftMargin: 18
+                text: "Сохранить в устройство"
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+}
