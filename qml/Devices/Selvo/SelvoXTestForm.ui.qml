@@ -11,8 +11,8 @@ Page {
     property alias listView: listView
     property alias saveButton: saveButton
 
-    readonly property int inputWidth: 210
-    readonly property int valueWidth: 130
+    readonly property int inputWidth: 235
+    readonly property int valueWidth: 120
 
     title: qsTr("Тест Selvo")
 

@@ -144,6 +144,13 @@ Item {
             verify(!entry.source || entry.source.modbus.regType === undefined)
         }
 
+        function test_picture() {
+            var image = Qt.createQmlObject('import QtQuick; Image { source: "qrc:/Devices/Selvo/image.png" }', root)
+            tryCompare(image, "status", Image.Ready)
+            compare([image.sourceSize.width, image.sourceSize.height], [905, 1448])
+            image.destroy()
+        }
+
         function test_groupSets() {
             compare(JSL_Selvo.deviceGroups, ["Uin 2.1 - 2.8", "Uin 1.1 - 1.4", "Uin 1.5 - 1.8", "Filter", "MinMax"])
             compare(JSL_Selvo.fileGroups, JSL_Selvo.deviceGroups.concat(["Comments"]))
@@ -194,6 +201,9 @@ Item {
             compare(host.page.msgDetail, "Не удалось выполнить чтение из устройства")
             verify(JSL_Selvo.isModifiedDevice())
             verify(RECORDER.log().indexOf("modbus syncStop") >= 0)
+            // Back on the error page leads to the project page below.
+            host.back()
+            waitStack(base([]))
         }
 
         // Comments count for the file only; live values for neither.

@@ -68,6 +68,7 @@ Item {
         }
 
         function selvo(lang) {
+            RECORDER.clearMemory()
             RECORDER.setRegisters(0x0010, [1, 2, 7, 8, 1, 2, 7, 1, 3, 4, 5, 6, 3, 4, 3, 4])
             RECORDER.setRegisters(0x0028, [1])
             RECORDER.setFloat(0x0052, 10)
