@@ -83,6 +83,8 @@ Page {
 
                     VButtonBig {
                         objectName: "showPassword"
+                        // Typing goes on in the field after a look.
+                        focusPolicy: Qt.NoFocus
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         color: passwordField.placeholderTextColor
