@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orvix
 import Brantel
 import "../common"
 import "../dui"
@@ -33,6 +34,7 @@ Item {
 
         function cleanup() {
             app.stack.clear(StackView.Immediate)
+            GROUP.rights = CloudMember.Owner
         }
 
         function settle() {
@@ -104,6 +106,24 @@ Item {
             follow(data.captions)
             compare(screens(), data.screens)
             compare(URLS.urls, data.urls)
+        }
+
+        // A link follows the edit right, whatever the description says of "enabled".
+        function test_viewerCannotFollow() {
+            GROUP.rights = CloudMember.User
+            const screen = openScreen("links.json")
+            const link = element(screen, "Только просмотр")
+            verify(link.visible)
+            compare(link.enabled, false)
+            compare(link.opacity, 0.4)
+            click(link)
+            settle()
+            compare(screens(), [null])
+            GROUP.rights = CloudMember.Admin
+            compare(link.opacity, 1)
+            click(link)
+            settle()
+            compare(screens(), [null, "other"])
         }
 
         function test_taskLinks() {

@@ -64,6 +64,14 @@ Item {
             }
         }
 
+        // A condition true from the start runs the task as it is built, already on its page.
+        function test_trueAtCreation() {
+            const screen = openScreen("tasks.json")
+            const item = task(screen, "atOnce")
+            compare(item.result.length, 1)
+            verify(item.result[0] === screen)
+        }
+
         function test_emptySteps_data() {
             return [
                 { tag: "interrupted: runs again", task: "empty", result: 0, runsAgain: true },
