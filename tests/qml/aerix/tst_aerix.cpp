@@ -5,7 +5,7 @@
 #include "buidinfo.h"
 #include "datasource.h"
 #include "ip4validator.h"
-#include "netdevicepeer.h"
+#include "netnsenvironment.h"
 #include "tcpportmng.h"
 #include "wifiservice.h"
 
