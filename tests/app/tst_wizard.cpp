@@ -33,10 +33,11 @@ void tst_Wizard::overModbusTcp()
                             QString::fromUtf8(QJsonDocument(identity).toJson(QJsonDocument::Compact)) }),
              qPrintable(device.diagnostics()));
 
+    // Outlives the program, which may still write while it is killed.
+    QString output;
     ProgramHome home;
     QVERIFY(home.isValid());
     QProcess *program = home.start(QStringLiteral("wizardwalk.qml"), QProcess::SeparateChannels);
-    QString output;
     connect(program, &QProcess::readyReadStandardError, this,
             [&output, program] { output += QString::fromUtf8(program->readAllStandardError()); });
     QTRY_VERIFY_WITH_TIMEOUT(program->state() == QProcess::NotRunning, 90000);
