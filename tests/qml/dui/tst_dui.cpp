@@ -1,38 +1,5 @@
-#include "devicesuitesetup.h"
-#include "duisetup.h"
-#include "qmlsuitesetup.h"
-#include "recordingtransport.h"
+#include "duisuitesetup.h"
 
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QtQuickTest>
 
-class DuiSetup : public QmlSuiteSetup
-{
-    Q_OBJECT
-protected:
-    void setupContext(QQmlEngine *engine) override;
-};
-
-void DuiSetup::setupContext(QQmlEngine *engine)
-{
-    auto *log = new TransportLog(engine);
-    auto *data = new DataSource(engine);
-    RecordingTransport::install(data, {QStringLiteral("modbus")}, log->storage());
-    auto *device = new Device(QString(), engine);
-    QQmlContext *context = engine->rootContext();
-    context->setContextProperty(QStringLiteral("LOG"), log);
-    context->setContextProperty(QStringLiteral("DATA"), data);
-    // Shown to the engine before any description is handed over, or its triggers never run.
-    context->setContextProperty(QStringLiteral("DEVICE"), device);
-    engine->newQObject(device);
-    device->setDataSource(data);
-    context->setContextProperty(QStringLiteral("DeviceDriver"), new DeviceDriver(device, engine));
-    context->setContextProperty(QStringLiteral("GROUP"), new GroupStandIn(engine));
-    // For the pictures in both languages.
-    context->setContextProperty(QStringLiteral("TOOLS"), new DeviceSuiteTools(engine, engine));
-}
-
-QUICK_TEST_MAIN_WITH_SETUP(dui, DuiSetup)
-
-#include "tst_dui.moc"
+QUICK_TEST_MAIN_WITH_SETUP(dui, DuiSuiteSetup)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "devicesuitesetup.h"
+#include "duisetup.h"
+#include "qmlsuitesetup.h"
+#include "recordingtransport.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+// The renderer's suites: DATA over a log-only "modbus" transport whose lines LOG reads,
+// DEVICE with DATA as its data source, the driver, the group and the language tool.
+// No Q_OBJECT: the runner reaches the base's slots, which call the override.
+class DuiSuiteSetup : public QmlSuiteSetup
+{
+protected:
+    void setupContext(QQmlEngine *engine) override
+    {
+        auto *log = new TransportLog(engine);
+        auto *data = new DataSource(engine);
+        RecordingTransport::install(data, {QStringLiteral("modbus")}, log->storage());
+        auto *device = new Device(QString(), engine);
+        QQmlContext *context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("LOG"), log);
+        context->setContextProperty(QStringLiteral("DATA"), data);
+        // Shown to the engine before any description is handed over, or its triggers never run.
+        context->setContextProperty(QStringLiteral("DEVICE"), device);
+        engine->newQObject(device);
+        device->setDataSource(data);
+        context->setContextProperty(QStringLiteral("DeviceDriver"), new DeviceDriver(device, engine));
+        context->setContextProperty(QStringLiteral("GROUP"), new GroupStandIn(engine));
+        // For the pictures in both languages.
+        context->setContextProperty(QStringLiteral("TOOLS"), new DeviceSuiteTools(engine, engine));
+    }
+};
