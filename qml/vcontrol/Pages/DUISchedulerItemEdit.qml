@@ -26,6 +26,8 @@ Page {
 
     function checkerProperties() {
         const item = page.schedulerItem
+        if (!item)
+            return {}
         const map = item.settingRecords().map(function(record) {
             return { "caption": record.properties.caption, "value": record.properties.activeMask }
         })
@@ -48,6 +50,8 @@ Page {
         if (mask === null || mask === undefined)
             return
         const item = page.schedulerItem
+        if (!item)
+            return
         const column = item.editor.contentItem
         for (let i = 0; i < column.children.length; ++i) {
             const child = column.children[i]
@@ -133,8 +137,8 @@ Page {
             id: settingsChecker
             objectName: "settingsChecker"
 
-            device: page.schedulerItem.device
-            cloudGroup: page.schedulerItem.cloudGroup
+            device: page.schedulerItem ? page.schedulerItem.device : null
+            cloudGroup: page.schedulerItem ? page.schedulerItem.cloudGroup : null
             type: "control"
             subtype: "field"
             permissions: page.fullPermissions()
