@@ -366,6 +366,11 @@ DUIItem {
                 iconAlign: Qt.AlignCenter
                 SwipeDelegate.onClicked: control.openRemoval()
             }
+            // The swipe uncovers the row's width: this keeps the red button off the edge.
+            Item {
+                width: 16
+                height: 1
+            }
         }
     }
 
