@@ -129,6 +129,10 @@ Item {
             compare([value("h1"), value("n1")], [9, 45])
             compare(LOG.read(), [slotLine(1)])
             compare(findChild(item, "time").text, "09:45")
+            // Turned by hand, it still follows the slot: a new entry shows its own time.
+            item.clock = function() { return new Date(2026, 11, 12, 11, 20) }
+            item.resetValues()
+            compare(hours.currentIndex, 11)
         }
 
         // Weekdays and activity are written by name at once, as any field and switch.
