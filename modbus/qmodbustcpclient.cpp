@@ -167,9 +167,15 @@ void QModbusTcpClientPrivate::onSocketError(QAbstractSocket::SocketError)
 
 void QModbusTcpClientPrivate::onPeerClosed()
 {
-    Q_Q(QModbusTcpClient);
     const QString reason = socket->errorString();
     qCDebug(QT_MODBUS) << "(TCP client) Connection closed:" << reason;
+    abortConnection(reason);
+}
+
+// Every step may end in a handler that deletes the client, so each is guarded.
+void QModbusTcpClientPrivate::abortConnection(const QString &reason)
+{
+    Q_Q(QModbusTcpClient);
     const QPointer<QModbusTcpClient> guard(q);
     socket->abort();
     if (!guard)
@@ -186,7 +192,6 @@ void QModbusTcpClientPrivate::onPeerClosed()
 
 void QModbusTcpClientPrivate::onConnectTimeout()
 {
-    Q_Q(QModbusTcpClient);
     if (socket->state() == QAbstractSocket::ConnectedState
         || socket->state() == QAbstractSocket::UnconnectedState) {
         return;
@@ -194,19 +199,7 @@ void QModbusTcpClientPrivate::onConnectTimeout()
     qCDebug(QT_MODBUS) << "(TCP client) Connection attempt timed out after"
                        << connectTimer->interval() << "ms";
     // Ended as the kernel ends an unanswered handshake, only sooner.
-    const QPointer<QModbusTcpClient> guard(q);
-    socket->abort();
-    if (!guard)
-        return;
-    cleanupTransactionStore();
-    if (!guard)
-        return;
-    q->setState(QModbusDevice::UnconnectedState);
-    if (!guard)
-        return;
-    q->setError(QModbusTcpClient::tr("TCP socket error (%1).")
-                        .arg(QModbusTcpClient::tr("Connection timed out")),
-                QModbusDevice::ConnectionError);
+    abortConnection(QModbusTcpClient::tr("Connection timed out"));
 }
 
 bool QModbusTcpClientPrivate::writeToSocket(quint16 tId, const QModbusRequest &request,

@@ -19,6 +19,7 @@ public:
     void onSocketError(QAbstractSocket::SocketError error);
     void onConnectTimeout();
     void onPeerClosed();
+    void abortConnection(const QString &reason);
     void onReadyRead();
     // Consumes every complete frame at the start of the response buffer.
     void processResponseBuffer();

@@ -1158,6 +1158,38 @@ Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values dif
         <source>Состояние по умолчанию*</source>
         <translation>Default state*</translation>
     </message>
+    <message>
+        <source>Uin3</source>
+        <translation>Uin3</translation>
+    </message>
+    <message>
+        <source>Uin4</source>
+        <translation>Uin4</translation>
+    </message>
+    <message>
+        <source>Uin5</source>
+        <translation>Uin5</translation>
+    </message>
+    <message>
+        <source>Uin6</source>
+        <translation>Uin6</translation>
+    </message>
+    <message>
+        <source>Uin7</source>
+        <translation>Uin7</translation>
+    </message>
+    <message>
+        <source>Uin8</source>
+        <translation>Uin8</translation>
+    </message>
+    <message>
+        <source>Uin1</source>
+        <translation>Uin1</translation>
+    </message>
+    <message>
+        <source>Uin2</source>
+        <translation>Uin2</translation>
+    </message>
 </context>
 <context>
     <name>SelmoConfigDetail</name>
@@ -2482,6 +2514,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <source>Проверьте введённые значения</source>
         <translation>Check the values entered</translation>
     </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
 </context>
 <context>
     <name>Lumo3ConfigForm.ui</name>
@@ -3108,6 +3144,68 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Версия проекта:</source>
         <translation>Project version:</translation>
+    </message>
+</context>
+<context>
+    <name>Constructor</name>
+    <message>
+        <source>&lt;&lt;&lt; Закрыть</source>
+        <translation>&lt;&lt;&lt; Close</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Сохранить данные в файл</source>
+        <translation>Save data to a file</translation>
+    </message>
+    <message>
+        <source>Прочитать из файла</source>
+        <translation>Read from a file</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать настройки из устройства</source>
+        <translation>Could not read the settings from the device</translation>
+    </message>
+    <message>
+        <source>Подождите, идет загрузка переменных из устройства</source>
+        <translation>Please wait, loading variables from the device</translation>
+    </message>
+    <message>
+        <source>Не удалось записать переменные в устройство</source>
+        <translation>Could not write the variables to the device</translation>
+    </message>
+    <message>
+        <source>Подождите, идет запись переменных в устройства</source>
+        <translation>Please wait, writing variables to the device</translation>
+    </message>
+    <message>
+        <source>Конфигурирование</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>Навигация</source>
+        <translation>Navigation</translation>
+    </message>
+</context>
+<context>
+    <name>PirraConfigForm.ui</name>
+    <message>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
     </message>
 </context>
 <context>

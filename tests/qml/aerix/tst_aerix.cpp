@@ -2,18 +2,14 @@
 // controller is netdevice.py on port 80 of an address of this suite.
 #include "qmlsuitesetup.h"
 
-#include "buidinfo.h"
 #include "datasource.h"
 #include "ip4validator.h"
 #include "netdevicepeer.h"
 #include "tcpportmng.h"
 #include "wifiservice.h"
 
-#include <QCoreApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QtQuickTest>
 
 class AerixSetup : public QmlSuiteSetup
@@ -25,17 +21,10 @@ public:
 protected:
     void setupContext(QQmlEngine *engine) override
     {
-        // The favourites go to a settings store of the suite's own.
-        static QTemporaryDir home;
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("Brantel"));
-        QCoreApplication::setApplicationName(QStringLiteral("quorvel-aerix-test"));
-
-        auto *info = new BuidInfo(engine);
-        QObject::connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
+        // The favourites go to the suite's own settings store.
+        useOwnSettings(QStringLiteral("tst_aerix"));
+        publishInfo(engine);
         QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("INFO"), info);
         context->setContextProperty(QStringLiteral("WF"), new WiFiService(engine));
         context->setContextProperty(QStringLiteral("TCPMNG"), new TCPPortMng(engine));
         context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator(engine));

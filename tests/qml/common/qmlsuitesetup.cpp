@@ -1,6 +1,11 @@
 #include "qmlsuitesetup.h"
 
+#include "buidinfo.h"
 #include "qmlregistration.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include <QDir>
 #include <QLocale>
@@ -15,6 +20,22 @@ QmlSuiteSetup::QmlSuiteSetup(QObject *parent)
 
 void QmlSuiteSetup::setupContext(QQmlEngine *)
 {
+}
+
+void QmlSuiteSetup::useOwnSettings(const QString &application)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("QuorvelTest"));
+    QCoreApplication::setApplicationName(application);
+    QSettings().clear();
+}
+
+BuidInfo *QmlSuiteSetup::publishInfo(QQmlEngine *engine)
+{
+    auto *info = new BuidInfo(engine);
+    QObject::connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
+    engine->rootContext()->setContextProperty(QStringLiteral("INFO"), info);
+    return info;
 }
 
 void QmlSuiteSetup::applicationAvailable()

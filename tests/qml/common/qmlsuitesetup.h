@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class BuidInfo;
 class QQmlEngine;
 
 // The setup of every page suite: the registrations start-up makes, the import path
@@ -16,6 +17,11 @@ public:
 
 protected:
     virtual void setupContext(QQmlEngine *engine);
+
+    // A settings store of the suite's own, emptied, never the user's.
+    static void useOwnSettings(const QString &application);
+    // INFO on the root context; its language switch retranslates the pages, as in the program.
+    static BuidInfo *publishInfo(QQmlEngine *engine);
 
 public Q_SLOTS:
     void applicationAvailable();

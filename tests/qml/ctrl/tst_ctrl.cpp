@@ -2,7 +2,6 @@
 // real INFO, DATA, FILEIO, IPValidator and WF; only the key store is a fake.
 #include "qmlsuitesetup.h"
 
-#include "buidinfo.h"
 #include "datasource.h"
 #include "fakeperson.h"
 #include "filechooser.h"
@@ -11,10 +10,8 @@
 #include "tcpportmng.h"
 #include "wifiservice.h"
 
-#include <QCoreApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
@@ -41,15 +38,10 @@ public:
 protected:
     void setupContext(QQmlEngine *engine) override
     {
-        // A settings store of the suite's own, never the user's.
+        useOwnSettings(QStringLiteral("tst_ctrl"));
+        publishInfo(engine);
+        // Files the tests write and read back.
         static QTemporaryDir home;
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("Brantel"));
-        QCoreApplication::setApplicationName(QStringLiteral("quorvel-ctrl-test"));
-
-        auto *info = new BuidInfo(engine);
-        QObject::connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
         auto *chooser = new ChooserSeam(engine);
         FileChooser::setChooser([chooser](FileChooser::Mode, const QString &, const QString &,
                                           const QString &) {
@@ -57,7 +49,6 @@ protected:
             return chooser->m_path;
         });
         QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("INFO"), info);
         context->setContextProperty(QStringLiteral("PERSON"), new FakePerson(engine));
         context->setContextProperty(QStringLiteral("WF"), new WiFiService(engine));
         context->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));

@@ -1,6 +1,5 @@
 #include "qmlsuitesetup.h"
 
-#include "buidinfo.h"
 #include "datasource.h"
 #include "serialportmng.h"
 #include "simcontroller.h"
@@ -19,9 +18,7 @@ protected:
     {
         engine->rootContext()->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
         // The screenshot runs switch the language as the program does.
-        auto *info = new BuidInfo(engine);
-        connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
-        engine->rootContext()->setContextProperty(QStringLiteral("INFO"), info);
+        publishInfo(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("SPMNG"), new SerialPortMng(engine));
         engine->rootContext()->setContextProperty(
             QStringLiteral("SIM"), new SimController(QStringLiteral("127.0.0.200"), engine));

@@ -1,7 +1,6 @@
 #include "fakeservices.h"
 #include "qmlsuitesetup.h"
 
-#include "buidinfo.h"
 #include "customization.h"
 #include "datasource.h"
 #include "device.h"
@@ -13,8 +12,6 @@
 #include <QCoreApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QtQuickTest>
 
 // The main pages with the real shell, data link and device object; the port managers
@@ -25,16 +22,10 @@ class PagesSetup : public QmlSuiteSetup
 protected:
     void setupContext(QQmlEngine *engine) override
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QStringLiteral("QuorvelTest"));
-        QCoreApplication::setApplicationName(QStringLiteral("tst_pages"));
+        useOwnSettings(QStringLiteral("tst_pages"));
         QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
-        QSettings().clear();
-
-        auto *info = new BuidInfo(engine);
-        QObject::connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
+        publishInfo(engine);
         QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("INFO"), info);
         context->setContextProperty(QStringLiteral("SPMNG"), new FakeSerialPortMng(engine));
         context->setContextProperty(QStringLiteral("TCPMNG"), new FakeTcpPortMng(engine));
         context->setContextProperty(QStringLiteral("PERSON"), new Personalization(engine));

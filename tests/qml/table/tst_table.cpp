@@ -1,6 +1,5 @@
 #include "devicesuitesetup.h"
 
-#include "buidinfo.h"
 #include "customization.h"
 #include "datasource.h"
 #include "device.h"
@@ -15,11 +14,8 @@
 #include "simhandle.h"
 #include "tcpportmng.h"
 
-#include <QCoreApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QtQuickTest>
 
 namespace {
@@ -71,20 +67,15 @@ class TableSetup : public QmlSuiteSetup
 protected:
     void setupContext(QQmlEngine *engine) override
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QStringLiteral("QuorvelTest"));
-        QCoreApplication::setApplicationName(QStringLiteral("tst_table"));
-        QSettings().clear();
+        useOwnSettings(QStringLiteral("tst_table"));
 
         auto *data = new DataSource(engine);
         auto *recorder = new RegisterRecorder(engine);
         auto *link = new ModbusLink(data, recorder, engine);
         link->useRecorder();
-        auto *info = new BuidInfo(engine);
-        QObject::connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
+        publishInfo(engine);
         auto *person = new Personalization(engine);
         QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("INFO"), info);
         context->setContextProperty(QStringLiteral("SPMNG"), new SerialPortMng(engine));
         context->setContextProperty(QStringLiteral("TCPMNG"), new TCPPortMng(engine));
         context->setContextProperty(QStringLiteral("PERSON"), person);

@@ -39,11 +39,15 @@ Item {
 
         function dui() {
             return JSON.stringify({ "hmi": { "-2": {
-                "data": [{ "name": "m1", "group": "Main1", "type": "ushort", "value": 1,
-                           "source": { "modbus": { "register": 20, "period": 0 } } }],
+                "data": [{ "name": "m1", "group": "Main1", "type": "ushort", "value": 9600,
+                           "source": { "modbus": { "register": 20, "period": 0 } } },
+                         { "name": "m2", "group": "Main1", "type": "bool", "value": 1,
+                           "source": { "modbus": { "register": 21, "period": 0 } } }],
                 "ui": { "initial": "config", "screens": { "config": { "caption": "Настройки", "content": [
-                    { "type": "control", "subtype": "label", "properties": { "text": "Скорость обмена" } },
-                    { "type": "control", "subtype": "spinbox", "properties": { "variable": "m1" } }
+                    { "type": "control", "subtype": "title", "properties": { "caption": "Связь" } },
+                    { "type": "control", "subtype": "field", "properties": { "caption": "Скорость обмена", "variable": "m1" } },
+                    { "type": "control", "subtype": "check", "properties": { "caption": "Контроль чётности", "variable": "m2" } },
+                    { "type": "control", "subtype": "multilinetext", "properties": { "text": "Изменения вступают в силу после перезапуска устройства." } }
                 ] } } }
             } } })
         }
