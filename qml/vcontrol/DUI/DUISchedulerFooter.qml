@@ -4,11 +4,14 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Brantel
 import "../Components"
+import "schedulerhold.js" as SchedulerHold
 
 // Draws nothing: gives the screen's header a plus button for a new entry, keeps one card
 // swiped open at most, and holds the polling off while the schedule is shown.
 DUIItem {
     id: control
+
+    property var heldSource: null
 
     function findItems() {
         const found = []
@@ -36,8 +39,10 @@ DUIItem {
 
     Component.onCompleted: {
         // The cards read their slots once; polling would move the tumblers under the user.
-        if (control.device && control.device.dataSource)
-            control.device.dataSource.suspend()
+        if (control.device && control.device.dataSource) {
+            control.heldSource = control.device.dataSource
+            SchedulerHold.hold(control.heldSource)
+        }
         control.findItems()
         const page = control.findPage()
         if (page === null || !page.header || !page.header.rightButton)
@@ -65,8 +70,8 @@ DUIItem {
             // The page went first.
         }
         // Each slot was sent by name when it changed; nothing else is written on leaving.
-        if (control.device && control.device.dataSource)
-            control.device.dataSource.resume()
+        if (control.heldSource)
+            SchedulerHold.release(control.heldSource)
     }
 
     contentDUIItem: Item {

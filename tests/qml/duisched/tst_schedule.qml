@@ -17,6 +17,8 @@ Item {
         host: app
         when: windowShown
 
+        property var gone: null
+
         function cleanup() {
             app.stack.clear(StackView.Immediate)
             app.toast.hide()
@@ -181,6 +183,25 @@ Item {
             app.stack.clear(StackView.Immediate)
             tryCompare(DATA, "isSuspend", false)
             compare(LOG.read().filter(function(line) { return line.indexOf("sync to") === -1 }), ["modbus resume"])
+        }
+
+        // A schedule linked from a schedule: the polling waits for the last of them.
+        function test_nestedSchedulesHoldPolling() {
+            openSchedule({ s1: 3 })
+            app.stack.push("qrc:/vcontrol/Pages/DUI.qml", { device: DEVICE, group: GROUP, hmiScreenId: "bare" },
+                           StackView.Immediate)
+            tryCompare(app.stack, "busy", false)
+            gone = footerOf(app.stack.currentItem)
+            verify(gone !== null)
+            LOG.clear()
+            app.stack.pop(StackView.Immediate)
+            // A var property lets go of an object when it is destroyed.
+            tryVerify(function() { return gone === null })
+            verify(DATA.isSuspend)
+            compare(LOG.read(), [])
+            app.stack.clear(StackView.Immediate)
+            tryCompare(DATA, "isSuspend", false)
+            compare(LOG.read(), ["modbus resume"])
         }
 
         function test_swipeButtons_data() {
