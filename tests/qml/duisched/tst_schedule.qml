@@ -100,6 +100,26 @@ Item {
             compare(app.stack.currentItem.schedulerItem, item)
         }
 
+        // Without a mask variable the slot reads its mask from the settings once, when it is
+        // made; a setting whose variable is missing stays off.
+        function test_ownMask_data() {
+            return [
+                { tag: "first on", values: { w4: 1, f4: 0 }, active: 1 },
+                { tag: "both on", values: { w4: 2, f4: 5 }, active: 3 },
+                { tag: "none on", values: { w4: 0, f4: 0 }, active: 0 },
+                { tag: "not read", values: {}, active: 0 }
+            ]
+        }
+
+        function test_ownMask(data) {
+            const item = slotsOf(openSchedule(Object.assign({ s4: 1 }, data.values)))[3]
+            compare(item.active, data.active)
+            compare(item.variables.map(function(r) { return r.properties.activeMask }), [1, 2, 4])
+            arrive("w4", 1)
+            arrive("f4", 1)
+            compare(item.active, data.active)
+        }
+
         function test_plus_data() {
             return [
                 { tag: "first free", statuses: [1, 0, 0, 1], taken: 1 },
