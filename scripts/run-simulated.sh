@@ -1,39 +1,62 @@
 #!/bin/bash
-# Starts the program against the simulated controller on a pty of its own, so that a
-# person can walk the wizard by hand: start page, search settings (pick the pty, 9600,
-# even), search, device information, project, load. Without a display, run it as
-#   xvfb-run -a scripts/run-simulated.sh
-# The device is a Vesko-1b1 at address 12 that answers only at 9600 baud, even parity.
+# Starts the program against the simulated controller, so that a person can walk the
+# wizard by hand. Without a display, run it under Xvfb:
+#   xvfb-run -a scripts/run-simulated.sh [--network]
+#
+# By default the controller is on a pty of its own: start page, search settings (pick
+# the pty, 9600, even), search, device information, project, load. It is a Vesko-1b1
+# at address 12 that answers only at 9600 baud, even parity.
+#
+# With --network (root, iproute2) the program and the simulated network device run in
+# network namespaces of their own (tests/fixtures/netns.sh): search settings
+# "Ethernet", search, pairing (the password is "secret12"), device information,
+# project, load. The device is the same Vesko-1b1 at 10.231.0.2.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${QUORVEL_PROGRAM:-build/app/quorvel}
+network=false
+[ "${1:-}" = "--network" ] && network=true
 
 work=$(mktemp -d)
-trap 'kill "${device_pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
-cat > "$work/script.json" <<'JSON'
-[{"cmd": "identity", "hwType": 4610, "swType": 4, "version": 2, "build": 10,
-  "uid": "00112233445566778899aabbccddeeff"},
- {"cmd": "block", "address": 0, "hex": "000c"}]
-JSON
+prefix="qv$$"
+cleanup() {
+    kill "${device_pid:-0}" 2>/dev/null || true
+    if $network; then bash tests/fixtures/netns.sh down "$prefix"; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+identity='{"cmd": "identity", "hwType": 4610, "swType": 4, "version": 2, "build": 10,
+  "uid": "00112233445566778899aabbccddeeff"}'
+echo "[$identity, {\"cmd\": \"block\", \"address\": 0, \"hex\": \"000c\"}]" > "$work/script.json"
 
 mkfifo "$work/control"
-/usr/bin/python3 tests/fixtures/simdevice.py --pty --line 9600:E --any-unit \
-    --script "$work/script.json" < "$work/control" > "$work/events" &
+if $network; then
+    bash tests/fixtures/netns.sh up "$prefix"
+    ip netns exec "${prefix}b" /usr/bin/python3 tests/fixtures/netdevice.py serve --ip 10.231.0.2 \
+        --web-password secret12 --command "$identity" < "$work/control" > "$work/events" &
+else
+    /usr/bin/python3 tests/fixtures/simdevice.py --pty --line 9600:E --any-unit \
+        --script "$work/script.json" < "$work/control" > "$work/events" &
+fi
 device_pid=$!
 exec 3> "$work/control"   # keeps the device's control channel open
 
-pty=""
+ready=""
 for _ in $(seq 100); do
-    pty=$(/usr/bin/python3 -c 'import json,sys
+    ready=$(/usr/bin/python3 -c 'import json,sys
 for line in open(sys.argv[1]):
     e = json.loads(line)
-    if e.get("event") == "ready": print(e["pty"]); break' "$work/events" 2>/dev/null || true)
-    [ -n "$pty" ] && break
+    if e.get("event") == "ready": print(e.get("pty") or e["tcp"][0]); break' "$work/events" 2>/dev/null || true)
+    [ -n "$ready" ] && break
     sleep 0.1
 done
-if [ -z "$pty" ]; then
+if [ -z "$ready" ]; then
     echo "the simulated device did not start" >&2
     exit 1
 fi
-echo "simulated controller on $pty"
-QUORVEL_EXTRA_SERIAL_PORTS="$pty" "$program"
+echo "simulated controller on $ready"
+if $network; then
+    ip netns exec "${prefix}a" "$program"
+else
+    QUORVEL_EXTRA_SERIAL_PORTS="$ready" "$program"
+fi

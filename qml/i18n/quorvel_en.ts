@@ -2389,6 +2389,64 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     </message>
 </context>
 <context>
+    <name>DUIPasswordProtect</name>
+    <message>
+        <source>Неверный пароль</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>Защищено паролем</source>
+        <translation>Password protected</translation>
+    </message>
+    <message>
+        <source>Переход по ссылке защищен паролем.</source>
+        <translation>This link is protected by a password.</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Перейти</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>API</name>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt; Назад</source>
+        <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать настройки из устройства</source>
+        <translation>Could not read the settings from the device</translation>
+    </message>
+    <message>
+        <source>Подождите, идет загрузка переменных из устройства</source>
+        <translation>Please wait, reading the variables from the device</translation>
+    </message>
+    <message>
+        <source>Не удалось записать настройки в контроллер</source>
+        <translation>Could not write the settings to the controller</translation>
+    </message>
+    <message>
+        <source>Подождите, идет запись переменных в устройство</source>
+        <translation>Please wait, writing the variables to the device</translation>
+    </message>
+</context>
+<context>
     <name>Lumo3Config</name>
     <message>
         <source>&lt;&lt;&lt; Назад</source>

@@ -1,9 +1,7 @@
 // Start-up as the user meets it: the real program, started as a process.
-#include <QDir>
+#include "programhome.h"
+
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -23,70 +21,23 @@ private Q_SLOTS:
     void staleLockDoesNotBlock();
 
 private:
-    QProcess *start(const QString &page);
-    QString logText() const;
-    int startCount() const { return logText().count(QStringLiteral("Старт программы")); }
+    QProcess *start(const QString &page) { return m_home->start(page); }
+    int startCount() const { return m_home->logText().count(QStringLiteral("Старт программы")); }
 
-    QTemporaryDir *m_home = nullptr;
-    QList<QProcess *> m_processes;
+    ProgramHome *m_home = nullptr;
 };
 
+// Each test gets its own home and temporary folder.
 void tst_Startup::init()
 {
-    m_home = new QTemporaryDir;
+    m_home = new ProgramHome;
     QVERIFY(m_home->isValid());
-    QDir(m_home->path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(m_home->filePath(QStringLiteral("run")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void tst_Startup::cleanup()
 {
-    for (QProcess *p : std::as_const(m_processes)) {
-        if (p->state() != QProcess::NotRunning) {
-            ::kill(pid_t(p->processId()), SIGCONT);
-            p->kill();
-            p->waitForFinished(5000);
-        }
-        delete p;
-    }
-    m_processes.clear();
     delete m_home;
     m_home = nullptr;
-}
-
-// Each test gets its own home and temporary folder: its own settings, documents,
-// instance lock and socket.
-QProcess *tst_Startup::start(const QString &page)
-{
-    auto *p = new QProcess;
-    m_processes << p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_home->path());
-    env.insert(QStringLiteral("TMPDIR"), m_home->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->filePath(QStringLiteral("run")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (!page.isEmpty())
-        env.insert(QStringLiteral("QUORVEL_MAIN_URL"),
-                   QUrl::fromLocalFile(QStringLiteral(TEST_PAGES "/") + page).toString());
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QStringLiteral(QUORVEL_BIN), {});
-    return p;
-}
-
-QString tst_Startup::logText() const
-{
-    QString text;
-    const QDir docs(m_home->filePath(QStringLiteral("Documents")));
-    for (const QString &name : docs.entryList({ QStringLiteral("quorvel*.log") }, QDir::Files)) {
-        QFile f(docs.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            text += QString::fromUtf8(f.readAll());
-    }
-    return text;
 }
 
 void tst_Startup::contextObjectsBeforeFirstPage()

@@ -59,6 +59,23 @@ Repeater {
             }
         }
         DelegateChoice {
+            roleValue: "link"
+            DUILink {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 40
+                Layout.bottomMargin: chooser.spacing
+                font.pointSize: 16
+            }
+        }
+        DelegateChoice {
+            roleValue: "task"
+            DUITask {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 0
+                Layout.bottomMargin: 0
+            }
+        }
+        DelegateChoice {
             roleValue: "group"
             Loader {
                 id: groupLoader

@@ -4,7 +4,7 @@
 
 #include "datasource.h"
 #include "ip4validator.h"
-#include "netdevicepeer.h"
+#include "netnsenvironment.h"
 #include "tcpportmng.h"
 #include "wifiservice.h"
 

@@ -87,8 +87,19 @@ Item {
             return findChild(child(popupName).contentItem, buttonName)
         }
 
+        // HTTP only, on the suite's loopback address.
         function serve(options) {
-            verify(NETDEV.start(ip, options || []), "netdevice started")
+            verify(NETDEV.start(["serve", "--ip", ip, "--no-udp", "--no-modbus"].concat(options || []), false),
+                   "netdevice started: " + NETDEV.diagnostics())
+        }
+
+        // The requests the device saw, their bodies as text.
+        function requests() {
+            return NETDEV.eventArray("http").map(function (r) {
+                r.bodyBytes = r.body.length / 2
+                r.body = decodeURIComponent(r.body.replace(/(..)/g, "%$1"))
+                return r
+            })
         }
 
         function save() {
@@ -147,8 +158,8 @@ Item {
             // A document whose web password differs: the save still uses the baseline's.
             doc.identification.web.password = "changed"
             save()
-            tryVerify(function() { return NETDEV.requests().length === 1 }, 5000)
-            var r = NETDEV.requests()[0]
+            tryVerify(function() { return requests().length === 1 }, 5000)
+            var r = requests()[0]
             compare(r.method, "POST")
             compare(r.path, "/control")
             compare(r.headers["Authorization"], "Basic " + Qt.btoa("admin:secret12"))
@@ -222,7 +233,7 @@ Item {
             tryCompare(child(data.popup), "opened", true)
             mouseClick(popupButton(data.popup, "action"))
             tryCompare(toasts, "count", 1, 5000)
-            var r = NETDEV.requests()[0]
+            var r = requests()[0]
             compare(r.body, data.body)
             compare(r.headers["Authorization"], "Basic " + Qt.btoa("admin:" + doc.identification.web.password))
             if (data.ok) {
@@ -242,7 +253,7 @@ Item {
             child("timeZone").currentIndex = 22
             child("timeZone").activated(22)
             save()
-            tryVerify(function() { return NETDEV.requests().length === 1 }, 5000)
+            tryVerify(function() { return requests().length === 1 }, 5000)
             verify(page.busy)
             verify(!child("serviceButton").enabled)
             verify(host.forward())

@@ -23,8 +23,13 @@ TestCase {
         // A stack in a transition refuses pushes; clicks need the column laid out.
         tryCompare(host.stack, "busy", false)
         waitForRendering(host.stack.currentItem)
-        LOG.clear()
+        clearLog()
         return host.stack.currentItem
+    }
+
+    // A suite whose transport logs elsewhere puts its own here.
+    function clearLog() {
+        LOG.clear()
     }
 
     // The elements of a screen in the order of the column.

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QObject>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QStringList>
 
 // The log the recording transport writes, read by the page tests.
@@ -92,3 +94,19 @@ public:
 private:
     Device *m_device;
 };
+
+// What every renderer suite publishes over its data source: DATA, DEVICE on it, the
+// device's driver and the group.
+inline Device *publishDuiContext(QQmlEngine *engine, DataSource *data)
+{
+    auto *device = new Device(QString(), engine);
+    QQmlContext *context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("DATA"), data);
+    // Shown to the engine before any description is handed over, or its triggers never run.
+    context->setContextProperty(QStringLiteral("DEVICE"), device);
+    engine->newQObject(device);
+    device->setDataSource(data);
+    context->setContextProperty(QStringLiteral("DeviceDriver"), new DeviceDriver(device, engine));
+    context->setContextProperty(QStringLiteral("GROUP"), new GroupStandIn(engine));
+    return device;
+}

@@ -19,16 +19,9 @@ protected:
         auto *log = new TransportLog(engine);
         auto *data = new DataSource(engine);
         RecordingTransport::install(data, {QStringLiteral("modbus")}, log->storage());
-        auto *device = new Device(QString(), engine);
+        publishDuiContext(engine, data);
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("LOG"), log);
-        context->setContextProperty(QStringLiteral("DATA"), data);
-        // Shown to the engine before any description is handed over, or its triggers never run.
-        context->setContextProperty(QStringLiteral("DEVICE"), device);
-        engine->newQObject(device);
-        device->setDataSource(data);
-        context->setContextProperty(QStringLiteral("DeviceDriver"), new DeviceDriver(device, engine));
-        context->setContextProperty(QStringLiteral("GROUP"), new GroupStandIn(engine));
         // For the pictures in both languages.
         context->setContextProperty(QStringLiteral("TOOLS"), new DeviceSuiteTools(engine, engine));
     }

@@ -25,7 +25,11 @@ Item {
             const screen = openScreen("emptydescription.json")
             compare(screen.header.title.text, "")
             compare(screen.header.subTitle.text, "")
-            compare(elementsOf(screen).length, 0)
+            // Only the journal link of the initial screen, hidden while the device raises no alarm.
+            const list = elementsOf(screen)
+            compare(list.length, 1)
+            compare(list[0].url, "vcontrol://DeviceJournal")
+            verify(!list[0].visible)
             verify(screen.header.visible)
         }
 
@@ -35,7 +39,8 @@ Item {
             compare(screen.header.title.text, "")
             compare(screen.header.subTitle.text, "Главный экран")
             compare(list[0].subtype, "title")
-            compare(list[list.length - 1].properties.text, "Подвал экрана")
+            compare(list[list.length - 2].properties.text, "Подвал экрана")
+            compare(list[list.length - 1].url, "vcontrol://DeviceJournal")
             // The unknown subtype builds nothing; the records after it are there.
             verify(list.every(function(e) { return e.subtype !== "unknown" }))
             verify(element(screen, "Дни") !== null)

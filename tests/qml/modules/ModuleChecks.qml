@@ -61,6 +61,15 @@ TestCase {
         o.destroy()
     }
 
+    // The script API knows the error page by its type's name, which the compiled page keeps.
+    function test_errorPageKnownByItsType() {
+        const component = Qt.createComponent("qrc:/ErrorMsg.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        const page = component.createObject(checks)
+        verify(String(page).indexOf("ErrorMsg_QMLTYPE_") === 0, String(page))
+        page.destroy()
+    }
+
     function test_groupGoesToThePageOfTheOtherOrder() {
         const group = make("CloudGroup { property string name: 'g' }")
         const component = Qt.createComponent(otherHost)

@@ -6,6 +6,7 @@
 #include "device.h"
 #include "ip4validator.h"
 #include "loadproject.h"
+#include "netnsenvironment.h"
 #include "personalization.h"
 #include "qmlfileio.h"
 #include "qmodbusresponse.h"
@@ -22,7 +23,8 @@
 #include <QtQuickTest>
 
 // Every service real; the serial port manager is offered the simulated device's pty
-// through the port list's test seam.
+// through the port list's test seam, and the network search runs in the suite's own
+// network, where NETDEV starts the simulated network device.
 class RoadSetup : public QmlSuiteSetup
 {
     Q_OBJECT
@@ -57,7 +59,13 @@ protected:
         context->setContextProperty(QStringLiteral("simPort"), port);
         context->setContextProperty(QStringLiteral("INFO"), info);
         context->setContextProperty(QStringLiteral("SPMNG"), new SerialPortMng(engine));
-        context->setContextProperty(QStringLiteral("TCPMNG"), new TCPPortMng(engine));
+        auto *tcp = new TCPPortMng(engine);
+        // One peer on a veth pair answers at once.
+        tcp->setSearchTimeout(1500);
+        context->setContextProperty(QStringLiteral("TCPMNG"), tcp);
+        context->setContextProperty(QStringLiteral("NETDEV"), new NetDevicePeer(engine));
+        context->setContextProperty(QStringLiteral("netnsMissing"),
+                                    NetnsEnvironment::available() ? QString() : NetnsEnvironment::reason());
         context->setContextProperty(QStringLiteral("PERSON"), person);
         context->setContextProperty(QStringLiteral("LOADER"), new LoadProject(person, engine));
         context->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
@@ -68,5 +76,12 @@ protected:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(pagesroad, RoadSetup)
+int main(int argc, char **argv)
+{
+    // Before any thread exists, so that every thread of the suite lives in its network.
+    NetnsEnvironment::enter();
+    QTEST_SET_MAIN_SOURCE_PATH
+    RoadSetup setup;
+    return quick_test_main_with_setup(argc, argv, "pagesroad", QUICK_TEST_SOURCE_DIR, &setup);
+}
 #include "tst_pagesroad.moc"

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Basic
+import Brantel
+
+// An invisible element that runs the description's script steps, one per turn of the event loop.
+DUIItem {
+    id: task
+
+    property string tag: ""
+    // A variable or trigger bound here may be undefined until its value arrives.
+    property var when: false
+    property var then: []
+    property var result: []
+    property bool repeat: false
+    property bool faultTolerance: false
+    readonly property bool isDuiTask: true
+
+    // A text is no list of steps, though it has a length.
+    function steps() {
+        const list = task.then
+        return list !== null && typeof list === "object" && typeof list.length === "number" ? list : []
+    }
+
+    function findPage() {
+        for (let item = task.parent; item; item = item.parent) {
+            if (item.isDuiPage === true)
+                return item
+        }
+        return null
+    }
+
+    function run() {
+        if (runner.running) {
+            console.debug("DUITask " + task.tag + " already running")
+            return
+        }
+        if (!task.repeat && task.result.length > 0) {
+            console.debug("DUITask " + task.tag + " not repeateble")
+            return
+        }
+        try {
+            runner.running = true
+            task.result = []
+            runner.step = 0
+            runner.page = null
+            runner.page = task.findPage()
+            if (task.steps().length === 0)
+                console.debug("DUITask " + task.tag + " empty")
+            task.runStep()
+        } catch (e) {
+            console.debug("DUITask " + task.tag + " exception " + e)
+            // Left running, the task would refuse every later start.
+            runner.running = false
+        }
+    }
+
+    function runStep() {
+        const list = task.steps()
+        let value
+        try {
+            // Evaluated here, so that a step sees what the element sees: API, DATA, app.
+            const step = eval(list[runner.step])
+            value = step(task.device, task.cloudGroup, runner.page, task.result)
+        } catch (e) {
+            console.debug("DUITask " + task.tag + " execute " + e)
+            if (!task.faultTolerance) {
+                console.debug("DUITask " + task.tag + " interupt " + new Error("Fault tolerance"))
+                runner.running = false
+                return
+            }
+            value = e
+        }
+        task.result = task.result.concat([value])
+        runner.step = runner.step + 1
+        if (list.length > runner.step)
+            Qt.callLater(task.runStep)
+        else
+            runner.running = false
+    }
+
+    visible: false
+    separatorLine: false
+
+    onApplied: DUITaskManager.append(task)
+    Component.onDestruction: DUITaskManager.remove(task)
+
+    contentDUIItem: Item {
+        id: runner
+        objectName: "runner"
+
+        property int step: 0
+        property var page: null
+        property bool running: false
+
+        states: State {
+            name: "EXECUTE"
+            when: !!task.when
+            StateChangeScript { script: task.run() }
+        }
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// The real program as a process, offscreen, in a home of its own: its own settings,
+// documents, instance lock and socket. A page from tests/app/pages may stand in for
+// the main page. Processes still running at the end are killed.
+class ProgramHome
+{
+public:
+    ProgramHome();
+    ~ProgramHome();
+    ProgramHome(const ProgramHome &) = delete;
+    ProgramHome &operator=(const ProgramHome &) = delete;
+
+    bool isValid() const { return m_home.isValid(); }
+    // An empty page starts the program with its own main page.
+    QProcess *start(const QString &page, QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
+    QString logText() const;
+
+private:
+    QTemporaryDir m_home;
+    QList<QProcess *> m_processes;
+};

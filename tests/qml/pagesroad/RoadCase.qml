@@ -1,0 +1,67 @@
+import QtQuick
+import QtTest
+import "qrc:/logic.js" as JSL
+
+// A walk through the real main window: it opens qrc:/main.qml, presses its forward
+// button and finds the window's own settings element, as a user would see them.
+TestCase {
+    when: windowShown
+
+    property var window: null
+    property var stack: null
+
+    function openMain() {
+        window = Qt.createComponent("qrc:/main.qml").createObject(null)
+        verify(window !== null)
+        stack = JSL.ui.nav
+    }
+
+    function findNamed(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        for (var i = 0; i < item.children.length; ++i) {
+            var found = findNamed(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function control(name) {
+        return findNamed(window.contentItem, name)
+    }
+
+    function forward() {
+        var button = control("forwardButton")
+        verify(button.visible)
+        mouseClick(button)
+    }
+
+    // Waits for a page whose type name or currentUrl is `page`, the stack at rest.
+    function waitForPage(page, timeout) {
+        tryVerify(function () {
+            var top = stack.currentItem
+            return !stack.busy && top !== null
+                    && (top.currentUrl === page || String(top).indexOf(page) === 0)
+        }, timeout !== undefined ? timeout : 5000, "page " + page)
+        return stack.currentItem
+    }
+
+    function settingsElement() {
+        var data = window.contentItem.data
+        for (var i = 0; i < data.length; ++i) {
+            if (data[i].maximezed !== undefined)
+                return data[i]
+        }
+        return null
+    }
+
+    function cleanup() {
+        if (window)
+            window.destroy()
+        window = null
+        stack = null
+    }
+}
