@@ -3209,4 +3209,96 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Status</translation>
     </message>
 </context>
+<context>
+    <name>DUISchedulerItem</name>
+    <message>
+        <source>час</source>
+        <translation>hour</translation>
+    </message>
+    <message>
+        <source>мин</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>Дни недели</source>
+        <translation>Weekdays</translation>
+    </message>
+    <message>
+        <source>Без повтора</source>
+        <translation>No repeat</translation>
+    </message>
+    <message>
+        <source>Каждый день</source>
+        <translation>Every day</translation>
+    </message>
+    <message>
+        <source>Пн</source>
+        <translation>Mon</translation>
+    </message>
+    <message>
+        <source>Вт</source>
+        <translation>Tue</translation>
+    </message>
+    <message>
+        <source>Ср</source>
+        <translation>Wed</translation>
+    </message>
+    <message>
+        <source>Чт</source>
+        <translation>Thu</translation>
+    </message>
+    <message>
+        <source>Пт</source>
+        <translation>Fri</translation>
+    </message>
+    <message>
+        <source>Сб</source>
+        <translation>Sat</translation>
+    </message>
+    <message>
+        <source>Вс</source>
+        <translation>Sun</translation>
+    </message>
+    <message>
+        <source>Активность</source>
+        <translation>Active</translation>
+    </message>
+</context>
+<context>
+    <name>DUISchedulerFooter</name>
+    <message>
+        <source>Максимум элементов расписания</source>
+        <translation>The schedule has no free entries left</translation>
+    </message>
+</context>
+<context>
+    <name>DUISchedulerItemEdit</name>
+    <message>
+        <source>Редактирование</source>
+        <translation>Editing</translation>
+    </message>
+    <message>
+        <source>Элемент расписания</source>
+        <translation>Schedule entry</translation>
+    </message>
+    <message>
+        <source>Типы настроек</source>
+        <translation>Settings applied</translation>
+    </message>
+</context>
+<context>
+    <name>DUISchedulerItemRemove</name>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Вы действительно хотите удалить элемент расписания?</source>
+        <translation>Do you really want to delete the schedule entry?</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

@@ -26,7 +26,8 @@ ProgramHome::~ProgramHome()
     }
 }
 
-QProcess *ProgramHome::start(const QString &page, QProcess::ProcessChannelMode channels)
+QProcess *ProgramHome::start(const QString &page, QProcess::ProcessChannelMode channels,
+                             const QStringList &arguments, const QProcessEnvironment &extra)
 {
     auto *p = new QProcess;
     m_processes << p;
@@ -40,9 +41,10 @@ QProcess *ProgramHome::start(const QString &page, QProcess::ProcessChannelMode c
     if (!page.isEmpty())
         env.insert(QStringLiteral("QUORVEL_MAIN_URL"),
                    QUrl::fromLocalFile(QStringLiteral(TEST_PAGES "/") + page).toString());
+    env.insert(extra);
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(channels);
-    p->start(QStringLiteral(QUORVEL_BIN), {});
+    p->start(QStringLiteral(QUORVEL_BIN), arguments);
     return p;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -17,8 +18,10 @@ public:
     ProgramHome &operator=(const ProgramHome &) = delete;
 
     bool isValid() const { return m_home.isValid(); }
-    // An empty page starts the program with its own main page.
-    QProcess *start(const QString &page, QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
+    // An empty page starts the program with its own main page. `arguments` and `extra`
+    // reach the program's command line and environment as they are.
+    QProcess *start(const QString &page, QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
+                    const QStringList &arguments = {}, const QProcessEnvironment &extra = {});
     QString logText() const;
 
 private:

@@ -98,5 +98,70 @@ Repeater {
                 })
             }
         }
+        DelegateChoice {
+            roleValue: "schedulerItem"
+            SchedulerItemLoader { spacing: chooser.spacing }
+        }
+        DelegateChoice {
+            roleValue: "schedulerItemV2"
+            SchedulerItemLoader { spacing: chooser.spacing }
+        }
+        DelegateChoice {
+            roleValue: "schedulerFooter"
+            DUISchedulerFooter {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 40
+                Layout.bottomMargin: chooser.spacing
+            }
+        }
+        DelegateChoice {
+            roleValue: "schedulerFooterV2"
+            DUISchedulerFooter {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 40
+                Layout.bottomMargin: chooser.spacing
+            }
+        }
+    }
+
+    // A schedule card takes its height only while its slot is used. What it shows is followed
+    // only while the column is on screen: a page stacked above would otherwise fold every
+    // card and lose the scroll position.
+    component SchedulerItemLoader: Loader {
+        id: slot
+
+        required property var device
+        required property var cloudGroup
+        required property string type
+        required property string subtype
+        required property var properties
+        required property var permissions
+        property int spacing: 0
+        property bool shown: false
+
+        function follow() {
+            if (slot.visible)
+                slot.shown = slot.item !== null && slot.item.visible
+        }
+
+        Layout.fillWidth: true
+        Layout.preferredHeight: slot.shown && slot.item && slot.item.contentDUIItem ? slot.item.contentDUIItem.height : 0
+        Layout.bottomMargin: slot.shown ? 8 + slot.spacing : 0
+        opacity: slot.shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 100 } }
+
+        onLoaded: slot.follow()
+        onVisibleChanged: slot.follow()
+
+        Connections {
+            target: slot.item
+            function onVisibleChanged() { slot.follow() }
+        }
+
+        Component.onCompleted: setSource("DUISchedulerItem.qml", {
+            device: slot.device, cloudGroup: slot.cloudGroup,
+            type: slot.type, subtype: slot.subtype,
+            properties: slot.properties, permissions: slot.permissions
+        })
     }
 }

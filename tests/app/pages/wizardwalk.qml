@@ -1,14 +1,23 @@
 import QtQuick
 import "qrc:/logic.js" as JSL
 
-// Walks the wizard in the real program over the network: start page, search settings,
-// search, pairing, device information, project, programming progress. Each step waits
-// for its page, then acts as a user would. Every text the progress page shows is
-// printed as "walk-text: ..."; the run exits 0 at the progress page's end, 1 when a
-// step is not reached in time (after printing where it stopped).
+// Walks the wizard in the real program: start page, search settings, search, device
+// information, project, programming progress. Over the network (the default) pairing
+// comes after the search; with "--walk-port NAME" on the program's command line the
+// search runs on that COM port at 9600 baud, even parity, and hands over to the
+// information page by itself. Each step waits for its page, then acts as a user would.
+// Every text the progress page shows is printed as "walk-text: ..."; the run exits 0 at
+// the progress page's end, 1 when a step is not reached in time (after printing where
+// it stopped).
 QtObject {
     id: walk
 
+    readonly property string serialPort: {
+        var args = Qt.application.arguments
+        var at = args.indexOf("--walk-port")
+        return at >= 0 && at + 1 < args.length ? args[at + 1] : ""
+    }
+    readonly property bool overSerial: serialPort !== ""
     property var window: Qt.createComponent("qrc:/main.qml").createObject(null)
     property int step: 0
     property double stepStarted: Date.now()
@@ -51,12 +60,23 @@ QtObject {
     }
 
     // Each step: the page it waits for, what else must hold, and what the user does.
+    // The link's own steps sit between the search settings and the information page.
     readonly property var steps: [
         { page: "qrc:/Home.qml", act: function (p) { forward() } },
-        { page: "qrc:/ConfigDevSearch.qml", act: function (p) {
-            p.mode.currentIndex = p.mode.find("Ethernet")
+        { page: "qrc:/ConfigDevSearch.qml", ready: function (p) { return !overSerial || p.comPorts.find(serialPort) >= 0 },
+          act: function (p) {
+            if (overSerial) {
+                p.mode.currentIndex = p.mode.find("RS485")
+                p.comPorts.currentIndex = p.comPorts.find(serialPort)
+                p.portSpeed.currentIndex = p.portSpeed.find("9600")
+                p.portParity.currentIndex = p.portParity.indexOfValue(2)
+                p.checkBox.checked = false
+            } else {
+                p.mode.currentIndex = p.mode.find("Ethernet")
+            }
             forward()
-        } },
+        } }
+    ].concat(overSerial ? [] : [
         { page: "TCPSearch", ready: function (p) { return !p.searching && p.deviceModel.count > 0 },
           act: function (p) {
             p.list.currentIndex = 0
@@ -67,9 +87,13 @@ QtObject {
             forward()
         } },
         { page: "PairingTCPDevice", ready: function (p) { return forwardButton().visible },
-          act: function (p) { forward() } },
+          act: function (p) { forward() } }
+    ]).concat([
         { page: "DevInfo", act: function (p) {
-            console.info("walk-device: " + p.devCaption + " " + p.devVersion + " " + p.tfIP.text)
+            var where = overSerial ? [p.connection.port, p.devMBAddr.text, p.devPortSpeed.currentText,
+                                      p.devPortParity.currentValue].join(" ")
+                                   : p.tfIP.text
+            console.info("walk-device: " + p.devCaption + " " + p.devVersion + " " + where)
             forward()
         } },
         // The progress page is pushed at once and starts the load as it is made: its
@@ -86,7 +110,7 @@ QtObject {
             poll.running = false
             Qt.exit(0)
         } }
-    ]
+    ])
 
     property Timer poll: Timer {
         interval: 20

@@ -1,0 +1,5 @@
+#include "duisuitesetup.h"
+
+#include <QtQuickTest>
+
+QUICK_TEST_MAIN_WITH_SETUP(duisched, DuiSuiteSetup)
