@@ -76,3 +76,47 @@ function clampInput(value, type) {
 function round4(value) {
     return Math.round(Number(value) * 10000) / 10000
 }
+
+// Whether the data source holds every variable of a set. The hooks outlive the pages, and
+// another set's variables must not be hashed as ours.
+function holdsAll(data, variables) {
+    if (!data)
+        return false
+    for (var i = 0; i < variables.length; ++i) {
+        if (!data.variable(variables[i].name))
+            return false
+    }
+    return true
+}
+
+// The exchanges of a set's groups with the module and with a file: a wait page over the
+// stack, and the end to `endSync`.
+function showWait(ui, text) {
+    ui.forward({ "replace": false, "url": "qrc:/WaitMsg.qml", "params": { "text": text } })
+}
+
+function readFromDevice(data, ui, groups, endSync) {
+    showWait(ui, "Чтение настроек из контроллера")
+    data.syncEnd.connect(endSync)
+    console.log(data.syncFrom("modbus", groups))
+}
+
+function writeToDevice(data, ui, groups, endSync) {
+    // A test page's polling would keep the write's end from being signalled.
+    data.syncStop("modbus")
+    data.syncEnd.connect(endSync)
+    showWait(ui, "Запись настроек в контроллер")
+    console.log(data.syncTo("modbus", groups))
+}
+
+function writeToFile(data, ui, groups, endSync) {
+    data.syncEnd.connect(endSync)
+    showWait(ui, "Запись настроек в файл")
+    console.log(data.syncTo("file", groups))
+}
+
+function readFromFile(data, ui, groups, endSync) {
+    data.syncEnd.connect(endSync)
+    showWait(ui, "Чтение настроек из файла")
+    console.log(data.syncFrom("file", groups))
+}

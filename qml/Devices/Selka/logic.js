@@ -26,13 +26,7 @@ var selkaInputs = { "info": { "version": Qt.application.version }, "data": makeI
 
 // The hooks outlive the pages: another set's variables are not ours to hash.
 function holdsSelka() {
-    if (!DATA)
-        return false
-    for (var i = 0; i < selkaInputs.data.length; ++i) {
-        if (!DATA.variable(selkaInputs.data[i].name))
-            return false
-    }
-    return true
+    return IoModule.holdsAll(DATA, selkaInputs.data)
 }
 
 function isModifiedDevice() {
@@ -58,33 +52,23 @@ function calcFileHash() {
 }
 
 function showWait(text) {
-    ui.forward({ "replace": false, "url": "qrc:/WaitMsg.qml", "params": { "text": text } })
+    IoModule.showWait(ui, text)
 }
 
 function readFromDevice(endSync) {
-    showWait("Чтение настроек из контроллера")
-    DATA.syncEnd.connect(endSync)
-    console.log(DATA.syncFrom("modbus", ["Default"]))
+    IoModule.readFromDevice(DATA, ui, ["Default"], endSync)
 }
 
 function writeToDevice(endSync) {
-    // The test page's polling would keep the write's end from being signalled.
-    DATA.syncStop("modbus")
-    DATA.syncEnd.connect(endSync)
-    showWait("Запись настроек в контроллер")
-    console.log(DATA.syncTo("modbus", ["Default"]))
+    IoModule.writeToDevice(DATA, ui, ["Default"], endSync)
 }
 
 function writeToFile(endSync) {
-    DATA.syncEnd.connect(endSync)
-    showWait("Запись настроек в файл")
-    console.log(DATA.syncTo("file", ["Default"]))
+    IoModule.writeToFile(DATA, ui, ["Default"], endSync)
 }
 
 function readFromFile(endSync) {
-    DATA.syncEnd.connect(endSync)
-    showWait("Чтение настроек из файла")
-    console.log(DATA.syncFrom("file", ["Default"]))
+    IoModule.readFromFile(DATA, ui, ["Default"], endSync)
 }
 
 // A cancelled or failed transfer must not count as saved.

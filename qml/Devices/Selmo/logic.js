@@ -67,13 +67,7 @@ var selmoInputs = { "info": { "version": Qt.application.version }, "data": makeI
 // Whether DATA holds this set's variables: the hooks outlive the pages, and another
 // set's variables must not be hashed as ours.
 function holdsSelmo() {
-    if (!DATA)
-        return false
-    for (var i = 0; i < selmoInputs.data.length; ++i) {
-        if (!DATA.variable(selmoInputs.data[i].name))
-            return false
-    }
-    return true
+    return IoModule.holdsAll(DATA, selmoInputs.data)
 }
 
 function isModifiedDevice() {
@@ -99,33 +93,23 @@ function calcFileHash() {
 }
 
 function showWait(text) {
-    ui.forward({ "replace": false, "url": "qrc:/WaitMsg.qml", "params": { "text": text } })
+    IoModule.showWait(ui, text)
 }
 
 function readFromDevice(endSync) {
-    showWait("Чтение настроек из контроллера")
-    DATA.syncEnd.connect(endSync)
-    console.log(DATA.syncFrom("modbus", deviceGroups))
+    IoModule.readFromDevice(DATA, ui, deviceGroups, endSync)
 }
 
 function writeToDevice(endSync) {
-    // A test page's polling would keep the write's end from being signalled.
-    DATA.syncStop("modbus")
-    DATA.syncEnd.connect(endSync)
-    showWait("Запись настроек в контроллер")
-    console.log(DATA.syncTo("modbus", deviceGroups))
+    IoModule.writeToDevice(DATA, ui, deviceGroups, endSync)
 }
 
 function writeToFile(endSync) {
-    DATA.syncEnd.connect(endSync)
-    showWait("Запись настроек в файл")
-    console.log(DATA.syncTo("file", fileGroups))
+    IoModule.writeToFile(DATA, ui, fileGroups, endSync)
 }
 
 function readFromFile(endSync) {
-    DATA.syncEnd.connect(endSync)
-    showWait("Чтение настроек из файла")
-    console.log(DATA.syncFrom("file", fileGroups))
+    IoModule.readFromFile(DATA, ui, fileGroups, endSync)
 }
 
 // A cancelled or failed save must not count as saved: the hash is renewed on success only.

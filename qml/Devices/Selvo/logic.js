@@ -74,13 +74,7 @@ var selvoxInputs = { "info": { "version": Qt.application.version }, "data": make
 
 // The hooks outlive the pages: another set's variables are not ours to hash.
 function holdsSelvo() {
-    if (!DATA)
-        return false
-    for (var i = 0; i < selvoxInputs.data.length; ++i) {
-        if (!DATA.variable(selvoxInputs.data[i].name))
-            return false
-    }
-    return true
+    return IoModule.holdsAll(DATA, selvoxInputs.data)
 }
 
 function isModifiedDevice() {
@@ -106,33 +100,23 @@ function calcFileHash() {
 }
 
 function showWait(text) {
-    ui.forward({ "replace": false, "url": "qrc:/WaitMsg.qml", "params": { "text": text } })
+    IoModule.showWait(ui, text)
 }
 
 function readFromDevice(endSync) {
-    showWait("Чтение настроек из контроллера")
-    DATA.syncEnd.connect(endSync)
-    console.log(DATA.syncFrom("modbus", deviceGroups))
+    IoModule.readFromDevice(DATA, ui, deviceGroups, endSync)
 }
 
 function writeToDevice(endSync) {
-    // The test page's polling would keep the write's end from being signalled.
-    DATA.syncStop("modbus")
-    DATA.syncEnd.connect(endSync)
-    showWait("Запись настроек в контроллер")
-    console.log(DATA.syncTo("modbus", deviceGroups))
+    IoModule.writeToDevice(DATA, ui, deviceGroups, endSync)
 }
 
 function writeToFile(endSync) {
-    DATA.syncEnd.connect(endSync)
-    showWait("Запись настроек в файл")
-    console.log(DATA.syncTo("file", fileGroups))
+    IoModule.writeToFile(DATA, ui, fileGroups, endSync)
 }
 
 function readFromFile(endSync) {
-    DATA.syncEnd.connect(endSync)
-    showWait("Чтение настроек из файла")
-    console.log(DATA.syncFrom("file", fileGroups))
+    IoModule.readFromFile(DATA, ui, fileGroups, endSync)
 }
 
 // A cancelled or failed transfer must not count as saved.
