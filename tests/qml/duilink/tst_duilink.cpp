@@ -15,17 +15,8 @@ class DuiLinkSetup : public QmlSuiteSetup
 protected:
     void setupContext(QQmlEngine *engine) override
     {
-        auto *data = new DataSource(engine);
-        auto *device = new Device(QString(), engine);
-        QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("DATA"), data);
-        // Shown to the engine before any description is handed over, or its triggers never run.
-        context->setContextProperty(QStringLiteral("DEVICE"), device);
-        engine->newQObject(device);
-        device->setDataSource(data);
-        context->setContextProperty(QStringLiteral("DeviceDriver"), new DeviceDriver(device, engine));
-        context->setContextProperty(QStringLiteral("GROUP"), new GroupStandIn(engine));
-        context->setContextProperty(QStringLiteral("SIM"), new SimHandle(engine));
+        publishDuiContext(engine, new DataSource(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("SIM"), new SimHandle(engine));
     }
 };
 
