@@ -783,6 +783,7 @@ QNetworkReply *Device::send(const QNetworkRequest &request, const QByteArray *bo
         return nullptr;
     }
     QNetworkReply *reply = body ? manager->post(request, *body) : manager->get(request);
+    DeviceHttp::limitAnswer(reply);
     reply->setParent(this);
     reply->setProperty("onSuccess", QVariant::fromValue(onSuccess));
     reply->setProperty("onFailed", QVariant::fromValue(onFailed));
@@ -832,7 +833,7 @@ void Device::requestPairing(const QString &password, const QJSValue &onSuccess, 
             return;
         }
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
-            setConfigs(parseObject(reply->readAll(), "The pairing answer"));
+            setConfigs(parseObject(DeviceHttp::answer(reply), "The pairing answer"));
             const QJsonArray access = m_configs.value(QLatin1String("identification"))
                                               .toObject()
                                               .value(QLatin1String("access"))
@@ -868,7 +869,7 @@ void Device::requestConfigs(const QJSValue &onSuccess, const QJSValue &onFailed)
                 callBack(callbackOf(reply, "onFailed"));
                 return;
             }
-            setConfigs(parseObject(reply->readAll(), "The device settings document"));
+            setConfigs(parseObject(DeviceHttp::answer(reply), "The device settings document"));
             callBack(callbackOf(reply, "onSuccess"));
         });
     };

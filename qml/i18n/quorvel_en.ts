@@ -438,6 +438,21 @@
     </message>
 </context>
 <context>
+    <name>DeviceHttp</name>
+    <message>
+        <source>Ответ устройства длиннее %1 КиБ, приём прерван</source>
+        <translation>The device's answer is longer than %1 KiB, reception aborted</translation>
+    </message>
+    <message>
+        <source>Устройство перенаправило запрос %1 на &quot;%2&quot;</source>
+        <translation>The device redirected the request %1 to &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Устройство ответило на запрос %1 файлом &quot;%2&quot;</source>
+        <translation>The device answered the request %1 with the file &quot;%2&quot;</translation>
+    </message>
+</context>
+<context>
     <name>TCPPortMng</name>
     <message>
         <source>Ошибка связи с устройством. %1.</source>
