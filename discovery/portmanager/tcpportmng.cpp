@@ -365,6 +365,9 @@ void TCPPortMng::upload(QString masterPass, QString uid, QString address, QStrin
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         qCDebug(lcDiscovery) << "cannot open the firmware image" << filePath << file.errorString();
+        // Reported as any other failed upload, and after the call, as they are.
+        QMetaObject::invokeMethod(this, [this, uid, text = file.errorString()] { Q_EMIT uploadError(uid, text); },
+                                  Qt::QueuedConnection);
         return;
     }
     const QByteArray body = DeviceHttp::uploadBody(file.readAll());

@@ -85,7 +85,7 @@ private Q_SLOTS:
     void upload();
     void uploadAborted();
     void uploadAnswerWithoutEnd();
-    void uploadOfMissingFileSendsNothing();
+    void uploadOfMissingFileReportsTheFileError();
     void setCurrentTime();
     void setCurrentTimeException();
     void setCurrentTimeNoConnection();
@@ -677,17 +677,27 @@ void tst_TCPPortMng::uploadAnswerWithoutEnd()
     QCOMPARE(finished.count(), 0);
 }
 
-void tst_TCPPortMng::uploadOfMissingFileSendsNothing()
+// An image that cannot be read ends the upload as a failed one would, after the call.
+void tst_TCPPortMng::uploadOfMissingFileReportsTheFileError()
 {
-    NEED_NETWORK();
+    // The device, where there is a network, shows that nothing is sent.
     NetDevicePeer device;
-    QVERIFY(device.start(serve(deviceA, { QStringLiteral("--no-udp") })));
+    if (needNetwork())
+        QVERIFY(device.start(serve(deviceA, { QStringLiteral("--no-udp") })));
     TCPPortMng mng;
     QSignalSpy finished(&mng, &TCPPortMng::uploadFinished);
     QSignalSpy errors(&mng, &TCPPortMng::uploadError);
-    mng.upload(webPassword, uid, deviceA, QStringLiteral("/nonexistent/firmware.cbin"));
-    QVERIFY(!device.waitForEvent(QStringLiteral("http"), 1, 300));
-    QCOMPARE(finished.count() + errors.count(), 0);
+    const QString path = QStringLiteral("/nonexistent/firmware.cbin");
+    mng.upload(webPassword, uid, deviceA, path);
+    QCOMPARE(errors.count(), 0);
+    QTRY_COMPARE(errors.count(), 1);
+    QFile file(path);
+    QVERIFY(!file.open(QIODevice::ReadOnly));
+    QCOMPARE(errors.first(), QVariantList({ uid, file.errorString() }));
+    if (needNetwork())
+        QVERIFY(!device.waitForEvent(QStringLiteral("http"), 1, 300));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(errors.count(), 1);
 }
 
 void tst_TCPPortMng::setCurrentTime()
