@@ -9,11 +9,13 @@
 
 #include <functional>
 
+class DataSource;
 class LoadFileFuture;
 class LoadProject;
 class QModbusClient;
 class QModbusReply;
 class QModbusRequest;
+class Transport;
 
 // Programs one controller: its own Modbus connection and a chain of steps, each one
 // request whose reply handler starts the next. Reports go out through the parent
@@ -48,6 +50,7 @@ private:
     void reportError(const QVariantMap &error);
 
     void onStateChanged(int state);
+    bool needsLogin() const;
     void nextStep();
 
     // Login and personalization answer.
@@ -66,7 +69,10 @@ private:
     // Working mode, connection check, configuration.
     void setWorkingMode();
     void checkConnection();
+    // True when the configuration step has taken over the end of the load.
     bool loadConfiguration();
+    QVariantMap configurationForTarget(const QVariantMap &configuration) const;
+    void writeConfiguration(DataSource *source, Transport *transport);
     void reconnectWhileRestarting();
 
     void onDeviceFileRead(LoadFileFuture *future);

@@ -674,6 +674,26 @@ The device address is set to 247, all ports to 9600/Even</translation>
         <translation>Configuration loading failed.</translation>
     </message>
     <message>
+        <source>не указан тип подключения</source>
+        <translation>no connection type given</translation>
+    </message>
+    <message>
+        <source>тип подключения &quot;%1&quot; не поддерживается</source>
+        <translation>connection type &quot;%1&quot; is not supported</translation>
+    </message>
+    <message>
+        <source>не удалось создать клиент Modbus</source>
+        <translation>cannot create the Modbus client</translation>
+    </message>
+    <message>
+        <source>В описании данных нет переменных Modbus.</source>
+        <translation>The data description has no Modbus variables.</translation>
+    </message>
+    <message>
+        <source>Описание данных содержит ошибочные записи и не принято.</source>
+        <translation>The data description has faulty entries and was refused.</translation>
+    </message>
+    <message>
         <source>Требуется сопряжение контроллера.</source>
         <translation>The controller needs pairing.</translation>
     </message>
