@@ -22,7 +22,7 @@ Item {
 
         Component { id: hostComponent; DeviceHost {} }
 
-        function base(rest) { return ["ConfigDevSearch", "LoadProject"].concat(rest) }
+        function base(rest) { return ["Home", "ConfigDevSearch", "LoadProject"].concat(rest) }
 
         function waitStack(names) {
             tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
@@ -584,7 +584,7 @@ Item {
             open()
             toTest()
             verify(host.forward())
-            waitStack(["ConfigDevSearch"])
+            waitStack(["Home", "ConfigDevSearch"])
             compare(RECORDER.polled(), [])
         }
 
@@ -687,7 +687,7 @@ Item {
             var page = host.openEntry("qrc:/Devices/Selvo/SelvoXConfig.qml", {
                 "parameters": { "hwType": 4096 },
                 "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0, "protocol": "RS485" } })
-            waitStack(["ConfigDevSearch", "LoadProject", "SelvoXConfig"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "SelvoXConfig"])
             tryVerify(function() { return host.stackNames().indexOf("WaitMsg") < 0 }, 10000)
             compare(page.comboBoxG11_18.currentIndex, 1)
             compare(page.comboBox_21.currentText, "Счетчик")
@@ -697,7 +697,7 @@ Item {
             page.tableModel.setProperty(15, "Uin", 3)
             page.tableModel.setProperty(15, "Y1", -2)
             host.back()
-            waitStack(["ConfigDevSearch", "LoadProject"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject"])
             compare(LINK.holding(0x001F, 1), [3])
             compare(LINK.holding(0x00AE, 2), [0xC000, 0])
             compare(LINK.holding(0x0050, 2), [0x42C8, 0])

@@ -13,7 +13,8 @@ MainWindowCase {
 
     AppSettings { id: store }
 
-    function cleanup() {
+    // The default geometry for every window but the one a test stores itself.
+    function beforeWindow() {
         store.setValue("maximezed", false)
         store.setValue("x", 100)
         store.setValue("y", 0)

@@ -58,7 +58,12 @@ TestCase {
         return null
     }
 
+    // What a road ends besides its window, such as a peer it started.
+    function afterTest() {
+    }
+
     function cleanup() {
+        afterTest()
         if (window)
             window.destroy()
         window = null

@@ -24,7 +24,7 @@ RoadCase {
         return NETDEV.eventArray(event).map(function (e) { return e.path.split("?")[0] })
     }
 
-    function cleanup() {
+    function afterTest() {
         NETDEV.stop()
     }
 

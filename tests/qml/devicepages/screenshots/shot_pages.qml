@@ -19,12 +19,12 @@ Item {
 
         function settle() {
             tryVerify(function() { return !host.stackView.busy && !RECORDER.pending() }, 5000)
-            waitForRendering(host)
+            waitForRendering(host.view)
         }
 
         function save(name) {
             settle()
-            grabImage(host).save(screenshotDir + "/" + name + ".png")
+            grabImage(host.view).save(screenshotDir + "/" + name + ".png")
         }
 
         function pirra(lang) {
