@@ -47,12 +47,44 @@ function activateTop(forward) {
         top.onActivated(forward)
 }
 
+// Which properties each page declares, handed over by the main window. Unset, a page is
+// given every key.
+var pageProperties = null
+
+// The entries of `params` that a page of `url` has properties for: a page is not handed
+// keys it lacks, nor does its creation log them.
+function pageParams(url, params) {
+    var props = {}
+    if (params === undefined || params === null)
+        return props
+    // A page given as a document address; a component or an item is taken as it is.
+    var address = url === undefined || url === null ? "" : String(url)
+    var known = null
+    if (/^(qrc|file):/.test(address) && pageProperties !== null && typeof pageProperties.declared === "function")
+        known = pageProperties.declared(address, Object.keys(params))
+    for (var key in params) {
+        if (known === null || known.indexOf(key) !== -1)
+            props[key] = params[key]
+    }
+    return props
+}
+
+// Assigns the entries of `params` that `page` has; the others are skipped.
+function assignParams(page, params) {
+    if (!page || params === undefined || params === null)
+        return
+    for (var key in params) {
+        if (key in page)
+            page[key] = params[key]
+    }
+}
+
 var ui = {
     nav: {},
     errorPath: "",
 
     forward: function (params) {
-        var props = params.params !== undefined ? params.params : {}
+        var props = pageParams(params.url, params.params)
         if (params.replace)
             ui.nav.replace(params.url, props)
         else

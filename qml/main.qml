@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtQuick.Layouts
 import QtQuick.Window
+import Quorvel
 import "Components"
 import "logic.js" as JSL
 import "devices.js" as DEVICES
@@ -99,11 +100,8 @@ ApplicationWindow {
         } else {
             stackView.pop()
         }
-        if (params) {
-            var top = stackView.currentItem
-            for (var key in params)
-                top[key] = params[key]
-        }
+        // The page below gets the keys it has; the others are skipped.
+        JSL.assignParams(stackView.currentItem, params)
         activateTop(false)
     }
 
@@ -117,7 +115,7 @@ ApplicationWindow {
         window.forwardParams = page.forwardParams
         if (page.forwardHome === true)
             stackView.pop(null)
-        var props = window.forwardParams !== undefined && window.forwardParams !== null ? window.forwardParams : {}
+        var props = JSL.pageParams(window.forwardUrl, window.forwardParams)
         if (stackView.currentItem.forwardReplace === true)
             stackView.replace(window.forwardUrl, props)
         else
@@ -200,6 +198,7 @@ ApplicationWindow {
         LOADER.devices = DEVICES.devices
         JSL.LOADER = LOADER
         JSL.DATA = DATA
+        JSL.pageProperties = PageProperties
 
         console.log("Загружены настройки окна:", window.x, window.y, window.width, window.height,
                     appSettings.maximezed)

@@ -79,6 +79,7 @@ void QmlSuiteSetup::applicationAvailable()
     registerOrvixPlaceholders();
     registerCloudDevice();
     registerBrantelSingletons();
+    registerPageProperties();
 }
 
 void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)

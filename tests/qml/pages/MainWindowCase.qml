@@ -83,6 +83,8 @@ TestCase {
     function init() {
         // Each test starts from a window of its own: the one before went with its test.
         compare(window, null, "the window of the test before is gone")
+        // A page is handed only the keys it has: its creation logs no refused assignment.
+        failOnWarning(/Cannot assign to non-existent property/)
         beforeWindow()
         SPMNG.clearCalls()
         TCPMNG.clearCalls()

@@ -248,6 +248,41 @@ MainWindowCase {
         verify(window.visible)
     }
 
+    // Back hands the page below the keys it has, and it is activated all the same.
+    function test_back_skips_keys_the_page_lacks() {
+        var below = pushPage(navPage, { currentUrl: "below" })
+        pushPage(navPage, { currentUrl: "top", previosParams: { portParityIndex: 2, a: 4, portSpeedIndex: 3 } })
+        click("backButton")
+        compare(stack.currentItem, below)
+        compare(below.a, 4)
+        compare(below.activations, [false])
+        compare(below.markerAtActivation, [4])
+    }
+
+    // A page opened by Forward or by the library gets the keys it has and no others.
+    function test_push_hands_only_declared_keys_data() {
+        return [
+            { tag: "Forward", library: false },
+            { tag: "library", library: true }
+        ]
+    }
+
+    function test_push_hands_only_declared_keys(data) {
+        var params = { currentUrl: "to", marker: 3, error: 0, errorDetail: "", binfile: "p.bin" }
+        if (data.library) {
+            JSL.ui.forward({ url: Qt.resolvedUrl(navPage), params: params, replace: false })
+            waitStill()
+        } else {
+            pushPage(navPage, { currentUrl: "from", forwardUrl: Qt.resolvedUrl(navPage), forwardParams: params })
+            click("forwardButton")
+            // The window keeps the whole map it was handed.
+            compare(window.forwardParams.binfile, "p.bin")
+        }
+        compare(stack.currentItem.currentUrl, "to")
+        compare(stack.currentItem.marker, 3)
+        compare(stack.currentItem.activations, [true])
+    }
+
     function test_isPairing_data() {
         return [
             { tag: "no pairing field, no record", hw: 12336, access: 0, record: undefined, result: 0 },
