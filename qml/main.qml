@@ -497,7 +497,14 @@ ApplicationWindow {
                     Qt.callLater(window.quitApplication)
             })
         }
-        onRejected: Qt.callLater(window.quitApplication)
+        // Only No ends the program unsaved; Escape or a click beside the box only closes it.
+        Connections {
+            target: prevertCloseDlg.footer
+            function onClicked(button) {
+                if (button === prevertCloseDlg.standardButton(Dialog.No))
+                    Qt.callLater(window.quitApplication)
+            }
+        }
     }
 
     // A short message over the current page, asked for through INFO.toastShow.

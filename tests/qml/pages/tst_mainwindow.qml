@@ -220,13 +220,16 @@ MainWindowCase {
         compare(quits, 0)
     }
 
-    // Only a save that reports success ends the program.
+    // Only a save that reports success ends the program, and only No ends it unsaved:
+    // Escape or a click beside the box dismisses the question and the program stays.
     function test_close_question_data() {
         return [
-            { tag: "yes, saved", answer: "yes", saved: true, quits: 1 },
-            { tag: "yes, save failed", answer: "yes", saved: false, quits: 0 },
-            { tag: "yes, save cancelled", answer: "yes", saved: undefined, quits: 0 },
-            { tag: "no", answer: "no", saved: undefined, quits: 1 }
+            { tag: "yes, saved", answer: "yes", saved: true, saves: 1, quits: 1 },
+            { tag: "yes, save failed", answer: "yes", saved: false, saves: 1, quits: 0 },
+            { tag: "yes, save cancelled", answer: "yes", saved: undefined, saves: 1, quits: 0 },
+            { tag: "no", answer: "no", saves: 0, quits: 1 },
+            { tag: "Escape", answer: "escape", saves: 0, quits: 0 },
+            { tag: "click beside the box", answer: "beside", saves: 0, quits: 0 }
         ]
     }
 
@@ -237,15 +240,65 @@ MainWindowCase {
         window.close()
         var box = dialog("prevertCloseDlg")
         tryCompare(box, "opened", true)
-        if (data.answer === "yes")
-            box.accept()
-        else
-            box.reject()
-        compare(saves, data.answer === "yes" ? 1 : 0)
+        answer(box, data.answer)
+        tryCompare(box, "visible", false)
+        compare(saves, data.saves)
         // The quit is deferred to the event loop.
         wait(0)
         compare(quits, data.quits)
         verify(window.visible)
+    }
+
+    // The answer a user gives to a question of the window.
+    function answer(box, how) {
+        switch (how) {
+        case "yes":
+            mouseClick(box.standardButton(Dialog.Yes))
+            break
+        case "no":
+            mouseClick(box.standardButton(Dialog.No))
+            break
+        case "escape":
+            keyClick(Qt.Key_Escape)
+            break
+        case "beside":
+            mouseClick(window.contentItem, 20, window.height / 2)
+            break
+        }
+    }
+
+    // Escape closes every question of the window and ends nothing.
+    function test_escape_on_each_question_data() {
+        return [
+            { tag: "save question", box: "prevertCloseDlg", ask: function () {
+                JSL.isModifiedFile = function () { return true }
+                window.close()
+            } },
+            { tag: "closing during a long process", box: "blockCloseDlg", ask: function () {
+                window.longProcess = true
+                window.close()
+            } },
+            { tag: "settings during a long process", box: "blockSettingDlg", ask: function () {
+                window.longProcess = true
+                click("settingsButton")
+            } }
+        ]
+    }
+
+    function test_escape_on_each_question(data) {
+        var saves = 0
+        JSL.writeToFile = function (done) { saves += 1 }
+        pushPage(navPage, { currentUrl: "page" })
+        data.ask()
+        var box = dialog(data.box)
+        tryCompare(box, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(box, "visible", false)
+        wait(0)
+        compare(quits, 0)
+        compare(saves, 0)
+        verify(window.visible)
+        compare(urls(), ["qrc:/Home.qml", "page"])
     }
 
     // Back hands the page below the keys it has, and it is activated all the same.
