@@ -385,7 +385,7 @@ ApplicationWindow {
                         if (window.longProcess)
                             blockSettingDlg.open()
                         else
-                            JSL.ui.forward({ url: "qrc:/Settings.qml", params: {}, replace: false })
+                            JSL.ui.open({ url: "qrc:/Settings.qml", params: {} })
                     }
                 }
             }

@@ -61,12 +61,14 @@ SelmoConfigForm {
         JSL_Selmo.DATA.syncEnd.disconnect(endSyncToDevicePrevios)
         if (ok) {
             JSL_Selmo.calcDeviceHash()
-            var ui = JSL.ui
-            ui.previos()
-            ui.previos()
-            var current = ui.nav.currentItem
-            if (current && typeof current.onActivated === "function")
-                current.onActivated()
+            // Once the user is back from a page he opened meanwhile.
+            JSL.ui.run(function() {
+                JSL.ui.previos()
+                JSL.ui.previos()
+                var current = JSL.ui.nav.currentItem
+                if (current && typeof current.onActivated === "function")
+                    current.onActivated()
+            })
         } else {
             JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
                            "msgDetail": "Не удалось выполнить синхронизацию",

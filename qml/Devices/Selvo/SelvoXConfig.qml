@@ -132,11 +132,14 @@ SelvoXConfigForm {
             return
         }
         JSL_Selvo.calcDeviceHash()
-        JSL.ui.previos()
-        JSL.ui.previos()
-        var top = JSL.ui.nav.currentItem
-        if (top && typeof top.onActivated === "function")
-            top.onActivated()
+        // Once the user is back from a page he opened meanwhile.
+        JSL.ui.run(function() {
+            JSL.ui.previos()
+            JSL.ui.previos()
+            var top = JSL.ui.nav.currentItem
+            if (top && typeof top.onActivated === "function")
+                top.onActivated()
+        })
     }
 
     // The first read, once the page stands on the stack: a push during a push is refused.

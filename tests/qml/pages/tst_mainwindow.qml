@@ -336,6 +336,122 @@ MainWindowCase {
         compare(stack.currentItem.activations, [true])
     }
 
+    // A user acts while a page waits: he opens the settings, or closes the window and
+    // dismisses the question with Escape or a click beside the box. The exchange ends
+    // meanwhile, well or not. The user's own page is left to him; once he is back, the
+    // exchange has moved its own page, and every road ends on a page with a way out.
+    function test_user_acts_while_a_page_waits_data() {
+        var waits = [
+            { wait: "read", ok: true, end: ["qrc:/Home.qml", "below"] },
+            { wait: "read", ok: false, end: ["qrc:/Home.qml", "ErrorMsg"] },
+            { wait: "save", ok: true, end: ["qrc:/Home.qml", "below"] },
+            { wait: "save", ok: false, end: ["qrc:/Home.qml", "below", "ErrorMsg"] },
+            { wait: "serial search", ok: true, end: ["qrc:/Home.qml", "qrc:/ConfigDevSearch.qml", "DevInfo"] },
+            { wait: "serial search", ok: false, end: ["qrc:/Home.qml", "qrc:/ConfigDevSearch.qml", "ErrorMsg"] },
+            { wait: "DUI read", ok: true, end: ["qrc:/Home.qml", "qrc:/LoadProject.qml", "qrc:/Constructor.qml"] },
+            { wait: "DUI read", ok: false, end: ["qrc:/Home.qml", "qrc:/LoadProject.qml", "ErrorMsg"] }
+        ]
+        var acts = ["settings", "close, Escape", "close, click beside"]
+        var rows = []
+        for (var w = 0; w < waits.length; ++w) {
+            for (var a = 0; a < acts.length; ++a) {
+                var row = { tag: acts[a] + " during a " + waits[w].wait + (waits[w].ok ? " that ends" : " that fails"),
+                            act: acts[a] }
+                for (var key in waits[w])
+                    row[key] = waits[w][key]
+                rows.push(row)
+            }
+        }
+        return rows
+    }
+
+    function startWait(kind) {
+        switch (kind) {
+        case "read":
+            pushPage(navPage, { currentUrl: "below" })
+            JSL.readFromDevice(["g"])
+            break
+        case "save":
+            pushPage(navPage, { currentUrl: "below" })
+            JSL.writeToDevice(["g"])
+            break
+        case "serial search":
+            SPMNG.ports = [{ name: "ttyA" }]
+            windowSettings().protocol = "RS485"
+            windowSettings().fixAddress = false
+            click("forwardButton")
+            click("forwardButton")
+            compare(control("pageTitle").text, "Поиск контроллера. Ждите.")
+            break
+        case "DUI read":
+            var project = forwardTo("qrc:/LoadProject.qml", {
+                connection: { protocol: "RS485", port: "COM4" }, settings: {},
+                parameters: { hwType: 4864, swGuid: "", invalidProject: false, uid: "q1" } })
+            project.radioButtonConfig.checked = true
+            click("forwardButton")
+            break
+        }
+        waitStill()
+    }
+
+    function endWait(kind, ok) {
+        switch (kind) {
+        case "read":
+        case "save":
+            DATA.syncEnd(ok)
+            break
+        case "serial search":
+            SPMNG.foundDevice({ error: ok ? 0 : 8, errorDetail: ok ? "" : "Не найден.",
+                                connection: { port: "ttyA", baudrate: 9600, parity: 2, addr: 12 },
+                                parameters: { hwType: 4864, swType: 4, ver: 3, build: 35, invalidProject: false,
+                                              swGuid: "", swVersion: 0, swBuild: 0, uid: "u1" } })
+            break
+        case "DUI read":
+            if (ok)
+                LOADER.onEndLoad("{\"hmi\": {}}", "q1")
+            else
+                LOADER.onError({ errorDetail: "Нет ответа" }, "q1")
+            break
+        }
+    }
+
+    function test_user_acts_while_a_page_waits(data) {
+        var saves = 0
+        JSL.writeToFile = function (done) { saves += 1 }
+        startWait(data.wait)
+        var waiting = urls()
+        if (data.act === "settings") {
+            click("settingsButton")
+            compare(stack.currentItem.currentUrl, "qrc:/Settings.qml")
+            endWait(data.wait, data.ok)
+            waitStill()
+            wait(0)
+            // The user's page stays where he opened it, above the page that waited.
+            compare(urls(), waiting.concat(["qrc:/Settings.qml"]))
+            click("backButton")
+        } else {
+            JSL.isModifiedFile = function () { return true }
+            window.close()
+            var box = dialog("prevertCloseDlg")
+            tryCompare(box, "opened", true)
+            answer(box, data.act === "close, Escape" ? "escape" : "beside")
+            tryCompare(box, "visible", false)
+            endWait(data.wait, data.ok)
+        }
+        tryVerify(function () { return !stack.busy && JSON.stringify(urls()) === JSON.stringify(data.end) },
+                  5000, JSON.stringify(urls()))
+        verify(control("backButton").visible || control("forwardButton").visible, "a way out")
+        wait(0)
+        compare(quits, 0)
+        compare(saves, 0)
+        verify(window.visible)
+        // The host page leaves before the window goes, as it does when the user closes it.
+        if (stack.currentItem.currentUrl === "qrc:/Constructor.qml") {
+            stack.pop(null, StackView.Immediate)
+            waitStill()
+        }
+    }
+
     function test_isPairing_data() {
         return [
             { tag: "no pairing field, no record", hw: 12336, access: 0, record: undefined, result: 0 },
