@@ -113,7 +113,7 @@ SelkaConfigForm {
         JSL_Selka.SPMNG = JSL.SPMNG
         JSL_Selka.DATA = JSL.DATA
         JSL_Selka.ui = JSL.ui
-        JSL.writeToFile = JSL_Selka.writeToFile
+        JSL.writeToFile = JSL_Selka.saveOnClose
         JSL.readFromFile = JSL_Selka.readFromFile
         JSL.isModifiedDevice = JSL_Selka.isModifiedDevice
         JSL.isModifiedFile = JSL_Selka.isModifiedFile

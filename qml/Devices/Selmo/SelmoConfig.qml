@@ -91,7 +91,7 @@ SelmoConfigForm {
         JSL_Selmo.SPMNG = JSL.SPMNG
         JSL_Selmo.DATA = JSL.DATA
         JSL_Selmo.ui = JSL.ui
-        JSL.writeToFile = JSL_Selmo.writeToFile
+        JSL.writeToFile = JSL_Selmo.saveOnClose
         JSL.readFromFile = JSL_Selmo.readFromFile
         JSL.isModifiedDevice = JSL_Selmo.isModifiedDevice
         JSL.isModifiedFile = JSL_Selmo.isModifiedFile

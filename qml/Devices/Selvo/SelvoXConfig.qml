@@ -155,7 +155,7 @@ SelvoXConfigForm {
         JSL.clearHooks()
         JSL_Selvo.DATA = JSL.DATA
         JSL_Selvo.ui = JSL.ui
-        JSL.writeToFile = JSL_Selvo.writeToFile
+        JSL.writeToFile = JSL_Selvo.saveOnClose
         JSL.readFromFile = JSL_Selvo.readFromFile
         JSL.isModifiedDevice = JSL_Selvo.isModifiedDevice
         JSL.isModifiedFile = JSL_Selvo.isModifiedFile

@@ -7,8 +7,9 @@ import "qrc:/Devices/Selvo/logic.js" as JSL_Selvo
 import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
 import "qrc:/Devices/Gavro/logic.js" as JSL_Gavro
 
-// Device pages in the main window while a page waits: an exchange that ends while the
-// user looks at the settings moves its own page once he is back.
+// Device pages in the main window while it closes, and while a page waits: the save that
+// the close question asks for ends behind its own wait page, and an exchange that ends
+// while the user looks at the settings moves its own page once he is back.
 Item {
     id: root
     width: 1024
@@ -65,6 +66,49 @@ Item {
             JSL_Gavro.phaseTest = 1
             TOOLS.fileAnswer = ""
             host = createTemporaryObject(hostComponent, root)
+        }
+
+        // Closing with a changed configuration asks; Yes saves behind the wait page "Запись
+        // настроек в файл", which goes at every end of the save. Only a save that succeeded
+        // ends the program; after a cancelled or failed one the user is back on his page.
+        function test_closeSave_data() {
+            var rows = []
+            var outcomes = [
+                { tag: "saved", file: "close.vcfg", quits: 1 },
+                { tag: "cancelled", file: "", quits: 0 },
+                { tag: "failed", file: "missing/folder/close.vcfg", quits: 0 }
+            ]
+            for (var module in modules) {
+                for (var i = 0; i < outcomes.length; ++i) {
+                    rows.push({ "tag": module + ", " + outcomes[i].tag, "module": module,
+                                "file": outcomes[i].file, "quits": outcomes[i].quits })
+                }
+            }
+            return rows
+        }
+
+        function test_closeSave(data) {
+            open(data.module)
+            TOOLS.fileAnswer = TOOLS.tempPath(data.module + ".vcfg")
+            config.saveButton.clicked()
+            waitStack(base([modules[data.module].page]))
+            modules[data.module].change(config)
+            verify(!host.closeWindow())
+            verify(host.asking)
+            TOOLS.fileAnswer = data.file === "" ? "" : TOOLS.tempPath(data.file)
+            var dialogs = TOOLS.dialogs
+            host.answerClose(true)
+            compare(TOOLS.dialogs, dialogs + 1)
+            waitStack(base([modules[data.module].page]))
+            tryCompare(host, "quits", data.quits)
+            if (data.quits === 0) {
+                verify(host.window.visible)
+                verify(host.canBack())
+                // What was not saved still counts as changed.
+                verify(JSL.isModifiedFile())
+            } else {
+                verify(TOOLS.readFile(TOOLS.fileAnswer).length > 0)
+            }
         }
 
         // Settings opened while a module page writes: the write's end leaves the settings
