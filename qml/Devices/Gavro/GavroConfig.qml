@@ -30,15 +30,20 @@ GavroConfigForm {
             JSL_Gavro.DATA.dataChanged.connect(adcChange)
     }
 
-    function onActivated() {
+    // Opened, the fields take the points DATA holds. Back on the page keeps what the user
+    // typed (after "Проверьте введённые значения" that is what he must correct); the read
+    // then changes a field only where the device holds another point.
+    function onActivated(forward) {
         follow(true)
         JSL_Gavro.DATA.syncFrom("modbus", ["Calibration"])
         JSL_Gavro.DATA.syncFrom("modbus", ["ADC"])
         var vars = JSL_Gavro.DATA.vars
-        minVolt = vars["minVolt"].value
-        minADC = vars["minADC"].value
-        maxVolt = vars["maxVolt"].value
-        maxADC = vars["maxADC"].value
+        if (forward !== false) {
+            minVolt = vars["minVolt"].value
+            minADC = vars["minADC"].value
+            maxVolt = vars["maxVolt"].value
+            maxADC = vars["maxADC"].value
+        }
         adc = vars[JSL_Gavro.getCurrentPhaseName()].value
     }
 
