@@ -391,19 +391,36 @@ Item {
             }
         }
 
-        function test_subtypeChoice() {
+        // NTC10K3950 blanks all four interval fields, also those the user has edited.
+        function test_subtypeChoice_data() {
+            return [
+                { tag: "none edited", edited: [] },
+                { tag: "input minimum edited", edited: ["fieldX0"] },
+                { tag: "all four edited", edited: ["fieldX0", "fieldX1", "fieldY0", "fieldY1"] }
+            ]
+        }
+
+        function test_subtypeChoice(data) {
+            var fields = ["fieldX0", "fieldX1", "fieldY0", "fieldY1"]
             RECORDER.setRegisters(0x0010, [3])
             open()
             var detail = toDetail()
             var box = cell(detail, 0, "subType")
             verify(cell(detail, 0, "fieldX1").enabled)
+            for (var i = 0; i < data.edited.length; ++i) {
+                typeInto(cell(detail, 0, data.edited[i]), "7")
+                compare(cell(detail, 0, data.edited[i]).text, "7")
+            }
             mouseClick(box)
             tryVerify(function() { return box.popup.opened })
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
             tryVerify(function() { return detail.tableModel.get(0).SubType === 1 })
-            tryVerify(function() { return !cell(detail, 0, "fieldX1").enabled })
-            compare(cell(detail, 0, "fieldX1").text, "")
+            for (i = 0; i < fields.length; ++i) {
+                var field = cell(detail, 0, fields[i])
+                tryVerify(function() { return !field.enabled }, 5000, fields[i])
+                compare(field.text, "", fields[i])
+            }
             verify(cell(detail, 0, "filter").enabled)
             host.back()
             waitStack(base(["SelvoXConfig"]))
