@@ -88,7 +88,7 @@ GavroConfigForm {
         JSL_Gavro.DATA.syncStop("modbus")
         // The wait page gives way once the user is back from a page he opened meanwhile.
         JSL.ui.run(function() {
-            stackView.replace("qrc:/Devices/Gavro/CalibrationEnd.qml", JSL.pageParams("qrc:/Devices/Gavro/CalibrationEnd.qml", {}))
+            stackView.replace("qrc:/Devices/Gavro/CalibrationEnd.qml", {})
             if (typeof stackView.currentItem.onActivated === "function")
                 stackView.currentItem.onActivated()
         })

@@ -27,7 +27,8 @@ Lumo5ConfigForm {
         }
         // The wait page gives way once the user is back from a page he opened meanwhile.
         JSL.ui.run(function() {
-            stackView.replace("qrc:/Devices/Lumo5/Lumo5Config5V.qml", JSL.pageParams("qrc:/Devices/Lumo5/Lumo5Config5V.qml", forwardParams))
+            var url = "qrc:/Devices/Lumo5/Lumo5Config5V.qml"
+            stackView.replace(url, JSL.pageParams(url, forwardParams))
             if (typeof stackView.currentItem.onActivated === "function")
                 stackView.currentItem.onActivated()
         })

@@ -75,7 +75,7 @@ SelkaConfigForm {
         JSL_Selka.calcDeviceHash()
         // The wait page gives way once the user is back from a page he opened meanwhile.
         JSL.ui.run(function() {
-            stackView.replace("qrc:/Devices/Selka/SelkaTest.qml", JSL.pageParams("qrc:/Devices/Selka/SelkaTest.qml", { "tableModel": tableModel }))
+            stackView.replace("qrc:/Devices/Selka/SelkaTest.qml", { "tableModel": tableModel })
             if (typeof stackView.currentItem.onActivated === "function")
                 stackView.currentItem.onActivated()
         })
