@@ -86,6 +86,7 @@ int quorvelMain(int argc, char *argv[])
         context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString()));
         registerCloudDevice();
         registerBrantelSingletons();
+        registerPageProperties();
         context->setContextProperty(QStringLiteral("CUSTOMIZATION"), customization);
 
         engine.load(mainPageUrl());

@@ -280,6 +280,12 @@ void DataSource::resume()
         transport->resume();
 }
 
+QStringList DataSource::polledNames(const QString &sourceId) const
+{
+    Transport *transport = m_transports.value(sourceId);
+    return transport ? transport->polledNames() : QStringList();
+}
+
 QVariant DataSource::getTransport(const QString &sourceId) const
 {
     Transport *transport = m_transports.value(sourceId);

@@ -156,6 +156,22 @@ void ModbusTransport::resume()
     m_suspended = false;
 }
 
+QStringList ModbusTransport::polledNames() const
+{
+    QStringList names;
+    if (m_minPeriod == NoPeriod)
+        return names;
+    for (const BlockPointer &block : m_readBlocks) {
+        if (block->period == NoPeriod)
+            continue;
+        for (const QString &name : std::as_const(block->names)) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return names;
+}
+
 QVariantMap ModbusTransport::modbusSource(const Variable *variable)
 {
     return variable->property("source").toMap().value(QStringLiteral("modbus")).toMap();

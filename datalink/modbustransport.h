@@ -50,6 +50,7 @@ public:
     void syncStop() override;
     void suspend() override;
     void resume() override;
+    QStringList polledNames() const override;
 
     // Seam: the response time-outs and resends used from the next connection attempt on.
     void setLinkTiming(int serialTimeoutMs, int networkTimeoutMs, int retries);

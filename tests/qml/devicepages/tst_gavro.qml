@@ -19,7 +19,7 @@ Item {
 
         Component { id: hostComponent; DeviceHost {} }
 
-        function base(rest) { return ["ConfigDevSearch", "LoadProject"].concat(rest) }
+        function base(rest) { return ["Home", "ConfigDevSearch", "LoadProject"].concat(rest) }
 
         function waitStack(names) {
             tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
@@ -102,6 +102,11 @@ Item {
             compare(host.page.msgDetail, "Проверьте введённые значения")
             compare(RECORDER.writes().length, 0)
             compare(DATA.variable("minVolt").value, 20)
+            // Back: the typed values stay, for the user to correct the wrong one.
+            verify(host.back())
+            waitStack(base(["GavroConfig"]))
+            tryVerify(function() { return !RECORDER.pending() })
+            compare([config.minVolt, config.minADC, config.maxVolt, config.maxADC], data.points)
         }
 
         function test_failedWrite() {

@@ -78,7 +78,7 @@ Item {
         }
 
         function hostStack(extra) {
-            return ["ConfigDevSearch", "LoadProject", "Constructor"].concat(extra !== undefined ? extra : [])
+            return ["Home", "ConfigDevSearch", "LoadProject", "Constructor"].concat(extra !== undefined ? extra : [])
         }
 
         function init() {
@@ -155,13 +155,13 @@ Item {
             app.asyncReadFromDevice(lockedPage.createObject(root), "", 0)
             verify(RECORDER.pending())
             verify(host.forward())
-            waitStack(["ConfigDevSearch", "LoadProject"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject"])
             compare(DATA.varList.length, 0)
             compare(DATA.getTransport("modbus"), undefined)
             verify(RECORDER.log().indexOf("modbus syncStop") >= 0, RECORDER.log().join("; "))
             // A late end finds no handler of the closed host.
             DATA.syncEnd(false)
-            waitStack(["ConfigDevSearch", "LoadProject"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject"])
         }
 
         function test_group() {
@@ -229,8 +229,8 @@ Item {
             compare([style.isMobile, style.highlightCurrentFocus], [false, false])
             // Later resizes leave it.
             var width = style.width
-            host.width = 800
-            tryCompare(app, "width", 800)
+            host.window.width = 900
+            tryVerify(function() { return app.width !== width })
             compare(style.width, width)
         }
 
@@ -566,7 +566,7 @@ Item {
             tryCompare(page.lock, "visible", false, 5000)
             compare(LINK.holding(22, 1), [300])
             compare(LINK.requests()[1].substr(0, 4), "0106")
-            compare(host.stackNames(), ["ConfigDevSearch", "LoadProject", "Constructor"])
+            compare(host.stackNames(), ["Home", "ConfigDevSearch", "LoadProject", "Constructor"])
             page.destroy()
         }
     }

@@ -19,8 +19,8 @@ Item {
         when: windowShown
 
         function shot(name) {
-            waitForRendering(root)
-            grabImage(root).save(screenshotDir + "/" + name + ".png")
+            waitForRendering(host.view)
+            grabImage(host.view).save(screenshotDir + "/" + name + ".png")
         }
 
         function test_shots() {
