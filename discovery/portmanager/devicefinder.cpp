@@ -171,8 +171,12 @@ void DeviceFinder::identificationReplied(QModbusReply *reply, QModbusClient *use
             parameters.insert(QStringLiteral("invalidProject"), true);
     };
 
-    if (reply->error() == QModbusDevice::NoError) {
-        const QByteArray data = padded(response.data(), IdentificationBlockSize);
+    if (reply->error() == QModbusDevice::NoError && response.dataSize() < IdentificationBlockSize) {
+        // Zeros in place of what is missing would pass for a sound project with a null GUID.
+        qCDebug(lcDiscovery) << "identification block of" << response.dataSize() << "bytes: damaged project";
+        rejected(true);
+    } else if (reply->error() == QModbusDevice::NoError) {
+        const QByteArray data = response.data();
         parameters.insert(QStringLiteral("invalidProject"), false);
         parameters.insert(QStringLiteral("swGuid"), QString::fromLatin1(data.mid(1, 16).toHex()));
         parameters.insert(QStringLiteral("swVersion"), littleEndianWord(data, 17));
