@@ -197,6 +197,10 @@
         <source>Reply aborted due to connection closure.</source>
         <translation>Reply aborted due to connection closure.</translation>
     </message>
+    <message>
+        <source>Serial port %1: %2</source>
+        <translation>Serial port %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>QModbusTcpClient</name>
