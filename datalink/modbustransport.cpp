@@ -599,7 +599,8 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
 
     if (write)
         m_writeBlocks.removeOne(block);
-    else if (block->period == NoPeriod)
+    // While polling, what a lost link kept from being read is read once it is back.
+    else if (block->period == NoPeriod && !(block->linkFailed && polling()))
         m_readBlocks.removeOne(block);
     finishIfIdle();
 }
@@ -716,6 +717,14 @@ void ModbusTransport::finishIfIdle()
         // Polling has no end of its own. What the pages hear of it is the link: lost while
         // any block's last request failed on it, back once none does.
         const bool down = linkDown();
+        if (down) {
+            // A write that the lost link kept back must not go out long after it was
+            // reported failed; what is read is read once the link is back, as the first
+            // read would have been.
+            m_writeBlocks.removeIf([this](const BlockPointer &block) {
+                return block->linkFailed && !m_pendingByBlock.contains(block.get());
+            });
+        }
         if (down && m_exchange != Exchange::LinkDown)
             reportLinkDown();
         else if (!down && m_exchange == Exchange::LinkDown)
@@ -731,11 +740,6 @@ void ModbusTransport::reportLinkDown()
 {
     m_exchange = Exchange::LinkDown;
     m_exchangeError.clear();
-    // What does not poll belonged to the synchronisation now reported failed: unless it is
-    // on the line already, it must not go out long after that, a stale write least of all.
-    const auto unsent = [this](const BlockPointer &block) { return !m_pendingByBlock.contains(block.get()); };
-    m_writeBlocks.removeIf(unsent);
-    m_readBlocks.removeIf([&unsent](const BlockPointer &block) { return block->period == NoPeriod && unsent(block); });
     // Once per outage: the cycles after it try again without a word.
     qCWarning(lcDataLink).noquote() << "Modbus link lost, polling goes on:" << errorString();
     endSync(false);

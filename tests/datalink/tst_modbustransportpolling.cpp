@@ -227,7 +227,8 @@ void tst_ModbusTransportPolling::unreachableLinkEndsAndIsRetried()
     const QString portLink = dir.filePath(QStringLiteral("ttyQ0"));
     SimDevice device;
     TransportHarness h;
-    QVERIFY(h.load({ variable("a", "ushort", 10, period(100), 5), variable("b", "ushort", 20) },
+    QVERIFY(h.load({ variable("a", "ushort", 10, period(100), 5), variable("b", "ushort", 20),
+                     variable("w", "ushort", 30, {}, 9) },
                    serial ? QString() : lateHost));
     Variable *a = h.variable("a");
     QVERIFY(a->valid());
@@ -237,13 +238,15 @@ void tst_ModbusTransportPolling::unreachableLinkEndsAndIsRetried()
     }
     QSignalSpy errorChanges(a, &Variable::errorChange);
 
-    h.source.syncFrom(QStringLiteral("modbus"));
+    h.source.syncFrom(QStringLiteral("modbus"), QStringList { "a", "b" });
+    h.source.syncTo(QStringLiteral("modbus"), QStringLiteral("w"));
     QUORVEL_COMPARE_END(h, false);
     QCOMPARE(a->error(), int(QModbusDevice::ConnectionError));
     QVERIFY2(!a->errorString().isEmpty(), "no error text");
     QVERIFY(!a->valid());
-    // The read-once variable could not be read either, and is not read later.
+    // Nor could the read-once variable, nor the one to be written.
     QCOMPARE(h.variable("b")->error(), int(QModbusDevice::ConnectionError));
+    QCOMPARE(h.variable("w")->error(), int(QModbusDevice::ConnectionError));
 
     // Each period tries again, without a word more.
     QTRY_VERIFY_WITH_TIMEOUT(log.attempts() >= 3, 10000);
@@ -253,20 +256,29 @@ void tst_ModbusTransportPolling::unreachableLinkEndsAndIsRetried()
 
     if (serial) {
         QVERIFY(device.setTable(QStringLiteral("holding"), 10, { 42 }));
+        QVERIFY(device.setTable(QStringLiteral("holding"), 20, { 43 }));
         QVERIFY(QFile::link(device.ptyPath(), portLink));
     } else {
         QVERIFY2(restartLater(device, lateHost), qPrintable(device.errorString()));
         QVERIFY(device.setTable(QStringLiteral("holding"), 10, { 42 }));
+        QVERIFY(device.setTable(QStringLiteral("holding"), 20, { 43 }));
     }
+    // Everything is read as the first read would have read it, and then the end.
     QUORVEL_COMPARE_END(h, true);
     QCOMPARE(a->value(), QVariant::fromValue<ushort>(42));
     QVERIFY(a->valid());
     QCOMPARE(a->error(), 0);
+    QCOMPARE(h.variable("b")->value(), QVariant::fromValue<ushort>(43));
+    QCOMPARE(h.variable("b")->error(), 0);
     QCOMPARE(log.backLines(), 1);
     QCOMPARE(log.warnings(), 1);
-    // Polling goes on; b was part of the failed synchronisation and is not read.
-    QTRY_VERIFY_WITH_TIMEOUT(device.requests().size() >= 3, 10000);
-    QVERIFY(!frames(device.requests(), !serial).contains(serial ? QStringLiteral("010300140001") : readB));
+    // Polling goes on; b is read once, and the write that was reported failed never goes out.
+    QTRY_VERIFY_WITH_TIMEOUT(device.requests().size() >= 4, 10000);
+    const QStringList sent = frames(device.requests(), !serial);
+    QCOMPARE(sent.count(QStringLiteral("010300140001")), 1);
+    QCOMPARE(device.table(QStringLiteral("holding"), 30, 1), QList<int> { 0 });
+    for (const QString &frame : sent)
+        QVERIFY2(frame.startsWith(QLatin1String("0103")), qPrintable(frame));
     QVERIFY(h.noEndPending());
 }
 
