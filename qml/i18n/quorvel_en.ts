@@ -2947,6 +2947,13 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     </message>
 </context>
 <context>
+    <name>LinkStatus</name>
+    <message>
+        <source>Не удаётся прочитать значения из устройства: %1</source>
+        <translation>Cannot read the values from the device: %1</translation>
+    </message>
+</context>
+<context>
     <name>SelkaTestForm.ui</name>
     <message>
         <source>Тест Selka</source>
