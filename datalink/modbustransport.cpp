@@ -395,7 +395,6 @@ void ModbusTransport::connectionFailed(quint64 attempt)
 void ModbusTransport::linkFailed(const QString &text, int code)
 {
     qCDebug(lcDataLink).noquote() << text;
-    setErrorString(text);
     // Nothing that waits got through: each variable says why.
     for (const QList<BlockPointer> *blocks : { &m_readBlocks, &m_writeBlocks }) {
         const bool write = blocks == &m_writeBlocks;
@@ -716,15 +715,13 @@ void ModbusTransport::finishIfIdle()
     if (polling()) {
         // Polling has no end of its own. What the pages hear of it is the link: lost while
         // any block's last request failed on it, back once none does.
+        // A write that a lost link kept back must not go out long after it was reported
+        // failed; what is read is read once the link is back, as the first read would
+        // have been.
+        m_writeBlocks.removeIf([this](const BlockPointer &block) {
+            return block->linkFailed && !m_pendingByBlock.contains(block.get());
+        });
         const bool down = linkDown();
-        if (down) {
-            // A write that the lost link kept back must not go out long after it was
-            // reported failed; what is read is read once the link is back, as the first
-            // read would have been.
-            m_writeBlocks.removeIf([this](const BlockPointer &block) {
-                return block->linkFailed && !m_pendingByBlock.contains(block.get());
-            });
-        }
         if (down && m_exchange != Exchange::LinkDown)
             reportLinkDown();
         else if (!down && m_exchange == Exchange::LinkDown)
