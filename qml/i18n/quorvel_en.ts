@@ -197,6 +197,10 @@
         <source>Reply aborted due to connection closure.</source>
         <translation>Reply aborted due to connection closure.</translation>
     </message>
+    <message>
+        <source>Serial port %1: %2</source>
+        <translation>Serial port %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>QModbusTcpClient</name>
@@ -2975,6 +2979,13 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Новый поиск &gt;&gt;&gt;</source>
         <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>LinkStatus</name>
+    <message>
+        <source>Не удаётся прочитать значения из устройства: %1</source>
+        <translation>Cannot read the values from the device: %1</translation>
     </message>
 </context>
 <context>

@@ -35,8 +35,9 @@ GavroConfigForm {
     // then changes a field only where the device holds another point.
     function onActivated(forward) {
         follow(true)
-        JSL_Gavro.DATA.syncFrom("modbus", ["Calibration"])
-        JSL_Gavro.DATA.syncFrom("modbus", ["ADC"])
+        linkStatus.variable = JSL_Gavro.DATA.variable(JSL_Gavro.getCurrentPhaseName())
+        // One synchronisation: a link that is down now brings both once it is up.
+        JSL_Gavro.DATA.syncFrom("modbus", ["Calibration", "ADC"])
         var vars = JSL_Gavro.DATA.vars
         if (forward !== false) {
             minVolt = vars["minVolt"].value
@@ -108,6 +109,7 @@ GavroConfigForm {
         function onActivated(index) {
             JSL_Gavro.phaseTest = index + 1
             config.adc = JSL_Gavro.DATA.vars[JSL_Gavro.getCurrentPhaseName()].value
+            config.linkStatus.variable = JSL_Gavro.DATA.variable(JSL_Gavro.getCurrentPhaseName())
         }
     }
 }
