@@ -553,6 +553,18 @@
 <context>
     <name>LoadProjectCtrl</name>
     <message>
+        <source>Содержимое файла %1 не совпадает с его контрольной суммой</source>
+        <translation>The content of file %1 does not match its checksum</translation>
+    </message>
+    <message>
+        <source>Файл %1 после распаковки превышает допустимый размер</source>
+        <translation>File %1 is too large once unpacked</translation>
+    </message>
+    <message>
+        <source>Файл %1 повреждён: его не удалось распаковать</source>
+        <translation>File %1 is damaged: it does not unpack</translation>
+    </message>
+    <message>
         <source>Загрузка успешно завершена.</source>
         <translation>Loading finished successfully.</translation>
     </message>
@@ -700,6 +712,14 @@ The device address is set to 247, all ports to 9600/Even</translation>
 </context>
 <context>
     <name>MBFileRead</name>
+    <message>
+        <source>Файл %1 слишком большой</source>
+        <translation>File %1 is too large</translation>
+    </message>
+    <message>
+        <source>Превышено время чтения файла %1</source>
+        <translation>Reading file %1 took too long</translation>
+    </message>
     <message>
         <source>Ошибочный ответ при чтении файла %1</source>
         <translation>Wrong answer while reading file %1</translation>
