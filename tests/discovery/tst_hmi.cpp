@@ -397,7 +397,7 @@ void tst_Hmi::busyTriggersAreInterrupted()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Ошибка компиляции кода javascript")));
     QElapsedTimer clock;
     clock.start();
-    device->setDUIProject(fixture(QStringLiteral("busytriggers.json")));
+    device->setDUIProject(fixture(QStringLiteral("busyscripts.json")));
     // Two runs of the real limit each, a second or two.
     QVERIFY2(clock.elapsed() >= 2 * 1400 && clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(device->hmiState(), Device::Ready);
