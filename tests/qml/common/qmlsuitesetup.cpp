@@ -1,7 +1,9 @@
 #include "qmlsuitesetup.h"
 
 #include "buidinfo.h"
+#include "externalurlfilter.h"
 #include "qmlregistration.h"
+#include "scriptsandbox.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -45,6 +47,8 @@ void QmlSuiteSetup::applicationAvailable()
     registerOrvixPlaceholders();
     registerCloudDevice();
     registerBrantelSingletons();
+    registerScriptSandbox();
+    ExternalUrlFilter::install();
 }
 
 void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
