@@ -542,6 +542,14 @@
 <context>
     <name>VDownloader</name>
     <message>
+        <source>Превышено время загрузки файла</source>
+        <translation>The download took too long</translation>
+    </message>
+    <message>
+        <source>Файл слишком большой</source>
+        <translation>The file is too large</translation>
+    </message>
+    <message>
         <source>Ошибка адреса url. Необходимо использовать протокол http(s)</source>
         <translation>Wrong URL. Use the http(s) protocol</translation>
     </message>
