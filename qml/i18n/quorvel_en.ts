@@ -325,6 +325,21 @@
     </message>
 </context>
 <context>
+    <name>FileTransportBase</name>
+    <message>
+        <source>Не удалось сохранить файл %1: %2</source>
+        <translation>Could not save file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл %1: %2</source>
+        <translation>Could not read file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось разобрать файл %1: %2</source>
+        <translation>Could not parse file %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>FileTransport</name>
     <message>
         <source>Сохранить конфигурацию</source>
