@@ -76,9 +76,6 @@ private:
     void reconnectWhileRestarting();
 
     void onDeviceFileRead(LoadFileFuture *future);
-    // An error text when content does not match digest or does not unpack; else the text.
-    static QString checkDeviceFile(const QString &name, const QByteArray &content, const QByteArray &digest,
-                                   QByteArray *text);
     // True when the cache holds a sound entry for the digest; a broken one is removed.
     bool readCachedFile(const QString &name, const QByteArray &digest);
     void writeCachedFile(const QByteArray &content, const QByteArray &digest);

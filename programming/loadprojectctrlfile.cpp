@@ -4,7 +4,7 @@
 // or shown.
 #include "loadprojectctrl.h"
 
-#include "boundeduncompress.h"
+#include "devicefilecheck.h"
 #include "loadfilefuture.h"
 #include "mbfileread.h"
 #include "programminglogging.h"
@@ -18,11 +18,6 @@
 #include <QStandardPaths>
 
 namespace {
-// The descriptions seen so far, pictures included, are a few hundred kilobytes packed and a
-// few megabytes unpacked; these limits leave room for far larger ones and still keep a
-// hostile device from filling the memory.
-const qint64 deviceFileLimit = 16 * 1024 * 1024;
-const qsizetype descriptionTextLimit = 32 * 1024 * 1024;
 // The whole read, the fall-back to the root file included. A large description over a slow
 // serial line takes minutes; a device that trickles blocks for ever must not hold the page.
 const int deviceFileDeadlineMs = 10 * 60 * 1000;
@@ -48,22 +43,6 @@ QString LoadProjectCtrl::duiCacheFilePath(const QByteArray &digest)
             + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QString LoadProjectCtrl::checkDeviceFile(const QString &name, const QByteArray &content, const QByteArray &digest,
-                                         QByteArray *text)
-{
-    if (QCryptographicHash::hash(content, QCryptographicHash::Md5) != digest)
-        return tr("Содержимое файла %1 не совпадает с его контрольной суммой").arg(name);
-    switch (uncompressBounded(content, descriptionTextLimit, text)) {
-    case UncompressResult::Ok:
-        return QString();
-    case UncompressResult::TooLarge:
-        return tr("Файл %1 после распаковки превышает допустимый размер").arg(name);
-    case UncompressResult::Damaged:
-        break;
-    }
-    return tr("Файл %1 повреждён: его не удалось распаковать").arg(name);
-}
-
 bool LoadProjectCtrl::readCachedFile(const QString &name, const QByteArray &digest)
 {
     const QString path = duiCacheFilePath(digest);
@@ -73,14 +52,14 @@ bool LoadProjectCtrl::readCachedFile(const QString &name, const QByteArray &dige
     if (!cache.exists())
         return false;
     QString problem;
-    if (cache.size() > deviceFileLimit) {
+    if (cache.size() > DeviceFile::sizeLimit) {
         problem = QStringLiteral("too large");
     } else if (!cache.open(QIODevice::ReadOnly)) {
         qCWarning(lcProgramming).noquote() << "DUI cache" << path << "does not open:" << cache.errorString();
         return false;
     } else {
         QByteArray text;
-        problem = checkDeviceFile(name, cache.readAll(), digest, &text);
+        problem = DeviceFile::check(name, cache.readAll(), digest, &text);
         if (problem.isEmpty()) {
             m_deviceFileText = text;
             m_deviceFileCached = true;
@@ -128,7 +107,7 @@ void LoadProjectCtrl::readDeviceFile(const QString &name)
     auto *read = new MBFileRead(this, m_client, name);
     read->setAutoDelete(true);
     read->setDigestFirst(true);
-    read->setSizeLimit(deviceFileLimit);
+    read->setSizeLimit(DeviceFile::sizeLimit);
     if (!m_deviceFileDeadline.isForever())
         read->setDeadline(m_deviceFileDeadline, MBFileRead::tr("Превышено время чтения файла %1").arg(name));
     // A serial controller takes address 0 as a broadcast and never answers it.
@@ -156,7 +135,7 @@ void LoadProjectCtrl::readDeviceFile(const QString &name)
         if (fromDevice) {
             const QByteArray digest = QByteArray::fromHex(future->digest().toLatin1());
             QByteArray text;
-            error = checkDeviceFile(name, read->data(), digest, &text);
+            error = DeviceFile::check(name, read->data(), digest, &text);
             if (error.isEmpty()) {
                 m_deviceFileText = text;
                 future->setData(read->data());
