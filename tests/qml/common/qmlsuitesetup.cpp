@@ -4,13 +4,15 @@
 #include "customization.h"
 #include "datasource.h"
 #include "device.h"
+#include "externalurlfilter.h"
 #include "ip4validator.h"
 #include "loadproject.h"
 #include "personalization.h"
 #include "qmlfileio.h"
 #include "serialportmng.h"
-#include "tcpportmng.h"
 #include "qmlregistration.h"
+#include "scriptsandbox.h"
+#include "tcpportmng.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -80,6 +82,8 @@ void QmlSuiteSetup::applicationAvailable()
     registerCloudDevice();
     registerBrantelSingletons();
     registerPageProperties();
+    registerScriptSandbox();
+    ExternalUrlFilter::install();
 }
 
 void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
