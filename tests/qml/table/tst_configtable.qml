@@ -374,11 +374,11 @@ Item {
             TOOLS.fileAnswer = data.answer
             click(page, data.button)
             if (data.detail === "") {
-                waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+                waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
                 compare(row(page, "speed").val, 5)
                 return
             }
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
             var error = host.stackView.currentItem
             compare([error.title, error.msgTitle, error.previosCaption], ["Внимание", "Ошибка", "<<< Назад"])
             if (data.exact) {
@@ -389,7 +389,7 @@ Item {
                 verify(String(error.msgDetail).length > data.detail.length, error.msgDetail)
             }
             verify(host.back())
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             compare(row(page, "speed").val, 5)
         }
 
