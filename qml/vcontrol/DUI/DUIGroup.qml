@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Brantel
+import "dui.js" as Dui
 
 // A block of nested controls that its first title can collapse; the state is kept per user.
 DUIItem {
@@ -36,7 +37,7 @@ DUIItem {
             if (record.properties.group === undefined || record.properties.group === null)
                 record.properties.group = { "uncollapsable": false, "uncounted": false }
             if (record.permissions === undefined || record.permissions === "any")
-                record.permissions = control.fullPermissions()
+                record.permissions = Dui.fullPermissions()
             if (control.collapseble && i === 0 && record.type === "control" && record.subtype === "title") {
                 record.properties.visible = true
                 record.properties.group = { "uncollapsable": true, "uncounted": true, "controller": true }
@@ -61,17 +62,10 @@ DUIItem {
     }
 
     function makeKey() {
+        const page = control.findPage()
         const chain = []
-        let item = control
-        let page = null
-        while (item) {
-            if (item.isDuiPage === true) {
-                page = item
-                break
-            }
+        for (let item = control; item && item !== page; item = item.parent)
             chain.push(item)
-            item = item.parent
-        }
         const path = [control.cloudGroup ? control.cloudGroup.id : undefined,
                       control.device ? control.device.uid : "", control.device ? control.device.project : ""]
         if (page && page.hmiScreenId !== null && page.hmiScreenId !== undefined)

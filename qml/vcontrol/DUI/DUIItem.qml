@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Orvix
 import Brantel
 import "../Components"
+import "dui.js" as Dui
 
 // The base of every element: rights, the description's properties as bindings, the separator.
 Control {
@@ -27,7 +28,7 @@ Control {
                                          ? control.properties.editorName : ""
     readonly property var rightEntry: {
         const name = control.cloudRightsTranslate(control.cloudGroup ? control.cloudGroup.rights : undefined)
-        const record = control.permissions === "any" ? control.fullPermissions() : control.permissions
+        const record = control.permissions === "any" ? Dui.fullPermissions() : control.permissions
         if (name === undefined || record === null || typeof record !== "object")
             return null
         const entry = record[name]
@@ -39,12 +40,13 @@ Control {
     // Emitted once the description's properties are in place; elements finish their set-up here.
     signal applied()
 
-    function fullPermissions() {
-        return {
-            "uid_User": { "edit": true, "view": true },
-            "uid_AdvancedUser": { "edit": true, "view": true },
-            "uid_Admin": { "edit": true, "view": true }
+    // The screen page the element shows on, or null while it is on none.
+    function findPage() {
+        for (let item = control.parent; item; item = item.parent) {
+            if (item.isDuiPage === true)
+                return item
         }
+        return null
     }
 
     function cloudRightsTranslate(cloudRights) {
@@ -111,7 +113,7 @@ Control {
 
     function applyProperties() {
         if (control.permissions === "any")
-            control.permissions = control.fullPermissions()
+            control.permissions = Dui.fullPermissions()
         const props = control.properties !== null && typeof control.properties === "object" ? control.properties : {}
         for (const key of Object.keys(props)) {
             if (control.internalKeys.indexOf(key) !== -1 || !(key in control) || typeof control[key] === "function")
@@ -133,19 +135,9 @@ Control {
         const url = props.url
         if (control.type === "control" && control.subtype === "link"
                 && (url === "vcontrol://DeviceJournal" || url === "vcontrol://DeviceHistory"))
-            control.visible = Qt.binding(function() { return control.inAlarmList() })
-    }
-
-    function inAlarmList() {
-        if (typeof app === "undefined" || !app.cloud || !app.cloud.alarmNotifyDevices || !control.device)
-            return false
-        const uid = String(control.device.uid).toLowerCase()
-        const list = app.cloud.alarmNotifyDevices
-        for (let i = 0; i < list.length; ++i) {
-            if (list[i] && typeof list[i].mac === "string" && list[i].mac.toLowerCase() === uid)
-                return true
-        }
-        return false
+            control.visible = Qt.binding(function() {
+                return Dui.inAlarmList(typeof app === "undefined" ? null : app.cloud, control.device)
+            })
     }
 
     readonly property bool constructorMode: typeof app !== "undefined" && app.isConstructor === true

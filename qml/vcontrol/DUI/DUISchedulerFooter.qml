@@ -27,14 +27,6 @@ DUIItem {
         duiSchedulerFooter.schedulerItems = found
     }
 
-    function findPage() {
-        for (let up = control.parent; up; up = up.parent) {
-            if (up.isDuiPage === true)
-                return up
-        }
-        return null
-    }
-
     separatorLine: false
 
     Component.onCompleted: {

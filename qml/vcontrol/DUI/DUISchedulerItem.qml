@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Brantel
 import "../Components"
+import "dui.js" as Dui
 
 // One slot of the device's weekly schedule: a swipeable card, the panel its editor page
 // shows, and the operations that change the slot as a whole.
@@ -183,7 +184,7 @@ DUIItem {
             record.device = control.device
             record.cloudGroup = control.cloudGroup
             if (record.permissions === undefined || record.permissions === "any")
-                record.permissions = control.fullPermissions()
+                record.permissions = Dui.fullPermissions()
             else if (record.permissions === null || typeof record.permissions !== "object")
                 record.permissions = {}
             if (record.properties === null || typeof record.properties !== "object" || record.properties instanceof Array)
@@ -269,7 +270,7 @@ DUIItem {
                     cloudGroup: control.cloudGroup
                     type: "control"
                     subtype: "check"
-                    permissions: control.fullPermissions()
+                    permissions: Dui.fullPermissions()
                     properties: ({ "bit": 1, "variable": control.keyOf("status") })
                     separatorLine: false
                 }
@@ -478,7 +479,7 @@ DUIItem {
                 cloudGroup: control.cloudGroup
                 type: "control"
                 subtype: "field"
-                permissions: control.fullPermissions()
+                permissions: Dui.fullPermissions()
                 properties: ({
                     "multi": true,
                     "caption": qsTr("Дни недели"),
@@ -510,7 +511,7 @@ DUIItem {
                 cloudGroup: control.cloudGroup
                 type: "control"
                 subtype: "check"
-                permissions: control.fullPermissions()
+                permissions: Dui.fullPermissions()
                 properties: ({ "caption": qsTr("Активность"), "variable": control.keyOf("status"), "bit": 1 })
             }
 

@@ -22,14 +22,6 @@ DUIItem {
         return list !== null && typeof list === "object" && typeof list.length === "number" ? list : []
     }
 
-    function findPage() {
-        for (let item = task.parent; item; item = item.parent) {
-            if (item.isDuiPage === true)
-                return item
-        }
-        return null
-    }
-
     function run() {
         if (runner.running) {
             console.debug("DUITask " + task.tag + " already running")

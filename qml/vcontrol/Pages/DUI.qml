@@ -6,6 +6,7 @@ import Orvix
 import Brantel
 import "../Components"
 import "../DUI"
+import "../DUI/dui.js" as Dui
 
 // One HMI screen of the device's description: its records become elements in one column.
 Page {
@@ -32,14 +33,6 @@ Page {
     readonly property string screenCaption: page.hmiScreen.caption === undefined || page.hmiScreen.caption === null
                                             ? "" : String(page.hmiScreen.caption)
 
-    function fullPermissions() {
-        return {
-            "uid_User": { "edit": true, "view": true },
-            "uid_AdvancedUser": { "edit": true, "view": true },
-            "uid_Admin": { "edit": true, "view": true }
-        }
-    }
-
     // A record as the elements need it; a model fixes each role's type by its first record,
     // so "any" becomes the full record here rather than in the element.
     function prepare(source) {
@@ -51,7 +44,7 @@ Page {
         record.device = page.device
         record.cloudGroup = page.group
         if (record.permissions === undefined || record.permissions === "any")
-            record.permissions = page.fullPermissions()
+            record.permissions = Dui.fullPermissions()
         else if (record.permissions === null || typeof record.permissions !== "object")
             record.permissions = {}
         return record
@@ -343,7 +336,8 @@ Page {
                 Layout.rightMargin: -16
                 Layout.preferredHeight: 56
                 text: qsTr("Журнал")
-                visible: deviceStateOverlay.level !== -1 && page.inAlarmList()
+                visible: deviceStateOverlay.level !== -1
+                         && Dui.inAlarmList(typeof app === "undefined" ? null : app.cloud, page.device)
                 onClicked: {
                     page.closeScreens()
                     app.stack.push("qrc:/vcontrol/Pages/DeviceJournal.qml", { device: page.device })
@@ -449,18 +443,6 @@ Page {
         PropertyAction { target: controlsPreloadOverlay; property: "opacity"; value: 1 }
         OpacityAnimator { target: controlsPreloadOverlay; from: 1; to: 0; duration: 25 }
         PropertyAction { target: controlsPreloadOverlay; property: "visible"; value: false }
-    }
-
-    function inAlarmList() {
-        if (typeof app === "undefined" || !app.cloud || !app.cloud.alarmNotifyDevices || !page.device)
-            return false
-        const uid = String(page.device.uid).toLowerCase()
-        const list = app.cloud.alarmNotifyDevices
-        for (let i = 0; i < list.length; ++i) {
-            if (list[i] && typeof list[i].mac === "string" && list[i].mac.toLowerCase() === uid)
-                return true
-        }
-        return false
     }
 
     // No navigation page ships with the program: back to the first page.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
+import "../Components"
 import "../Components/impl"
 
 // Shows a field's own editor over the blurred page below.
@@ -11,32 +12,19 @@ Page {
 
     objectName: "DUIFieldEdit"
 
-    // A page takes no content item that has a parent, so the editor moves in while shown.
     function takeEditor() {
-        const editor = page.field.editor
-        editor.parent = holder
-        editor.anchors.fill = holder
-        editor.visible = true
-    }
-
-    function giveBack() {
-        const editor = page.field ? page.field.editor : null
-        if (!editor || editor.parent !== holder)
-            return
-        editor.anchors.fill = undefined
-        editor.visible = false
-        editor.parent = page.field
+        holder.take(page.field.editor, page.field)
     }
 
     Component.onCompleted: takeEditor()
-    Component.onDestruction: giveBack()
-    StackView.onRemoved: giveBack()
+    Component.onDestruction: holder.giveBack()
+    StackView.onRemoved: holder.giveBack()
     StackView.onActivated: {
         app.menu.setChecked("navigation")
         page.field.beforeEditorOpen()
     }
 
-    contentItem: Item {
+    contentItem: VEditorHolder {
         id: holder
     }
 

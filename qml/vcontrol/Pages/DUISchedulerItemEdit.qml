@@ -6,6 +6,7 @@ import Orvix
 import Brantel
 import "../Components"
 import "../DUI"
+import "../DUI/dui.js" as Dui
 
 // Edits one schedule entry on the element's own panel; the gear chooses which settings it applies.
 Page {
@@ -15,14 +16,6 @@ Page {
     property bool overlayEnabled: false
 
     objectName: "DUISchedulerItemEdit"
-
-    function fullPermissions() {
-        return {
-            "uid_User": { "edit": true, "view": true },
-            "uid_AdvancedUser": { "edit": true, "view": true },
-            "uid_Admin": { "edit": true, "view": true }
-        }
-    }
 
     function checkerProperties() {
         const item = page.schedulerItem
@@ -79,25 +72,8 @@ Page {
         }
     }
 
-    // A page takes no content item that has a parent, so the panel moves in while shown.
-    function takeEditor() {
-        const editor = page.schedulerItem.editor
-        editor.parent = holder
-        editor.anchors.fill = holder
-        editor.visible = true
-    }
-
-    function giveBack() {
-        const editor = page.schedulerItem ? page.schedulerItem.editor : null
-        if (!editor || editor.parent !== holder)
-            return
-        editor.anchors.fill = undefined
-        editor.visible = false
-        editor.parent = page.schedulerItem
-    }
-
-    Component.onCompleted: takeEditor()
-    Component.onDestruction: giveBack()
+    Component.onCompleted: holder.take(page.schedulerItem.editor, page.schedulerItem)
+    Component.onDestruction: holder.giveBack()
     StackView.onActivated: {
         page.overlayEnabled = false
         app.menu.setChecked("navigation")
@@ -109,7 +85,7 @@ Page {
         }
     }
     StackView.onRemoved: {
-        giveBack()
+        holder.giveBack()
         if (page.schedulerItem)
             page.schedulerItem.beforeEditorClose(settingsChecker.variable)
     }
@@ -141,13 +117,13 @@ Page {
             cloudGroup: page.schedulerItem ? page.schedulerItem.cloudGroup : null
             type: "control"
             subtype: "field"
-            permissions: page.fullPermissions()
+            permissions: Dui.fullPermissions()
             properties: page.checkerProperties()
             onVariableChanged: page.applyChoice()
         }
     }
 
-    contentItem: Item {
+    contentItem: VEditorHolder {
         id: holder
     }
 }
