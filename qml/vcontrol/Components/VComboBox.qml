@@ -12,14 +12,8 @@ ComboBox {
     property alias backgroundEffect: effectSource
     property string acceptText: qsTr("Установить")
 
-    contentItem: Text {
-        leftPadding: 16
-        rightPadding: control.indicator.width + control.spacing + control.rightPadding
-        text: control.displayText
-        font: control.font
-        color: "white"
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    contentItem: VComboBoxText {
+        combo: control
     }
 
     indicator: VColorizedIcon {
@@ -41,43 +35,8 @@ ComboBox {
         radius: 10
     }
 
-    delegate: VCheckBox {
-        id: row
-
-        required property var model
-        required property int index
-        readonly property bool highlighted: control.highlightedIndex === row.index
-
-        width: ListView.view ? ListView.view.width : 0
-        height: 56
-        padding: 8
-        spacing: 16
-        font: control.font
-        text: control.textRole ? row.model[control.textRole] : ""
-        checked: row.highlighted
-        indicatorPadding: 10
-        indicator.width: 40
-        indicator.height: 40
-
-        contentItem: Label {
-            text: row.text
-            font: row.font
-            visible: row.text !== ""
-            color: row.enabled && row.checked ? "white" : "#929292"
-            wrapMode: Text.Wrap
-            verticalAlignment: Text.AlignVCenter
-            horizontalAlignment: Text.AlignLeft
-            leftPadding: row.indicator.width + row.spacing
-        }
-
-        background: Rectangle {
-            color: "white"
-            opacity: row.highlighted ? 0.1 : 0
-            Behavior on opacity { NumberAnimation { duration: 150 } }
-        }
-
-        // The box chooses as the row does, so the owner hears of it through activated().
-        onIndicatorClicked: row.clicked()
+    delegate: VComboBoxRow {
+        combo: control
     }
 
     popup: Popup {
@@ -116,34 +75,14 @@ ComboBox {
                 ScrollIndicator.vertical: ScrollIndicator {}
             }
 
-            RowLayout {
+            VAcceptRow {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 16
-                spacing: 16
-
-                VButtonRed {
-                    objectName: "closeButton"
-                    Layout.preferredWidth: 56
-                    Layout.preferredHeight: 56
-                    Layout.alignment: Qt.AlignCenter
-                    padding: 0
-                    icon.source: "qrc:/vcontrol/resources/SVG/icon__close_shape.svg"
-                    iconAlign: Qt.AlignCenter
-                    onClicked: control.popup.close()
-                }
-
-                VButtonWhite {
-                    objectName: "acceptButton"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 56
-                    Layout.alignment: Qt.AlignCenter
-                    padding: 0
-                    centred: false
-                    text: control.acceptText
-                    contentText.Layout.alignment: Qt.AlignLeft
-                    contentText.leftPadding: 24
-                    onClicked: control.popup.close()
-                }
+                cancelButton.objectName: "closeButton"
+                acceptButton.objectName: "acceptButton"
+                acceptText: control.acceptText
+                onCancelClicked: control.popup.close()
+                onAcceptClicked: control.popup.close()
             }
         }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Brantel
+import "impl"
 
 // The chooser of the interface language.
 VComboBox {
@@ -40,14 +41,10 @@ VComboBox {
             APPLICATION.language = language
     }
 
-    contentItem: Text {
+    // The field and the rows are VComboBox's, with the flag in place of the box.
+    contentItem: VComboBoxText {
+        combo: control
         leftPadding: 64
-        rightPadding: control.indicator.width + control.spacing + control.rightPadding
-        text: control.displayText
-        font: control.font
-        color: "white"
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
 
         Image {
             objectName: "fieldFlag"
@@ -61,20 +58,11 @@ VComboBox {
         }
     }
 
-    delegate: VCheckBox {
+    delegate: VComboBoxRow {
         id: row
 
-        required property var model
-        required property int index
-        readonly property bool highlighted: control.highlightedIndex === row.index
-
-        width: ListView.view ? ListView.view.width : 0
-        height: 56
-        padding: 8
+        combo: control
         spacing: 8
-        font: control.font
-        text: row.model[control.textRole]
-        checked: row.highlighted
 
         indicator: Control {
             x: 0
@@ -96,24 +84,5 @@ VComboBox {
                 onClicked: row.indicatorClicked()
             }
         }
-
-        contentItem: Label {
-            text: row.text
-            font: row.font
-            visible: row.text !== ""
-            color: row.enabled && row.checked ? "white" : "#929292"
-            wrapMode: Text.Wrap
-            verticalAlignment: Text.AlignVCenter
-            horizontalAlignment: Text.AlignLeft
-            leftPadding: row.indicator.width + row.spacing
-        }
-
-        background: Rectangle {
-            color: "white"
-            opacity: row.highlighted ? 0.1 : 0
-            Behavior on opacity { NumberAnimation { duration: 150 } }
-        }
-
-        onIndicatorClicked: row.clicked()
     }
 }

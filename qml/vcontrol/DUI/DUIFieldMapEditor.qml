@@ -124,7 +124,7 @@ Control {
                                 editor.editorValue = editor.editorValue ^ box.entry.value
                             } else {
                                 editor.editorValue = box.entry.value
-                                newValueAccept.clicked()
+                                buttons.acceptButton.clicked()
                             }
                         }
                     }
@@ -132,61 +132,42 @@ Control {
             }
         }
 
-        RowLayout {
+        VAcceptRow {
+            id: buttons
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.bottomMargin: 16
-            spacing: 16
-
-            VButtonRed {
-                objectName: "cancel"
-                Layout.preferredWidth: 56
-                Layout.preferredHeight: 56
-                Layout.alignment: Qt.AlignCenter
-                padding: 0
-                icon.source: "qrc:/vcontrol/resources/SVG/icon__close_shape.svg"
-                iconAlign: Qt.AlignCenter
-                onClicked: app.stack.pop()
+            cancelButton.objectName: "cancel"
+            acceptButton.objectName: "newValueAccept"
+            acceptText: qsTr("Установить")
+            onCancelClicked: app.stack.pop()
+            onAcceptClicked: {
+                editor.setValue(editor.editorValue)
+                app.stack.pop()
             }
 
-            VButtonWhite {
-                id: newValueAccept
-                objectName: "newValueAccept"
-                Layout.fillWidth: true
-                Layout.preferredHeight: 56
-                Layout.alignment: Qt.AlignCenter
-                padding: 0
-                centred: false
-                text: qsTr("Установить")
-                contentText.Layout.alignment: Qt.AlignLeft
-                contentText.leftPadding: 24
-                onClicked: {
-                    editor.setValue(editor.editorValue)
-                    app.stack.pop()
+            Label {
+                objectName: "counter"
+                parent: buttons.acceptButton
+                visible: editor.field.multi
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40
+                height: 40
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: "white"
+                text: {
+                    let count = 0
+                    for (let i = 0; i < boxes.buttons.length; ++i)
+                        count += boxes.buttons[i].visible && boxes.buttons[i].checked ? 1 : 0
+                    return count
                 }
-
-                Label {
-                    objectName: "counter"
-                    visible: editor.field.multi
-                    anchors.right: parent.right
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 40
-                    height: 40
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: "white"
-                    text: {
-                        let count = 0
-                        for (let i = 0; i < boxes.buttons.length; ++i)
-                            count += boxes.buttons[i].visible && boxes.buttons[i].checked ? 1 : 0
-                        return count
-                    }
-                    background: Rectangle {
-                        radius: 10
-                        color: "#0066FF"
-                    }
+                background: Rectangle {
+                    radius: 10
+                    color: "#0066FF"
                 }
             }
         }

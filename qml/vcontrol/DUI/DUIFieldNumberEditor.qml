@@ -111,7 +111,7 @@ Control {
             focus: true
             placeholderText: qsTr("Новое значение")
             inputMethodHints: Qt.ImhFormattedNumbersOnly | Qt.ImhPreferNumbers
-            onAccepted: newValueAccept.clicked()
+            onAccepted: buttons.acceptButton.clicked()
         }
 
         Label {
@@ -138,39 +138,19 @@ Control {
 
         Item { Layout.fillHeight: true }
 
-        RowLayout {
+        VAcceptRow {
+            id: buttons
             Layout.fillWidth: true
             Layout.bottomMargin: 16
-            spacing: 16
-
-            VButtonRed {
-                objectName: "cancel"
-                Layout.preferredWidth: 56
-                Layout.preferredHeight: 56
-                Layout.alignment: Qt.AlignCenter
-                padding: 0
-                icon.source: "qrc:/vcontrol/resources/SVG/icon__close_shape.svg"
-                iconAlign: Qt.AlignCenter
-                onClicked: app.stack.pop()
-            }
-
-            VButtonWhite {
-                id: newValueAccept
-                objectName: "newValueAccept"
-                Layout.fillWidth: true
-                Layout.preferredHeight: 56
-                Layout.alignment: Qt.AlignCenter
-                padding: 0
-                centred: false
-                text: qsTr("Установить")
-                contentText.Layout.alignment: Qt.AlignLeft
-                contentText.leftPadding: 24
-                // The editor closes whatever the text: text that reads as no number, or a
-                // field that names no device variable, writes nothing.
-                onClicked: {
-                    editor.setValue(newValueField.text)
-                    app.stack.pop()
-                }
+            cancelButton.objectName: "cancel"
+            acceptButton.objectName: "newValueAccept"
+            acceptText: qsTr("Установить")
+            onCancelClicked: app.stack.pop()
+            // The editor closes whatever the text: text that reads as no number, or a
+            // field that names no device variable, writes nothing.
+            onAcceptClicked: {
+                editor.setValue(newValueField.text)
+                app.stack.pop()
             }
         }
     }
