@@ -374,11 +374,6 @@ Page {
         property string favSSIDsJSON: ""
     }
 
-    FontLoader {
-        id: iconFont
-        source: "qrc:/resources/WebSymbols-Regular.otf"
-    }
-
     ListModel {
         id: nearWiFiSSIDs
     }
@@ -619,54 +614,10 @@ Page {
         }
     }
 
-    component Question: Popup {
-        id: question
-        property string heading: ""
-        property string text: ""
-        property string actionText: ""
-        property bool actionEnabled: true
-        signal action()
-        x: Math.round((page.width - width) / 2)
-        y: 0
-        width: window.width * 2 / 3
-        modal: true
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        contentItem: ColumnLayout {
-            spacing: 10
-            Label {
-                Layout.fillWidth: true
-                text: question.heading
-                font.bold: true
-                font.pointSize: 14
-                horizontalAlignment: Text.AlignHCenter
-            }
-            Label {
-                Layout.fillWidth: true
-                text: question.text
-                textFormat: Text.RichText
-                wrapMode: Text.WordWrap
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignHCenter
-                Button {
-                    objectName: "action"
-                    text: question.actionText
-                    enabled: question.actionEnabled && !page.busy
-                    onClicked: question.action()
-                }
-                Button {
-                    objectName: "cancel"
-                    text: "Отмена"
-                    onClicked: question.close()
-                }
-            }
-        }
-    }
-
-    Question {
+    AerixQuestion {
         id: uploadSettingsPopup
         objectName: "uploadSettingsPopup"
+        busy: page.busy
         heading: "Сохранение параметров"
         text: "Параметры контроллера были изменены. Сохранить в устройство? После сохранения параметров контроллер будет перезагружен."
         actionText: "Сохранить"
@@ -676,9 +627,10 @@ Page {
         }
     }
 
-    Question {
+    AerixQuestion {
         id: backSettingsPopup
         objectName: "backSettingsPopup"
+        busy: page.busy
         heading: "Сохранение параметров"
         text: "Параметры контроллера были изменены. При продолжении все изменения будут сброшены на первоначальные значения."
         actionText: "Продолжить"
@@ -688,9 +640,10 @@ Page {
         }
     }
 
-    Question {
+    AerixQuestion {
         id: factoryResetPopup
         objectName: "factoryResetPopup"
+        busy: page.busy
         heading: "Восстановление настроек"
         text: "<strong>Внимание!</strong><br><br>Данная операция приведет к удалению всех файлов и настроек хранимых в контроллере.<br>Проект будет сохранен."
         actionText: "Сбросить"
@@ -700,9 +653,10 @@ Page {
         }
     }
 
-    Question {
+    AerixQuestion {
         id: settingsResetPopup
         objectName: "settingsResetPopup"
+        busy: page.busy
         heading: "Сброс настроек"
         text: "<strong>Внимание!</strong><br><br>Данная операция приведет к удалению настроек хранимых в контроллере.<br>Проект и файлы будут сохранены."
         actionText: "Сбросить"
@@ -712,11 +666,12 @@ Page {
         }
     }
 
-    Question {
+    AerixQuestion {
         id: uploadFirwarePopup
         objectName: "uploadFirwarePopup"
         property string lastFirmware: ""
         property string lastFirmwarePath: ""
+        busy: page.busy
         heading: "Обновление версии"
         text: lastFirmware.length === 0 ? "Обновление версии не найдено." : "Для загрузки доступна версия " + lastFirmware
         actionText: "Загрузить"
@@ -727,100 +682,13 @@ Page {
         }
     }
 
-    Popup {
+    AerixNetworks {
         id: setNewSSIDPopup
         objectName: "setNewSSIDPopup"
-        x: Math.round((page.width - width) / 2)
-        y: 0
-        width: window.width * 2 / 3
-        height: Math.min(page.height, 460)
-        modal: true
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        contentItem: ColumnLayout {
-            spacing: 6
-            Label {
-                Layout.fillWidth: true
-                text: "Выбор сети"
-                font.bold: true
-                font.pointSize: 14
-                horizontalAlignment: Text.AlignHCenter
-            }
-            ListView {
-                id: ssidList
-                objectName: "ssidList"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                model: nearWiFiSSIDs
-                delegate: ItemDelegate {
-                    id: row
-                    objectName: "row_" + model.ssid
-                    width: ListView.view.width
-                    visible: !onlyFav.checked || model.fav
-                    height: visible ? implicitHeight : 0
-                    contentItem: RowLayout {
-                        Label {
-                            Layout.fillWidth: true
-                            text: model.ssid
-                            elide: Text.ElideRight
-                        }
-                        Label {
-                            objectName: "favMark"
-                            visible: model.fav
-                            text: "R"
-                            font.family: iconFont.name
-                        }
-                        Label {
-                            objectName: "activeMark"
-                            visible: model.active
-                            text: "B"
-                            font.family: iconFont.name
-                        }
-                    }
-                    onClicked: page.rowClicked(model.ssid)
-                    onPressAndHold: {
-                        if (!model.fav)
-                            return
-                        rowMenu.ssid = model.ssid
-                        rowMenu.popup()
-                    }
-                }
-            }
-            CheckBox {
-                id: onlyFav
-                objectName: "onlyFav"
-                text: "Только избранные"
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignHCenter
-                Button {
-                    objectName: "otherNetwork"
-                    text: "Другая сеть"
-                    onClicked: page.otherNetwork()
-                }
-                Button {
-                    objectName: "ssidCancel"
-                    text: "Отмена"
-                    onClicked: setNewSSIDPopup.close()
-                }
-            }
-        }
-
-        Menu {
-            id: rowMenu
-            objectName: "rowMenu"
-            property string ssid: ""
-            MenuItem {
-                objectName: "removeFav"
-                text: "Удалить из избранных"
-                onTriggered: page.removeFromFav(rowMenu.ssid)
-            }
-            MenuItem {
-                objectName: "newPassword"
-                text: "Задать новый пароль"
-                onTriggered: page.newPassword(rowMenu.ssid)
-            }
-        }
+        model: nearWiFiSSIDs
+        onNetworkClicked: function(ssid) { page.rowClicked(ssid) }
+        onOtherNetworkClicked: page.otherNetwork()
+        onRemoveFavouriteClicked: function(ssid) { page.removeFromFav(ssid) }
+        onNewPasswordClicked: function(ssid) { page.newPassword(ssid) }
     }
 }
