@@ -299,6 +299,7 @@ ApplicationWindow {
             }
 
             Label {
+                property bool mayElide: true
                 anchors.left: appIcon.right
                 anchors.leftMargin: 10
                 anchors.right: titleButtons.left

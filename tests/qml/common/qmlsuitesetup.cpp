@@ -1,6 +1,8 @@
 #include "qmlsuitesetup.h"
 
 #include "buidinfo.h"
+#include "crashtrace.h"
+#include "picturecheck.h"
 #include "qmlregistration.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,13 @@
 QmlSuiteSetup::QmlSuiteSetup(QObject *parent)
     : QObject(parent)
 {
+    installCrashTrace();
+    // waitForRendering() listens to frameSwapped() with a spy that it destroys on the GUI
+    // thread; the threaded render loop emits that signal on its own thread, so once in a
+    // while it calls into a spy already gone and the run dies. The basic loop renders and
+    // signals on the GUI thread. Set before the application, which picks the loop.
+    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
 }
 
 void QmlSuiteSetup::setupContext(QQmlEngine *)
@@ -55,5 +64,6 @@ void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
     if (!shots.isEmpty())
         QDir().mkpath(shots);
     engine->rootContext()->setContextProperty(QStringLiteral("screenshotDir"), shots);
+    engine->rootContext()->setContextProperty(QStringLiteral("PICTURES"), new PictureCheck(engine, shots, engine));
     setupContext(engine);
 }
