@@ -10,6 +10,7 @@
 #include "qlogfile.h"
 #include "qmlfileio.h"
 #include "qmlregistration.h"
+#include "retranslation.h"
 #include "qmodbusresponse.h"
 #include "serialportmng.h"
 #include "singleapplication.h"
@@ -60,7 +61,7 @@ int quorvelMain(int argc, char *argv[])
     {
         QQmlApplicationEngine engine;
         info->applayTranslator(QString());
-        QObject::connect(info, &BuidInfo::changeTranslator, &engine, &QQmlEngine::retranslate);
+        QObject::connect(info, &BuidInfo::changeTranslator, &engine, [&engine] { retranslatePages(&engine); });
 
         QQmlContext *context = engine.rootContext();
         context->setContextProperty(QStringLiteral("INFO"), info);

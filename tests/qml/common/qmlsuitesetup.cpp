@@ -4,6 +4,7 @@
 #include "crashtrace.h"
 #include "picturecheck.h"
 #include "qmlregistration.h"
+#include "retranslation.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -42,7 +43,7 @@ void QmlSuiteSetup::useOwnSettings(const QString &application)
 BuidInfo *QmlSuiteSetup::publishInfo(QQmlEngine *engine)
 {
     auto *info = new BuidInfo(engine);
-    QObject::connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
+    QObject::connect(info, &BuidInfo::changeTranslator, engine, [engine] { retranslatePages(engine); });
     engine->rootContext()->setContextProperty(QStringLiteral("INFO"), info);
     return info;
 }
