@@ -90,6 +90,21 @@ Item {
             LOADER.onMessage("Запись кода программы 40%", "s")
             save("road_progress_" + lang)
             LOADER.onEndLoad("Загрузка успешно завершена.", "s")
+            JSL.ui.nav.pop(null)
+            // The Pelno table's value editor in the program's window: centred, on its own ground.
+            var pelna = open("qrc:/Devices/Pelna/Parameters.qml", {
+                connection: { protocol: "RS485", port: "COM3", addr: 1, baudrate: 9600, parity: 2 },
+                parameters: { hwType: 12544 }, configFilePath: "", forwardUrl: "qrc:/ConfigDevSearch.qml" })
+            var question = findChild(pelna, "cpiw")
+            tryCompare(question, "opened", true)
+            question.close()
+            tryCompare(question, "visible", false)
+            pelna.openEditor(2)
+            var editor = findChild(pelna, "inputSpinBox")
+            tryCompare(editor, "opened", true)
+            save("road_pelna_spin_" + lang)
+            editor.close()
+            tryCompare(editor, "visible", false)
             window.destroy()
             window = null
         }
