@@ -1,10 +1,9 @@
 #include "picturecheck.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
-#include <QCoreApplication>
 #include <QImage>
 #include <QMetaObject>
 #include <QQmlContext>
@@ -12,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <memory>
 
