@@ -17,6 +17,7 @@ public Q_SLOTS:
         registerOrvixPlaceholders();
         registerCloudDevice();
         registerBrantelSingletons();
+        registerPageProperties();
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

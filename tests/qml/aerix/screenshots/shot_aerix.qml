@@ -14,7 +14,6 @@ Item {
     DeviceHost {
         id: host
         anchors.fill: parent
-        function clearPairing(uid) {}
     }
 
     TestCase {
@@ -22,8 +21,8 @@ Item {
         when: windowShown
 
         function shot(name) {
-            waitForRendering(root)
-            PICTURES.take(root, name)
+            waitForRendering(host.view)
+            PICTURES.take(host.view, name)
         }
 
         function open() {

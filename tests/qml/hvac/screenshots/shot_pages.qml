@@ -41,13 +41,13 @@ DeviceHost {
         // The page as it opens and, where it is taller than the window, scrolled to its end.
         function shoot(name, language) {
             tryCompare(host.stackView, "busy", false)
-            waitForRendering(host)
-            PICTURES.take(host, name + "_" + language)
+            waitForRendering(host.view)
+            PICTURES.take(host.view, name + "_" + language)
             var flick = findFlickable(host.page)
             if (flick && flick.contentHeight > flick.height) {
                 flick.contentY = flick.contentHeight - flick.height
-                waitForRendering(host)
-                PICTURES.take(host, name + "_end_" + language)
+                waitForRendering(host.view)
+                PICTURES.take(host.view, name + "_end_" + language)
                 flick.contentY = 0
             }
         }

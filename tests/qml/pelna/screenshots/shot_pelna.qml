@@ -21,8 +21,8 @@ Item {
         when: windowShown
 
         function shot(name) {
-            waitForRendering(root)
-            PICTURES.take(root, name)
+            waitForRendering(host.view)
+            PICTURES.take(host.view, name)
         }
 
         function test_shots() {
@@ -43,6 +43,15 @@ Item {
                 shot("pelna_spin_" + langs[l])
                 editor.close()
                 tryCompare(editor, "visible", false)
+                // A save that fails: the error page with the file's own reason.
+                TOOLS.fileAnswer = TOOLS.tempPath("no-such-folder") + "/pelno.vcfg"
+                mouseClick(findChild(page, "buttonSaveFile"))
+                tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" })
+                tryCompare(host.stackView, "busy", false)
+                shot("pelna_saveerror_" + langs[l])
+                TOOLS.fileAnswer = ""
+                host.back()
+                tryCompare(host, "page", page)
             }
             TOOLS.setLanguage("ru")
         }
