@@ -11,6 +11,7 @@ MainWindowCase {
     readonly property string navPage: Qt.resolvedUrl("NavPage.qml")
 
     function cleanup() {
+        closeWindow()
         INFO.applayTranslator("ru")
     }
 
@@ -90,6 +91,8 @@ MainWindowCase {
         INFO.applayTranslator(data.from)
         var load = forwardTo("qrc:/LoadProjectProcess.qml", { connection: { protocol: "RS485", port: "COM4" },
                                                              parameters: { uid: "p1" }, settings: {}, binfile: ":/x.bin" })
+        // The load starts once the page stands; its end is heard from then on.
+        tryVerify(function() { return load.started })
         LOADER.onEndLoad("done", "p1")
         INFO.applayTranslator(data.to)
         compare(control("backButton").text, data.loadBack)

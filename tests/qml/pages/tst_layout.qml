@@ -17,6 +17,7 @@ MainWindowCase {
     }
 
     function cleanup() {
+        closeWindow()
         INFO.applayTranslator("ru")
     }
 
