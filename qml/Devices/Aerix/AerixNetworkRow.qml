@@ -21,16 +21,17 @@ ItemDelegate {
             text: row.model.ssid
             elide: Text.ElideRight
         }
+        // The icon font's star and signal: it has no glyphs at plain letters.
         Label {
             objectName: "favMark"
             visible: row.model.fav
-            text: "R"
+            text: "\uf005"
             font.family: row.iconFamily
         }
         Label {
             objectName: "activeMark"
             visible: row.model.active
-            text: "B"
+            text: "\uf1eb"
             font.family: row.iconFamily
         }
     }

@@ -7,6 +7,7 @@ Text {
     id: field
 
     required property T.ComboBox combo
+    property bool mayElide: true
 
     leftPadding: 16
     rightPadding: field.combo.indicator.width + field.combo.spacing + field.combo.rightPadding
