@@ -413,6 +413,7 @@ Page {
                 text: qsTr("Это может занять несколько минут. Не закрываете эту страницу.")
             }
             VBusyIndicator {
+                objectName: "lockBusy"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 56
                 Layout.preferredWidth: 120
@@ -437,6 +438,7 @@ Page {
                 text: qsTr("Это может занять несколько минут.")
             }
             VBusyIndicator {
+                objectName: "preloadBusy"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 56
                 Layout.preferredWidth: 120

@@ -107,6 +107,9 @@ Item {
             arrive("b1", 2)
             tryCompare(overlay, "visible", false)
             verify(screen.header.visible)
+            // No ring of a hidden overlay turns: the screen at rest draws nothing.
+            for (const name of ["stateBusy", "lockBusy", "preloadBusy"])
+                verify(!findChild(screen, name).spinning, name)
         }
 
         function test_noPreloadsNoOverlay() {
