@@ -80,6 +80,7 @@ Run runOnce(QQuickWindow *window, const Bench::FrameCounter &frames, DataSource 
 {
     Run run;
     call(window, "reset", description);
+    Bench::deleteDeferred();
     Bench::settle(frames);
 
     QElapsedTimer clock;
@@ -108,7 +109,8 @@ Run runOnce(QQuickWindow *window, const Bench::FrameCounter &frames, DataSource 
         Q_EMIT variable->valueChange(variable->value());
     }
     // The first frame after the arrival that shows every value.
-    while (Bench::waitForFrame(frames, before, 10000)) {
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && Bench::waitForFrame(frames, before, 10000)) {
         before = frames.frames();
         if (call(window, "allShown").toBool()) {
             run.valuesShown = Bench::ms(clock);
@@ -168,6 +170,8 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "the host page did not open\n");
             return 1;
         }
+        // The host before goes now, before it can undo anything of the new one's.
+        Bench::deleteDeferred();
         Bench::settle(frames);
         // One run to warm the engine's caches, not counted.
         runOnce(window, frames, data, description, records);
@@ -179,6 +183,9 @@ int main(int argc, char *argv[])
                              run.firstFrame, run.built);
                 return 1;
             }
+            std::printf("  run %d: first frame %.1f ms, built %.1f ms, values shown %.1f ms\n", i + 1,
+                        run.firstFrame, run.built, run.valuesShown);
+            std::fflush(stdout);
             created.append(run.created);
             first.append(run.firstFrame);
             built.append(run.built);

@@ -56,6 +56,7 @@ Run runOnce(QObject *driver, const Bench::FrameCounter &frames, int index)
 {
     Run run;
     call(driver, "prepare", index);
+    Bench::deleteDeferred();
     Bench::runUntil([&] { return !call(driver, "busy").toBool(); }, 5000);
     Bench::settle(frames, 100, 1000);
 

@@ -10,6 +10,7 @@
 //
 // usage: bench_startup [runs] [idle-ms]
 //        bench_startup --idle [seconds]
+// BENCH_PROGRAM in the environment names another build of the program to measure.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +24,12 @@
 #include <unistd.h>
 
 namespace {
+QString programPath()
+{
+    const QString other = qEnvironmentVariable("BENCH_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(BENCH_PROGRAM) : other;
+}
+
 struct Run
 {
     qint64 firstFrameMs = -1;
@@ -58,7 +65,7 @@ Run runOnce(bool compiled, int idleMs)
     program.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
-    program.start(QStringLiteral(BENCH_PROGRAM), {});
+    program.start(programPath(), {});
     Run run;
     QByteArray output;
     while (program.state() != QProcess::NotRunning && clock.elapsed() < 30000) {
@@ -105,14 +112,15 @@ QProcessEnvironment programEnvironment(const QTemporaryDir &home, const char *pr
     return env;
 }
 
-// The share of one core the program spends at rest on `page`, or -1.
-double idleCpu(const QString &page, int seconds)
+// The share of one core the program spends at rest on `page`, or -1; `shown` gets what the
+// probe found on top of the stack.
+double idleCpu(const QString &page, int seconds, QByteArray *shown)
 {
     QTemporaryDir home;
     QProcess program;
     program.setProcessEnvironment(programEnvironment(home, BENCH_IDLE_PROBE));
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(BENCH_PROGRAM),
+    program.start(programPath(),
                   { QStringLiteral("--idle"), page, QStringLiteral(BENCH_DUI_SCREEN) });
     QElapsedTimer clock;
     clock.start();
@@ -125,6 +133,11 @@ double idleCpu(const QString &page, int seconds)
     }
     double share = -1;
     if (ready) {
+        const qsizetype at = output.indexOf("idle-ready");
+        const qsizetype top = output.indexOf(" top ", at);
+        const qsizetype end = output.indexOf('\n', at);
+        *shown = top >= 0 && (end < 0 || top < end) ? output.mid(top + 5, end < 0 ? -1 : end - top - 5).trimmed()
+                                                    : QByteArray();
         // What the page did on arrival is over by now.
         QThread::msleep(1000);
         const qint64 before = cpuTicks(program.processId());
@@ -157,7 +170,8 @@ int idleMode(int seconds)
         { "device-old", "device page, outdated (marker blinks)", false },
     };
     for (const auto &entry : pages) {
-        const double share = idleCpu(QString::fromLatin1(entry.page), seconds);
+        QByteArray shown;
+        const double share = idleCpu(QString::fromLatin1(entry.page), seconds, &shown);
         if (share < 0)
             return 1;
         const bool ok = share < TargetShare;
@@ -165,6 +179,8 @@ int idleMode(int seconds)
             met = false;
         std::printf("  %-40s %5.1f%% of a core%s\n", entry.what, share * 100,
                     entry.still ? (ok ? "" : "   MISSED") : "   (animates by design)");
+        std::printf("  %-40s (on top: %s)\n", "", shown.constData());
+        std::fflush(stdout);
     }
     std::printf("target: %s\n", met ? "met" : "MISSED");
     return 0;

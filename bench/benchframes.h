@@ -44,6 +44,14 @@ inline bool runUntil(const std::function<bool()> &done, int timeoutMs = 20000)
     return true;
 }
 
+// Deletes what was handed to deleteLater: pages taken off a stack go that way, and the
+// benchmarks never return to the application's own event loop, where that would happen.
+// Left alive, they would go on answering every change of the device.
+inline void deleteDeferred()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Runs the event loop until a frame after `after` has been shown.
 inline bool waitForFrame(const FrameCounter &counter, int after, int timeoutMs = 20000)
 {

@@ -78,7 +78,11 @@ QtObject {
             if (JSL.ui.nav.busy)
                 return
             stop()
-            console.info("idle-ready " + probe.target)
+            // What is on top, so a walk that went astray shows in the benchmark's output.
+            const top = JSL.ui.nav.currentItem
+            const inner = top && top.stack ? top.stack.currentItem : null
+            console.info("idle-ready " + probe.target + " depth " + JSL.ui.nav.depth + " top " + top
+                         + (inner ? " showing " + inner : ""))
         }
     }
 
