@@ -5,6 +5,7 @@
 #include "discoverylogging.h"
 #include "hmitrigger.h"
 #include "processglobals.h"
+#include "scriptwatchdog.h"
 #include "vftransport.h"
 
 #include <QDir>
@@ -578,7 +579,7 @@ void Device::loadHMITriggers(const QJsonObject &triggers)
 {
     for (auto it = triggers.constBegin(); it != triggers.constEnd(); ++it) {
         const QString expression = it.value().toObject().value(QLatin1String("expression")).toString();
-        auto *trigger = new HmiTrigger(expression, this);
+        auto *trigger = new HmiTrigger(expression, this, it.key());
         m_triggers.insert(QStringLiteral("%1/%2/%3").arg(project()).arg(m_hmiIndex).arg(it.key()), trigger);
     }
 }
@@ -601,6 +602,12 @@ void Device::setHmiResource(const QJsonObject &resource)
 
 void Device::setDUIProject(const QByteArray &newDui)
 {
+    // The triggers of the description before follow variables and run on every change of
+    // them; a new description starts without them.
+    for (HmiTrigger *trigger : std::as_const(m_triggers))
+        trigger->release();
+    m_triggers.clear();
+
     // The description comes from the pages, not from a device program: no solution load.
     const QString previousProject = project();
     m_projectUid.clear();
@@ -760,6 +767,16 @@ HmiTrigger *Device::createHmiTrigger(const QString &expression)
     return new HmiTrigger(expression, this);
 }
 
+QJSValue Device::runScript(const QJSValue &script, const QString &what)
+{
+    if (!script.isCallable())
+        return QJSValue();
+    ScriptWatchdog *watchdog = ScriptWatchdog::of(qjsEngine(this));
+    if (!watchdog)
+        return script.call();
+    return watchdog->run([&script] { return script.call(); }, what);
+}
+
 Variable *Device::hmiVariable(const QString &id) const
 {
     return m_dataSource ? m_dataSource->variable(id) : nullptr;
@@ -783,6 +800,7 @@ QNetworkReply *Device::send(const QNetworkRequest &request, const QByteArray *bo
         return nullptr;
     }
     QNetworkReply *reply = body ? manager->post(request, *body) : manager->get(request);
+    DeviceHttp::limitAnswer(reply);
     reply->setParent(this);
     reply->setProperty("onSuccess", QVariant::fromValue(onSuccess));
     reply->setProperty("onFailed", QVariant::fromValue(onFailed));
@@ -832,7 +850,7 @@ void Device::requestPairing(const QString &password, const QJSValue &onSuccess, 
             return;
         }
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
-            setConfigs(parseObject(reply->readAll(), "The pairing answer"));
+            setConfigs(parseObject(DeviceHttp::answer(reply), "The pairing answer"));
             const QJsonArray access = m_configs.value(QLatin1String("identification"))
                                               .toObject()
                                               .value(QLatin1String("access"))
@@ -868,7 +886,7 @@ void Device::requestConfigs(const QJSValue &onSuccess, const QJSValue &onFailed)
                 callBack(callbackOf(reply, "onFailed"));
                 return;
             }
-            setConfigs(parseObject(reply->readAll(), "The device settings document"));
+            setConfigs(parseObject(DeviceHttp::answer(reply), "The device settings document"));
             callBack(callbackOf(reply, "onSuccess"));
         });
     };

@@ -1,15 +1,39 @@
 #include "devicehttp.h"
 
+#include "discoverylogging.h"
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QVariant>
 
 #include <cmath>
 
 namespace DeviceHttp {
+
+namespace {
+constexpr char OversizeProperty[] = "quorvelOversize";
+constexpr char AnswerName[] = "quorvelAnswer";
+// Bytes the network thread may hand over before the answer so far has been taken.
+constexpr qint64 ReadAhead = 64 * 1024;
+
+// The answer of a limited reply, taken in as it arrives.
+class AnswerBuffer : public QObject
+{
+public:
+    explicit AnswerBuffer(QNetworkReply *reply) : QObject(reply) { setObjectName(QLatin1String(AnswerName)); }
+    QByteArray data;
+};
+
+AnswerBuffer *answerBuffer(const QNetworkReply *reply)
+{
+    return dynamic_cast<AnswerBuffer *>(reply->findChild<QObject *>(QLatin1String(AnswerName), Qt::FindDirectChildrenOnly));
+}
+} // namespace
 
 QString withoutMappedPrefix(const QString &address)
 {
@@ -28,6 +52,64 @@ QNetworkRequest request(const QUrl &url, bool withUserAgent)
     if (withUserAgent)
         req.setRawHeader("User-Agent", UserAgent);
     return req;
+}
+
+void limitAnswer(QNetworkReply *reply, qint64 maxBytes)
+{
+    // The transfer time-out bounds a slow answer, not a big one. The answer is taken in as
+    // it arrives, a little at a time: unthrottled, the network thread would go on reading a
+    // fast endless answer long after the abort.
+    auto *buffer = new AnswerBuffer(reply);
+    reply->setReadBufferSize(ReadAhead);
+    auto check = [reply, buffer, maxBytes] {
+        if (!reply->isRunning() || reply->property(OversizeProperty).isValid())
+            return;
+        if (reply->isOpen())
+            buffer->data += reply->readAll();
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (qMax<qint64>(buffer->data.size(), announced) <= maxBytes)
+            return;
+        const QString text = QCoreApplication::translate("DeviceHttp", "Ответ устройства длиннее %1 КиБ, приём прерван")
+                                     .arg(maxBytes / 1024);
+        qCWarning(lcDiscovery).noquote() << text + QStringLiteral(": ")
+                        + reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        reply->setProperty(OversizeProperty, text);
+        buffer->data.clear();
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, buffer, check);
+    QObject::connect(reply, &QNetworkReply::readyRead, buffer, check);
+}
+
+QByteArray answer(QNetworkReply *reply)
+{
+    QByteArray data;
+    if (AnswerBuffer *buffer = answerBuffer(reply))
+        data = buffer->data;
+    if (reply->isOpen())
+        data += reply->readAll();
+    return data;
+}
+
+QString errorText(const QNetworkReply *reply)
+{
+    const QVariant oversize = reply->property(OversizeProperty);
+    return oversize.isValid() ? oversize.toString() : reply->errorString();
+}
+
+QString unexpectedAnswer(const QNetworkReply *reply, const QString &fileName)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400) {
+        const QString target = QUrl(QString::fromLatin1(reply->rawHeader("Location"))).toString(QUrl::RemoveQuery);
+        return QCoreApplication::translate("DeviceHttp", "Устройство перенаправило запрос %1 на \"%2\"")
+                .arg(fileName, target);
+    }
+    const QString answered = reply->url().fileName();
+    if (answered != fileName)
+        return QCoreApplication::translate("DeviceHttp", "Устройство ответило на запрос %1 файлом \"%2\"")
+                .arg(fileName, answered);
+    return QString();
 }
 
 QByteArray pairingToken(const QByteArray &passwordBytes)

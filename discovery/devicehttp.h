@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+class QNetworkReply;
 class QNetworkRequest;
 
 // Requests of the network devices' HTTP interface, shared by TCPPortMng and the
@@ -19,6 +20,10 @@ inline constexpr char PairingSalt[] = "static_spice_of_devicepage";
 inline constexpr char UploadBoundary[] = "QuorvelBoundaryDQWRD9ZGHCA49Fqu";
 inline constexpr char FormContentType[] = "application/x-www-form-urlencoded";
 
+// The device's documents (data.json, the settings, the answers of /control and of the
+// firmware upload) are a few KiB; an answer beyond this is none of them.
+inline constexpr qint64 MaxAnswerBytes = 256 * 1024;
+
 // "::ffff:192.0.2.1" -> "192.0.2.1"; any other text is left as it is.
 QString withoutMappedPrefix(const QString &address);
 
@@ -27,6 +32,18 @@ QUrl url(const QString &address, const QString &path);
 
 // The request with the manager's User-Agent, or without one.
 QNetworkRequest request(const QUrl &url, bool withUserAgent);
+
+// Takes the reply's answer in as it arrives and aborts the reply as soon as the answer is
+// announced or found to be longer than maxBytes; errorText then says so instead of the
+// bare abort.
+void limitAnswer(QNetworkReply *reply, qint64 maxBytes = MaxAnswerBytes);
+// The whole answer of a finished reply, limited or not.
+QByteArray answer(QNetworkReply *reply);
+// The reply's error text, or why limitAnswer aborted it.
+QString errorText(const QNetworkReply *reply);
+// Why an answer without a network error is not the document asked for: a redirect
+// (never followed) or another file; empty when it is the document.
+QString unexpectedAnswer(const QNetworkReply *reply, const QString &fileName);
 
 // MD5 of the password's bytes followed by the salt, as 32 lower-case hex digits.
 QByteArray pairingToken(const QByteArray &passwordBytes);

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 LoadProjectCtrl::ClientFactory g_clientFactory;
@@ -221,11 +223,18 @@ void LoadProjectCtrl::start(const QVariantMap &target)
         m_devIP = connection.value(QStringLiteral("devIP")).toString();
         timeout = 5000;
     } else {
+        // Nothing would ever follow the first text.
+        const QString why = protocol.isEmpty() ? tr("не указан тип подключения")
+                                               : tr("тип подключения \"%1\" не поддерживается").arg(protocol);
+        reportError({ { QStringLiteral("errorDetail"), tr("Ошибка подключения к контроллеру") + QStringLiteral(" - ") + why } });
         return;
     }
     m_client = g_clientFactory ? g_clientFactory(connection, this) : createClient(connection, this);
-    if (!m_client)
+    if (!m_client) {
+        reportError({ { QStringLiteral("errorDetail"), tr("Ошибка подключения к контроллеру") + QStringLiteral(" - ")
+                                                               + tr("не удалось создать клиент Modbus") } });
         return;
+    }
     m_client->setTimeout(scaled(timeout));
     m_client->setNumberOfRetries(3);
     connect(m_client, &QModbusDevice::stateChanged, this, [this](QModbusDevice::State state) {
@@ -266,11 +275,7 @@ void LoadProjectCtrl::onStateChanged(int state)
             nextStep();
             return;
         }
-        const QVariantMap settings = m_target.value(QStringLiteral("settings")).toMap();
-        const quint32 access = settings.value(QStringLiteral("modbusTcpAccess")).toUInt();
-        if (!settings.isEmpty() && (access & 0x0FFFFFFF) == 0x0FFFFFFF)
-            nextStep();
-        else if (m_needPairing)
+        if (needsLogin())
             requestAuthorization();
         else
             nextStep();
@@ -279,13 +284,26 @@ void LoadProjectCtrl::onStateChanged(int state)
     m_lastState = state;
 }
 
+bool LoadProjectCtrl::needsLogin() const
+{
+    const QVariantMap connection = m_target.value(QStringLiteral("connection")).toMap();
+    if (connection.value(QStringLiteral("protocol")).toString() != QLatin1String("Ethernet"))
+        return false;
+    // An access mask with all its 28 bits set opens the controller without a login.
+    const QVariantMap settings = m_target.value(QStringLiteral("settings")).toMap();
+    const quint32 access = settings.value(QStringLiteral("modbusTcpAccess")).toUInt();
+    if (!settings.isEmpty() && (access & 0x0FFFFFFF) == 0x0FFFFFFF)
+        return false;
+    return m_needPairing;
+}
+
 void LoadProjectCtrl::nextStep()
 {
     LoadProject *loader = service();
     if (m_programmed)
         checkConnection();
     else if (loader && loader->loadDUIFile())
-        readDeviceFile(QStringLiteral("res/ui.json"));
+        readDeviceDescription();
     else if (loader && !loader->code().isEmpty())
         checkPersonalization();
     else
@@ -545,16 +563,83 @@ void LoadProjectCtrl::checkConnection()
     }
 }
 
+QVariantMap LoadProjectCtrl::configurationForTarget(const QVariantMap &configuration) const
+{
+    // As the parameter pages do: every Modbus variable goes to this controller's address,
+    // once; a polling period would keep the write open for ever.
+    QVariantList data = configuration.value(QStringLiteral("data")).toList();
+    for (QVariant &entry : data) {
+        if (entry.typeId() != QMetaType::QVariantMap)
+            continue;
+        QVariantMap description = entry.toMap();
+        QVariantMap source = description.value(QStringLiteral("source")).toMap();
+        QVariantMap modbus = source.value(QStringLiteral("modbus")).toMap();
+        if (modbus.isEmpty())
+            continue;
+        modbus.insert(QStringLiteral("address"), m_serverAddress);
+        modbus.insert(QStringLiteral("period"), 0);
+        source.insert(QStringLiteral("modbus"), modbus);
+        description.insert(QStringLiteral("source"), source);
+        entry = description;
+    }
+    QVariantMap result = configuration;
+    if (configuration.contains(QStringLiteral("data")))
+        result.insert(QStringLiteral("data"), data);
+    return result;
+}
+
 bool LoadProjectCtrl::loadConfiguration()
 {
     const QVariantMap configuration = service() ? service()->configuration() : QVariantMap();
     if (configuration.isEmpty())
         return false;
     reportMessage(tr("Загрузка конфигурации"));
+    auto fail = [this](const QString &why) {
+        reportError({ { QStringLiteral("errorDetail"), tr("Ошибка загрузки конфигурации.") + QLatin1Char(' ') + why } });
+    };
+    const QString noModbus = tr("В описании данных нет переменных Modbus.");
     auto *source = new DataSource(this);
-    source->appendFromObj(configuration);
-    if (Transport *transport = source->transport(QStringLiteral("modbus")))
-        transport->setProperty("devIP", m_devIP);
+    if (!source->appendFromObj(configurationForTarget(configuration))) {
+        // The data source has logged which entry it refused.
+        fail(configuration.value(QStringLiteral("data")).toList().isEmpty()
+                     ? noModbus
+                     : tr("Описание данных содержит ошибочные записи и не принято."));
+        return true;
+    }
+    Transport *transport = source->transport(QStringLiteral("modbus"));
+    const QList<Variable *> variables = source->variables();
+    const bool anyModbus = std::any_of(variables.cbegin(), variables.cend(), [](const Variable *variable) {
+        return !variable->property("source").toMap().value(QStringLiteral("modbus")).toMap().isEmpty();
+    });
+    if (!transport || !anyModbus) {
+        fail(noModbus);
+        return true;
+    }
+
+    // Not inside the call that made the connection: a serial client connects within
+    // connectDevice, which must not see its port closed under it.
+    after(0, [this, source, transport] { writeConfiguration(source, transport); });
+    return true;
+}
+
+void LoadProjectCtrl::writeConfiguration(DataSource *source, Transport *transport)
+{
+    // The link of the program steps, as it stands now (after a reset: 9600 baud, even
+    // parity, address 247), and the login where those steps needed one.
+    transport->setProperty("devIP", m_devIP);
+    if (m_serial && m_client) {
+        transport->setProperty("port", m_client->connectionParameter(QModbusDevice::SerialPortNameParameter).toString());
+        transport->setProperty("baudrate", m_client->connectionParameter(QModbusDevice::SerialBaudRateParameter).toInt());
+        transport->setProperty("parity", m_client->connectionParameter(QModbusDevice::SerialParityParameter).toInt());
+    }
+    if (needsLogin())
+        transport->setProperty("uid", m_uid);
+    // A serial port is opened by one client at a time: the transport's own needs it.
+    if (m_client) {
+        m_client->disconnect(this);
+        m_client->disconnectDevice();
+    }
+
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(source, &DataSource::syncEnd, this, [this, connection](bool ok) {
         disconnect(*connection);
@@ -566,5 +651,4 @@ bool LoadProjectCtrl::loadConfiguration()
             reportError({ { QStringLiteral("errorDetail"), tr("Ошибка загрузки конфигурации.") } });
     });
     source->sync(QStringLiteral("to"), QStringLiteral("modbus"));
-    return true;
 }

@@ -59,6 +59,8 @@ TCPPortMng::TCPPortMng(QObject *parent)
 {
     // Requests end by an answer, a network error or abortHTTP; no transfer time-out.
     m_network->setTransferTimeout(0);
+    // A redirect is never the device's document: it is reported, not followed.
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 TCPPortMng::~TCPPortMng() = default;
@@ -139,14 +141,17 @@ void TCPPortMng::settingsReplied(QNetworkReply *reply, QVariantMap record, const
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         record.insert(kError, int(reply->error()));
-        record.insert(kErrorDetail, reply->errorString());
+        record.insert(kErrorDetail, DeviceHttp::errorText(reply));
         Q_EMIT foundDevice(record);
         return;
     }
-    if (urlFileName(reply) != QLatin1String("data.json"))
+    if (const QString unexpected = DeviceHttp::unexpectedAnswer(reply, QStringLiteral("data.json"));
+        !unexpected.isEmpty()) {
+        qCWarning(lcDiscovery).noquote() << QStringLiteral("Search: %1 skipped, %2").arg(address, unexpected);
         return;
+    }
 
-    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+    const QJsonDocument doc = QJsonDocument::fromJson(DeviceHttp::answer(reply));
     if (doc.isObject())
         record.insert(QStringLiteral("settings"), doc.object().toVariantMap());
     // The settings may carry the device's accounts: only their size is logged.
@@ -186,6 +191,7 @@ QNetworkReply *TCPPortMng::get(const QString &address, const QString &path)
     qCDebug(lcDiscovery).noquote() << "send request " + url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)
                                           + (url.hasQuery() ? QStringLiteral(" (query hidden)") : QString());
     QNetworkReply *reply = m_network->get(DeviceHttp::request(url, true));
+    DeviceHttp::limitAnswer(reply);
     connect(this, &TCPPortMng::abortHTTP, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::errorOccurred, this, &TCPPortMng::replyError);
     return reply;
@@ -216,14 +222,17 @@ void TCPPortMng::pairingReplied(QNetworkReply *reply, const QString &password, c
 {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        Q_EMIT errorPairing(tr("Ошибка связи с устройством. %1.").arg(reply->errorString()));
+        Q_EMIT errorPairing(tr("Ошибка связи с устройством. %1.").arg(DeviceHttp::errorText(reply)));
         return;
     }
-    if (urlFileName(reply) != QLatin1String("data.json"))
+    if (const QString unexpected = DeviceHttp::unexpectedAnswer(reply, QStringLiteral("data.json"));
+        !unexpected.isEmpty()) {
+        Q_EMIT errorPairing(tr("Ошибка связи с устройством. %1.").arg(unexpected));
         return;
+    }
 
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(DeviceHttp::answer(reply), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         Q_EMIT errorPairing(tr("Ошибка расшифровки данных, полученных от устройства. %1.").arg(parseError.errorString()));
         return;
@@ -356,6 +365,9 @@ void TCPPortMng::upload(QString masterPass, QString uid, QString address, QStrin
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         qCDebug(lcDiscovery) << "cannot open the firmware image" << filePath << file.errorString();
+        // Reported as any other failed upload, and after the call, as they are.
+        QMetaObject::invokeMethod(this, [this, uid, text = file.errorString()] { Q_EMIT uploadError(uid, text); },
+                                  Qt::QueuedConnection);
         return;
     }
     const QByteArray body = DeviceHttp::uploadBody(file.readAll());
@@ -364,6 +376,7 @@ void TCPPortMng::upload(QString masterPass, QString uid, QString address, QStrin
     request.setRawHeader("Authorization", DeviceHttp::basicAuthorization(masterPass.toLocal8Bit()));
     request.setHeader(QNetworkRequest::ContentTypeHeader, DeviceHttp::uploadContentType());
     QNetworkReply *reply = m_network->post(request, body);
+    DeviceHttp::limitAnswer(reply);
     connect(this, &TCPPortMng::abortHTTP, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::uploadProgress, this, [this, uid](qint64 sent, qint64 total) {
         if (total > 0)
@@ -373,9 +386,9 @@ void TCPPortMng::upload(QString masterPass, QString uid, QString address, QStrin
     connect(reply, &QNetworkReply::finished, this, [this, reply, uid] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError)
-            Q_EMIT uploadError(uid, reply->errorString());
+            Q_EMIT uploadError(uid, DeviceHttp::errorText(reply));
         else
-            Q_EMIT uploadFinished(uid, DeviceHttp::uploadAnswerOk(reply->readAll()));
+            Q_EMIT uploadFinished(uid, DeviceHttp::uploadAnswerOk(DeviceHttp::answer(reply)));
     });
 }
 

@@ -197,6 +197,10 @@
         <source>Reply aborted due to connection closure.</source>
         <translation>Reply aborted due to connection closure.</translation>
     </message>
+    <message>
+        <source>Serial port %1: %2</source>
+        <translation>Serial port %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>QModbusTcpClient</name>
@@ -325,6 +329,21 @@
     </message>
 </context>
 <context>
+    <name>FileTransportBase</name>
+    <message>
+        <source>Не удалось сохранить файл %1: %2</source>
+        <translation>Could not save file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл %1: %2</source>
+        <translation>Could not read file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось разобрать файл %1: %2</source>
+        <translation>Could not parse file %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>FileTransport</name>
     <message>
         <source>Сохранить конфигурацию</source>
@@ -438,6 +457,21 @@
     </message>
 </context>
 <context>
+    <name>DeviceHttp</name>
+    <message>
+        <source>Ответ устройства длиннее %1 КиБ, приём прерван</source>
+        <translation>The device's answer is longer than %1 KiB, reception aborted</translation>
+    </message>
+    <message>
+        <source>Устройство перенаправило запрос %1 на &quot;%2&quot;</source>
+        <translation>The device redirected the request %1 to &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Устройство ответило на запрос %1 файлом &quot;%2&quot;</source>
+        <translation>The device answered the request %1 with the file &quot;%2&quot;</translation>
+    </message>
+</context>
+<context>
     <name>TCPPortMng</name>
     <message>
         <source>Ошибка связи с устройством. %1.</source>
@@ -542,6 +576,14 @@
 <context>
     <name>VDownloader</name>
     <message>
+        <source>Превышено время загрузки файла</source>
+        <translation>The download took too long</translation>
+    </message>
+    <message>
+        <source>Файл слишком большой</source>
+        <translation>The file is too large</translation>
+    </message>
+    <message>
         <source>Ошибка адреса url. Необходимо использовать протокол http(s)</source>
         <translation>Wrong URL. Use the http(s) protocol</translation>
     </message>
@@ -552,6 +594,18 @@
 </context>
 <context>
     <name>LoadProjectCtrl</name>
+    <message>
+        <source>Содержимое файла %1 не совпадает с его контрольной суммой</source>
+        <translation>The content of file %1 does not match its checksum</translation>
+    </message>
+    <message>
+        <source>Файл %1 после распаковки превышает допустимый размер</source>
+        <translation>File %1 is too large once unpacked</translation>
+    </message>
+    <message>
+        <source>Файл %1 повреждён: его не удалось распаковать</source>
+        <translation>File %1 is damaged: it does not unpack</translation>
+    </message>
     <message>
         <source>Загрузка успешно завершена.</source>
         <translation>Loading finished successfully.</translation>
@@ -659,6 +713,26 @@ The device address is set to 247, all ports to 9600/Even</translation>
         <translation>Configuration loading failed.</translation>
     </message>
     <message>
+        <source>не указан тип подключения</source>
+        <translation>no connection type given</translation>
+    </message>
+    <message>
+        <source>тип подключения &quot;%1&quot; не поддерживается</source>
+        <translation>connection type &quot;%1&quot; is not supported</translation>
+    </message>
+    <message>
+        <source>не удалось создать клиент Modbus</source>
+        <translation>cannot create the Modbus client</translation>
+    </message>
+    <message>
+        <source>В описании данных нет переменных Modbus.</source>
+        <translation>The data description has no Modbus variables.</translation>
+    </message>
+    <message>
+        <source>Описание данных содержит ошибочные записи и не принято.</source>
+        <translation>The data description has faulty entries and was refused.</translation>
+    </message>
+    <message>
         <source>Требуется сопряжение контроллера.</source>
         <translation>The controller needs pairing.</translation>
     </message>
@@ -700,6 +774,14 @@ The device address is set to 247, all ports to 9600/Even</translation>
 </context>
 <context>
     <name>MBFileRead</name>
+    <message>
+        <source>Файл %1 слишком большой</source>
+        <translation>File %1 is too large</translation>
+    </message>
+    <message>
+        <source>Превышено время чтения файла %1</source>
+        <translation>Reading file %1 took too long</translation>
+    </message>
     <message>
         <source>Ошибочный ответ при чтении файла %1</source>
         <translation>Wrong answer while reading file %1</translation>
@@ -2940,6 +3022,13 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Новый поиск &gt;&gt;&gt;</source>
         <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>LinkStatus</name>
+    <message>
+        <source>Не удаётся прочитать значения из устройства: %1</source>
+        <translation>Cannot read the values from the device: %1</translation>
     </message>
 </context>
 <context>

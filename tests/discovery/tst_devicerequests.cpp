@@ -72,6 +72,8 @@ private Q_SLOTS:
     void callbacksThatAreNoFunctions();
     void withoutAddress();
     void transferTimeout();
+    void answersTooLong_data();
+    void answersTooLong();
     void eepromSettings();
 
 private:
@@ -446,6 +448,36 @@ void tst_DeviceRequests::transferTimeout()
     sharedNetworkAccessManager()->setTransferTimeout(300);
     m_device->requestBlink(callback(QStringLiteral("success")), callback(QStringLiteral("failed")));
     QTRY_COMPARE_WITH_TIMEOUT(calls(), QStringList{ QStringLiteral("failed") }, 4000);
+}
+
+// The transfer time-out bounds slow answers; a big one is cut off by its size.
+void tst_DeviceRequests::answersTooLong_data()
+{
+    QTest::addColumn<QStringList>("peerArgs");
+    QTest::addColumn<bool>("pairing");
+    const QStringList endless{ QStringLiteral("--endless"), QStringLiteral("data.json") };
+    const QStringList padded{ QStringLiteral("--pad-bytes"), QStringLiteral("300000") };
+    QTest::newRow("settings without end") << endless << false;
+    QTest::newRow("settings too long") << padded << false;
+    QTest::newRow("pairing answer without end") << endless << true;
+    QTest::newRow("pairing answer too long") << padded << true;
+}
+
+void tst_DeviceRequests::answersTooLong()
+{
+    QFETCH(QStringList, peerArgs);
+    QFETCH(bool, pairing);
+    QVERIFY(startPeer(peerArgs));
+    m_device->setConfigs(settings());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Ответ устройства длиннее 256 КиБ, приём прерван: "
+                                                                         "http://10\\.231\\.0\\.2/data\\.json$")));
+    if (pairing)
+        m_device->requestPairing(WebPassword, callback(QStringLiteral("success")), callback(QStringLiteral("failed")));
+    else
+        m_device->requestConfigs(callback(QStringLiteral("success")), callback(QStringLiteral("failed")));
+    QTRY_COMPARE_WITH_TIMEOUT(calls(), QStringList{ QStringLiteral("failed") }, 10000);
+    QCOMPARE(m_device->configs(), settings());
+    QCOMPARE(m_device->pairedState(), Device::Undetermited);
 }
 
 void tst_DeviceRequests::eepromSettings()

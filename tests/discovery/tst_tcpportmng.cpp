@@ -70,6 +70,8 @@ private Q_SLOTS:
     void searchWithoutModbusReportsNothing();
     void searchHttpFailureReportsTheDevice();
     void searchBodyNotJson();
+    void searchRedirectIsSkipped();
+    void searchAnswerWithoutEnd();
     void abortSearchEndsWithoutTimeout();
     void readSettings();
     void pairing_data();
@@ -82,7 +84,8 @@ private Q_SLOTS:
     void upload_data();
     void upload();
     void uploadAborted();
-    void uploadOfMissingFileSendsNothing();
+    void uploadAnswerWithoutEnd();
+    void uploadOfMissingFileReportsTheFileError();
     void setCurrentTime();
     void setCurrentTimeException();
     void setCurrentTimeNoConnection();
@@ -313,6 +316,50 @@ void tst_TCPPortMng::searchBodyNotJson()
     QCOMPARE(record.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("hwType")).toInt(), 77);
 }
 
+// A redirect is no settings document: the device is left out, and the log says why.
+void tst_TCPPortMng::searchRedirectIsSkipped()
+{
+    NEED_NETWORK();
+    NetDevicePeer device;
+    QVERIFY(device.start(serve(deviceA, { QStringLiteral("--redirect"), QStringLiteral("data.json=/blink"),
+                                          QStringLiteral("--command"), identityCommand(77) })));
+    TCPPortMng mng;
+    mng.setSearchTimeout(600);
+    QSignalSpy found(&mng, &TCPPortMng::foundDevice);
+    QSignalSpy timeout(&mng, &TCPPortMng::timeoutFindDevice);
+    MessageCapture capture;
+    mng.mbSearch();
+    QVERIFY(device.waitForEvent(QStringLiteral("http")));
+    QTRY_COMPARE(timeout.count(), 1);
+    QTRY_VERIFY(capture.text().contains(QStringLiteral("skipped")));
+    QVERIFY2(capture.text().contains(QStringLiteral("Устройство перенаправило запрос data.json на \"/blink\"")),
+             qPrintable(capture.text()));
+    QVERIFY(!found.wait(300));
+    // Not followed.
+    QCOMPARE(device.events(QStringLiteral("http")).size(), 1);
+}
+
+// An answer that never ends is cut off: the device is reported with the reason.
+void tst_TCPPortMng::searchAnswerWithoutEnd()
+{
+    NEED_NETWORK();
+    NetDevicePeer device;
+    QVERIFY(device.start(serve(deviceA, { QStringLiteral("--endless"), QStringLiteral("data.json"),
+                                          QStringLiteral("--command"), identityCommand(77) })));
+    TCPPortMng mng;
+    mng.setSearchTimeout(600);
+    QSignalSpy found(&mng, &TCPPortMng::foundDevice);
+    mng.mbSearch();
+    QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
+    const QVariantMap record = found.first().first().toMap();
+    QCOMPARE(record.value(QStringLiteral("errorDetail")).toString(),
+             QStringLiteral("Ответ устройства длиннее 256 КиБ, приём прерван"));
+    QVERIFY(!record.contains(QStringLiteral("settings")));
+    QVERIFY(!record.contains(QStringLiteral("parameters")));
+    // The device sees its answer refused.
+    QVERIFY(device.waitForEvent(QStringLiteral("stream-ended")));
+}
+
 void tst_TCPPortMng::abortSearchEndsWithoutTimeout()
 {
     NEED_NETWORK();
@@ -375,6 +422,18 @@ void tst_TCPPortMng::pairing_data()
         << wrong << qint64(0) << QString();
     QTest::newRow("not JSON") << webPassword << QStringList{ QStringLiteral("--data-body"), QStringLiteral("{oops") }
                               << QStringLiteral("Ошибка расшифровки данных, полученных от устройства. ") << qint64(0) << QString();
+    // A redirect to an answer that exists: followed, it would end in silence.
+    QTest::newRow("redirect") << webPassword << QStringList{ QStringLiteral("--redirect"), QStringLiteral("data.json=/blink") }
+                              << QStringLiteral("Ошибка связи с устройством. Устройство перенаправило запрос data.json на \"/blink\".")
+                              << qint64(0) << QString();
+    const QString tooLong = QStringLiteral("Ошибка связи с устройством. Ответ устройства длиннее 256 КиБ, приём прерван.");
+    QTest::newRow("answer without end") << webPassword << QStringList{ QStringLiteral("--endless"), QStringLiteral("data.json") }
+                                        << tooLong << qint64(0) << QString();
+    // Taken in a little at a time, a long document still arrives whole.
+    QTest::newRow("long document") << webPassword << QStringList{ QStringLiteral("--pad-bytes"), QStringLiteral("200000") }
+                                   << QString() << qint64(123456) << QString();
+    QTest::newRow("document too long") << webPassword << QStringList{ QStringLiteral("--pad-bytes"), QStringLiteral("300000") }
+                                       << tooLong << qint64(0) << QString();
 }
 
 void tst_TCPPortMng::pairing()
@@ -416,6 +475,7 @@ void tst_TCPPortMng::pairing()
         QVERIFY(!settings.contains(QStringLiteral("Authorization/%1t").arg(uid)));
     }
     QVERIFY(!failure.wait(100));
+    QCOMPARE(device.events(QStringLiteral("http")).size(), 1);
 }
 
 void tst_TCPPortMng::pairingNetworkError()
@@ -598,17 +658,46 @@ void tst_TCPPortMng::uploadAborted()
     QCOMPARE(finished.count(), 0);
 }
 
-void tst_TCPPortMng::uploadOfMissingFileSendsNothing()
+void tst_TCPPortMng::uploadAnswerWithoutEnd()
 {
     NEED_NETWORK();
     NetDevicePeer device;
-    QVERIFY(device.start(serve(deviceA, { QStringLiteral("--no-udp") })));
+    QVERIFY(device.start(serve(deviceA, { QStringLiteral("--no-udp"), QStringLiteral("--endless"), QStringLiteral("updateFirmware") })));
+    QTemporaryFile image;
+    QVERIFY(image.open());
+    image.write("image");
+    image.close();
     TCPPortMng mng;
     QSignalSpy finished(&mng, &TCPPortMng::uploadFinished);
     QSignalSpy errors(&mng, &TCPPortMng::uploadError);
-    mng.upload(webPassword, uid, deviceA, QStringLiteral("/nonexistent/firmware.cbin"));
-    QVERIFY(!device.waitForEvent(QStringLiteral("http"), 1, 300));
-    QCOMPARE(finished.count() + errors.count(), 0);
+    mng.upload(webPassword, uid, deviceA, image.fileName());
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    QCOMPARE(errors.first(), QVariantList({ uid, QStringLiteral("Ответ устройства длиннее 256 КиБ, приём прерван") }));
+    QVERIFY(!errors.wait(200));
+    QCOMPARE(finished.count(), 0);
+}
+
+// An image that cannot be read ends the upload as a failed one would, after the call.
+void tst_TCPPortMng::uploadOfMissingFileReportsTheFileError()
+{
+    // The device, where there is a network, shows that nothing is sent.
+    NetDevicePeer device;
+    if (needNetwork())
+        QVERIFY(device.start(serve(deviceA, { QStringLiteral("--no-udp") })));
+    TCPPortMng mng;
+    QSignalSpy finished(&mng, &TCPPortMng::uploadFinished);
+    QSignalSpy errors(&mng, &TCPPortMng::uploadError);
+    const QString path = QStringLiteral("/nonexistent/firmware.cbin");
+    mng.upload(webPassword, uid, deviceA, path);
+    QCOMPARE(errors.count(), 0);
+    QTRY_COMPARE(errors.count(), 1);
+    QFile file(path);
+    QVERIFY(!file.open(QIODevice::ReadOnly));
+    QCOMPARE(errors.first(), QVariantList({ uid, file.errorString() }));
+    if (needNetwork())
+        QVERIFY(!device.waitForEvent(QStringLiteral("http"), 1, 300));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(errors.count(), 1);
 }
 
 void tst_TCPPortMng::setCurrentTime()

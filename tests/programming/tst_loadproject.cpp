@@ -15,7 +15,8 @@ using namespace ProjectGen;
 
 namespace {
 
-// A target whose protocol opens no connection: its machine says its first text and waits.
+// A target whose protocol opens no connection: its machine says its first text, then why
+// it cannot connect.
 QVariantMap target(const QString &uid, int hwType, int build = 0, const QString &devIP = QString())
 {
     return { { QStringLiteral("connection"), QVariantMap { { QStringLiteral("protocol"), QStringLiteral("none") },
@@ -29,6 +30,8 @@ QString detail(const QSignalSpy &spy, int i)
 {
     return spy.at(i).at(0).toMap().value(QStringLiteral("errorDetail")).toString();
 }
+
+const QString noConnection = QStringLiteral("Ошибка подключения к контроллеру - тип подключения \"none\" не поддерживается");
 
 } // namespace
 
@@ -184,11 +187,16 @@ void TestLoadProject::targetChecks()
     QSignalSpy errors(m_loader, &LoadProject::onError);
     m_loader->startLoad({ { QStringLiteral("binFilePath"), path }, { QStringLiteral("loadModel"), targets } });
 
-    QCOMPARE(errors.size(), 2);
-    QCOMPARE(detail(errors, 0), QStringLiteral("Тип контроллера (0x001b) не совпадает с типом указанном в файле (0x001a)."));
-    QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("10.0.0.2"));
-    QCOMPARE(detail(errors, 1), QStringLiteral("Для загрузки этого проекта номер сборки ядра контроллера должен быть не меньше 3."));
-    QCOMPARE(errors.at(1).at(1).toString(), QStringLiteral("10.0.0.3"));
+    // The started machines of "a" and "d" end at once: their protocol opens no connection.
+    QCOMPARE(errors.size(), 4);
+    QCOMPARE(detail(errors, 0), noConnection);
+    QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("a"));
+    QCOMPARE(detail(errors, 1), QStringLiteral("Тип контроллера (0x001b) не совпадает с типом указанном в файле (0x001a)."));
+    QCOMPARE(errors.at(1).at(1).toString(), QStringLiteral("10.0.0.2"));
+    QCOMPARE(detail(errors, 2), QStringLiteral("Для загрузки этого проекта номер сборки ядра контроллера должен быть не меньше 3."));
+    QCOMPARE(errors.at(2).at(1).toString(), QStringLiteral("10.0.0.3"));
+    QCOMPARE(detail(errors, 3), noConnection);
+    QCOMPARE(errors.at(3).at(1).toString(), QStringLiteral("d"));
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages.at(0), QVariantList({ QStringLiteral("Подключение к контроллеру"), QStringLiteral("a") }));
     QCOMPARE(messages.at(1).at(1).toString(), QStringLiteral("d"));
@@ -235,7 +243,9 @@ void TestLoadProject::duiReadNeedsNoFile()
     m_loader->startLoad({ { QStringLiteral("loadDUIFile"), true },
                           { QStringLiteral("connection"), target(QStringLiteral("u"), 1).value(QStringLiteral("connection")) },
                           { QStringLiteral("parameters"), target(QStringLiteral("u"), 1).value(QStringLiteral("parameters")) } });
-    QVERIFY(errors.isEmpty());
+    // The machine starts: only the target's connection stops it.
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(detail(errors, 0), noConnection);
     QCOMPARE(messages.size(), 1);
     QVERIFY(m_loader->loadDUIFile());
 }
@@ -305,6 +315,7 @@ void TestLoadProject::englishTexts()
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(detail(errors, 0), QStringLiteral("No project or configuration file chosen."));
     QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Connecting to the controller"));
+    QCOMPARE(detail(errors, 1), QStringLiteral("Cannot connect to the controller - connection type \"none\" is not supported"));
 }
 
 QTEST_GUILESS_MAIN(TestLoadProject)

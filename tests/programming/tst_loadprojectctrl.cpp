@@ -5,6 +5,7 @@
 #include "simdevice.h"
 
 #include <QCoreApplication>
+#include <QSerialPort>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -43,14 +44,22 @@ private Q_SLOTS:
     void refusedConnection();
     void configurationOnly_data();
     void configurationOnly();
+    void configurationRefused_data();
+    void configurationRefused();
+    void configurationOverSerial_data();
+    void configurationOverSerial();
+    void targetWithoutConnection_data();
+    void targetWithoutConnection();
     void abortLeavesTheControllerAsItIs();
     void fullLoadOverRtuWithReset_data();
     void fullLoadOverRtuWithReset();
     void busySerialPort();
+    void vanishedSerialPortEndsTheLoad();
 
 private:
     QString projectPath(const QByteArray &code, const QJsonArray &files = {}, bool update = false);
     QVariantMap params(const QString &path, const QVariantMap &target);
+    static QModbusClient *clientFactory(const QVariantMap &connection, QObject *parent);
     QJsonObject command(const QJsonObject &cmd) { return m_device->command(cmd); }
 
     QTemporaryDir m_dir;
@@ -65,13 +74,16 @@ void TestLoadProjectCtrl::initTestCase()
     // Limits of a fifth: 200 ms between attempts, 6 s to reconnect, 2 s of echoes, 1 s for a
     // TCP answer.
     LoadProjectCtrl::setTimeScale(0.2);
-    // The special address must never see traffic: it is the simulated device here.
-    LoadProjectCtrl::setClientFactory([](const QVariantMap &connection, QObject *parent) {
-        QModbusClient *client = LoadProjectCtrl::createClient(connection, parent);
-        if (connection.value(QStringLiteral("devIP")).toString() == QLatin1String("192.168.1.1"))
-            client->setConnectionParameter(QModbusDevice::NetworkAddressParameter, QString::fromLatin1(deviceAddress));
-        return client;
-    });
+    LoadProjectCtrl::setClientFactory(&clientFactory);
+}
+
+// The special address must never see traffic: it is the simulated device here.
+QModbusClient *TestLoadProjectCtrl::clientFactory(const QVariantMap &connection, QObject *parent)
+{
+    QModbusClient *client = LoadProjectCtrl::createClient(connection, parent);
+    if (connection.value(QStringLiteral("devIP")).toString() == QLatin1String("192.168.1.1"))
+        client->setConnectionParameter(QModbusDevice::NetworkAddressParameter, QString::fromLatin1(deviceAddress));
+    return client;
 }
 
 void TestLoadProjectCtrl::init()
@@ -89,6 +101,7 @@ void TestLoadProjectCtrl::cleanup()
     delete m_device;
     m_device = nullptr;
     LoadProjectCtrl::setTimeScale(0.2);
+    LoadProjectCtrl::setClientFactory(&clientFactory);
 }
 
 QString TestLoadProjectCtrl::projectPath(const QByteArray &code, const QJsonArray &files, bool update)
@@ -438,20 +451,24 @@ void TestLoadProjectCtrl::refusedConnection()
 void TestLoadProjectCtrl::configurationOnly_data()
 {
     QTest::addColumn<bool>("refused");
-    QTest::newRow("written") << false;
-    QTest::newRow("refused") << true;
+    QTest::addColumn<QByteArray>("extra");
+    QTest::newRow("written") << false << QByteArray();
+    QTest::newRow("refused") << true << QByteArray();
+    // A period would keep the write polling, and the load waiting, for ever.
+    QTest::newRow("with a polling period") << false << QByteArray(", \"period\": 200");
 }
 
 void TestLoadProjectCtrl::configurationOnly()
 {
     QFETCH(bool, refused);
+    QFETCH(QByteArray, extra);
     if (refused) {
         QVERIFY(m_device->fault({ { QStringLiteral("kind"), QStringLiteral("exception") }, { QStringLiteral("code"), 2 },
                                   { QStringLiteral("count"), 100 } }));
     }
     const QString config = write(m_dir.path(), QStringLiteral("c.vcfg"),
                                  "{\"data\": [{\"name\": \"v\", \"type\": \"ushort\", \"value\": 3, "
-                                 "\"source\": {\"modbus\": {\"register\": 4, \"address\": 1}}}]}");
+                                 "\"source\": {\"modbus\": {\"register\": 4, \"address\": 1" + extra + "}}}]}");
     LoadRun run;
     QVariantMap p = ethernet(QString::fromLatin1(deviceAddress));
     p.insert(QStringLiteral("configFilePath"), config);
@@ -464,6 +481,136 @@ void TestLoadProjectCtrl::configurationOnly()
         QCOMPARE(run.endText(), QString::fromUtf8(success));
         QCOMPARE(m_device->table(QStringLiteral("holding"), 4, 1), QList<int>({ 3 }));
     }
+    // Written once, to the unit of the program steps (0 on a network), whatever the file says.
+    QTest::qWait(300);
+    const QList<QByteArray> writes = withCode(pdus(m_device->requests()), 0x10) + withCode(pdus(m_device->requests()), 0x06);
+    QCOMPARE(writes.size(), 1);
+    for (const QByteArray &adu : m_device->requests())
+        QCOMPARE(int(quint8(adu.at(6))), 0);
+}
+
+// A description the data link refuses, or one without a Modbus variable, ends the load
+// with the reason; nothing is written.
+void TestLoadProjectCtrl::configurationRefused_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<bool>("program");
+    QTest::addColumn<QString>("detail");
+    const QString refused = QStringLiteral("Ошибка загрузки конфигурации. Описание данных содержит ошибочные записи и не принято.");
+    const QString noModbus = QStringLiteral("Ошибка загрузки конфигурации. В описании данных нет переменных Modbus.");
+    const QByteArray nameless = "{\"data\": [{\"type\": \"ushort\", \"source\": {\"modbus\": {\"register\": 4}}}]}";
+    QTest::newRow("entry without a name") << nameless << false << refused;
+    QTest::newRow("entry without a name, after programming") << nameless << true << refused;
+    QTest::newRow("no variables") << QByteArray("{\"data\": []}") << false << noModbus;
+    QTest::newRow("file source only") << QByteArray("{\"data\": [{\"name\": \"v\", \"type\": \"ushort\", \"value\": 3, "
+                                                    "\"source\": {\"File\": {\"path\": \"\"}}}]}")
+                                      << false << noModbus;
+    QTest::newRow("empty Modbus source") << QByteArray("{\"data\": [{\"name\": \"v\", \"type\": \"ushort\", \"value\": 3, "
+                                                       "\"source\": {\"modbus\": {}}}]}")
+                                         << false << noModbus;
+}
+
+void TestLoadProjectCtrl::configurationRefused()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(bool, program);
+    QFETCH(QString, detail);
+    LoadRun run;
+    QVariantMap p = program ? params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress)))
+                            : ethernet(QString::fromLatin1(deviceAddress));
+    p.insert(QStringLiteral("configFilePath"), write(m_dir.path(), QStringLiteral("c.vcfg"), config));
+    run.loader.startLoad(p);
+    QVERIFY(run.finish());
+    QCOMPARE(run.texts().last(), QStringLiteral("Загрузка конфигурации"));
+    QVERIFY(run.ends.isEmpty());
+    QCOMPARE(run.errors.size(), 1);
+    QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("errorDetail"), detail } }));
+    QCOMPARE(run.errors.at(0).at(1).toString(), QStringLiteral("u1"));
+    QTest::qWait(100);
+    QCOMPARE(run.errors.size(), 1);
+    const QList<QByteArray> all = pdus(m_device->requests());
+    QVERIFY(withCode(all, 0x10).isEmpty() && withCode(all, 0x06).isEmpty());
+}
+
+// The configuration reaches a serial controller as the program steps do: on their port,
+// at their speed, parity and address, once the steps have let go of the port.
+void TestLoadProjectCtrl::configurationOverSerial_data()
+{
+    QTest::addColumn<bool>("program");
+    QTest::newRow("configuration only") << false;
+    // After the reset: address 247 at 9600 baud, even parity.
+    QTest::newRow("after programming with a reset") << true;
+}
+
+void TestLoadProjectCtrl::configurationOverSerial()
+{
+    QFETCH(bool, program);
+    LoadProjectCtrl::setTimeScale(1.0);
+    SimDevice device;
+    // It hears only 19200 baud with odd parity, at address 5.
+    QVERIFY2(device.startPty(QStringLiteral("19200:O"), { QStringLiteral("--unit"), QStringLiteral("5") }),
+             qPrintable(device.errorString()));
+    QVariantMap target = serial(device.ptyPath(), 5);
+    QVariantMap connection = target.value(QStringLiteral("connection")).toMap();
+    connection.insert(QStringLiteral("parity"), int(QSerialPort::OddParity));
+    target.insert(QStringLiteral("connection"), connection);
+
+    const QString config = write(m_dir.path(), QStringLiteral("c.vcfg"),
+                                 "{\"data\": [{\"name\": \"v\", \"type\": \"ushort\", \"value\": 3, "
+                                 "\"source\": {\"modbus\": {\"register\": 4, \"address\": 1}}},"
+                                 "{\"name\": \"w\", \"type\": \"uint\", \"value\": 70000, "
+                                 "\"source\": {\"modbus\": {\"register\": 8}}}]}");
+    LoadRun run;
+    QVariantMap p = program ? params(projectPath(pattern(70)), target) : target;
+    p.insert(QStringLiteral("configFilePath"), config);
+    p.insert(QStringLiteral("resetEEPROM"), program);
+    run.loader.startLoad(p);
+    QVERIFY(run.finish(30000));
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+    QCOMPARE(run.endText(), QString::fromUtf8(success));
+    QCOMPARE(run.texts().last(), QStringLiteral("Загрузка конфигурации"));
+    QCOMPARE(device.table(QStringLiteral("holding"), 4, 1), QList<int>({ 3 }));
+    QCOMPARE(device.table(QStringLiteral("holding"), 8, 2), QList<int>({ 1, 70000 - 65536 }));
+    const QList<QByteArray> adus = device.requests();
+    const QList<QByteArray> writes = withCode(pdus(adus, false), 0x10) + withCode(pdus(adus, false), 0x06);
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(int(quint8(adus.last().at(0))), program ? 247 : 5);
+}
+
+// A target the step machine cannot reach ends at once, with the reason.
+void TestLoadProjectCtrl::targetWithoutConnection_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<bool>("noClient");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("no protocol") << QString() << false
+                                 << QStringLiteral("Ошибка подключения к контроллеру - не указан тип подключения");
+    QTest::newRow("unknown protocol") << QStringLiteral("USB") << false
+                                      << QStringLiteral("Ошибка подключения к контроллеру - тип подключения \"USB\" не поддерживается");
+    QTest::newRow("no client") << QStringLiteral("Ethernet") << true
+                               << QStringLiteral("Ошибка подключения к контроллеру - не удалось создать клиент Modbus");
+}
+
+void TestLoadProjectCtrl::targetWithoutConnection()
+{
+    QFETCH(QString, protocol);
+    QFETCH(bool, noClient);
+    QFETCH(QString, detail);
+    if (noClient)
+        LoadProjectCtrl::setClientFactory([](const QVariantMap &, QObject *) -> QModbusClient * { return nullptr; });
+    QVariantMap target = ethernet(QString::fromLatin1(deviceAddress));
+    target.insert(QStringLiteral("connection"), QVariantMap { { QStringLiteral("protocol"), protocol },
+                                                              { QStringLiteral("devIP"), QString::fromLatin1(deviceAddress) } });
+    LoadRun run;
+    run.loader.startLoad(params(projectPath(pattern(4)), target));
+    QVERIFY(run.finish(5000));
+    QCOMPARE(run.texts(), QStringList({ QStringLiteral("Подключение к контроллеру") }));
+    QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("errorDetail"), detail } }));
+    QCOMPARE(run.errors.at(0).at(1).toString(), QStringLiteral("u1"));
+    QTest::qWait(50);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY(run.ends.isEmpty());
+    QVERIFY(m_device->requests().isEmpty());
 }
 
 void TestLoadProjectCtrl::abortLeavesTheControllerAsItIs()
@@ -547,6 +694,31 @@ void TestLoadProjectCtrl::busySerialPort()
     QVERIFY2(first.startsWith(QStringLiteral("Ошибка подключения к контроллеру - ")), qPrintable(first));
     QVERIFY2(second.startsWith(QStringLiteral("Ошибка открытия порта - ")), qPrintable(second));
     QCOMPARE(first.section(QStringLiteral(" - "), 1), second.section(QStringLiteral(" - "), 1));
+}
+
+// The adapter is pulled while a chunk of code is on the line: the load ends at once with a
+// text that names the port.
+void TestLoadProjectCtrl::vanishedSerialPortEndsTheLoad()
+{
+    LoadProjectCtrl::setTimeScale(1.0);
+    auto device = std::make_unique<SimDevice>();
+    QVERIFY2(device->startPty(QString(), { QStringLiteral("--unit"), QStringLiteral("5") }), qPrintable(device->errorString()));
+    const QString port = device->ptyPath();
+    // The second chunk is never answered.
+    QVERIFY(device->fault({ { QStringLiteral("prefix"), QStringLiteral("1500000040") }, { QStringLiteral("kind"), QStringLiteral("silence") } }));
+    LoadRun run;
+    run.loader.startLoad(params(projectPath(pattern(200)), serial(port, 5)));
+    QTRY_VERIFY_WITH_TIMEOUT(withCode(pdus(device->requests(), false), 0x15).size() == 2, 20000);
+    device.reset();
+
+    // Its time-outs would take four seconds and end in a text without the port.
+    QVERIFY(run.finish(10000));
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY(run.ends.isEmpty());
+    const QString detail = run.error().value(QStringLiteral("errorDetail")).toString();
+    QVERIFY2(detail.startsWith(QStringLiteral("Ошибка команды записи кода интерпретатора - ")) && detail.contains(port),
+             qPrintable(detail));
+    QVERIFY(run.texts().contains(QStringLiteral("Загрузка проекта 0%")));
 }
 
 QTEST_GUILESS_MAIN(TestLoadProjectCtrl)

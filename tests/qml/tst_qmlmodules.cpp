@@ -1,3 +1,4 @@
+#include "crashtrace.h"
 #include "qmlregistration.h"
 
 #include <QQmlEngine>
@@ -7,12 +8,16 @@
 class Setup : public QObject
 {
     Q_OBJECT
+public:
+    Setup() { installCrashTrace(); }
+
 public Q_SLOTS:
     void applicationAvailable()
     {
         registerOrvixPlaceholders();
         registerCloudDevice();
         registerBrantelSingletons();
+        registerPageProperties();
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "qrc:/devices.js" as DEVICES
+import "qrc:/logic.js" as JSL
 import "qrc:/Devices/Pirra/logic.js" as JSL_Pirra
 
 Page {
@@ -46,10 +47,13 @@ Page {
             JSL_Pirra.errorPage(qsTr("Внимание"), qsTr("Ошибка"),
                                 qsTr("Не удалось записать параметры для калибровки"), qsTr("<<< Назад"))
         } else {
-            var nav = stackView
-            nav.pop(nav.find(function(item) { return item.currentUrl === url }))
-            if (typeof nav.currentItem.onActivated === "function")
-                nav.currentItem.onActivated(false)
+            // Once the user is back from a page he opened meanwhile.
+            JSL.ui.run(function() {
+                var nav = stackView
+                nav.pop(nav.find(function(item) { return item.currentUrl === url }))
+                if (typeof nav.currentItem.onActivated === "function")
+                    nav.currentItem.onActivated(false)
+            })
         }
         JSL_Pirra.DATA.syncStop("modbus")
     }

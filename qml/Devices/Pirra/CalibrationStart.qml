@@ -31,9 +31,13 @@ Page {
             JSL_Pirra.errorPage(qsTr("Внимание"), qsTr("Ошибка"),
                                 qsTr("Не удалось записать параметры для калибровки"), qsTr("<<< Назад"))
         } else {
-            stackView.replace("qrc:/Devices/Pirra/PirraConfig.qml", forwardParams)
-            if (typeof stackView.currentItem.onActivated === "function")
-                stackView.currentItem.onActivated(true)
+            // The wait page gives way once the user is back from a page he opened meanwhile.
+            JSL.ui.run(function() {
+                var url = "qrc:/Devices/Pirra/PirraConfig.qml"
+                stackView.replace(url, JSL.pageParams(url, forwardParams))
+                if (typeof stackView.currentItem.onActivated === "function")
+                    stackView.currentItem.onActivated(true)
+            })
         }
         JSL_Pirra.DATA.syncStop("modbus")
     }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/logic.js" as JSL
 import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
+import "../Common"
 
 Page {
     id: page
@@ -14,8 +15,10 @@ Page {
     property alias out5: out5
     property alias aout1: aout1
     property alias aout2: aout2
+    property alias linkStatus: linkStatus
 
     title: qsTr("Тестирование выходов Selmo")
+    footer: LinkStatus { id: linkStatus; objectName: "linkStatus" }
 
     // Only the user's toggle writes: updateOut sets the switches from code.
     function writeOut(k, on) {
@@ -44,7 +47,8 @@ Page {
             Layout.margins: 20
             Layout.bottomMargin: 0
             clip: true
-            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            // Shown while there is more to see, in the strip the content leaves free.
+            ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
             Item {
                 id: scrollViewContent
@@ -118,7 +122,8 @@ Page {
                                     text: qsTr("Выход")
                                 }
                                 Label {
-                                    Layout.preferredWidth: 100
+                                    // The fields below are 100 wide; their heading may be wider.
+                                    Layout.preferredWidth: Math.max(100, implicitWidth)
                                     font.bold: true
                                     text: qsTr("Напряжение")
                                 }

@@ -37,8 +37,9 @@ DUIItem {
         return ["int", "float", "decimal", "map", "days"].indexOf(f) !== -1 ? f : "int"
     }
     readonly property bool inlineMap: control.format === "map" && control.popup === false
-    readonly property string variableName: control.props.variable === undefined || control.props.variable === null
-                                           ? "" : String(control.props.variable)
+    // Only a text names a device variable: a number here (a schedule slot's own mask) is a
+    // value, and writing it under its digits would reach a register of another meaning.
+    readonly property string variableName: typeof control.props.variable === "string" ? control.props.variable : ""
 
     signal beforeEditorOpen()
 
@@ -286,6 +287,7 @@ DUIItem {
             spacing: 4
 
             Label {
+                property bool mayElide: true
                 Layout.fillWidth: control.props.compact !== 2
                 Layout.alignment: Qt.AlignVCenter
                 text: control.caption === null || control.caption === undefined ? "" : String(control.caption)
@@ -320,6 +322,7 @@ DUIItem {
                 Layout.fillWidth: true
 
                 Label {
+                    property bool mayElide: true
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignVCenter
                     text: control.caption === null || control.caption === undefined ? "" : String(control.caption)
@@ -396,6 +399,7 @@ DUIItem {
                             }
                             Label {
                                 objectName: "value"
+                                property bool mayElide: true
                                 Layout.alignment: Qt.AlignHCenter
                                 color: "black"
                                 visible: control.displayValue !== ""

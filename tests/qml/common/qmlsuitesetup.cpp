@@ -1,7 +1,21 @@
 #include "qmlsuitesetup.h"
 
 #include "buidinfo.h"
+#include "crashtrace.h"
+#include "customization.h"
+#include "datasource.h"
+#include "device.h"
+#include "externalurlfilter.h"
+#include "ip4validator.h"
+#include "loadproject.h"
+#include "personalization.h"
+#include "picturecheck.h"
+#include "qmlfileio.h"
 #include "qmlregistration.h"
+#include "retranslation.h"
+#include "scriptsandbox.h"
+#include "serialportmng.h"
+#include "tcpportmng.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -16,6 +30,13 @@
 QmlSuiteSetup::QmlSuiteSetup(QObject *parent)
     : QObject(parent)
 {
+    installCrashTrace();
+    // waitForRendering() listens to frameSwapped() with a spy that it destroys on the GUI
+    // thread; the threaded render loop emits that signal on its own thread, so once in a
+    // while it calls into a spy already gone and the run dies. The basic loop renders and
+    // signals on the GUI thread. Set before the application, which picks the loop.
+    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
 }
 
 void QmlSuiteSetup::setupContext(QQmlEngine *)
@@ -33,9 +54,34 @@ void QmlSuiteSetup::useOwnSettings(const QString &application)
 BuidInfo *QmlSuiteSetup::publishInfo(QQmlEngine *engine)
 {
     auto *info = new BuidInfo(engine);
-    QObject::connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
+    QObject::connect(info, &BuidInfo::changeTranslator, engine, [engine] { retranslatePages(engine); });
     engine->rootContext()->setContextProperty(QStringLiteral("INFO"), info);
     return info;
+}
+
+void QmlSuiteSetup::publishWindowContext(QQmlEngine *engine)
+{
+    QQmlContext *context = engine->rootContext();
+    const auto publish = [context](const char *name, auto make) {
+        const QString key = QString::fromLatin1(name);
+        if (!context->contextProperty(key).isValid())
+            context->setContextProperty(key, make());
+    };
+    if (!context->contextProperty(QStringLiteral("INFO")).isValid())
+        publishInfo(engine);
+    publish("SPMNG", [engine] { return new SerialPortMng(engine); });
+    publish("TCPMNG", [engine] { return new TCPPortMng(engine); });
+    publish("PERSON", [engine] { return new Personalization(engine); });
+    publish("LOADER", [engine, context] {
+        auto *person = qobject_cast<Personalization *>(context->contextProperty(QStringLiteral("PERSON"))
+                                                               .value<QObject *>());
+        return new LoadProject(person, engine);
+    });
+    publish("DATA", [engine] { return new DataSource(engine); });
+    publish("FILEIO", [engine] { return new QMLFileIo(engine); });
+    publish("IPValidator", [engine] { return new IP4Validator(engine); });
+    publish("DEVICE", [engine] { return new Device(QString(), engine); });
+    publish("CUSTOMIZATION", [engine] { return new Customization(engine); });
 }
 
 void QmlSuiteSetup::applicationAvailable()
@@ -45,6 +91,9 @@ void QmlSuiteSetup::applicationAvailable()
     registerOrvixPlaceholders();
     registerCloudDevice();
     registerBrantelSingletons();
+    registerPageProperties();
+    registerScriptSandbox();
+    ExternalUrlFilter::install();
 }
 
 void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
@@ -55,5 +104,6 @@ void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
     if (!shots.isEmpty())
         QDir().mkpath(shots);
     engine->rootContext()->setContextProperty(QStringLiteral("screenshotDir"), shots);
+    engine->rootContext()->setContextProperty(QStringLiteral("PICTURES"), new PictureCheck(engine, shots, engine));
     setupContext(engine);
 }
