@@ -15,6 +15,7 @@
 #include "datasource.h"
 #include "device.h"
 #include "qmlregistration.h"
+#include "scriptsandbox.h"
 #include "variable.h"
 
 #include <QApplication>
@@ -143,6 +144,8 @@ int main(int argc, char *argv[])
     registerOrvixPlaceholders();
     registerCloudDevice();
     registerBrantelSingletons();
+    registerPageProperties();
+    registerScriptSandbox();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/vcontrol"));

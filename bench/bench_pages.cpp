@@ -19,6 +19,7 @@
 #include "personalization.h"
 #include "qmlfileio.h"
 #include "qmlregistration.h"
+#include "scriptsandbox.h"
 #include "registerrecorder.h"
 
 #include <QApplication>
@@ -95,6 +96,8 @@ int main(int argc, char *argv[])
     registerOrvixPlaceholders();
     registerCloudDevice();
     registerBrantelSingletons();
+    registerPageProperties();
+    registerScriptSandbox();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/vcontrol"));
