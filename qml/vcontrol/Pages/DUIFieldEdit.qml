@@ -13,6 +13,8 @@ Page {
 
     // A page takes no content item that has a parent, so the editor moves in while shown.
     function takeEditor() {
+        // A field makes its editor when it is first shown.
+        page.field.ensureEditor()
         const editor = page.field.editor
         editor.parent = holder
         editor.anchors.fill = holder
