@@ -4,7 +4,13 @@
 // for a while. Each run starts the real program with a probe page in place of its
 // main page and a settings store of its own.
 //
+// With --idle: the program's CPU time over a stretch at rest on the start page, the
+// device-information page (firmware current; outdated, with its blinking marker; outdated
+// and covered by the next page) and a DUI screen of 200 elements with its values known.
+//
 // usage: bench_startup [runs] [idle-ms]
+//        bench_startup --idle [seconds]
+// BENCH_PROGRAM in the environment names another build of the program to measure.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,8 +21,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
+QString programPath()
+{
+    const QString other = qEnvironmentVariable("BENCH_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(BENCH_PROGRAM) : other;
+}
+
 struct Run
 {
     qint64 firstFrameMs = -1;
@@ -52,7 +65,7 @@ Run runOnce(bool compiled, int idleMs)
     program.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
-    program.start(QStringLiteral(BENCH_PROGRAM), {});
+    program.start(programPath(), {});
     Run run;
     QByteArray output;
     while (program.state() != QProcess::NotRunning && clock.elapsed() < 30000) {
@@ -74,6 +87,105 @@ Run runOnce(bool compiled, int idleMs)
     return run;
 }
 
+// User and system time of the process, all its threads, in clock ticks.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return fields.at(11).toLongLong() + fields.at(12).toLongLong();
+}
+
+QProcessEnvironment programEnvironment(const QTemporaryDir &home, const char *probe)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("QUORVEL_MAIN_URL"), QStringLiteral("file://") + QLatin1String(probe));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// The share of one core the program spends at rest on `page`, or -1; `shown` gets what the
+// probe found on top of the stack.
+double idleCpu(const QString &page, int seconds, QByteArray *shown)
+{
+    QTemporaryDir home;
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home, BENCH_IDLE_PROBE));
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(programPath(),
+                  { QStringLiteral("--idle"), page, QStringLiteral(BENCH_DUI_SCREEN) });
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray output;
+    bool ready = false;
+    while (program.state() != QProcess::NotRunning && clock.elapsed() < 30000 && !ready) {
+        program.waitForReadyRead(50);
+        output += program.readAll();
+        ready = output.contains("idle-ready");
+    }
+    double share = -1;
+    if (ready) {
+        const qsizetype at = output.indexOf("idle-ready");
+        const qsizetype top = output.indexOf(" top ", at);
+        const qsizetype end = output.indexOf('\n', at);
+        *shown = top >= 0 && (end < 0 || top < end) ? output.mid(top + 5, end < 0 ? -1 : end - top - 5).trimmed()
+                                                    : QByteArray();
+        // What the page did on arrival is over by now.
+        QThread::msleep(1000);
+        const qint64 before = cpuTicks(program.processId());
+        QElapsedTimer stretch;
+        stretch.start();
+        QThread::msleep(seconds * 1000);
+        const qint64 after = cpuTicks(program.processId());
+        if (before >= 0 && after >= 0)
+            share = double(after - before) / sysconf(_SC_CLK_TCK) / (double(stretch.elapsed()) / 1000.0);
+    } else {
+        std::fprintf(stderr, "%s: the page did not come to rest:\n%s\n", qPrintable(page), output.constData());
+    }
+    program.kill();
+    program.waitForFinished(5000);
+    return share;
+}
+
+int idleMode(int seconds)
+{
+    constexpr double TargetShare = 0.01;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    std::printf("CPU of the program at rest over %d s, %s; target < %.0f%% of a core where nothing changes\n",
+                seconds, platform.isEmpty() ? "offscreen" : platform.constData(), TargetShare * 100);
+    bool met = true;
+    const struct { const char *page; const char *what; bool still; } pages[] = {
+        { "start", "start page", true },
+        { "device", "device page", true },
+        { "device-covered", "device page, outdated, covered", true },
+        { "dui", "DUI screen, 200 elements", true },
+        { "device-old", "device page, outdated (marker blinks)", false },
+    };
+    for (const auto &entry : pages) {
+        QByteArray shown;
+        const double share = idleCpu(QString::fromLatin1(entry.page), seconds, &shown);
+        if (share < 0)
+            return 1;
+        const bool ok = share < TargetShare;
+        if (entry.still && !ok)
+            met = false;
+        std::printf("  %-40s %5.1f%% of a core%s\n", entry.what, share * 100,
+                    entry.still ? (ok ? "" : "   MISSED") : "   (animates by design)");
+        std::printf("  %-40s (on top: %s)\n", "", shown.constData());
+        std::fflush(stdout);
+    }
+    std::printf("target: %s\n", met ? "met" : "MISSED");
+    return 0;
+}
+
 qint64 median(QList<qint64> values)
 {
     std::sort(values.begin(), values.end());
@@ -84,6 +196,8 @@ qint64 median(QList<qint64> values)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--idle") == 0)
+        return idleMode(argc > 2 ? qMax(1, atoi(argv[2])) : 10);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const int idleMs = argc > 2 ? qMax(0, atoi(argv[2])) : 3000;
 

@@ -301,7 +301,8 @@ void tst_ModbusTransportPolling::lostLinkIsReportedOnceAndTakenUp()
     if (serial) {
         QVERIFY2(rtuDevice.startPty(), qPrintable(rtuDevice.errorString()));
         h.transport->setPort(rtuDevice.ptyPath());
-        h.transport->setLinkTiming(150, 300, 0);
+        // Long enough that a loaded machine's slow answer is not taken for the silence.
+        h.transport->setLinkTiming(1000, 300, 0);
     }
     QVERIFY(device.setTable(QStringLiteral("holding"), 20, { 42 }));
     Variable *b = h.variable("b");

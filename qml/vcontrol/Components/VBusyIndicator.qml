@@ -3,9 +3,11 @@ import QtQuick.Controls
 import QtQuick.Controls.Basic
 import "impl"
 
-// A gradient ring turning without end; users show and hide it.
+// A gradient ring turning without end while it is shown; users show and hide it.
 Control {
     id: control
+
+    readonly property bool spinning: spin.running
 
     topInset: 0
     leftInset: 0
@@ -49,11 +51,13 @@ Control {
             invert: true
 
             RotationAnimator on rotation {
+                id: spin
                 from: 0
                 to: 360
                 duration: 1800
                 loops: Animation.Infinite
-                running: true
+                // A hidden ring would keep the window drawing frames for nothing.
+                running: control.visible
             }
         }
     }

@@ -44,9 +44,17 @@ DUIItem {
     signal beforeEditorOpen()
 
     function setValue(value) {
-        if (editorLoader.item)
-            return editorLoader.item.setValue(value)
+        const editor = control.ensureEditor()
+        if (editor)
+            return editor.setValue(value)
         return false
+    }
+
+    // The editor is made when it is first needed: a screen holds many fields and the
+    // user opens few of them. From then on it lives as long as the element.
+    function ensureEditor() {
+        editorLoader.active = true
+        return editorLoader.item
     }
 
     // Writes into the device variable and sends it; false when the description names none.
@@ -229,6 +237,7 @@ DUIItem {
     Loader {
         id: editorLoader
         visible: false
+        active: false
         sourceComponent: control.format === "map" ? mapEditor : numberEditor
     }
 

@@ -120,15 +120,24 @@ Page {
 
     property var initiated: null
     property var container: null
+    // The pusher's properties arrive while the page is created and change the screen
+    // once more; the elements are built once, when the page is complete.
+    property bool complete: false
 
-    onHmiScreenChanged: buildRecords()
+    onHmiScreenChanged: {
+        if (page.complete)
+            buildRecords()
+    }
     onContainerChanged: fill()
     onHmiIndexChanged: {
         if ((page.hmiScreenId === null || page.hmiScreenId === undefined) && page.hmiIndex !== -1
                 && page.StackView.index >= 0 && page.StackView.index < app.stack.depth - 1)
             app.stack.pop(page)
     }
-    Component.onCompleted: buildRecords()
+    Component.onCompleted: {
+        page.complete = true
+        buildRecords()
+    }
 
     StackView.onActivated: {
         page.overlayEnabled = false
@@ -398,6 +407,7 @@ Page {
                 text: qsTr("Это может занять несколько минут. Не закрываете эту страницу.")
             }
             VBusyIndicator {
+                objectName: "lockBusy"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 56
                 Layout.preferredWidth: 120
@@ -422,6 +432,7 @@ Page {
                 text: qsTr("Это может занять несколько минут.")
             }
             VBusyIndicator {
+                objectName: "preloadBusy"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 56
                 Layout.preferredWidth: 120

@@ -13,6 +13,8 @@ Page {
     objectName: "DUIFieldEdit"
 
     function takeEditor() {
+        // A field makes its editor when it is first shown.
+        page.field.ensureEditor()
         holder.take(page.field.editor, page.field)
     }
 

@@ -22,9 +22,16 @@ TestCase {
         tryVerify(function() { return host.stack.currentItem !== null && host.stack.currentItem.isDuiPage === true })
         // A stack in a transition refuses pushes; clicks need the column laid out.
         tryCompare(host.stack, "busy", false)
-        waitForRendering(host.stack.currentItem)
+        drawn(host.stack.currentItem)
         clearLog()
         return host.stack.currentItem
+    }
+
+    // Waits until the item has been drawn. A window at rest draws no frame of its own, so
+    // one is asked for: the item may have been drawn already.
+    function drawn(item) {
+        item.Window.window.update()
+        waitForRendering(item)
     }
 
     // A suite whose transport logs elsewhere puts its own here.

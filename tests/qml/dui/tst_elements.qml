@@ -131,6 +131,25 @@ Item {
             compare(DATA.variable("b1").value, 12)
         }
 
+        // A screen holds many fields and the user opens few: a field makes its editor when it
+        // is first opened, and keeps it.
+        function test_editorMadeWhenOpened() {
+            const screen = openScreen("elements.json")
+            const item = element(screen, "Код")
+            compare(item.editor.item, null)
+            let editPage = openEditor(screen, "Код")
+            const editor = item.editor.item
+            verify(editor !== null)
+            click(findChild(editPage, "cancel"))
+            tryCompare(app.stack, "depth", 1)
+            tryCompare(app.stack, "busy", false)
+            compare(item.editor.item, editor)
+            // A value set without the page opens none and writes through the same editor.
+            verify(element(screen, "Расход").editor.item === null)
+            element(screen, "Расход").setValue("2.5")
+            compare(DATA.variable("d3").value, 2.5)
+        }
+
         function test_editorOpensTwice() {
             const screen = openScreen("elements.json")
             arrive("b1", 20)

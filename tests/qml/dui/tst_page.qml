@@ -50,6 +50,21 @@ Item {
                 verify(perms[name].view === true && perms[name].edit === true)
         }
 
+        // The pusher's properties reach the page while it is made; its elements are still
+        // made once: a task that runs at once has run once.
+        function test_elementsMadeOnce_data() {
+            return [
+                { tag: "preloads off", preloads: false },
+                { tag: "preloads on", preloads: true }
+            ]
+        }
+
+        function test_elementsMadeOnce(data) {
+            const screen = openScreen("elements.json", data.preloads, "counted")
+            tryVerify(function() { return elementsOf(screen).length === 1 })
+            compare(DATA.variable("e4").value, 1)
+        }
+
         function test_stateOverlay_data() {
             return [
                 { tag: "initialisation", state: CloudDevice.InitializationRequired, title: "Подключение к %1...", detail: "Это может занять несколько минут.", busy: true, level: -1 },
@@ -92,6 +107,9 @@ Item {
             arrive("b1", 2)
             tryCompare(overlay, "visible", false)
             verify(screen.header.visible)
+            // No ring of a hidden overlay turns: the screen at rest draws nothing.
+            for (const name of ["stateBusy", "lockBusy", "preloadBusy"])
+                verify(!findChild(screen, name).spinning, name)
         }
 
         function test_noPreloadsNoOverlay() {

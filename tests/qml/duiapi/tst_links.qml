@@ -39,6 +39,8 @@ Item {
 
         function settle() {
             tryCompare(app.stack, "busy", false)
+            // A window at rest draws no frame of its own: ask for one, the page may be drawn already.
+            app.stack.currentItem.Window.window.update()
             waitForRendering(app.stack.currentItem)
         }
 

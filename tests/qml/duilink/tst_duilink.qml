@@ -54,6 +54,8 @@ Item {
                            { device: DEVICE, group: GROUP, hmiScreenId: null }, StackView.Immediate)
             tryVerify(function() { return app.stack.currentItem !== null && app.stack.currentItem.isDuiPage === true })
             tryCompare(app.stack, "busy", false)
+            // A window at rest draws no frame of its own: ask for one, the page may be drawn already.
+            app.stack.currentItem.Window.window.update()
             waitForRendering(app.stack.currentItem)
             return app.stack.currentItem
         }

@@ -31,7 +31,7 @@ DuiCase {
                         StackView.Immediate)
         tryVerify(function() { return host.stack.currentItem !== null && host.stack.currentItem.isDuiPage === true })
         tryCompare(host.stack, "busy", false)
-        waitForRendering(host.stack.currentItem)
+        drawn(host.stack.currentItem)
         LOG.clear()
         return host.stack.currentItem
     }
@@ -65,7 +65,7 @@ DuiCase {
         tryVerify(function() { return host.stack.currentItem && host.stack.currentItem.objectName === objectName },
                   5000, objectName)
         tryCompare(host.stack, "busy", false)
-        waitForRendering(host.stack.currentItem)
+        drawn(host.stack.currentItem)
         return host.stack.currentItem
     }
 

@@ -214,5 +214,23 @@ Item {
             for (m of markers())
                 verify(!m.visible)
         }
+
+        // The markers run only while the drawing shows: a wizard page under the next one
+        // would keep the window drawing.
+        function test_markersRestWhileHidden() {
+            var flow = null
+            for (var i = 0; i < view.resources.length; ++i) {
+                // The one animation that runs without end.
+                if (view.resources[i].loops < 0)
+                    flow = view.resources[i]
+            }
+            verify(flow !== null)
+            host.wizardState.step = "heaters"
+            verify(flow.running)
+            view.visible = false
+            verify(!flow.running)
+            view.visible = true
+            verify(flow.running)
+        }
     }
 }

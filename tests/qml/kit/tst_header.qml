@@ -26,6 +26,13 @@ Item {
         }
     }
     Component {
+        id: busyComponent
+        Item {
+            property alias ring: ring
+            VBusyIndicator { id: ring; width: 120; height: 120 }
+        }
+    }
+    Component {
         id: sectionComponent
         ColumnLayout {
             property alias section: section
@@ -129,6 +136,18 @@ Item {
             else
                 verify(first.y > 16 + 16)
             compare(second.y - first.y, 20 + 16)
+        }
+
+        // A hidden ring would keep the window drawing frames: it turns only while it shows.
+        function test_busyTurnsWhileShown() {
+            var holder = createTemporaryObject(busyComponent, root)
+            verify(holder.ring.spinning)
+            holder.visible = false
+            verify(!holder.ring.spinning)
+            holder.visible = true
+            verify(holder.ring.spinning)
+            holder.ring.visible = false
+            verify(!holder.ring.spinning)
         }
 
         function test_sectionKeepsTitleRow() {

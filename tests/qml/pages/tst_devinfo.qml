@@ -56,6 +56,21 @@ MainWindowCase {
         compare(window.forwardParams.forwardUrl, data.url)
     }
 
+    // A marker blinks while its page shows; under the next page it rests.
+    function test_marker_rests_while_covered() {
+        openInfo(serialDevice({ build: 9 }))
+        var marker = control("devAVersion")
+        verify(marker.animating)
+        forwardTo("qrc:/LoadProject.qml", serialDevice({}))
+        verify(!marker.visible)
+        verify(!marker.animating)
+        compare(marker.color, Qt.color("white"))
+        control("backButton").clicked()
+        waitStill()
+        verify(marker.visible)
+        verify(marker.animating)
+    }
+
     function test_project_marker_data() {
         return [
             { tag: "current", params: { swBuild: 0 }, marker: "- актуальная", version: "v 4.0", blinking: false },

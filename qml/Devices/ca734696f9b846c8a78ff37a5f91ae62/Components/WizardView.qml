@@ -147,7 +147,8 @@ Item {
         id: flow
         readonly property int cycle: SchemaPath.cycle(root.motionPath)
         loops: Animation.Infinite
-        running: root.flowing && cycle > 0
+        // Only while shown: a wizard page under another would keep drawing for nothing.
+        running: root.flowing && cycle > 0 && root.visible
 
         NumberAnimation {
             target: root; property: "progress0"

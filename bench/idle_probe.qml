@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import "qrc:/logic.js" as JSL
+
+// Opens the main window as start-up would, walks it to the page named by the process
+// argument after "--idle" and reports "idle-ready" once the stack has come to rest; the
+// benchmark then measures the process's CPU time while nobody touches it.
+//   start          the start page
+//   device         the device-information page of a device whose firmware is current
+//   device-old     the same page for outdated firmware: its version marker blinks
+//   device-covered that page covered by the project page
+//   dui            a DUI screen of 200 elements, its values known
+QtObject {
+    id: probe
+
+    property var window: null
+    property string target: {
+        const args = Qt.application.arguments
+        const at = args.indexOf("--idle")
+        return at >= 0 && at + 1 < args.length ? args[at + 1] : "start"
+    }
+    property bool reported: false
+
+    function device(version) {
+        return {
+            connection: { protocol: "RS485", port: "ttyQ0", addr: 1, baudrate: 9600, parity: 2 },
+            settings: {},
+            parameters: { hwType: 4867, ver: 3, build: version, swGuid: "", swVersion: 0, swBuild: 0, uid: "u1" }
+        }
+    }
+
+    function walk() {
+        switch (probe.target) {
+        case "device":
+            JSL.ui.forward({ url: "qrc:/DevInfo.qml", params: probe.device(35), replace: false })
+            break
+        case "device-old":
+            JSL.ui.forward({ url: "qrc:/DevInfo.qml", params: probe.device(20), replace: false })
+            break
+        case "device-covered":
+            JSL.ui.forward({ url: "qrc:/DevInfo.qml", params: probe.device(20), replace: false })
+            JSL.ui.forward({ url: "qrc:/LoadProject.qml", params: probe.device(20), replace: false })
+            break
+        case "dui": {
+            FILEIO.setPath(Qt.application.arguments[Qt.application.arguments.indexOf("--idle") + 2])
+            const description = FILEIO.readAll()
+            DEVICE.dataSource = DATA
+            const params = probe.device(35)
+            params.configFile = description
+            params.device = DEVICE
+            params.showPreloads = false
+            params.isConstructor = false
+            params.start = "screen"
+            params.entropy = "16"
+            JSL.ui.forward({ url: "qrc:/Constructor.qml", params: params, replace: false })
+            // Every value of the screen known, as after the first read of the device.
+            probe.fillValues()
+            break
+        }
+        }
+        restTimer.start()
+    }
+
+    function fillValues() {
+        const description = JSON.parse(FILEIO.readAll())
+        const variables = description.hmi["-2"].data
+        for (let i = 0; i < variables.length; ++i) {
+            const variable = DATA.variable(variables[i].name)
+            if (variable)
+                variable.value = i % 2
+        }
+    }
+
+    property Timer restTimer: Timer {
+        interval: 50
+        repeat: true
+        onTriggered: {
+            if (JSL.ui.nav.busy)
+                return
+            stop()
+            // What is on top, so a walk that went astray shows in the benchmark's output.
+            const top = JSL.ui.nav.currentItem
+            const inner = top && top.stack ? top.stack.currentItem : null
+            console.info("idle-ready " + probe.target + " depth " + JSL.ui.nav.depth + " top " + top
+                         + (inner ? " showing " + inner : ""))
+        }
+    }
+
+    Component.onCompleted: {
+        const component = Qt.createComponent("qrc:/main.qml")
+        window = component.createObject(null)
+        if (!window) {
+            console.error(component.errorString())
+            Qt.exit(2)
+            return
+        }
+        window.frameSwapped.connect(function () {
+            if (!probe.reported) {
+                probe.reported = true
+                probe.walk()
+            }
+        })
+    }
+}
