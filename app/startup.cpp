@@ -4,13 +4,16 @@
 #include "customization.h"
 #include "datasource.h"
 #include "device.h"
+#include "externalurlfilter.h"
 #include "ip4validator.h"
 #include "loadproject.h"
 #include "personalization.h"
 #include "qlogfile.h"
 #include "qmlfileio.h"
 #include "qmlregistration.h"
+#include "retranslation.h"
 #include "qmodbusresponse.h"
+#include "scriptsandbox.h"
 #include "serialportmng.h"
 #include "singleapplication.h"
 #include "tcpportmng.h"
@@ -60,7 +63,7 @@ int quorvelMain(int argc, char *argv[])
     {
         QQmlApplicationEngine engine;
         info->applayTranslator(QString());
-        QObject::connect(info, &BuidInfo::changeTranslator, &engine, &QQmlEngine::retranslate);
+        QObject::connect(info, &BuidInfo::changeTranslator, &engine, [&engine] { retranslatePages(&engine); });
 
         QQmlContext *context = engine.rootContext();
         context->setContextProperty(QStringLiteral("INFO"), info);
@@ -87,6 +90,8 @@ int quorvelMain(int argc, char *argv[])
         registerCloudDevice();
         registerBrantelSingletons();
         registerPageProperties();
+        registerScriptSandbox();
+        ExternalUrlFilter::install();
         context->setContextProperty(QStringLiteral("CUSTOMIZATION"), customization);
 
         engine.load(mainPageUrl());

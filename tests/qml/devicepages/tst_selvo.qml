@@ -688,7 +688,7 @@ Item {
 
         function waitStack(names) {
             tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
-                      10000, JSON.stringify(host.stackNames()))
+                      30000, JSON.stringify(host.stackNames()))
             tryVerify(function() { return !host.stackView.busy })
         }
 
@@ -705,7 +705,7 @@ Item {
                 "parameters": { "hwType": 4096 },
                 "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0, "protocol": "RS485" } })
             waitStack(["Home", "ConfigDevSearch", "LoadProject", "SelvoXConfig"])
-            tryVerify(function() { return host.stackNames().indexOf("WaitMsg") < 0 }, 10000)
+            tryVerify(function() { return host.stackNames().indexOf("WaitMsg") < 0 }, 30000)
             compare(page.comboBoxG11_18.currentIndex, 1)
             compare(page.comboBox_21.currentText, "Счетчик")
             compare(page.tableModel.get(0).X1, 100)

@@ -356,6 +356,39 @@ Item {
             compare(row(page, "speed").val, 5)
         }
 
+        // A save that fails shows the error page with the file's reason in place of the wait
+        // page; a read that fails leaves quietly, as a cancelled dialog does.
+        function test_fileFailure_data() {
+            var missing = TOOLS.tempPath("no-such-folder") + "/values.vcfg"
+            return [
+                { tag: "save into a missing folder", button: "Сохранить в файл", answer: missing,
+                  detail: "Не удалось сохранить файл " + missing + ": " },
+                { tag: "save over a folder", button: "Сохранить в файл", answer: TOOLS.tempPath(""),
+                  detail: "Не удалось сохранить файл " + TOOLS.tempPath("") + ": " },
+                { tag: "read of no such file", button: "Прочитать из файла", answer: missing, detail: "" }
+            ]
+        }
+
+        function test_fileFailure(data) {
+            var page = open(description())
+            TOOLS.fileAnswer = data.answer
+            click(page, data.button)
+            if (data.detail === "") {
+                waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+                compare(row(page, "speed").val, 5)
+                return
+            }
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            var error = host.stackView.currentItem
+            compare([error.title, error.msgTitle, error.previosCaption], ["Внимание", "Ошибка", "<<< Назад"])
+            // The system's own reason follows, in the user's language.
+            verify(String(error.msgDetail).indexOf(data.detail) === 0, error.msgDetail)
+            verify(String(error.msgDetail).length > data.detail.length, error.msgDetail)
+            verify(host.back())
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+            compare(row(page, "speed").val, 5)
+        }
+
         // Back applies the edits to DATA and writes nothing to the controller.
         function test_backApplies() {
             var page = open(description())

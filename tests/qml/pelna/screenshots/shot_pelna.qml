@@ -6,8 +6,10 @@ import "../../common"
 // The Pelno parameter table: the read question, the list and the number editor, in both languages.
 Item {
     id: root
-    width: 1024
-    height: 768
+    // The program's window at its default 800 × 600 leaves its pages 798 × 470; this
+    // host's title and button bars take 96 of the height.
+    width: 798
+    height: 566
 
     DeviceHost {
         id: host
@@ -20,7 +22,7 @@ Item {
 
         function shot(name) {
             waitForRendering(host.view)
-            grabImage(host.view).save(screenshotDir + "/" + name + ".png")
+            PICTURES.take(host.view, name)
         }
 
         function test_shots() {
@@ -41,6 +43,15 @@ Item {
                 shot("pelna_spin_" + langs[l])
                 editor.close()
                 tryCompare(editor, "visible", false)
+                // A save that fails: the error page with the file's own reason.
+                TOOLS.fileAnswer = TOOLS.tempPath("no-such-folder") + "/pelno.vcfg"
+                mouseClick(findChild(page, "buttonSaveFile"))
+                tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" })
+                tryCompare(host.stackView, "busy", false)
+                shot("pelna_saveerror_" + langs[l])
+                TOOLS.fileAnswer = ""
+                host.back()
+                tryCompare(host, "page", page)
             }
             TOOLS.setLanguage("ru")
         }

@@ -21,7 +21,7 @@ Item {
 
         function save(name) {
             settle()
-            grabImage(window.contentItem).save(screenshotDir + "/" + name + ".png")
+            PICTURES.take(window.contentItem, name)
         }
 
         function description() {
@@ -54,9 +54,10 @@ Item {
 
         function shoot(lang) {
             INFO.applayTranslator(lang)
-            window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 1024, height: 768 })
-            window.width = 1024
-            window.height = 768
+            window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 800, height: 600 })
+            // The program's default size.
+            window.width = 800
+            window.height = 600
             settle()
             var path = TOOLS.tempPath("shot.json")
             verify(TOOLS.writeFile(path, JSON.stringify(description())))
@@ -69,6 +70,14 @@ Item {
             list.positionViewAtEnd()
             list.contentY = list.originY + list.contentHeight + list.bottomMargin - list.height
             save("configtable_end_" + lang)
+            // A save that fails: the error page with the file's own reason.
+            TOOLS.fileAnswer = TOOLS.tempPath("no-such-folder") + "/values.vcfg"
+            JSL.ui.nav.currentItem.onApply()
+            JSL.ui.nav.currentItem.writeToFile()
+            save("configtable_saveerror_" + lang)
+            TOOLS.fileAnswer = ""
+            JSL.ui.previos()
+            settle()
             JSL.ui.previos()
 
             DEVICE.dataSource = DATA
