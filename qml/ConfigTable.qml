@@ -226,7 +226,7 @@ ConfigTableForm {
         var link = DATA.getTransport("file")
         var reason = link && link.errorString ? String(link.errorString) : ""
         if (!ok && page.savingFile && reason !== "")
-            showError(qsTr("Ошибка"), reason, true)
+            JSL.showError(reason, true)
         else
             JSL.ui.previos()
     }
