@@ -147,8 +147,10 @@ void ModbusTransport::sync(const QStringList &names, bool toDevice)
     });
     for (Variable *variable : std::as_const(variables))
         placeVariable(variable, toDevice);
-    if (m_exchange == Exchange::Idle)
-        m_exchange = Exchange::Open;
+    if (m_step == Step::Idle) {
+        m_outcome = Outcome::Clean;
+        enter(Step::Working);
+    }
     if (!unwritten.isEmpty())
         noteFailure(unwritten);
 
@@ -290,6 +292,45 @@ bool ModbusTransport::decodeValue(Variable *variable, const QList<quint16> &word
     return true;
 }
 
+bool ModbusTransport::leadsTo(Step from, Step to)
+{
+    // The end of the exchange, a stop or a refused login leads from every step to Idle.
+    if (to == Step::Idle)
+        return true;
+    switch (from) {
+    case Step::Idle:
+        // A synchronisation.
+        return to == Step::Working;
+    case Step::Working:
+        // A cycle that finds the link unconnected.
+        return to == Step::Calling;
+    case Step::Calling:
+        // The call started the attempt, or it connected within the call, or it failed.
+        return to == Step::Connecting || to == Step::LoggingIn || to == Step::Working;
+    case Step::Connecting:
+        // Connected over TCP, or connected with no login to make, or given up.
+        return to == Step::LoggingIn || to == Step::Working;
+    case Step::LoggingIn:
+        // Let in, or the link failed under the login.
+        return to == Step::Working;
+    }
+    return false;
+}
+
+void ModbusTransport::enter(Step next)
+{
+    if (next == m_step)
+        return;
+    static const char *const names[] = { "Idle", "Working", "Calling", "Connecting", "LoggingIn" };
+    const char *from = names[int(m_step)];
+    const char *to = names[int(next)];
+    if (!leadsTo(m_step, next))
+        qCWarning(lcDataLink) << "Modbus exchange moves from" << from << "to" << to << "by no known way";
+    qCDebug(lcDataLink) << "Modbus exchange" << from << "->" << to;
+    m_step = next;
+    ++m_epoch;
+}
+
 void ModbusTransport::placeVariable(Variable *variable, bool toDevice)
 {
     const QVariantMap source = modbusSource(variable);
@@ -365,14 +406,22 @@ void ModbusTransport::connectClient()
     }
     m_client->setNumberOfRetries(m_retries);
 
-    ++m_epoch;
-    m_connecting = true;
-    m_inConnectCall = true;
+    // Within the call the client reports its state changes, and the call's own result
+    // says whether the attempt started.
+    enter(Step::Calling);
     const bool started = m_client->connectDevice();
-    m_inConnectCall = false;
+    if (m_step != Step::Calling)
+        return;
     if (!started) {
-        m_connecting = false;
+        enter(Step::Working);
         linkFailed(QStringLiteral("Connect failed: ") + m_client->errorString(), m_client->error());
+    } else if (m_client->state() == QModbusDevice::UnconnectedState) {
+        // Given up within the call (no route to the host): no state change is left to
+        // report it, and the error is in already.
+        enter(Step::Working);
+        connectionFailed(m_epoch);
+    } else {
+        enter(Step::Connecting);
     }
 }
 
@@ -381,19 +430,20 @@ void ModbusTransport::stateChanged(QModbusDevice::State state)
     qCDebug(lcDataLink).noquote() << "stateChanged "
                                   << QMetaEnum::fromType<QModbusDevice::State>().valueToKey(state);
     if (state == QModbusDevice::ConnectedState) {
-        if (!m_connecting)
+        if (m_step != Step::Calling && m_step != Step::Connecting)
             return;
-        m_connecting = false;
         // Every new TCP connection logs in, also while the poll timer runs: requests
         // of the timer's next cycle on a connection without a login would be refused.
-        if (qobject_cast<QModbusTcpClient *>(m_client))
+        if (qobject_cast<QModbusTcpClient *>(m_client)) {
             login();
-        else
+        } else {
+            enter(Step::Working);
             work();
-    } else if (state == QModbusDevice::UnconnectedState && m_connecting && !m_inConnectCall) {
+        }
+    } else if (state == QModbusDevice::UnconnectedState && m_step == Step::Connecting) {
         // The attempt failed after it started. The client reports its error after the
         // state, so the end is taken up once both are in.
-        m_connecting = false;
+        enter(Step::Working);
         const quint64 attempt = m_epoch;
         QMetaObject::invokeMethod(this, [this, attempt] { connectionFailed(attempt); },
                                   Qt::QueuedConnection);
@@ -433,6 +483,7 @@ void ModbusTransport::error()
 void ModbusTransport::login()
 {
     if (m_uid.isEmpty()) {
+        enter(Step::Working);
         work();
         return;
     }
@@ -444,7 +495,7 @@ void ModbusTransport::login()
         return;
     }
 
-    m_loggingIn = true;
+    enter(Step::LoggingIn);
     QModbusReply *reply = m_client->sendRawRequest(
             QModbusRequest(QModbusPdu::ReadBlock, ChallengeRegister, quint16(2)), 0);
     if (!reply) {
@@ -489,17 +540,16 @@ void ModbusTransport::loginAnswered(QModbusReply *reply, quint64 epoch)
         loginFailed(tr("Ошибка запроса авторизации. %1").arg(reply->errorString()), reply->error());
         return;
     }
-    m_loggingIn = false;
+    enter(Step::Working);
     work();
 }
 
 void ModbusTransport::loginFailed(const QString &text, QModbusDevice::Error error)
 {
-    m_loggingIn = false;
     if (isLinkFault(error)) {
         // The link failed under the login: like a connection that could not be made. The
         // next cycle of a polling connects and logs in anew.
-        ++m_epoch;
+        enter(Step::Working);
         m_client->disconnectDevice();
         linkFailed(text, error);
         return;
@@ -519,7 +569,7 @@ void ModbusTransport::work()
         return;
     // Until the connection and the login are through, the blocks wait; their end runs the
     // cycle. A link never made, or lost, is made by the cycle that finds it so.
-    if ((!m_readBlocks.isEmpty() || !m_writeBlocks.isEmpty()) && !m_connecting && !m_loggingIn) {
+    if (m_step == Step::Working && (!m_readBlocks.isEmpty() || !m_writeBlocks.isEmpty())) {
         if (m_client->state() == QModbusDevice::ConnectedState)
             sendDueBlocks();
         else if (m_client->state() == QModbusDevice::UnconnectedState)
@@ -564,7 +614,7 @@ bool ModbusTransport::sendBlock(const BlockPointer &block, bool write)
     if (!reply) {
         // The block stays and goes out with the next cycle; one warning per exchange.
         setErrorString(QStringLiteral("Read error: ") + m_client->errorString());
-        if (m_exchange == Exchange::Open)
+        if (m_outcome == Outcome::Clean)
             qCWarning(lcDataLink).noquote() << errorString();
         else
             qCDebug(lcDataLink).noquote() << errorString();
@@ -700,9 +750,9 @@ void ModbusTransport::noteFailure(const QString &text)
 {
     // The first failure says most; the transport's error text is overwritten by each
     // variable handled after it.
-    if (m_exchange == Exchange::Open) {
-        m_exchange = Exchange::Failing;
-        m_exchangeError = text;
+    if (m_step != Step::Idle && m_outcome == Outcome::Clean) {
+        m_outcome = Outcome::Failing;
+        m_failure = text;
     }
 }
 
@@ -726,7 +776,8 @@ void ModbusTransport::armPollTimer()
 
 void ModbusTransport::finishIfIdle()
 {
-    if (m_exchange == Exchange::Idle || m_connecting || m_loggingIn)
+    // Not while the link is being made: its end runs the cycle.
+    if (m_step != Step::Working)
         return;
     if (polling()) {
         // Polling has no end of its own. What the pages hear of it is the link: lost while
@@ -738,21 +789,21 @@ void ModbusTransport::finishIfIdle()
             return block->linkFailed && !m_pendingByBlock.contains(block.get());
         });
         const bool down = linkDown();
-        if (down && m_exchange != Exchange::LinkDown)
+        if (down && m_outcome != Outcome::LinkDown)
             reportLinkDown();
-        else if (!down && m_exchange == Exchange::LinkDown)
+        else if (!down && m_outcome == Outcome::LinkDown)
             reportLinkUp();
         return;
     }
     if (!m_pendingByBlock.isEmpty())
         return;
-    endExchange(m_exchange == Exchange::Open);
+    endExchange(m_outcome == Outcome::Clean);
 }
 
 void ModbusTransport::reportLinkDown()
 {
-    m_exchange = Exchange::LinkDown;
-    m_exchangeError.clear();
+    m_outcome = Outcome::LinkDown;
+    m_failure.clear();
     // Once per outage: the cycles after it try again without a word.
     qCWarning(lcDataLink).noquote() << "Modbus link lost, polling goes on:" << errorString();
     endSync(false);
@@ -760,16 +811,16 @@ void ModbusTransport::reportLinkDown()
 
 void ModbusTransport::reportLinkUp()
 {
-    m_exchange = Exchange::Open;
+    m_outcome = Outcome::Clean;
     qCInfo(lcDataLink).noquote() << "Modbus link is back";
     endSync(true);
 }
 
 void ModbusTransport::endExchange(bool ok)
 {
-    m_exchange = Exchange::Idle;
+    enter(Step::Idle);
     m_pollTimer.stop();
-    const QString failure = std::exchange(m_exchangeError, QString());
+    const QString failure = std::exchange(m_failure, QString());
     // Nothing is in flight, so what is left of the exchange could not be sent. It must not
     // go out later, long after its end was reported: a stale write least of all. Periodic
     // blocks are left only by a suspended exchange, which makes its one pass and leaves
@@ -784,13 +835,11 @@ void ModbusTransport::endExchange(bool ok)
 
 void ModbusTransport::clear()
 {
-    ++m_epoch;
+    enter(Step::Idle);
     m_minPeriod = NoPeriod;
     m_pollTimer.stop();
-    m_exchange = Exchange::Idle;
-    m_exchangeError.clear();
-    m_connecting = false;
-    m_loggingIn = false;
+    m_outcome = Outcome::Clean;
+    m_failure.clear();
     // The replies in flight are left to finish; their ends find no block and are dropped.
     m_pendingByReply.clear();
     m_pendingByBlock.clear();

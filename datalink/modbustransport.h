@@ -75,11 +75,19 @@ private:
     struct RegisterBlock;
     using BlockPointer = std::shared_ptr<RegisterBlock>;
 
-    // Where the synchronisations stand. Idle: none waits for its end. Open: one does, and
-    // nothing of it failed. Failing: one does, and a step of it failed. LinkDown: polling
-    // goes on after a lost link was reported, and the link's return is reported next.
-    enum class Exchange { Idle, Open, Failing, LinkDown };
+    // The step an exchange is at; enter() alone moves it, and lists the ways out of each.
+    // Idle: no synchronisation waits for its end. Working: the cycles run, sending what is
+    // due on a connected link and connecting one that is not. Calling: inside the client's
+    // connect call. Connecting: the attempt runs until the client is connected or gives
+    // up. LoggingIn: connected over TCP, the login's answers are awaited.
+    enum class Step { Idle, Working, Calling, Connecting, LoggingIn };
+    // How the exchange has gone while it is not Idle. Clean: nothing of it failed.
+    // Failing: a step of it failed. LinkDown: polling goes on after a lost link was
+    // reported, and the link's return is reported next.
+    enum class Outcome { Clean, Failing, LinkDown };
 
+    static bool leadsTo(Step from, Step to);
+    void enter(Step next);
     void placeVariable(Variable *variable, bool toDevice);
     void createClient();
     void connectClient();
@@ -122,13 +130,12 @@ private:
     // One exchange runs from a synchronisation to its syncEnd; later synchronisations
     // join it, and it fails when any of its steps failed. While it polls it has no end of
     // its own: a lost link ends it with false, and the link's return with true.
-    Exchange m_exchange = Exchange::Idle;
-    QString m_exchangeError;
-    bool m_connecting = false;
-    bool m_inConnectCall = false;
-    bool m_loggingIn = false;
-    // Moves on with every stop and connection attempt, so that late answers and
-    // notifications of an earlier one are recognised and ignored.
+    Step m_step = Step::Idle;
+    Outcome m_outcome = Outcome::Clean;
+    // The first failure of the exchange, for its end.
+    QString m_failure;
+    // Moves on with every step, so that an answer or a notification awaited in one step
+    // is recognised, and ignored, once the exchange has moved on.
     quint64 m_epoch = 0;
 
     int m_serialTimeout = 1000;

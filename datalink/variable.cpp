@@ -25,38 +25,14 @@ bool isAbsent(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-// Bounds of the integer types; every other type may hold any double.
-QPair<QVariant, QVariant> defaultRange(int dataType)
-{
-    switch (dataType) {
-    case QMetaType::Int:
-    case QMetaType::Long:
-        return { std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max() };
-    case QMetaType::UInt:
-    case QMetaType::ULong:
-        return { 0, std::numeric_limits<quint32>::max() };
-    case QMetaType::LongLong:
-        return { std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max() };
-    case QMetaType::ULongLong:
-        return { 0, std::numeric_limits<quint64>::max() };
-    case QMetaType::Short:
-        return { -32768, 32767 };
-    case QMetaType::Char:
-        return { -128, 127 };
-    case QMetaType::UShort:
-        return { 0, 65535 };
-    case QMetaType::UChar:
-        return { 0, 255 };
-    default:
-        return { std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max() };
-    }
-}
 struct IntegerRange
 {
     qint64 min;
     quint64 max;
 };
 
+// Bounds of the integer types, for what a variable accepts and for the range it shows;
+// every other type may hold any double.
 std::optional<IntegerRange> integerRange(int dataType)
 {
     switch (dataType) {
@@ -82,6 +58,13 @@ std::optional<IntegerRange> integerRange(int dataType)
     default:
         return std::nullopt;
     }
+}
+
+QPair<QVariant, QVariant> defaultRange(int dataType)
+{
+    if (const std::optional<IntegerRange> range = integerRange(dataType))
+        return { QVariant(range->min), QVariant(range->max) };
+    return { std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max() };
 }
 
 bool inRange(qint64 v, const IntegerRange &range)

@@ -13,17 +13,10 @@ ComSearchForm {
     property string previosCaption: qsTr("<<< Отмена")
     property bool previosVisible: true
     property bool started: false
+    // A failed search replaces this page; Back leads to a new one.
+    readonly property var errorTexts: ({ heading: "Ошибка поиска", previos: qsTr("<<< Новый поиск") })
 
     signal leaving()
-
-    function showError(detail) {
-        JSL.ui.error({
-            title: qsTr("Внимание"),
-            msgTitle: "Ошибка поиска",
-            msgDetail: detail,
-            previos: qsTr("<<< Новый поиск")
-        })
-    }
 
     function keepPortSettings(record) {
         appSettings.port = record.connection.port
@@ -34,7 +27,7 @@ ComSearchForm {
 
     function onFound(record) {
         if (record.error !== 0) {
-            showError(record.errorDetail)
+            JSL.showError(record.errorDetail, true, errorTexts)
             return
         }
         record.connection.protocol = page.connection.protocol
@@ -42,7 +35,7 @@ ComSearchForm {
         // A damaged project is still a known model; the information page offers the load.
         if (record.parameters.invalidProject === true) {
             if (!known) {
-                showError(qsTr("Неизвестный контроллер"))
+                JSL.showError(qsTr("Неизвестный контроллер"), true, errorTexts)
                 return
             }
             keepPortSettings(record)
@@ -50,7 +43,7 @@ ComSearchForm {
             return
         }
         if (record.parameters.swType !== 4) {
-            showError(qsTr("Незарегистрированный контроллер"))
+            JSL.showError(qsTr("Незарегистрированный контроллер"), true, errorTexts)
             return
         }
         if (known) {
@@ -58,7 +51,7 @@ ComSearchForm {
             JSL.ui.forward({ url: "qrc:/DevInfo.qml", params: record, replace: true })
             return
         }
-        showError(qsTr("Неизвестный контроллер"))
+        JSL.showError(qsTr("Неизвестный контроллер"), true, errorTexts)
     }
 
     function onProgress(p) {

@@ -57,26 +57,18 @@ Page {
                     textRole: "name"
                 }
                 Label { text: qsTr("Скорость:") }
-                ComboBoxEx {
+                PortSpeedBox {
                     id: portSpeed
                     objectName: "portSpeed"
                     width: parent.width
                     height: 32
-                    model: ["2400", "4800", "9600", "19200", "38400", "57600", "115200"]
                 }
                 Label { text: qsTr("Четность:") }
-                ComboBoxEx {
+                PortParityBox {
                     id: portParity
                     objectName: "portParity"
                     width: parent.width
                     height: 32
-                    textRole: "text"
-                    valueRole: "value"
-                    model: ListModel {
-                        ListElement { text: qsTr("Нет"); value: 0 }
-                        ListElement { text: qsTr("Нечет"); value: 3 }
-                        ListElement { text: qsTr("Чет"); value: 2 }
-                    }
                 }
                 InfoNote {
                     width: parent.width

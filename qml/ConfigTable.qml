@@ -37,16 +37,6 @@ ConfigTableForm {
         return spinBoxKind
     }
 
-    function showError(heading, detail, replace) {
-        JSL.ui.error({
-            title: qsTr("Внимание"),
-            msgTitle: heading,
-            msgDetail: detail,
-            previos: qsTr("<<< Назад"),
-            replace: replace
-        })
-    }
-
     // Source names are case-blind in DATA, so "Modbus" is the Modbus source too.
     function sourceKeys(source, name) {
         return Object.keys(source).filter(function (key) { return key.toLowerCase() === name })
@@ -74,7 +64,7 @@ ConfigTableForm {
         FILEIO.setPath(configFilePath)
         var text = FILEIO.readAll()
         if (text === "") {
-            showError(qsTr("Ошибка чтения файла"), FILEIO.lastError(), false)
+            JSL.showError(FILEIO.lastError(), false, { heading: qsTr("Ошибка чтения файла") })
             return
         }
         var description
@@ -85,8 +75,7 @@ ConfigTableForm {
         } catch (e) {
             var reason = e.message !== undefined ? e.message : String(e)
             console.log(qsTr("Ошибка разбора файла %1. %2").arg(configFilePath).arg(reason))
-            showError(qsTr("Ошибка"), qsTr("Ошибка формата файла конфигурации %1. %2").arg(configFilePath).arg(reason),
-                      false)
+            JSL.showError(qsTr("Ошибка формата файла конфигурации %1. %2").arg(configFilePath).arg(reason), false)
             return
         }
         description.data.forEach(prepareVariable)
@@ -169,23 +158,23 @@ ConfigTableForm {
 
     function writeToDevice() {
         if (!hasModbus()) {
-            showError(qsTr("Ошибка"), "Не удалось записать настройки в контроллер", false)
+            JSL.showError("Не удалось записать настройки в контроллер", false)
             return
         }
         DATA.syncStop("modbus")
-        DATA.syncEnd.connect(endSyncToDevice)
-        JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Запись настроек в контроллер" }, replace: false })
-        console.log("writeToDevice", DATA.syncTo("modbus"))
+        JSL.syncUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice, function () {
+            console.log("writeToDevice", DATA.syncTo("modbus"))
+        })
     }
 
     function readFromDevice() {
         if (!hasModbus()) {
-            showError(qsTr("Ошибка"), "Не удалось прочитать настройки из контроллера", false)
+            JSL.showError("Не удалось прочитать настройки из контроллера", false)
             return
         }
-        JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Чтение настроек из контроллера" }, replace: false })
-        DATA.syncEnd.connect(endSyncFromDevice)
-        DATA.syncFrom("modbus")
+        JSL.syncUnderWait(DATA, "Чтение настроек из контроллера", endSyncFromDevice, function () {
+            DATA.syncFrom("modbus")
+        })
         dsToListModel(tableModel)
     }
 
@@ -195,7 +184,7 @@ ConfigTableForm {
         if (ok)
             JSL.ui.previos()
         else
-            showError(qsTr("Ошибка"), detail, true)
+            JSL.showError(detail, true)
     }
 
     function endSyncToDevice(ok) {
@@ -210,12 +199,12 @@ ConfigTableForm {
     function startFileSync(toFile, text) {
         if (!DATA.getTransport("file"))
             return false
-        DATA.syncEnd.connect(endSyncFile)
-        JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: text }, replace: false })
-        if (toFile)
-            DATA.syncTo("file")
-        else
-            DATA.syncFrom("file")
+        JSL.syncUnderWait(DATA, text, endSyncFile, function () {
+            if (toFile)
+                DATA.syncTo("file")
+            else
+                DATA.syncFrom("file")
+        })
         return true
     }
 
@@ -237,7 +226,7 @@ ConfigTableForm {
         var link = DATA.getTransport("file")
         var reason = link && link.errorString ? String(link.errorString) : ""
         if (!ok && page.savingFile && reason !== "")
-            showError(qsTr("Ошибка"), reason, true)
+            JSL.showError(reason, true)
         else
             JSL.ui.previos()
     }

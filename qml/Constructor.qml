@@ -50,6 +50,8 @@ Page {
 
     // Handlers of DATA.syncEnd still waiting, so that a closed host leaves none behind.
     property var pendingEnds: []
+    // The host shows its texts in Russian in both languages, its error page too.
+    readonly property var errorTexts: ({ title: qsTr("Внимание"), heading: qsTr("Ошибка"), previos: qsTr("<<< Назад") })
 
     signal selectItem(string itemEditorName, int modifiers)
     signal propertyItem(string itemEditorName)
@@ -70,9 +72,13 @@ Page {
         deviceHash = DATA.calcHash()
     }
 
+    function remember(handler) {
+        pendingEnds = pendingEnds.concat([handler])
+    }
+
     function listen(handler) {
         DATA.syncEnd.connect(handler)
-        pendingEnds = pendingEnds.concat([handler])
+        remember(handler)
     }
 
     function unlisten(handler) {
@@ -89,16 +95,6 @@ Page {
         return JSL.ui.nav.currentItem instanceof ErrorMsg
     }
 
-    function showError(detail, replace) {
-        JSL.ui.error({
-            title: qsTr("Внимание"),
-            msgTitle: qsTr("Ошибка"),
-            msgDetail: detail,
-            previos: qsTr("<<< Назад"),
-            replace: replace
-        })
-    }
-
     // A page that is gone leaves a null or empty wrapper behind.
     function alive(item) {
         return item !== null && item !== undefined && item.lock !== undefined
@@ -112,7 +108,7 @@ Page {
                 app.calcDeviceHash()
             } else if (!app.topIsError()) {
                 // A device that stays silent fails every read; one message is enough.
-                app.showError(qsTr("Не удалось прочитать настройки из устройства"), false)
+                JSL.showError(qsTr("Не удалось прочитать настройки из устройства"), false, app.errorTexts)
             }
             if (!delay) {
                 if (app.alive(page))
@@ -151,7 +147,7 @@ Page {
             if (ok)
                 app.calcDeviceHash()
             else
-                app.showError(qsTr("Не удалось записать переменные в устройство"), false)
+                JSL.showError(qsTr("Не удалось записать переменные в устройство"), false, app.errorTexts)
             if (app.alive(page))
                 page.lock.hide()
             DATA.resume()
@@ -173,23 +169,22 @@ Page {
         if (ok)
             JSL.ui.previos()
         else
-            showError("Ошибка чтения/сохранения файла конфигурации", true)
+            JSL.showError("Ошибка чтения/сохранения файла конфигурации", true, errorTexts)
         DATA.resume()
     }
 
     function fileSync(toFile, text) {
         DATA.suspend()
-        listen(endSyncFile)
-        JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: text }, replace: false })
-        // An empty screen has no configuration link, and nothing would end the wait.
-        if (!DATA.getTransport("constructorfile")) {
-            endSyncFile(false)
-            return
-        }
-        if (toFile)
-            DATA.syncTo("constructorfile")
-        else
-            DATA.syncFrom("constructorfile")
+        remember(endSyncFile)
+        JSL.syncUnderWait(DATA, text, endSyncFile, function () {
+            // An empty screen has no configuration link, and nothing would end the wait.
+            if (!DATA.getTransport("constructorfile"))
+                endSyncFile(false)
+            else if (toFile)
+                DATA.syncTo("constructorfile")
+            else
+                DATA.syncFrom("constructorfile")
+        })
     }
 
     function writeToFile() {

@@ -114,28 +114,20 @@ Page {
         Label { id: addrMarker; objectName: "addrMarker"; text: form.addrMarker ? "*" : ""; font.bold: true; font.pointSize: 12; Layout.preferredWidth: 12 }
 
         Label { text: qsTr("Скорость:") }
-        ComboBoxEx {
+        PortSpeedBox {
             id: devPortSpeed
             objectName: "devPortSpeed"
             Layout.fillWidth: true
             Layout.preferredHeight: 32
-            model: ["2400", "4800", "9600", "19200", "38400", "57600", "115200"]
         }
         Label { id: speedMarker; objectName: "speedMarker"; text: form.speedMarker ? "*" : ""; font.bold: true; font.pointSize: 12; Layout.preferredWidth: 12 }
 
         Label { text: qsTr("Четность:") }
-        ComboBoxEx {
+        PortParityBox {
             id: devPortParity
             objectName: "devPortParity"
             Layout.fillWidth: true
             Layout.preferredHeight: 32
-            textRole: "text"
-            valueRole: "value"
-            model: ListModel {
-                ListElement { text: qsTr("Нет"); value: 0 }
-                ListElement { text: qsTr("Нечет"); value: 3 }
-                ListElement { text: qsTr("Чет"); value: 2 }
-            }
         }
         Label { id: parityMarker; objectName: "parityMarker"; text: form.parityMarker ? "*" : ""; font.bold: true; font.pointSize: 12; Layout.preferredWidth: 12 }
 

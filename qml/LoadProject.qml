@@ -32,14 +32,6 @@ LoadProjectForm {
         return entry !== undefined && entry.binfile !== undefined
     }
 
-    // A dialog's URL as a local path: a drive letter keeps no leading slash.
-    function urlToPath(url) {
-        var text = String(url)
-        if (text.indexOf("file:///") === 0)
-            return text.charAt(9) === ":" ? text.substring(8) : text.substring(7)
-        return text
-    }
-
     function viewProjectInfo() {
         if (appSettings.loadBinMode !== 0)
             return
@@ -156,7 +148,7 @@ LoadProjectForm {
                                                            : ["Bin files (*.bin)", "Update files (*.upd)"]
         currentFolder: folders.folderProject
         onAccepted: {
-            page.selectedFile.text = page.urlToPath(selectedFile)
+            page.selectedFile.text = JSL.localPath(selectedFile)
             page.viewProjectInfo()
             folders.folderProject = currentFolder
         }
@@ -168,7 +160,7 @@ LoadProjectForm {
         nameFilters: ["Файл конфигурации (*.cfg)", "Json files (*.json)"]
         currentFolder: folders.folderConfig
         onAccepted: {
-            page.configFile.text = page.urlToPath(selectedFile)
+            page.configFile.text = JSL.localPath(selectedFile)
             folders.folderConfig = currentFolder
         }
     }

@@ -32,7 +32,8 @@ PairingForm {
     }
 
     showPasswordBtn.onClicked: TCPMNG.showPairingCode(page.connection.devIP)
-    passwordField.onAccepted: window.goForward()
+    // Enter in the field is Forward.
+    passwordField.onAccepted: page.onForward()
 
     Component.onCompleted: {
         TCPMNG.showPairingCode(page.connection.devIP)

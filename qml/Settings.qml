@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import "logic.js" as JSL
 
 SettingsForm {
     id: settingsPage
@@ -52,14 +53,6 @@ SettingsForm {
     function browseKeyFile(field) {
         keyFileTarget = field
         keyFileDialog.open()
-    }
-
-    // "file:///C:/keys/a.keybin" is a Windows path and keeps no slash; "file:///home/a" keeps one.
-    function localPath(url) {
-        var text = url.toString()
-        if (text.indexOf("file:///") === 0)
-            return text.charAt(9) === ":" ? text.substring(8) : text.substring(7)
-        return text
     }
 
     Component.onCompleted: {
@@ -188,7 +181,7 @@ SettingsForm {
         nameFilters: [qsTr("Файл ключа (*.keybin)")]
         onAccepted: {
             if (settingsPage.keyFileTarget)
-                settingsPage.keyFileTarget.text = settingsPage.localPath(selectedFile)
+                settingsPage.keyFileTarget.text = JSL.localPath(selectedFile)
         }
     }
 }

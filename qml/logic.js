@@ -300,15 +300,38 @@ function initDataSource(params) {
     return true
 }
 
+// The error page of a failed step: "Внимание", the heading "Ошибка" over `detail`, and
+// Back. It replaces the top page unless `replace` is false. `texts` may give a page's own
+// `title`, `heading` and `previos`.
+function showError(detail, replace, texts) {
+    var t = texts || {}
+    ui.error({
+        title: t.title !== undefined ? t.title : qsTranslate("logic", "Внимание"),
+        msgTitle: t.heading !== undefined ? t.heading : qsTranslate("logic", "Ошибка"),
+        msgDetail: detail,
+        previos: t.previos !== undefined ? t.previos : qsTranslate("logic", "<<< Назад"),
+        replace: replace
+    })
+}
+
 // A timer slot whose page is gone counts as unset.
 function hasWaitTimer() {
     return waitTimer !== null && waitTimer !== undefined && typeof waitTimer.start === "function"
 }
 
+// An exchange of `data` under a wait page saying `text`: `end` hears the exchange's end,
+// and is connected first, as an end may come within the call; then the wait page goes
+// over the stack and `start` starts the exchange. `end` disconnects itself.
+function syncUnderWait(data, text, end, start) {
+    data.syncEnd.connect(end)
+    ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: text }, replace: false })
+    start()
+}
+
 function readFromDevice(group) {
-    ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Чтение настроек из контроллера" }, replace: false })
-    DATA.syncEnd.connect(endReadFromDevice)
-    console.log("readFromDevice", DATA.syncFrom("modbus", group))
+    syncUnderWait(DATA, "Чтение настроек из контроллера", endReadFromDevice, function () {
+        console.log("readFromDevice", DATA.syncFrom("modbus", group))
+    })
 }
 
 function endReadFromDevice(ok) {
@@ -320,13 +343,7 @@ function endReadFromDevice(ok) {
     else
         ui.previos()
     if (!ok) {
-        ui.error({
-            title: qsTranslate("logic", "Внимание"),
-            msgTitle: qsTranslate("logic", "Ошибка"),
-            msgDetail: "Не удалось выполнить чтение из устройства",
-            previos: qsTranslate("logic", "<<< Назад"),
-            replace: true
-        })
+        showError("Не удалось выполнить чтение из устройства", true)
         return
     }
     if (typeof calcDeviceHash === "function")
@@ -337,9 +354,8 @@ function endReadFromDevice(ok) {
 
 function libraryWriteToDevice(group, endSync) {
     DATA.syncStop("modbus")
-    DATA.syncEnd.connect(typeof endSync === "function" ? endSync : endWriteToDevice)
-    ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Запись настроек в контроллер" }, replace: false })
-    console.log("writeToDevice", DATA.syncTo("modbus", group))
+    syncUnderWait(DATA, "Запись настроек в контроллер", typeof endSync === "function" ? endSync : endWriteToDevice,
+                  function () { console.log("writeToDevice", DATA.syncTo("modbus", group)) })
 }
 
 function endWriteToDevice(ok) {
@@ -355,13 +371,16 @@ function endWriteToDevice(ok) {
             ui.previos()
         return
     }
-    ui.error({
-        title: qsTranslate("logic", "Внимание"),
-        msgTitle: qsTranslate("logic", "Ошибка"),
-        msgDetail: "Не удалось записать настройки в контроллер",
-        previos: qsTranslate("logic", "<<< Назад"),
-        replace: true
-    })
+    showError("Не удалось записать настройки в контроллер", true)
+}
+
+// A file dialog's URL as a local path: "file:///C:/keys/a.keybin" is a Windows path and
+// keeps no leading slash, "file:///home/a" keeps one; anything else is taken as it is.
+function localPath(url) {
+    var text = String(url)
+    if (text.indexOf("file:///") === 0)
+        return text.charAt(9) === ":" ? text.substring(8) : text.substring(7)
+    return text
 }
 
 function quoteTrim(s) {

@@ -1938,6 +1938,21 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     </message>
 </context>
 <context>
+    <name>PortParityBox</name>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Нечет</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Чет</source>
+        <translation>Even</translation>
+    </message>
+</context>
+<context>
     <name>ConfigDevSearchForm.ui</name>
     <message>
         <source>COM порт:</source>
@@ -1950,14 +1965,6 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Настройка поиска</source>
         <translation>Search settings</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>None</translation>
-    </message>
-    <message>
-        <source>Нечет</source>
-        <translation>Odd</translation>
     </message>
     <message>
         <source>Подключение к контроллеру будет осуществляться на выбранной выше скорости, четности и фиксированному адресу.</source>
@@ -1974,10 +1981,6 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Скорость:</source>
         <translation>Speed:</translation>
-    </message>
-    <message>
-        <source>Чет</source>
-        <translation>Even</translation>
     </message>
     <message>
         <source>Четность:</source>
@@ -2211,14 +2214,6 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Controller name:</translation>
     </message>
     <message>
-        <source>Нет</source>
-        <translation>None</translation>
-    </message>
-    <message>
-        <source>Нечет</source>
-        <translation>Odd</translation>
-    </message>
-    <message>
         <source>Обновление ядра</source>
         <translation>Core update</translation>
     </message>
@@ -2249,10 +2244,6 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Требуется сопряжение с контроллером</source>
         <translation>Pairing with the controller is required</translation>
-    </message>
-    <message>
-        <source>Чет</source>
-        <translation>Even</translation>
     </message>
     <message>
         <source>Четность:</source>

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void removedVariableIsSkipped();
 
     void refusedConnectionEnds();
+    void connectionGivenUpWithinTheCallEnds();
     void missingSerialPortEndsAtOnce();
     void requestThatCannotBeSentEnds();
     void unknownTypeIsNotWritten();
@@ -441,6 +442,22 @@ void tst_ModbusTransport::refusedConnectionEnds()
              qPrintable(h.transport->errorString()));
 
     // The next one tries again, and ends again.
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QUORVEL_COMPARE_END(h, false);
+    QVERIFY(h.noEndPending());
+}
+
+// A TCP connection to a broadcast address fails inside the connect call (no route): the
+// client is unconnected again before the call returns, and no later state change comes.
+void tst_ModbusTransport::connectionGivenUpWithinTheCallEnds()
+{
+    TransportHarness h;
+    QVERIFY(h.load({ variable("a", "ushort", 10) }, QStringLiteral("255.255.255.255")));
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QUORVEL_COMPARE_END(h, false);
+    QVERIFY2(h.transport->errorString().startsWith(QLatin1String("TCP socket error")),
+             qPrintable(h.transport->errorString()));
+
     h.source.syncFrom(QStringLiteral("modbus"));
     QUORVEL_COMPARE_END(h, false);
     QVERIFY(h.noEndPending());

@@ -167,6 +167,8 @@ void tst_Variable::defaultRange_data()
     QTest::newRow("short") << "short" << QVariant(-32768) << QVariant(32767);
     QTest::newRow("qint16") << "qint16" << QVariant(-32768) << QVariant(32767);
     QTest::newRow("char") << "char" << QVariant(-128) << QVariant(127);
+    // Shown as it is accepted: a value beyond a signed char is refused.
+    QTest::newRow("signed char") << "signed char" << QVariant(-128) << QVariant(127);
     QTest::newRow("ushort") << "ushort" << QVariant(0) << QVariant(65535);
     QTest::newRow("uchar") << "uchar" << QVariant(0) << QVariant(255);
     QTest::newRow("float") << "float" << QVariant(kLowest) << QVariant(kHighest);
@@ -326,6 +328,7 @@ void tst_Variable::valueBeyondTheTypeIsRefused_data()
     QTest::newRow("rounds up beyond ushort") << "ushort" << QVariant(65535.5) << "65535.5";
     QTest::newRow("-40000 into short") << "short" << QVariant(qlonglong(-40000)) << "-40000";
     QTest::newRow("128 into char") << "char" << QVariant(128) << "128";
+    QTest::newRow("-129 into signed char") << "signed char" << QVariant(-129) << "-129";
     QTest::newRow("256 into uchar") << "uchar" << QVariant(256u) << "256";
     QTest::newRow("2^63 into qlonglong") << "qlonglong" << QVariant(9223372036854775808.0) << "9223372036854776000";
     QTest::newRow("largest qulonglong into qlonglong") << "qlonglong"

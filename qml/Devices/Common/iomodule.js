@@ -1,4 +1,5 @@
 .pragma library
+.import "qrc:/logic.js" as JSL
 // What the I/O module sets share about their tables of input rows: the one data source
 // handler that keeps a model's rows following the device, the row of a given name, which
 // fields of an input take input, and how its numbers are shown.
@@ -91,34 +92,30 @@ function holdsAll(data, variables) {
 
 // The exchanges of a set's groups with the module and with a file: a wait page over the
 // stack, and the end to `endSync`.
-function showWait(ui, text) {
-    ui.forward({ "replace": false, "url": "qrc:/WaitMsg.qml", "params": { "text": text } })
+function readFromDevice(data, groups, endSync) {
+    JSL.syncUnderWait(data, "Чтение настроек из контроллера", endSync, function() {
+        console.log(data.syncFrom("modbus", groups))
+    })
 }
 
-function readFromDevice(data, ui, groups, endSync) {
-    showWait(ui, "Чтение настроек из контроллера")
-    data.syncEnd.connect(endSync)
-    console.log(data.syncFrom("modbus", groups))
-}
-
-function writeToDevice(data, ui, groups, endSync) {
+function writeToDevice(data, groups, endSync) {
     // A test page's polling would keep the write's end from being signalled.
     data.syncStop("modbus")
-    data.syncEnd.connect(endSync)
-    showWait(ui, "Запись настроек в контроллер")
-    console.log(data.syncTo("modbus", groups))
+    JSL.syncUnderWait(data, "Запись настроек в контроллер", endSync, function() {
+        console.log(data.syncTo("modbus", groups))
+    })
 }
 
-function writeToFile(data, ui, groups, endSync) {
-    data.syncEnd.connect(endSync)
-    showWait(ui, "Запись настроек в файл")
-    console.log(data.syncTo("file", groups))
+function writeToFile(data, groups, endSync) {
+    JSL.syncUnderWait(data, "Запись настроек в файл", endSync, function() {
+        console.log(data.syncTo("file", groups))
+    })
 }
 
-function readFromFile(data, ui, groups, endSync) {
-    data.syncEnd.connect(endSync)
-    showWait(ui, "Чтение настроек из файла")
-    console.log(data.syncFrom("file", groups))
+function readFromFile(data, groups, endSync) {
+    JSL.syncUnderWait(data, "Чтение настроек из файла", endSync, function() {
+        console.log(data.syncFrom("file", groups))
+    })
 }
 
 // Runs `save(end)` with an end handler of its own, which finishes the save as `finish(ok)`
@@ -132,4 +129,65 @@ function saveThen(data, save, finish, done) {
             done(ok)
     }
     save(end)
+}
+
+// What a set's library shares with the other sets, made from its descriptor:
+//   name            the set's name in the log
+//   deviceGroups    the groups exchanged with the module; fileGroups those with a file
+//   deviceHashGroups, fileHashGroups
+//                   the groups hashed for the change checks, in the order the hashes
+//                   depend on; the exchanged ones when left out
+//   variables       the set's variables: a file check of another set's variables is none
+//   data(), ui()    the library's DATA and ui, set by its pages; the wait pages are
+//                   the page library's
+// The set gives the hash hooks, the exchanges with the module and with a file, the end of
+// a file exchange, and the page library's writeToFile hook. A module never read counts
+// as changed; a file never saved or loaded does not.
+function moduleSet(descriptor) {
+    var d = descriptor
+    var deviceHashGroups = d.deviceHashGroups || d.deviceGroups
+    var fileHashGroups = d.fileHashGroups || d.fileGroups
+    var log = function(what) { console.log("JSL_" + d.name + " " + what + "()") }
+    var set = { "deviceHash": undefined, "fileHash": undefined }
+
+    set.isModifiedDevice = function() {
+        log("isModifiedDevice")
+        return set.deviceHash === undefined || set.deviceHash !== d.data().calcHash(deviceHashGroups)
+    }
+    set.calcDeviceHash = function() {
+        log("calcDeviceHash")
+        set.deviceHash = d.data().calcHash(deviceHashGroups)
+    }
+    set.isModifiedFile = function() {
+        log("isModifiedFile")
+        if (set.fileHash === undefined || !holdsAll(d.data(), d.variables))
+            return false
+        return set.fileHash !== d.data().calcHash(fileHashGroups)
+    }
+    set.calcFileHash = function() {
+        log("calcFileHash")
+        set.fileHash = d.data().calcHash(fileHashGroups)
+    }
+
+    set.readFromDevice = function(endSync) { readFromDevice(d.data(), d.deviceGroups, endSync) }
+    set.writeToDevice = function(endSync) { writeToDevice(d.data(), d.deviceGroups, endSync) }
+    set.writeToFile = function(endSync) { writeToFile(d.data(), d.fileGroups, endSync) }
+    set.readFromFile = function(endSync) { readFromFile(d.data(), d.fileGroups, endSync) }
+
+    // A cancelled or failed transfer must not count as saved: the hash is renewed on
+    // success only.
+    var finishFile = function(ok) {
+        if (ok)
+            set.calcFileHash()
+        d.ui().previos()
+    }
+    set.endSyncFile = function(ok) {
+        d.data().syncEnd.disconnect(set.endSyncFile)
+        finishFile(ok)
+    }
+    // The page library's writeToFile hook: the save, its wait page left, then done(ok).
+    set.saveOnClose = function(done) {
+        saveThen(d.data(), set.writeToFile, finishFile, done)
+    }
+    return set
 }

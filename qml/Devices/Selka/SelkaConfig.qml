@@ -46,9 +46,7 @@ SelkaConfigForm {
     }
 
     function showWriteError() {
-        JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
-                       "msgDetail": "Не удалось выполнить синхронизацию", "previos": qsTr("<<< Назад"),
-                       "replace": true })
+        JSL.showError("Не удалось выполнить синхронизацию", true)
     }
 
     function endReadFromDevice(ok) {
@@ -57,9 +55,7 @@ SelkaConfigForm {
         JSL_Selka.DATA.syncStop("modbus")
         JSL.ui.previos()
         if (!ok) {
-            JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
-                           "msgDetail": "Не удалось выполнить чтение из устройства", "previos": qsTr("<<< Назад"),
-                           "replace": true })
+            JSL.showError("Не удалось выполнить чтение из устройства", true)
             return
         }
         JSL_Selka.calcDeviceHash()

@@ -6,9 +6,6 @@ var SPMNG = null
 var DATA = null
 var ui = null
 
-var deviceHash = undefined
-var fileHash = undefined
-
 function makeInputs() {
     var d = []
     for (var n = 1; n <= 8; ++n)
@@ -24,69 +21,26 @@ function makeInputs() {
 
 var selkaInputs = { "info": { "version": Qt.application.version }, "data": makeInputs() }
 
-// The hooks outlive the pages: another set's variables are not ours to hash.
-function holdsSelka() {
-    return IoModule.holdsAll(DATA, selkaInputs.data)
-}
+// The hash hooks, the exchanges and the file ends, shared with the other I/O module sets.
+var io = IoModule.moduleSet({
+    "name": "Selka",
+    "deviceGroups": ["Default"],
+    "fileGroups": ["Default"],
+    "variables": selkaInputs.data,
+    "data": function() { return DATA },
+    "ui": function() { return ui }
+})
 
-function isModifiedDevice() {
-    console.log("JSL_Selka isModifiedDevice()")
-    return deviceHash !== DATA.calcHash(["Default"])
-}
-
-function calcDeviceHash() {
-    console.log("JSL_Selka calcDeviceHash()")
-    deviceHash = DATA.calcHash(["Default"])
-}
-
-function isModifiedFile() {
-    console.log("JSL_Selka isModifiedFile()")
-    if (fileHash === undefined || !holdsSelka())
-        return false
-    return fileHash !== DATA.calcHash(["Default"])
-}
-
-function calcFileHash() {
-    console.log("JSL_Selka calcFileHash()")
-    fileHash = DATA.calcHash(["Default"])
-}
-
-function showWait(text) {
-    IoModule.showWait(ui, text)
-}
-
-function readFromDevice(endSync) {
-    IoModule.readFromDevice(DATA, ui, ["Default"], endSync)
-}
-
-function writeToDevice(endSync) {
-    IoModule.writeToDevice(DATA, ui, ["Default"], endSync)
-}
-
-function writeToFile(endSync) {
-    IoModule.writeToFile(DATA, ui, ["Default"], endSync)
-}
-
-function readFromFile(endSync) {
-    IoModule.readFromFile(DATA, ui, ["Default"], endSync)
-}
-
-// A cancelled or failed transfer must not count as saved.
-function endSyncFile(ok) {
-    DATA.syncEnd.disconnect(endSyncFile)
-    if (ok)
-        calcFileHash()
-    ui.previos()
-}
-
-// The page library's writeToFile hook: the save, its wait page left, then done(ok).
-function saveOnClose(done) {
-    IoModule.saveThen(DATA, writeToFile, function(ok) {
-        if (ok)
-            calcFileHash()
-        ui.previos()
-    }, done)
-}
+var isModifiedDevice = io.isModifiedDevice
+var calcDeviceHash = io.calcDeviceHash
+var isModifiedFile = io.isModifiedFile
+var calcFileHash = io.calcFileHash
+var readFromDevice = io.readFromDevice
+var writeToDevice = io.writeToDevice
+var writeToFile = io.writeToFile
+var readFromFile = io.readFromFile
+var endSyncFile = io.endSyncFile
+var saveOnClose = io.saveOnClose
 
 var rows = IoModule.follower()
 

@@ -51,9 +51,7 @@ SelmoConfigDetailForm {
                     current.onActivated()
             })
         } else {
-            JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
-                           "msgDetail": "Не удалось выполнить синхронизацию",
-                           "previos": qsTr("<<< Назад"), "replace": true })
+            JSL.showError("Не удалось выполнить синхронизацию", true)
         }
     }
 

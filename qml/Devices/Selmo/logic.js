@@ -7,9 +7,6 @@ var SPMNG = null
 var DATA = null
 var ui = null
 
-var deviceHash = undefined
-var fileHash = undefined
-
 var deviceGroups = ["Uin", "Filter", "MinMax", "Default"]
 var deviceHashGroups = ["Filter", "MinMax", "Uin", "Default"]
 var fileGroups = ["Uin", "Filter", "MinMax", "Comments", "Default"]
@@ -64,70 +61,28 @@ function makeInputs() {
 
 var selmoInputs = { "info": { "version": Qt.application.version }, "data": makeInputs() }
 
-// Whether DATA holds this set's variables: the hooks outlive the pages, and another
-// set's variables must not be hashed as ours.
-function holdsSelmo() {
-    return IoModule.holdsAll(DATA, selmoInputs.data)
-}
+// The hash hooks, the exchanges and the file ends, shared with the other I/O module sets.
+var io = IoModule.moduleSet({
+    "name": "Selmo",
+    "deviceGroups": deviceGroups,
+    "deviceHashGroups": deviceHashGroups,
+    "fileHashGroups": fileHashGroups,
+    "fileGroups": fileGroups,
+    "variables": selmoInputs.data,
+    "data": function() { return DATA },
+    "ui": function() { return ui }
+})
 
-function isModifiedDevice() {
-    console.log("JSL_Selmo isModifiedDevice()")
-    return deviceHash === undefined || deviceHash !== DATA.calcHash(deviceHashGroups)
-}
-
-function calcDeviceHash() {
-    console.log("JSL_Selmo calcDeviceHash()")
-    deviceHash = DATA.calcHash(deviceHashGroups)
-}
-
-function isModifiedFile() {
-    console.log("JSL_Selmo isModifiedFile()")
-    if (fileHash === undefined || !holdsSelmo())
-        return false
-    return fileHash !== DATA.calcHash(fileHashGroups)
-}
-
-function calcFileHash() {
-    console.log("JSL_Selmo calcFileHash()")
-    fileHash = DATA.calcHash(fileHashGroups)
-}
-
-function showWait(text) {
-    IoModule.showWait(ui, text)
-}
-
-function readFromDevice(endSync) {
-    IoModule.readFromDevice(DATA, ui, deviceGroups, endSync)
-}
-
-function writeToDevice(endSync) {
-    IoModule.writeToDevice(DATA, ui, deviceGroups, endSync)
-}
-
-function writeToFile(endSync) {
-    IoModule.writeToFile(DATA, ui, fileGroups, endSync)
-}
-
-function readFromFile(endSync) {
-    IoModule.readFromFile(DATA, ui, fileGroups, endSync)
-}
-
-// A cancelled or failed save must not count as saved: the hash is renewed on success only.
-function endSyncFile(ok) {
-    DATA.syncEnd.disconnect(endSyncFile)
-    if (ok)
-        calcFileHash()
-    ui.previos()
-}
-
-// The page library's writeToFile hook: the save, its wait page left, then done(ok).
-function saveOnClose(done) {
-    IoModule.saveThen(DATA, writeToFile, function(ok) {
-        if (ok)
-            calcFileHash()
-        ui.previos()
-    }, done)
-}
+var isModifiedDevice = io.isModifiedDevice
+var calcDeviceHash = io.calcDeviceHash
+var isModifiedFile = io.isModifiedFile
+var calcFileHash = io.calcFileHash
+var readFromDevice = io.readFromDevice
+var writeToDevice = io.writeToDevice
+var writeToFile = io.writeToFile
+var readFromFile = io.readFromFile
+var endSyncFile = io.endSyncFile
+var saveOnClose = io.saveOnClose
 
 var rows = IoModule.follower()
 

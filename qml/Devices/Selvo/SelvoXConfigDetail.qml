@@ -35,9 +35,7 @@ SelvoXConfigDetailForm {
     function endSyncToDevice(ok) {
         JSL_Selvo.DATA.syncEnd.disconnect(endSyncToDevice)
         if (!ok) {
-            JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
-                           "msgDetail": "Не удалось выполнить синхронизацию",
-                           "previos": qsTr("<<< Назад"), "replace": true })
+            JSL.showError("Не удалось выполнить синхронизацию", true)
             return
         }
         JSL_Selvo.calcDeviceHash()

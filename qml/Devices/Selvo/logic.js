@@ -6,9 +6,6 @@
 var DATA = null
 var ui = null
 
-var deviceHash = undefined
-var fileHash = undefined
-
 // The hash of the device groups depends on this order.
 var deviceGroups = ["Uin 2.1 - 2.8", "Uin 1.1 - 1.4", "Uin 1.5 - 1.8", "Filter", "MinMax"]
 var fileGroups = deviceGroups.concat(["Comments"])
@@ -72,69 +69,26 @@ function makeInputs() {
 
 var selvoxInputs = { "info": { "version": Qt.application.version }, "data": makeInputs() }
 
-// The hooks outlive the pages: another set's variables are not ours to hash.
-function holdsSelvo() {
-    return IoModule.holdsAll(DATA, selvoxInputs.data)
-}
+// The hash hooks, the exchanges and the file ends, shared with the other I/O module sets.
+var io = IoModule.moduleSet({
+    "name": "Selvo",
+    "deviceGroups": deviceGroups,
+    "fileGroups": fileGroups,
+    "variables": selvoxInputs.data,
+    "data": function() { return DATA },
+    "ui": function() { return ui }
+})
 
-function isModifiedDevice() {
-    console.log("JSL_Selvo isModifiedDevice()")
-    return deviceHash === undefined || deviceHash !== DATA.calcHash(deviceGroups)
-}
-
-function calcDeviceHash() {
-    console.log("JSL_Selvo calcDeviceHash()")
-    deviceHash = DATA.calcHash(deviceGroups)
-}
-
-function isModifiedFile() {
-    console.log("JSL_Selvo isModifiedFile()")
-    if (fileHash === undefined || !holdsSelvo())
-        return false
-    return fileHash !== DATA.calcHash(fileGroups)
-}
-
-function calcFileHash() {
-    console.log("JSL_Selvo calcFileHash()")
-    fileHash = DATA.calcHash(fileGroups)
-}
-
-function showWait(text) {
-    IoModule.showWait(ui, text)
-}
-
-function readFromDevice(endSync) {
-    IoModule.readFromDevice(DATA, ui, deviceGroups, endSync)
-}
-
-function writeToDevice(endSync) {
-    IoModule.writeToDevice(DATA, ui, deviceGroups, endSync)
-}
-
-function writeToFile(endSync) {
-    IoModule.writeToFile(DATA, ui, fileGroups, endSync)
-}
-
-function readFromFile(endSync) {
-    IoModule.readFromFile(DATA, ui, fileGroups, endSync)
-}
-
-// A cancelled or failed transfer must not count as saved.
-function endSyncFile(ok) {
-    DATA.syncEnd.disconnect(endSyncFile)
-    if (ok)
-        calcFileHash()
-    ui.previos()
-}
-
-// The page library's writeToFile hook: the save, its wait page left, then done(ok).
-function saveOnClose(done) {
-    IoModule.saveThen(DATA, writeToFile, function(ok) {
-        if (ok)
-            calcFileHash()
-        ui.previos()
-    }, done)
-}
+var isModifiedDevice = io.isModifiedDevice
+var calcDeviceHash = io.calcDeviceHash
+var isModifiedFile = io.isModifiedFile
+var calcFileHash = io.calcFileHash
+var readFromDevice = io.readFromDevice
+var writeToDevice = io.writeToDevice
+var writeToFile = io.writeToFile
+var readFromFile = io.readFromFile
+var endSyncFile = io.endSyncFile
+var saveOnClose = io.saveOnClose
 
 function dsToListModel(model) {
     model.clear()

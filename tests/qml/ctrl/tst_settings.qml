@@ -266,17 +266,6 @@ Item {
             openPage()
             compare(child("languageSource").currentIndex, data.index)
         }
-
-        function test_keyFilePath_data() {
-            return [{ tag: "windows", url: "file:///C:/keys/a.keybin", path: "C:/keys/a.keybin" },
-                    { tag: "unix", url: "file:///home/u/a.keybin", path: "/home/u/a.keybin" },
-                    { tag: "plain", url: "/tmp/a.keybin", path: "/tmp/a.keybin" }]
-        }
-
-        function test_keyFilePath(data) {
-            openPage()
-            compare(page.localPath(data.url), data.path)
-        }
     }
 
     SignalSpy {

@@ -57,12 +57,12 @@ Item {
             RECORDER.clearMemory()
             RECORDER.setRegisters(0x0020, [1, 0, 1, 1, 0, 1, 1, 1])
             RECORDER.setRegisters(0x2000, [20, 150, 240, 3600, 1000, 2000, 3000, 230, 231, 232])
-            JSL_Selka.deviceHash = undefined
-            JSL_Selka.fileHash = undefined
-            JSL_Selvo.deviceHash = undefined
-            JSL_Selvo.fileHash = undefined
-            JSL_Selmo.deviceHash = undefined
-            JSL_Selmo.fileHash = undefined
+            JSL_Selka.io.deviceHash = undefined
+            JSL_Selka.io.fileHash = undefined
+            JSL_Selvo.io.deviceHash = undefined
+            JSL_Selvo.io.fileHash = undefined
+            JSL_Selmo.io.deviceHash = undefined
+            JSL_Selmo.io.fileHash = undefined
             JSL_Gavro.phaseTest = 1
             TOOLS.fileAnswer = ""
             host = createTemporaryObject(hostComponent, root)

@@ -62,8 +62,8 @@ Item {
             RECORDER.clear()
             RECORDER.clearMemory()
             RECORDER.setRegisters(0x0020, [1, 0, 1, 1, 0, 1, 1, 1])
-            JSL_Selka.deviceHash = undefined
-            JSL_Selka.fileHash = undefined
+            JSL_Selka.io.deviceHash = undefined
+            JSL_Selka.io.fileHash = undefined
             TOOLS.fileAnswer = ""
             host = createTemporaryObject(hostComponent, root)
         }

@@ -48,8 +48,8 @@ Item {
             RECORDER.endInCall = false
             RECORDER.clear()
             RECORDER.clearMemory()
-            JSL_Selmo.deviceHash = undefined
-            JSL_Selmo.fileHash = undefined
+            JSL_Selmo.io.deviceHash = undefined
+            JSL_Selmo.io.fileHash = undefined
             TOOLS.fileAnswer = ""
             host = createTemporaryObject(hostComponent, root)
         }

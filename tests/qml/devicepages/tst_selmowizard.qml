@@ -33,8 +33,8 @@ Item {
             RECORDER.endInCall = false
             RECORDER.clear()
             RECORDER.clearMemory()
-            JSL_Selmo.deviceHash = undefined
-            JSL_Selmo.fileHash = undefined
+            JSL_Selmo.io.deviceHash = undefined
+            JSL_Selmo.io.fileHash = undefined
             // Inputs: voltage, current, resistance, discrete, counter, frequency, discrete, voltage.
             RECORDER.setRegisters(0x0010, [1, 2, 3, 4, 5, 6, 4, 1])
             RECORDER.setRegisters(0x0020, [0, 0, 0, 0, 0, 0, 0, 0])

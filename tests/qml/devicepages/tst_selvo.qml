@@ -87,8 +87,8 @@ Item {
             RECORDER.endInCall = false
             RECORDER.clear()
             RECORDER.clearMemory()
-            JSL_Selvo.deviceHash = undefined
-            JSL_Selvo.fileHash = undefined
+            JSL_Selvo.io.deviceHash = undefined
+            JSL_Selvo.io.fileHash = undefined
             TOOLS.fileAnswer = ""
             host = createTemporaryObject(hostComponent, root)
         }
@@ -233,7 +233,7 @@ Item {
             DATA.variable(data.name).value = data.value
             compare(JSL_Selvo.isModifiedFile(), data.file)
             compare(JSL_Selvo.isModifiedDevice(), data.device)
-            JSL_Selvo.deviceHash = undefined
+            JSL_Selvo.io.deviceHash = undefined
             verify(JSL_Selvo.isModifiedDevice())
         }
 
@@ -695,7 +695,7 @@ Item {
         function test_readAndWriteOnTheWire() {
             verify(LINK.start())
             LINK.useModbus()
-            JSL_Selvo.deviceHash = undefined
+            JSL_Selvo.io.deviceHash = undefined
             // 2.1 counter, 1.1 resistance; X1 of input 1.1 = 100.0 (0x42C8 0x0000).
             verify(LINK.setHolding(0x0010, [3, 4, 5, 6, 3, 4, 3, 4, 5, 4, 3, 6, 3, 4, 3, 4]))
             verify(LINK.setHolding(0x0050, [0x42C8, 0]))

@@ -22,6 +22,59 @@ MainWindowCase {
         compare(JSL.quoteTrim(data.input), data.expected)
     }
 
+    // The paths the settings page and the project page take from their file dialogs.
+    function test_localPath_data() {
+        return [
+            { tag: "drive letter", url: "file:///C:/keys/a.keybin", path: "C:/keys/a.keybin" },
+            { tag: "unix", url: "file:///home/u/p.bin", path: "/home/u/p.bin" },
+            { tag: "plain", url: "/tmp/a.keybin", path: "/tmp/a.keybin" },
+            { tag: "url object", url: Qt.resolvedUrl("file:///C:/work/p.bin"), path: "C:/work/p.bin" }
+        ]
+    }
+
+    function test_localPath(data) {
+        compare(JSL.localPath(data.url), data.path)
+    }
+
+    function test_showError_data() {
+        return [
+            { tag: "defaults", texts: undefined, replace: undefined, depth: 1,
+              title: "Внимание", heading: "Ошибка", previos: "<<< Назад" },
+            { tag: "over the page", texts: {}, replace: false, depth: 2,
+              title: "Внимание", heading: "Ошибка", previos: "<<< Назад" },
+            { tag: "own texts", texts: { title: "T", heading: "H", previos: "<<< P" }, replace: true, depth: 1,
+              title: "T", heading: "H", previos: "<<< P" }
+        ]
+    }
+
+    function test_showError(data) {
+        compare(stack.depth, 1)
+        JSL.showError("D", data.replace, data.texts)
+        waitStill()
+        compare(stack.depth, data.depth)
+        var top = stack.currentItem
+        verify(String(top).indexOf("ErrorMsg") === 0, String(top))
+        compare([top.title, top.msgTitle, top.msgDetail, top.previosCaption],
+                [data.title, data.heading, "D", data.previos])
+    }
+
+    // The end handler is connected before the exchange starts: an end within the call
+    // reaches it, with the wait page already over the stack.
+    function test_syncUnderWait() {
+        var connected = []
+        var data = { syncEnd: { connect: function (f) { connected.push(f) } } }
+        var heard = []
+        var end = function (ok) { heard.push([ok, String(stack.currentItem).indexOf("WaitMsg") === 0]) }
+        JSL.syncUnderWait(data, "Подождите", end, function () {
+            compare(connected, [end])
+            connected[0](true)
+        })
+        waitStill()
+        compare(heard, [[true, true]])
+        compare(stack.depth, 2)
+        compare(stack.currentItem.text, "Подождите")
+    }
+
     function test_actualVersion_data() {
         var vesko = DEVICES.devices[4610]          // firmware "2.10", project "4.0"
         var pelno = { actualVersionFW: "5.95", actualGUID: "c21d14c83c564a8b950e0bb5e78bec97", actualVersionSW: "4.12" }

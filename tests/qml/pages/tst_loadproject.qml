@@ -152,16 +152,4 @@ MainWindowCase {
             compare(stack.get(stack.depth - 2), page)
         }
     }
-
-    function test_url_to_path_data() {
-        return [
-            { tag: "drive letter", url: "file:///C:/work/p.bin", path: "C:/work/p.bin" },
-            { tag: "unix", url: "file:///home/u/p.bin", path: "/home/u/p.bin" }
-        ]
-    }
-
-    function test_url_to_path(data) {
-        var page = openProject({})
-        compare(page.urlToPath(data.url), data.path)
-    }
 }

@@ -144,7 +144,8 @@ MainWindowCase {
         compare(urls(), ["qrc:/Home.qml"])
     }
 
-    function openPairing(password) {
+    // The password typed and Enter pressed in its field when `byKeys`, else set and Forward.
+    function openPairing(password, byKeys) {
         var pairing = forwardTo("qrc:/Pairing.qml", { connection: { protocol: "Ethernet", devIP: "10.0.0.8" },
                                                       parameters: { hwType: 4864, uid: "u8" },
                                                       settings: { modbusTcpAccess: 0 },
@@ -152,8 +153,17 @@ MainWindowCase {
         compare(lastCall(TCPMNG, "showPairingCode").args, ["10.0.0.8"])
         mouseClick(pairing.showPasswordBtn)
         compare(TCPMNG.calls.filter(function (c) { return c.name === "showPairingCode" }).length, 2)
-        pairing.password = password
-        mouseClick(control("forwardButton"))
+        if (byKeys) {
+            mouseClick(pairing.passwordField)
+            tryVerify(function () { return pairing.passwordField.activeFocus })
+            for (var i = 0; i < password.length; ++i)
+                keyClick(password.charAt(i))
+            compare(pairing.password, password)
+            keyClick(Qt.Key_Return)
+        } else {
+            pairing.password = password
+            mouseClick(control("forwardButton"))
+        }
         waitStill()
         return stack.currentItem
     }
@@ -161,12 +171,14 @@ MainWindowCase {
     function test_pairing_password_data() {
         return [
             { tag: "typed", password: "00123" },
-            { tag: "empty", password: "" }
+            { tag: "typed, Enter", password: "00123", byKeys: true },
+            { tag: "empty", password: "" },
+            { tag: "empty, Enter", password: "", byKeys: true }
         ]
     }
 
     function test_pairing_password(data) {
-        var progress = openPairing(data.password)
+        var progress = openPairing(data.password, data.byKeys === true)
         verify(String(progress).indexOf("PairingTCPDevice") === 0)
         compare(stack.depth, 2, "the pairing page is replaced")
         compare(progress.message, "Сопряжение с контроллером...")
