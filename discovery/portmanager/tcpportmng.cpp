@@ -17,9 +17,6 @@
 #include <memory>
 
 namespace {
-const QString kError = QStringLiteral("error");
-const QString kErrorDetail = QStringLiteral("errorDetail");
-
 constexpr int ModbusTcpPort = 502;
 constexpr int ClockTimeout = 5000;
 constexpr int ClockRetries = 3;
