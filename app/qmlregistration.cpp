@@ -1,6 +1,7 @@
 #include "qmlregistration.h"
 
 #include "device.h"
+#include "pageproperties.h"
 #include "vcloudmember.h"
 
 #include <QQmlEngine>
@@ -9,6 +10,7 @@
 namespace {
 constexpr const char *OrvixUri = "Orvix";
 constexpr const char *BrantelUri = "Brantel";
+constexpr const char *QuorvelUri = "Quorvel";
 
 bool missing(const char *module, const char *name)
 {
@@ -40,4 +42,14 @@ void registerBrantelSingletons()
                              1, 0, "DUITaskManager");
     qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/vcontrol/Api/API.qml")), BrantelUri, 1, 0,
                              "API");
+}
+
+void registerPageProperties()
+{
+    if (missing(QuorvelUri, "PageProperties")) {
+        qmlRegisterSingletonType<PageProperties>(QuorvelUri, 1, 0, "PageProperties",
+                                                 [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                                                     return new PageProperties(engine);
+                                                 });
+    }
 }

@@ -9,3 +9,7 @@ void registerCloudDevice();
 
 // The QML-file singletons DUITaskManager and API of module Brantel 1.0.
 void registerBrantelSingletons();
+
+// The singleton PageProperties of module Quorvel 1.0, which the page moves of the main
+// window and the page library consult.
+void registerPageProperties();

@@ -4,6 +4,7 @@
 #include "customization.h"
 #include "datasource.h"
 #include "device.h"
+#include "externalurlfilter.h"
 #include "ip4validator.h"
 #include "loadproject.h"
 #include "personalization.h"
@@ -11,6 +12,7 @@
 #include "qmlfileio.h"
 #include "qmlregistration.h"
 #include "qmodbusresponse.h"
+#include "scriptsandbox.h"
 #include "serialportmng.h"
 #include "singleapplication.h"
 #include "tcpportmng.h"
@@ -86,6 +88,9 @@ int quorvelMain(int argc, char *argv[])
         context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString()));
         registerCloudDevice();
         registerBrantelSingletons();
+        registerPageProperties();
+        registerScriptSandbox();
+        ExternalUrlFilter::install();
         context->setContextProperty(QStringLiteral("CUSTOMIZATION"), customization);
 
         engine.load(mainPageUrl());

@@ -1,10 +1,11 @@
 // How long the COM-port scan takes on a silent port: 24 pairs of baud rate and
-// parity, each one try and three retries of 100 ms. The port is a pty that
-// nobody answers on. Prints each scan's time against the budget that the
-// time-outs and retries add up to (9600 ms), and against the limit that adds what
-// the line itself asks: the RTU pause of 3.5 characters before every try (2 ms
-// from 19200 baud on) and an allowance for opening the port (default 10 ms a
-// pair). Exits 1 when a scan goes over that limit.
+// parity, each one try and three retries of 100 ms plus the time the probe and its
+// answer (8 and 7 bytes of 11 bits) take on the line at that speed. The port is a pty
+// that nobody answers on. Prints each scan's time against the budget that the
+// time-outs and retries add up to (9600 ms and the wire times, 12948 ms), and against
+// the limit that adds what the line itself asks: the RTU pause of 3.5 characters
+// before every try (2 ms from 19200 baud on) and an allowance for opening the port
+// (default 10 ms a pair). Exits 1 when a scan goes over that limit.
 //
 // usage: bench_comscan [scans] [allowance-ms-per-pair]
 
@@ -38,14 +39,16 @@ int main(int argc, char *argv[])
     }
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
 
-    constexpr int pairs = 24, tries = 4, timeoutMs = 100;
-    const qint64 budget = qint64(pairs) * tries * timeoutMs;
+    constexpr int pairs = 24, tries = 4, timeoutMs = 100, probeBits = (8 + 7) * 11;
+    qint64 budget = 0;
     double pauses = 0;
-    for (int rate : SerialPortMng::baudRates())
+    for (int rate : SerialPortMng::baudRates()) {
+        budget += 3 * tries * (timeoutMs + (probeBits * 1000 + rate - 1) / rate);
         pauses += 3 * tries * (rate < 19200 ? 3.5 * 11 * 1000 / rate : 2.0);
+    }
     const qint64 limit = budget + qint64(pauses + 0.5) + qint64(pairs) * allowance;
-    std::printf("silent-port scan of %s: budget %lld ms (24 pairs x 4 tries x 100 ms), line pauses %.0f ms, "
-                "limit %lld ms\n",
+    std::printf("silent-port scan of %s: budget %lld ms (24 pairs x 4 tries x 100 ms and the wire time), "
+                "line pauses %.0f ms, limit %lld ms\n",
                 name, static_cast<long long>(budget), pauses, static_cast<long long>(limit));
 
     bool over = false;

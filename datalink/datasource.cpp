@@ -67,6 +67,13 @@ void refuseDescription(int index, const QString &reason)
     qCWarning(lcDataLink).noquote()
             << QStringLiteral("Data description refused: element %1: %2").arg(index).arg(reason);
 }
+
+// An entry that joins although something is wrong with it.
+void warnDescription(int index, const QString &name, const QString &what)
+{
+    qCWarning(lcDataLink).noquote()
+            << QStringLiteral("Data description: element %1 \"%2\": %3").arg(index).arg(name, what);
+}
 } // namespace
 
 DataSource::DataSource(QObject *parent) : QObject(parent), m_factories(builtInFactories()) { }
@@ -161,16 +168,18 @@ bool DataSource::appendFromObj(const QVariantMap &obj)
         // The first definition of a name wins over later calls.
         if (variable(name))
             continue;
-        // Two variables of one name would answer differently by vars and by variable().
-        if (names.contains(name)) {
-            refuseDescription(i, QStringLiteral("the name \"%1\" is given twice").arg(name));
-            return false;
-        }
         const QString error = Variable::descriptionError(description);
         if (!error.isEmpty()) {
             refuseDescription(i, QStringLiteral("\"%1\": %2").arg(name, error));
             return false;
         }
+        // One faulty entry must not empty a whole parameter table: it joins, and says so.
+        if (names.contains(name))
+            warnDescription(i, name, QStringLiteral("the name is given twice in one description; both join"));
+        const QString type =
+                Variable::normalizedTypeName(description.value(QLatin1String("type")).toString());
+        if (Variable::typeId(type) == QMetaType::UnknownType)
+            warnDescription(i, name, QStringLiteral("unknown type \"%1\"; the variable never holds a value").arg(type));
         names.insert(name);
         accepted.append(description);
     }
@@ -278,6 +287,12 @@ void DataSource::resume()
     setIsSuspend(false);
     for (Transport *transport : std::as_const(m_transports))
         transport->resume();
+}
+
+QStringList DataSource::polledNames(const QString &sourceId) const
+{
+    Transport *transport = m_transports.value(sourceId);
+    return transport ? transport->polledNames() : QStringList();
 }
 
 QVariant DataSource::getTransport(const QString &sourceId) const

@@ -61,6 +61,9 @@ public:
     Q_INVOKABLE void syncStop(const QVariant &sourceIds = QVariant());
     Q_INVOKABLE void suspend();
     Q_INVOKABLE void resume();
+    // The variables that the transport of that name reads again and again now, so that a
+    // page that stopped its polling can start the same reads again.
+    Q_INVOKABLE QStringList polledNames(const QString &sourceId) const;
 
     Q_INVOKABLE QVariant getTransport(const QString &sourceId) const;
 

@@ -20,6 +20,7 @@ void FileTransportBase::setFilePath(const QString &path)
 void FileTransportBase::chooseFile(FileChooser::Mode mode, const QString &caption,
                                    const QString &filter)
 {
+    setErrorString(QString());
     m_filePath = FileChooser::choose(mode, caption, m_filePath, filter);
     Q_EMIT lastPathChanged();
 }
@@ -30,8 +31,14 @@ void FileTransportBase::writeAndEnd(const QByteArray &bytes)
     // mid-write must not leave half a file in its place.
     QSaveFile file(m_filePath);
     // QSaveFile opens without a name too: a cancelled dialog is caught here.
-    if (m_filePath.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+    if (m_filePath.isEmpty()) {
         qCWarning(lcDataLink) << "Couldn't open save file.";
+        endSync(false);
+        return;
+    }
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcDataLink) << "Couldn't open save file.";
+        setErrorString(tr("Не удалось сохранить файл %1: %2").arg(m_filePath, file.errorString()));
         endSync(false);
         return;
     }
@@ -39,6 +46,7 @@ void FileTransportBase::writeAndEnd(const QByteArray &bytes)
     if (!writeWhole(file, bytes) || !file.commit()) {
         qCWarning(lcDataLink).noquote() << "Couldn't write save file." << m_filePath
                                         << file.errorString();
+        setErrorString(tr("Не удалось сохранить файл %1: %2").arg(m_filePath, file.errorString()));
         file.cancelWriting();
         endSync(false);
         return;
@@ -51,6 +59,8 @@ bool FileTransportBase::readOrEnd(QByteArray *bytes)
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcDataLink) << "Could not open file:" << m_filePath << "Error:" << file.errorString();
+        if (!m_filePath.isEmpty())
+            setErrorString(tr("Не удалось прочитать файл %1: %2").arg(m_filePath, file.errorString()));
         endSync(false);
         return false;
     }
@@ -64,6 +74,7 @@ bool FileTransportBase::parseOrEnd(const QByteArray &bytes, QJsonDocument *docum
     *document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         qCWarning(lcDataLink).noquote() << "Couldn't parse loaded file. " + error.errorString();
+        setErrorString(tr("Не удалось разобрать файл %1: %2").arg(m_filePath, error.errorString()));
         endSync(false);
         return false;
     }

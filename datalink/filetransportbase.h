@@ -14,6 +14,9 @@ class FileTransportBase : public Transport
 {
     Q_OBJECT
     Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY lastPathChanged)
+    // Why the last sync failed, with the file's own error text; empty after a success or a
+    // cancelled dialog.
+    Q_PROPERTY(QString errorString READ errorString)
 
 public:
     explicit FileTransportBase(QObject *parent = nullptr) : Transport(parent) { }

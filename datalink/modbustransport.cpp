@@ -45,6 +45,21 @@ quint64 valueOf(const QList<quint16> &words, int offset, int count)
     return value;
 }
 
+// Errors of the link itself, as against a device that answered with a refusal.
+bool isLinkFault(QModbusDevice::Error error)
+{
+    switch (error) {
+    case QModbusDevice::ReadError:
+    case QModbusDevice::WriteError:
+    case QModbusDevice::ConnectionError:
+    case QModbusDevice::TimeoutError:
+    case QModbusDevice::ReplyAbortedError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 template<typename To, typename From>
 To bitCast(From from)
 {
@@ -69,6 +84,8 @@ struct ModbusTransport::RegisterBlock
     // When the last request went out; invalid while the block is due at once.
     QElapsedTimer lastRequest;
     int serverAddress = 0;
+    // Its last request failed on the link (or the link could not be made for it).
+    bool linkFailed = false;
 
     int valueCount() const { return int(values.size()); }
     QModbusDataUnit dataUnit() const
@@ -109,11 +126,19 @@ void ModbusTransport::sync(const QStringList &names, bool toDevice)
     }
 
     QList<Variable *> variables;
+    QString unwritten;
     if (DataSource *source = dataSource()) {
         for (const QString &name : names) {
             Variable *variable = source->variable(name);
-            if (variable && !modbusSource(variable).isEmpty())
-                variables.append(variable);
+            if (!variable || modbusSource(variable).isEmpty())
+                continue;
+            // Of a type nobody knows it never holds a value: a write would send a made-up 0.
+            if (toDevice && variable->dataType() == QMetaType::UnknownType) {
+                unwritten = QStringLiteral("Variable %1 of an unknown type is not written").arg(name);
+                qCWarning(lcDataLink).noquote() << unwritten;
+                continue;
+            }
+            variables.append(variable);
         }
     }
     std::stable_sort(variables.begin(), variables.end(), [](const Variable *a, const Variable *b) {
@@ -122,21 +147,14 @@ void ModbusTransport::sync(const QStringList &names, bool toDevice)
     });
     for (Variable *variable : std::as_const(variables))
         placeVariable(variable, toDevice);
-    m_exchangeOpen = true;
+    if (m_exchange == Exchange::Idle)
+        m_exchange = Exchange::Open;
+    if (!unwritten.isEmpty())
+        noteFailure(unwritten);
 
     if (!m_client)
         createClient();
-    switch (m_client->state()) {
-    case QModbusDevice::ConnectedState:
-        work();
-        break;
-    case QModbusDevice::ConnectingState:
-        // The connection under way serves these blocks too; a second one would log in
-        // and start a work cycle twice.
-        break;
-    default:
-        connectClient();
-    }
+    work();
 }
 
 void ModbusTransport::syncStop()
@@ -154,6 +172,22 @@ void ModbusTransport::suspend()
 void ModbusTransport::resume()
 {
     m_suspended = false;
+}
+
+QStringList ModbusTransport::polledNames() const
+{
+    QStringList names;
+    if (m_minPeriod == NoPeriod)
+        return names;
+    for (const BlockPointer &block : m_readBlocks) {
+        if (block->period == NoPeriod)
+            continue;
+        for (const QString &name : std::as_const(block->names)) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return names;
 }
 
 QVariantMap ModbusTransport::modbusSource(const Variable *variable)
@@ -338,10 +372,7 @@ void ModbusTransport::connectClient()
     m_inConnectCall = false;
     if (!started) {
         m_connecting = false;
-        setErrorString(QStringLiteral("Connect failed: ") + m_client->errorString());
-        qCWarning(lcDataLink).noquote() << errorString();
-        noteFailure(errorString());
-        finishIfIdle();
+        linkFailed(QStringLiteral("Connect failed: ") + m_client->errorString(), m_client->error());
     }
 }
 
@@ -373,10 +404,23 @@ void ModbusTransport::connectionFailed(quint64 attempt)
 {
     if (attempt != m_epoch)
         return;
-    if (errorString().isEmpty())
-        setErrorString(QStringLiteral("Connect failed: ") + m_client->errorString());
-    qCWarning(lcDataLink).noquote() << errorString();
-    noteFailure(errorString());
+    linkFailed(errorString().isEmpty() ? QStringLiteral("Connect failed: ") + m_client->errorString() : errorString(),
+               m_client->error());
+}
+
+void ModbusTransport::linkFailed(const QString &text, int code)
+{
+    qCDebug(lcDataLink).noquote() << text;
+    // Nothing that waits got through: each variable says why.
+    for (const QList<BlockPointer> *blocks : { &m_readBlocks, &m_writeBlocks }) {
+        const bool write = blocks == &m_writeBlocks;
+        for (const BlockPointer &block : *blocks) {
+            if (!m_pendingByBlock.contains(block.get()))
+                failBlock(block.get(), write, text, code, true);
+        }
+    }
+    setErrorString(text);
+    noteFailure(text);
     finishIfIdle();
 }
 
@@ -396,7 +440,7 @@ void ModbusTransport::login()
     bool isNumber = false;
     const qint64 password = stored.toLongLong(&isNumber);
     if (!isNumber || password < 0) {
-        loginFailed(tr("Требуется сопряжение с контроллером."));
+        loginFailed(tr("Требуется сопряжение с контроллером."), QModbusDevice::NoError);
         return;
     }
 
@@ -404,7 +448,7 @@ void ModbusTransport::login()
     QModbusReply *reply = m_client->sendRawRequest(
             QModbusRequest(QModbusPdu::ReadBlock, ChallengeRegister, quint16(2)), 0);
     if (!reply) {
-        loginFailed(tr("Ошибка запроса авторизации. %1").arg(m_client->errorString()));
+        loginFailed(tr("Ошибка запроса авторизации. %1").arg(m_client->errorString()), m_client->error());
         return;
     }
     const quint64 epoch = m_epoch;
@@ -420,7 +464,7 @@ void ModbusTransport::challengeAnswered(QModbusReply *reply, quint64 epoch, quin
         return;
     const QByteArray data = reply->rawResult().data();
     if (reply->error() != QModbusDevice::NoError || data.size() != 5) {
-        loginFailed(tr("Ошибка запроса авторизации. %1").arg(reply->errorString()));
+        loginFailed(tr("Ошибка запроса авторизации. %1").arg(reply->errorString()), reply->error());
         return;
     }
     // Byte 0 is the byte count; the challenge follows, least significant byte first.
@@ -429,7 +473,7 @@ void ModbusTransport::challengeAnswered(QModbusReply *reply, quint64 epoch, quin
     QModbusReply *answer =
             m_client->sendRawRequest(QModbusRequest(QModbusPdu::FileFunction, LoginSubFunction, hash), 0);
     if (!answer) {
-        loginFailed(tr("Ошибка запроса авторизации. %1").arg(m_client->errorString()));
+        loginFailed(tr("Ошибка запроса авторизации. %1").arg(m_client->errorString()), m_client->error());
         return;
     }
     connect(answer, &QModbusReply::finished, this, [this, answer, epoch] { loginAnswered(answer, epoch); },
@@ -442,18 +486,28 @@ void ModbusTransport::loginAnswered(QModbusReply *reply, quint64 epoch)
     if (epoch != m_epoch)
         return;
     if (reply->error() != QModbusDevice::NoError) {
-        loginFailed(tr("Ошибка запроса авторизации. %1").arg(reply->errorString()));
+        loginFailed(tr("Ошибка запроса авторизации. %1").arg(reply->errorString()), reply->error());
         return;
     }
     m_loggingIn = false;
     work();
 }
 
-void ModbusTransport::loginFailed(const QString &text)
+void ModbusTransport::loginFailed(const QString &text, QModbusDevice::Error error)
 {
+    m_loggingIn = false;
+    if (isLinkFault(error)) {
+        // The link failed under the login: like a connection that could not be made. The
+        // next cycle of a polling connects and logs in anew.
+        ++m_epoch;
+        m_client->disconnectDevice();
+        linkFailed(text, error);
+        return;
+    }
     qCWarning(lcDataLink).noquote() << text;
-    // The link is closed, so that the next synchronisation connects and logs in anew
-    // instead of talking on a connection the controller did not accept.
+    // Refused, or not paired: it would be refused again. The link is closed, so that the
+    // next synchronisation connects and logs in anew instead of talking on a connection
+    // the controller did not accept.
     clear();
     setErrorString(text);
     endSync(false);
@@ -461,10 +515,22 @@ void ModbusTransport::loginFailed(const QString &text)
 
 void ModbusTransport::work()
 {
-    // Until the login is through, the blocks wait; its end runs the cycle.
-    if (!m_client || m_loggingIn)
+    if (!m_client)
         return;
+    // Until the connection and the login are through, the blocks wait; their end runs the
+    // cycle. A link never made, or lost, is made by the cycle that finds it so.
+    if ((!m_readBlocks.isEmpty() || !m_writeBlocks.isEmpty()) && !m_connecting && !m_loggingIn) {
+        if (m_client->state() == QModbusDevice::ConnectedState)
+            sendDueBlocks();
+        else if (m_client->state() == QModbusDevice::UnconnectedState)
+            connectClient();
+    }
+    armPollTimer();
+    finishIfIdle();
+}
 
+void ModbusTransport::sendDueBlocks()
+{
     const QList<BlockPointer> readBlocks = m_readBlocks;
     for (const BlockPointer &block : readBlocks) {
         if (block->period != NoPeriod && block->lastRequest.isValid()
@@ -478,10 +544,6 @@ void ModbusTransport::work()
         if (!m_pendingByBlock.contains(block.get()))
             sendBlock(block, true);
     }
-
-    if (m_minPeriod != NoPeriod && !m_suspended && !m_pollTimer.isActive())
-        m_pollTimer.start(m_minPeriod);
-    finishIfIdle();
 }
 
 bool ModbusTransport::sendBlock(const BlockPointer &block, bool write)
@@ -500,9 +562,12 @@ bool ModbusTransport::sendBlock(const BlockPointer &block, bool write)
         reply = m_client->sendReadRequest(block->dataUnit(), block->serverAddress);
     }
     if (!reply) {
-        // The block stays and goes out with the next cycle.
+        // The block stays and goes out with the next cycle; one warning per exchange.
         setErrorString(QStringLiteral("Read error: ") + m_client->errorString());
-        qCWarning(lcDataLink).noquote() << errorString();
+        if (m_exchange == Exchange::Open)
+            qCWarning(lcDataLink).noquote() << errorString();
+        else
+            qCDebug(lcDataLink).noquote() << errorString();
         noteFailure(errorString());
         return false;
     }
@@ -549,7 +614,8 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
 
     if (write)
         m_writeBlocks.removeOne(block);
-    else if (block->period == NoPeriod)
+    // While polling, what a lost link kept from being read is read once it is back.
+    else if (block->period == NoPeriod && !(block->linkFailed && polling()))
         m_readBlocks.removeOne(block);
     finishIfIdle();
 }
@@ -565,8 +631,14 @@ void ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
     const QString errorText = error == QModbusDevice::ProtocolError
             ? reply->errorString() + QString::number(exceptionCode)
             : reply->errorString();
-    if (error != QModbusDevice::NoError)
+    if (error != QModbusDevice::NoError) {
+        // The reply's own error: the client's holds nothing after a time-out.
+        failBlock(block, write, errorText, error == QModbusDevice::ProtocolError ? exceptionCode : int(error),
+                  isLinkFault(error));
         noteFailure(errorText);
+        return;
+    }
+    block->linkFailed = false;
 
     QList<quint16> words;
     const QModbusDataUnit unit = reply->result();
@@ -589,27 +661,38 @@ void ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
             offset += size;
             continue;
         }
-        if (error != QModbusDevice::NoError) {
-            // The reply's own error: the client's holds nothing after a time-out.
-            variable->setErrorString(errorText);
-            variable->setError(error == QModbusDevice::ProtocolError ? exceptionCode : int(error));
+        // Code 0 with the text: the error of the last exchange is gone, and the pages
+        // bound to it hear so.
+        variable->setErrorString(QString());
+        variable->setError(0);
+        if (write) {
+            Q_EMIT variable->valueChange(variable->value());
         } else {
-            // Code 0 with the text: the error of the last exchange is gone, and the pages
-            // bound to it hear so.
-            variable->setErrorString(QString());
-            variable->setError(0);
-            if (write) {
+            const QVariant before = variable->value();
+            if (!decodeValue(variable, words, offset))
+                noteFailure(QStringLiteral("short answer for ") + variable->objectName());
+            else if (variable->value() != before)
                 Q_EMIT variable->valueChange(variable->value());
-            } else {
-                const QVariant before = variable->value();
-                if (!decodeValue(variable, words, offset))
-                    noteFailure(QStringLiteral("short answer for ") + variable->objectName());
-                else if (variable->value() != before)
-                    Q_EMIT variable->valueChange(variable->value());
-            }
         }
         offset += size;
         setErrorString(variable->errorString());
+    }
+}
+
+void ModbusTransport::failBlock(RegisterBlock *block, bool write, const QString &text, int code, bool linkFault)
+{
+    block->linkFailed = linkFault;
+    DataSource *source = dataSource();
+    for (const QString &name : std::as_const(block->names)) {
+        Variable *variable = source ? source->variable(name) : nullptr;
+        if (!variable)
+            continue;
+        variable->setErrorString(text);
+        variable->setError(code);
+        // A polled value that could not be read no longer shows what the device holds.
+        if (!write && block->period != NoPeriod)
+            variable->setValid(false);
+        setErrorString(text);
     }
 }
 
@@ -617,24 +700,75 @@ void ModbusTransport::noteFailure(const QString &text)
 {
     // The first failure says most; the transport's error text is overwritten by each
     // variable handled after it.
-    if (!m_exchangeFailed)
+    if (m_exchange == Exchange::Open) {
+        m_exchange = Exchange::Failing;
         m_exchangeError = text;
-    m_exchangeFailed = true;
+    }
+}
+
+bool ModbusTransport::polling() const
+{
+    return m_minPeriod != NoPeriod && !m_suspended;
+}
+
+bool ModbusTransport::linkDown() const
+{
+    const auto failed = [](const BlockPointer &block) { return block->linkFailed; };
+    return std::any_of(m_readBlocks.cbegin(), m_readBlocks.cend(), failed)
+            || std::any_of(m_writeBlocks.cbegin(), m_writeBlocks.cend(), failed);
+}
+
+void ModbusTransport::armPollTimer()
+{
+    if (polling() && !m_pollTimer.isActive())
+        m_pollTimer.start(m_minPeriod);
 }
 
 void ModbusTransport::finishIfIdle()
 {
-    if (!m_exchangeOpen || m_connecting || m_loggingIn || !m_pendingByBlock.isEmpty())
+    if (m_exchange == Exchange::Idle || m_connecting || m_loggingIn)
         return;
-    if (m_minPeriod != NoPeriod && !m_suspended)
+    if (polling()) {
+        // Polling has no end of its own. What the pages hear of it is the link: lost while
+        // any block's last request failed on it, back once none does.
+        // A write that a lost link kept back must not go out long after it was reported
+        // failed; what is read is read once the link is back, as the first read would
+        // have been.
+        m_writeBlocks.removeIf([this](const BlockPointer &block) {
+            return block->linkFailed && !m_pendingByBlock.contains(block.get());
+        });
+        const bool down = linkDown();
+        if (down && m_exchange != Exchange::LinkDown)
+            reportLinkDown();
+        else if (!down && m_exchange == Exchange::LinkDown)
+            reportLinkUp();
         return;
-    endExchange(!m_exchangeFailed);
+    }
+    if (!m_pendingByBlock.isEmpty())
+        return;
+    endExchange(m_exchange == Exchange::Open);
+}
+
+void ModbusTransport::reportLinkDown()
+{
+    m_exchange = Exchange::LinkDown;
+    m_exchangeError.clear();
+    // Once per outage: the cycles after it try again without a word.
+    qCWarning(lcDataLink).noquote() << "Modbus link lost, polling goes on:" << errorString();
+    endSync(false);
+}
+
+void ModbusTransport::reportLinkUp()
+{
+    m_exchange = Exchange::Open;
+    qCInfo(lcDataLink).noquote() << "Modbus link is back";
+    endSync(true);
 }
 
 void ModbusTransport::endExchange(bool ok)
 {
-    m_exchangeOpen = false;
-    m_exchangeFailed = false;
+    m_exchange = Exchange::Idle;
+    m_pollTimer.stop();
     const QString failure = std::exchange(m_exchangeError, QString());
     // Nothing is in flight, so what is left of the exchange could not be sent. It must not
     // go out later, long after its end was reported: a stale write least of all. Periodic
@@ -653,8 +787,7 @@ void ModbusTransport::clear()
     ++m_epoch;
     m_minPeriod = NoPeriod;
     m_pollTimer.stop();
-    m_exchangeOpen = false;
-    m_exchangeFailed = false;
+    m_exchange = Exchange::Idle;
     m_exchangeError.clear();
     m_connecting = false;
     m_loggingIn = false;

@@ -50,6 +50,7 @@ public:
     void syncStop() override;
     void suspend() override;
     void resume() override;
+    QStringList polledNames() const override;
 
     // Seam: the response time-outs and resends used from the next connection attempt on.
     void setLinkTiming(int serialTimeoutMs, int networkTimeoutMs, int retries);
@@ -74,19 +75,32 @@ private:
     struct RegisterBlock;
     using BlockPointer = std::shared_ptr<RegisterBlock>;
 
+    // Where the synchronisations stand. Idle: none waits for its end. Open: one does, and
+    // nothing of it failed. Failing: one does, and a step of it failed. LinkDown: polling
+    // goes on after a lost link was reported, and the link's return is reported next.
+    enum class Exchange { Idle, Open, Failing, LinkDown };
+
     void placeVariable(Variable *variable, bool toDevice);
     void createClient();
     void connectClient();
     void connectionFailed(quint64 attempt);
+    void linkFailed(const QString &text, int code);
     void login();
     void challengeAnswered(QModbusReply *reply, quint64 epoch, quint32 password);
     void loginAnswered(QModbusReply *reply, quint64 epoch);
-    void loginFailed(const QString &text);
+    void loginFailed(const QString &text, QModbusDevice::Error error);
+    void sendDueBlocks();
     bool sendBlock(const BlockPointer &block, bool write);
     void answerArrived(QModbusReply *reply, bool write);
     void applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write);
+    void failBlock(RegisterBlock *block, bool write, const QString &text, int code, bool linkFault);
     void noteFailure(const QString &text);
+    bool polling() const;
+    bool linkDown() const;
+    void armPollTimer();
     void finishIfIdle();
+    void reportLinkDown();
+    void reportLinkUp();
     void endExchange(bool ok);
     void clear();
 
@@ -106,9 +120,9 @@ private:
     bool m_suspended = false;
 
     // One exchange runs from a synchronisation to its syncEnd; later synchronisations
-    // join it, and it fails when any of its steps failed.
-    bool m_exchangeOpen = false;
-    bool m_exchangeFailed = false;
+    // join it, and it fails when any of its steps failed. While it polls it has no end of
+    // its own: a lost link ends it with false, and the link's return with true.
+    Exchange m_exchange = Exchange::Idle;
     QString m_exchangeError;
     bool m_connecting = false;
     bool m_inConnectCall = false;

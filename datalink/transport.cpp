@@ -28,6 +28,11 @@ void Transport::suspend() { }
 
 void Transport::resume() { }
 
+QStringList Transport::polledNames() const
+{
+    return {};
+}
+
 void Transport::endSync(bool ok)
 {
     if (m_dataSource)

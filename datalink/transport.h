@@ -42,6 +42,9 @@ public:
     virtual void suspend();
     virtual void resume();
 
+    // The variables it reads again and again now; none when it polls nothing.
+    virtual QStringList polledNames() const;
+
 protected:
     // Emits the data source's syncEnd(ok).
     void endSync(bool ok);

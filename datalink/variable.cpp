@@ -276,11 +276,7 @@ QString Variable::descriptionError(const QJsonObject &description)
     const QJsonValue type = description.value(QLatin1String("type"));
     if (!type.isString() || type.toString().isEmpty())
         return QStringLiteral("\"type\" is missing or empty");
-
-    // A variable of a type the registry does not know could never hold a value.
-    const QString normalized = normalizedTypeName(type.toString());
-    if (typeId(normalized) == QMetaType::UnknownType)
-        return QStringLiteral("unknown type \"%1\"").arg(normalized);
+    // A type the registry does not know is no error: the variable gets data type 0.
     return QString();
 }
 

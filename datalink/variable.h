@@ -48,6 +48,7 @@ public:
     // The type id of a normalised name, 0 when the type registry does not know it.
     static int typeId(const QString &normalizedName);
     // Why a named description cannot become a variable (its source or type); empty when it can.
+    // A type name the registry does not know is accepted and gives data type 0.
     static QString descriptionError(const QJsonObject &description);
     // Takes name, type, source, group and the further attributes of a checked description;
     // the initial "value" is left to the caller.

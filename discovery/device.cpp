@@ -5,6 +5,7 @@
 #include "discoverylogging.h"
 #include "hmitrigger.h"
 #include "processglobals.h"
+#include "scriptwatchdog.h"
 #include "vftransport.h"
 
 #include <QDir>
@@ -498,7 +499,7 @@ void Device::loadHMITriggers(const QJsonObject &triggers)
 {
     for (auto it = triggers.constBegin(); it != triggers.constEnd(); ++it) {
         const QString expression = it.value().toObject().value(QLatin1String("expression")).toString();
-        auto *trigger = new HmiTrigger(expression, this);
+        auto *trigger = new HmiTrigger(expression, this, it.key());
         m_triggers.insert(QStringLiteral("%1/%2/%3").arg(project()).arg(m_hmiIndex).arg(it.key()), trigger);
     }
 }
@@ -521,6 +522,12 @@ void Device::setHmiResource(const QJsonObject &resource)
 
 void Device::setDUIProject(const QByteArray &newDui)
 {
+    // The triggers of the description before follow variables and run on every change of
+    // them; a new description starts without them.
+    for (HmiTrigger *trigger : std::as_const(m_triggers))
+        trigger->release();
+    m_triggers.clear();
+
     // The description comes from the pages, not from a device program: no solution load.
     const QString previousProject = project();
     m_projectUid.clear();
@@ -678,6 +685,16 @@ void Device::onHeartbeat(const QString &connectionUid, bool viable, const QStrin
 HmiTrigger *Device::createHmiTrigger(const QString &expression)
 {
     return new HmiTrigger(expression, this);
+}
+
+QJSValue Device::runScript(const QJSValue &script, const QString &what)
+{
+    if (!script.isCallable())
+        return QJSValue();
+    ScriptWatchdog *watchdog = ScriptWatchdog::of(qjsEngine(this));
+    if (!watchdog)
+        return script.call();
+    return watchdog->run([&script] { return script.call(); }, what);
 }
 
 Variable *Device::hmiVariable(const QString &id) const

@@ -3,12 +3,14 @@
 #include "datasource.h"
 #include "device.h"
 #include "discoverylogging.h"
+#include "scriptwatchdog.h"
 
 #include <QJSEngine>
 #include <QRegularExpression>
 
-HmiTrigger::HmiTrigger(const QString &expression, Device *device) : QObject(device)
+HmiTrigger::HmiTrigger(const QString &expression, Device *device, const QString &id) : QObject(device)
 {
+    setObjectName(id);
     // Only the engine that already shows the device to the pages may run its scripts.
     QJSEngine *engine = device ? qjsEngine(device) : nullptr;
     const QString text = expression.isEmpty() ? QStringLiteral("0") : expression;
@@ -31,7 +33,10 @@ HmiTrigger::HmiTrigger(const QString &expression, Device *device) : QObject(devi
 
         QString body = text;
         body.replace(QStringLiteral("DATA.variable(\""), QStringLiteral("device.hmiVariable(\""));
-        m_function = engine->evaluate(QStringLiteral("(device)=>{return %1;}").arg(body), QString(), 1);
+        // An expression can close the function early and run code of its own right here.
+        const QString code = QStringLiteral("(device)=>{return %1;}").arg(body);
+        m_watchdog = ScriptWatchdog::of(engine);
+        m_function = m_watchdog->run([engine, &code] { return engine->evaluate(code, QString(), 1); }, label());
         if (m_function.isError()) {
             qCWarning(lcDiscovery).noquote()
                     << tr("Ошибка компиляции кода javascript")
@@ -42,10 +47,28 @@ HmiTrigger::HmiTrigger(const QString &expression, Device *device) : QObject(devi
     calculate();
 }
 
+QString HmiTrigger::label() const
+{
+    return objectName().isEmpty() ? QStringLiteral("trigger") : QStringLiteral("trigger ") + objectName();
+}
+
+void HmiTrigger::release()
+{
+    // Bindings may still hold the object until it is gone; it stops taking part at once.
+    m_released = true;
+    m_function = QJSValue();
+    deleteLater();
+}
+
 HmiTrigger *HmiTrigger::calculate()
 {
+    if (m_released)
+        return this;
     // A script exception comes back as the error value, never as a C++ exception.
-    m_result = m_function.isCallable() ? m_function.call({ m_deviceValue }) : QJSValue();
+    if (m_function.isCallable() && m_watchdog)
+        m_result = m_watchdog->run([this] { return m_function.call({ m_deviceValue }); }, label());
+    else
+        m_result = QJSValue();
     Q_EMIT resultChanged();
     return this;
 }

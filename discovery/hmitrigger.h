@@ -2,9 +2,11 @@
 
 #include <QJSValue>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 
 class Device;
+class ScriptWatchdog;
 
 // One JavaScript expression of a DUI description, evaluated with its device in the
 // script engine of the pages that use that device; pages bind to its result.
@@ -14,12 +16,16 @@ class HmiTrigger : public QObject
     Q_PROPERTY(QJSValue result READ result NOTIFY resultChanged FINAL)
 
 public:
-    HmiTrigger(const QString &expression, Device *device);
+    // `id` names the trigger in the log (its objectName); a trigger made by the pages has none.
+    HmiTrigger(const QString &expression, Device *device, const QString &id = QString());
 
     QJSValue result() const { return m_result; }
 
     // Evaluates the expression again and gives the trigger itself.
     Q_INVOKABLE HmiTrigger *calculate();
+
+    // Stops following variables and evaluating, and deletes the trigger later.
+    void release();
 
 Q_SIGNALS:
     void resultChanged();
@@ -29,7 +35,11 @@ private Q_SLOTS:
     void calculate(const QVariant &);
 
 private:
+    QString label() const;
+
+    QPointer<ScriptWatchdog> m_watchdog;
     QJSValue m_result;
     QJSValue m_function;
     QJSValue m_deviceValue;
+    bool m_released = false;
 };

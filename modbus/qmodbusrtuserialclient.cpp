@@ -101,11 +101,22 @@ void QModbusRtuSerialClientPrivate::setup()
     sendTimer = new QTimer(q);
     sendTimer->setSingleShot(true);
     sendTimer->setTimerType(Qt::PreciseTimer);
-    serialPort = new QSerialPort(q);
 
     QObject::connect(responseTimer, &QModbusRtu::Timer::timeout, q,
                      [this](int timerId) { onResponseTimeout(timerId); });
     QObject::connect(sendTimer, &QTimer::timeout, q, [this] { processQueue(); });
+    setSerialPort(new QSerialPort(q));
+}
+
+void QModbusRtuSerialClientPrivate::setSerialPort(QSerialPort *port)
+{
+    Q_Q(QModbusRtuSerialClient);
+    if (serialPort) {
+        serialPort->disconnect(q);
+        delete serialPort;
+    }
+    serialPort = port;
+    serialPort->setParent(q);
     QObject::connect(serialPort, &QSerialPort::readyRead, q, [this] { onReadyRead(); });
     QObject::connect(serialPort, &QSerialPort::aboutToClose, q, [this] { responseTimer->stop(); });
     QObject::connect(serialPort, &QSerialPort::bytesWritten, q,
@@ -158,6 +169,9 @@ void QModbusRtuSerialClientPrivate::processQueue()
         scheduleNextRequest(interFrameDelayMilliseconds);
         return;
     }
+    // Counted from the hand-over: a driver that never reports the bytes written (a held
+    // handshake line, a wedged adapter) must not hold this request and all behind it.
+    head.timerId = responseTimer->start(responseTimeoutDuration);
     qCDebug(QT_MODBUS) << "(RTU client) Sent Serial PDU:" << head.requestPdu;
     qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Sent Serial ADU: 0x" + head.adu.toHex();
 }
@@ -175,6 +189,7 @@ void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
 
     if (head.reply && head.reply->type() == QModbusReply::Broadcast) {
         // Nobody answers a broadcast: give the servers time to act on it.
+        responseTimer->stop();
         transferState = Processing;
         const QModbusQueueElement element = queue.dequeue();
         const QPointer<QModbusRtuSerialClient> guard(q);
@@ -185,6 +200,7 @@ void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
         scheduleNextRequest(turnaroundDelay);
         return;
     }
+    // Counted again from here, so that a slow write does not eat into the answer's time.
     head.timerId = responseTimer->start(responseTimeoutDuration);
 }
 
@@ -331,10 +347,51 @@ void QModbusRtuSerialClientPrivate::onError(QSerialPort::SerialPortError error)
     qCDebug(QT_MODBUS) << "(RTU client) QSerialPort error:" << error
                        << (serialPort ? serialPort->errorString() : QString());
 
-    if (const auto fault = QModbusRtu::serialFault(error))
-        q->setError(QModbusRtuSerialClient::tr(fault->text), fault->error);
-    else
+    const auto fault = QModbusRtu::serialFault(error);
+    if (!fault) {
         qCDebug(QT_MODBUS) << "(RTU client) Unhandled QSerialPort error" << error;
+        return;
+    }
+    const QString text = QModbusRtuSerialClient::tr(fault->text);
+    q->setError(text, fault->error);
+
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::PermissionError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+        // While open, these mean the adapter is gone or the handle is dead; errors of an
+        // open that failed are reported by open() itself.
+        if (q->state() == QModbusDevice::ConnectedState)
+            failOnPortError(fault->error, text);
+        break;
+    default:
+        break;
+    }
+}
+
+void QModbusRtuSerialClientPrivate::failOnPortError(QModbusDevice::Error error, const QString &text)
+{
+    Q_Q(QModbusRtuSerialClient);
+    const QString port = q->connectionParameter(QModbusDevice::SerialPortNameParameter).toString();
+    const QString detail = QModbusRtuSerialClient::tr("Serial port %1: %2").arg(port, text);
+    qCWarning(QT_MODBUS).noquote() << "(RTU client)" << detail << "- closing the port";
+
+    QQueue<QModbusQueueElement> failed;
+    failed.swap(queue);
+    responseTimer->stop();
+    sendTimer->stop();
+    transferState = Idle;
+    const QPointer<QModbusRtuSerialClient> guard(q);
+    // Closed first, so that whoever hears of a failed request finds the link down.
+    q->close();
+    for (const QModbusQueueElement &element : std::as_const(failed)) {
+        if (!guard)
+            return;
+        if (element.reply)
+            element.reply->setError(error, detail);
+    }
 }
 
 bool QModbusRtuSerialClientPrivate::canMatchRequestAndResponse(const QModbusResponse &response,

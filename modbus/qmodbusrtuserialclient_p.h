@@ -21,6 +21,9 @@ public:
     };
 
     void setup();
+    // The port the client talks through, made its child and listened to; tests hand in a
+    // stand-in that behaves like a wedged driver.
+    void setSerialPort(QSerialPort *port);
     void scheduleNextRequest(int delay);
     void processQueue();
 
@@ -30,6 +33,9 @@ public:
     void processResponseBuffer();
     void onResponseTimeout(int timerId);
     void onError(QSerialPort::SerialPortError error);
+    // The port is gone or broken: every request ends at once with the port's error, and
+    // the port is closed, so that a dead handle neither holds the queue nor spins.
+    void failOnPortError(QModbusDevice::Error error, const QString &text);
 
     bool canMatchRequestAndResponse(const QModbusResponse &response, int sendingServer) const;
     // Whether the buffer starts as the head's answer would: its server, its code.

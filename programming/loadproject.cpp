@@ -93,7 +93,10 @@ QVariantMap LoadProject::projectFile(const QString &filePath)
         const QString address = QSettings().value(QStringLiteral("sourceBinFile")).toString()
                 + QLatin1Char('/') + path;
         VDownloader downloader;
-        if (!downloader.download(address)) {
+        m_download = &downloader;
+        const bool downloaded = downloader.download(address);
+        m_download = nullptr;
+        if (!downloaded) {
             return { { QStringLiteral("error"), 0 },
                      { QStringLiteral("errorDetail"),
                        tr("Ошибка открытия проекта") + QStringLiteral(" - ") + downloader.errorString() } };
@@ -281,6 +284,8 @@ void LoadProject::stopMachines()
 void LoadProject::abortLoad()
 {
     stopMachines();
+    if (m_download)
+        m_download->abort();
 }
 
 void LoadProject::resetCallbacks()

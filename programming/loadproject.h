@@ -10,6 +10,7 @@
 
 class Personalization;
 class QModbusResponse;
+class VDownloader;
 
 // Programming service (context property LOADER): reads a project once and starts one
 // step machine (LoadProjectCtrl) per target, whose reports arrive through its signals.
@@ -56,6 +57,8 @@ private:
     void stopMachines();
 
     QPointer<Personalization> m_person;
+    // The download of projectFile while it runs, so that abortLoad can end it.
+    QPointer<VDownloader> m_download;
     QMap<QString, QByteArray> m_files;
     QByteArray m_code;
     QVariantMap m_configuration;

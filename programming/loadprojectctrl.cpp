@@ -303,7 +303,7 @@ void LoadProjectCtrl::nextStep()
     if (m_programmed)
         checkConnection();
     else if (loader && loader->loadDUIFile())
-        readDeviceFile(QStringLiteral("res/ui.json"));
+        readDeviceDescription();
     else if (loader && !loader->code().isEmpty())
         checkPersonalization();
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -35,13 +36,18 @@ public:
     // Nothing more is sent or reported; the owner deletes the object.
     void stop();
 
+    // The DUI description, "res/ui.json" or else "/ui.json", under one overall deadline.
+    void readDeviceDescription();
     void readDeviceFile(const QString &name);
+    // The cache entry of a digest; empty when the program has no data folder to keep it in.
     static QString duiCacheFilePath(const QByteArray &digest);
 
     static QModbusClient *createClient(const QVariantMap &connection, QObject *parent);
     static void setClientFactory(const ClientFactory &factory);
     // Scales the 1000, 10000 and 30000 ms limits of the reconnection after programming.
     static void setTimeScale(double scale);
+    // The overall deadline of the DUI description read; a negative value restores the real one.
+    static void setDeviceFileDeadline(int ms);
 
 private:
     LoadProject *service() const;
@@ -76,6 +82,9 @@ private:
     void reconnectWhileRestarting();
 
     void onDeviceFileRead(LoadFileFuture *future);
+    // True when the cache holds a sound entry for the digest; a broken one is removed.
+    bool readCachedFile(const QString &name, const QByteArray &digest);
+    void writeCachedFile(const QByteArray &content, const QByteArray &digest);
 
     // Sends one request to serverAddress; the handler gets the reply and deletes it later.
     // A request the client refuses ends the load with the client's error.
@@ -105,4 +114,8 @@ private:
     // The reconnection after programming is bounded from its first attempt on.
     QElapsedTimer m_restartTimer;
     int m_restartLimit = 30000;
+
+    QDeadlineTimer m_deviceFileDeadline { QDeadlineTimer::Forever };
+    QByteArray m_deviceFileText;
+    bool m_deviceFileCached = false;
 };

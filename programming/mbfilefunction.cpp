@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <limits>
+
 MBFileFunction::MBFileFunction(QObject *parent, QModbusClient *client) : QObject(parent), m_client(client) { }
 
 void MBFileFunction::onRequestSent() { }
@@ -30,8 +32,47 @@ void MBFileFunction::setErrorString(const QString &text)
     qDebug() << "QMBFunction::setErrorString" << text;
 }
 
+void MBFileFunction::setDeadline(const QDeadlineTimer &deadline, const QString &text)
+{
+    m_deadlineText = text;
+    if (!m_deadlineTimer) {
+        m_deadlineTimer = new QTimer(this);
+        m_deadlineTimer->setSingleShot(true);
+        connect(m_deadlineTimer, &QTimer::timeout, this, &MBFileFunction::onDeadline);
+    }
+    if (deadline.isForever()) {
+        m_deadlineTimer->stop();
+        return;
+    }
+    m_deadlineTimer->start(int(qBound(qint64(0), deadline.remainingTime(), qint64(std::numeric_limits<int>::max()))));
+}
+
+void MBFileFunction::onDeadline()
+{
+    if (m_ended)
+        return;
+    // The answer in flight, if it ever comes, is nobody's business any more.
+    if (QModbusReply *reply = m_reply) {
+        m_reply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        if (reply->isFinished())
+            reply->deleteLater();
+        else
+            connect(reply, &QModbusReply::finished, reply, &QObject::deleteLater);
+    }
+    m_stoppedByLimit = true;
+    setErrorString(m_deadlineText);
+    onFinishing();
+    finish();
+}
+
 void MBFileFunction::finish()
 {
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (m_deadlineTimer)
+        m_deadlineTimer->stop();
     Q_EMIT complete();
     if (m_autoDelete)
         deleteLater();

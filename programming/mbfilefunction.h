@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -7,6 +8,7 @@
 #include "qmodbusrequest.h"
 
 class QModbusReply;
+class QTimer;
 
 // One file operation of function 0x64 as a chain of requests on a Modbus client; the
 // subclass builds each request and takes each answer.
@@ -29,13 +31,22 @@ public:
     void setServerAddress(int address) { m_serverAddress = address; }
     int errorCode() const { return m_errorCode; }
 
+    // Ends the operation with `text` once the deadline passes, a request in flight or not.
+    void setDeadline(const QDeadlineTimer &deadline, const QString &text);
+    // True when the operation ended at one of its own limits rather than at the device's answer.
+    bool stoppedByLimit() const { return m_stoppedByLimit; }
+
     void sendNext();
 
 Q_SIGNALS:
     void complete();
 
+protected:
+    void setStoppedByLimit() { m_stoppedByLimit = true; }
+
 private:
     void onReplyFinished();
+    void onDeadline();
     void finish();
 
     bool m_autoDelete = false;
@@ -44,4 +55,8 @@ private:
     QModbusReply *m_reply = nullptr;
     QString m_errorString;
     int m_errorCode = 0;
+    QTimer *m_deadlineTimer = nullptr;
+    QString m_deadlineText;
+    bool m_stoppedByLimit = false;
+    bool m_ended = false;
 };

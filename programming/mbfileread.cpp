@@ -59,6 +59,13 @@ bool MBFileRead::processReply(const QByteArray &data)
             setErrorString(QCoreApplication::translate("MBFileRead", "В ответе ошибочный handle"));
             return false;
         }
+        if (m_sizeLimit >= 0 && m_data.size() + n > m_sizeLimit) {
+            // Every answer can carry about 32 KB: a device that never says "last block"
+            // would otherwise grow the program without end.
+            setStoppedByLimit();
+            setErrorString(QCoreApplication::translate("MBFileRead", "Файл %1 слишком большой").arg(m_fileName));
+            return false;
+        }
         m_data.append(data.mid(5, n));
     } else if (!m_finished && ++m_emptyBlocks >= emptyBlockLimit) {
         setErrorString(QCoreApplication::translate("MBFileRead", "Ошибочная длина ответа"));

@@ -17,6 +17,8 @@ public:
     QString fileName() const { return m_fileName; }
     bool digestFirst() const { return m_digestFirst; }
     void setDigestFirst(bool digestFirst) { m_digestFirst = digestFirst; }
+    // A file that grows past this many bytes ends the read with an error; -1: no limit.
+    void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
 
 Q_SIGNALS:
     // A receiver connected directly may clear *mustReadContent to skip the content.
@@ -28,6 +30,7 @@ private:
     quint16 m_handle = 0;
     bool m_finished = false;
     bool m_digestFirst = true;
+    qint64 m_sizeLimit = -1;
     // Empty blocks without the end mark would ask for the same offset for ever.
     int m_emptyBlocks = 0;
 };

@@ -9,11 +9,16 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
 int g_transferTimeout = 60000;
-}
+// Project and update files are a few megabytes; a slow link moves them in a minute or two.
+const int defaultDeadline = 5 * 60 * 1000;
+int g_deadline = defaultDeadline;
+const qint64 bodyLimit = 64 * 1024 * 1024;
+} // namespace
 
 VDownloader::VDownloader(QObject *parent)
     : QObject(parent), m_manager(new QNetworkAccessManager(this))
@@ -30,6 +35,21 @@ int VDownloader::transferTimeout()
 void VDownloader::setTransferTimeout(int ms)
 {
     g_transferTimeout = ms;
+}
+
+int VDownloader::deadline()
+{
+    return g_deadline;
+}
+
+void VDownloader::setDeadline(int ms)
+{
+    g_deadline = ms < 0 ? defaultDeadline : ms;
+}
+
+qint64 VDownloader::sizeLimit()
+{
+    return bodyLimit;
 }
 
 void VDownloader::applyProxySettings()
@@ -55,6 +75,7 @@ QNetworkProxy VDownloader::proxy() const
 bool VDownloader::download(const QString &url)
 {
     m_success = false;
+    m_stopText.clear();
     const QUrl address(url, QUrl::TolerantMode);
     if (!address.scheme().startsWith(QLatin1String("http"))) {
         m_errorString = tr("Ошибка адреса url. Необходимо использовать протокол http(s)");
@@ -72,6 +93,16 @@ bool VDownloader::download(const QString &url)
     connect(reply, &QNetworkReply::readyRead, this, &VDownloader::downloadReadyRead);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(this, &VDownloader::finished, &loop, &QEventLoop::quit);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        bool known = false;
+        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && declared > bodyLimit)
+            stop(tr("Файл слишком большой"));
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, this, [this] { stop(tr("Превышено время загрузки файла")); });
+    deadline.start(g_deadline);
 
     Q_EMIT downloadName(address.fileName(QUrl::FullyDecoded));
     // A reply that ended before the loop runs (a refused proxy, say) has no finished left to quit it.
@@ -83,8 +114,21 @@ bool VDownloader::download(const QString &url)
 
 void VDownloader::downloadReadyRead()
 {
-    if (m_reply)
-        m_buffer.write(m_reply->readAll());
+    if (!m_reply)
+        return;
+    if (m_buffer.size() + m_reply->bytesAvailable() > bodyLimit) {
+        stop(tr("Файл слишком большой"));
+        return;
+    }
+    m_buffer.write(m_reply->readAll());
+}
+
+void VDownloader::stop(const QString &text)
+{
+    if (!m_reply || !m_stopText.isEmpty())
+        return;
+    m_stopText = text;
+    m_reply->abort();
 }
 
 void VDownloader::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
@@ -103,7 +147,15 @@ void VDownloader::downloadFinished()
     if (!reply)
         return;
     // A cancelled or stalled transfer holds only part of the file: never a success.
-    if (reply->error() != QNetworkReply::NoError) {
+    if (m_stopText.isEmpty() && reply->error() == QNetworkReply::NoError
+        && m_buffer.size() + reply->bytesAvailable() > bodyLimit)
+        m_stopText = tr("Файл слишком большой");
+    if (!m_stopText.isEmpty()) {
+        m_errorString = m_stopText;
+        m_success = false;
+        m_buffer.close();
+        m_buffer.setData(QByteArray());
+    } else if (reply->error() != QNetworkReply::NoError) {
         m_errorString = reply->errorString();
         m_success = false;
     } else {

@@ -25,6 +25,12 @@ public:
     // A server that stops sending must not hold the nested loop for ever.
     static int transferTimeout();
     static void setTransferTimeout(int ms);
+    // Nor one that sends a byte now and then: the whole transfer has a deadline too.
+    // A negative value restores the default.
+    static int deadline();
+    static void setDeadline(int ms);
+    // Far above any project file; a larger body ends the transfer with an error.
+    static qint64 sizeLimit();
 
 Q_SIGNALS:
     void progress(qint64 bytesReceived, qint64 bytesTotal);
@@ -39,11 +45,16 @@ public Q_SLOTS:
     void authentication();
 
 private:
+    // Ends the running transfer with text as its error.
+    void stop(const QString &text);
+
     QNetworkAccessManager *m_manager;
     QBuffer m_buffer;
     QPointer<QNetworkReply> m_reply;
     bool m_success = false;
     QString m_errorString;
+    // Set when the transfer was ended here; the reply's own "cancelled" then says less.
+    QString m_stopText;
     int m_proxyMode = 0;
     QString m_proxyHost;
     int m_proxyPort = 0;

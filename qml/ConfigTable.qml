@@ -21,6 +21,8 @@ ConfigTableForm {
     property bool forwardVisible: true
 
     readonly property ListModel tableModel: ListModel {}
+    // The file operation under way is a save.
+    property bool savingFile: false
 
     // Editor kinds by data type: check box, spin box, decimal text field.
     readonly property int checkBoxKind: 0
@@ -218,17 +220,26 @@ ConfigTableForm {
     }
 
     function writeToFile() {
+        page.savingFile = true
         startFileSync(true, "Запись настроек в файл")
     }
 
     function readFromFile() {
+        page.savingFile = false
         if (startFileSync(false, "Чтение настроек из файла"))
             dsToListModel(tableModel)
     }
 
     function endSyncFile(ok) {
         DATA.syncEnd.disconnect(endSyncFile)
-        JSL.ui.previos()
+        // A failed save loses the user's values: say so, with the file's own reason. A
+        // cancelled dialog has none and leaves quietly, as does a failed read.
+        var link = DATA.getTransport("file")
+        var reason = link && link.errorString ? String(link.errorString) : ""
+        if (!ok && page.savingFile && reason !== "")
+            showError(qsTr("Ошибка"), reason, true)
+        else
+            JSL.ui.previos()
     }
 
     title: qsTr("Конфигурирование")

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Orvix 1.0 as Orvix
 import Brantel 1.0 as Brantel
+import Quorvel 1.0
 import "logic.js" as JSL
 
 // Host of the DUI pages. They reach it as `app` and read the members a cloud session
@@ -36,7 +37,9 @@ Page {
     property var selectedItems: []
     property string deviceHash
 
-    property alias stack: stackView
+    // The screens stand on a stack inside the sandbox: a description's script does not
+    // reach the file access, the key store, the loader or the port managers.
+    readonly property StackView stack: sandbox.item
     property alias toast: toastLabel
     property alias group: navigationGroup
     property alias navigation: navigationResource
@@ -245,7 +248,7 @@ Page {
         var configuration = DATA.getTransport("constructorfile")
         if (configuration)
             configuration.duiFile = device.duiFile
-        stackView.push("qrc:/vcontrol/Pages/DUI.qml",
+        stack.push("qrc:/vcontrol/Pages/DUI.qml",
                        { device: device, group: navigationGroup, hmiScreenId: null },
                        StackView.Immediate)
     }
@@ -334,84 +337,88 @@ Page {
         }
     }
 
-    StackView {
-        id: stackView
-
-        function popToPageType(type, operation, fromEnd) {
-            if (operation === undefined)
-                operation = StackView.Immediate
-            if (fromEnd === undefined)
-                fromEnd = true
-            if (fromEnd) {
-                for (var i = depth - 1; i >= 0; --i) {
-                    var page = get(i, StackView.DontLoad)
-                    if (page instanceof type) {
-                        if (depth > 1)
-                            pop(page, operation)
-                        return
-                    }
-                }
-                return
-            }
-            for (var j = 0; j < depth; ++j) {
-                var lower = get(j, StackView.DontLoad)
-                if (lower instanceof type) {
-                    pop(lower, operation)
-                    return
-                }
-            }
-        }
-
-        function pushOverlay(item, properties, operation) {
-            var current = currentItem
-            if (!current || current.overlayEnabled === undefined)
-                return null
-            current.overlayEnabled = true
-            return operation === undefined ? push(item, properties) : push(item, properties, operation)
-        }
+    ScriptSandbox {
+        id: sandbox
 
         anchors.fill: parent
-    }
 
-    Label {
-        id: toastLabel
+        content: Component {
+            StackView {
+                function popToPageType(type, operation, fromEnd) {
+                    if (operation === undefined)
+                        operation = StackView.Immediate
+                    if (fromEnd === undefined)
+                        fromEnd = true
+                    if (fromEnd) {
+                        for (var i = depth - 1; i >= 0; --i) {
+                            var page = get(i, StackView.DontLoad)
+                            if (page instanceof type) {
+                                if (depth > 1)
+                                    pop(page, operation)
+                                return
+                            }
+                        }
+                        return
+                    }
+                    for (var j = 0; j < depth; ++j) {
+                        var lower = get(j, StackView.DontLoad)
+                        if (lower instanceof type) {
+                            pop(lower, operation)
+                            return
+                        }
+                    }
+                }
 
-        function show(message) {
-            text = message
-            opacity = 1
-            toastTimer.restart()
+                function pushOverlay(item, properties, operation) {
+                    var current = currentItem
+                    if (!current || current.overlayEnabled === undefined)
+                        return null
+                    current.overlayEnabled = true
+                    return operation === undefined ? push(item, properties) : push(item, properties, operation)
+                }
+            }
         }
 
-        function hide() {
-            toastTimer.stop()
-            opacity = 0
-        }
+        Label {
+            id: toastLabel
 
-        anchors.horizontalCenter: stackView.horizontalCenter
-        anchors.bottom: stackView.bottom
-        anchors.bottomMargin: 32
-        width: Math.min(implicitWidth, stackView.width - 32)
-        z: 1
-        padding: 16
-        opacity: 0
-        visible: opacity !== 0
-        color: "black"
-        font.pointSize: 16
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
-        background: Rectangle {
-            color: "white"
-            radius: 10
-        }
+            function show(message) {
+                text = message
+                opacity = 1
+                toastTimer.restart()
+            }
 
-        Behavior on opacity {
-            NumberAnimation {}
-        }
+            function hide() {
+                toastTimer.stop()
+                opacity = 0
+            }
 
-        Timer {
-            id: toastTimer
-            interval: 2500
-            onTriggered: toastLabel.hide()
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 32
+            width: Math.min(implicitWidth, parent.width - 32)
+            z: 1
+            padding: 16
+            opacity: 0
+            visible: opacity !== 0
+            color: "black"
+            font.pointSize: 16
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            background: Rectangle {
+                color: "white"
+                radius: 10
+            }
+
+            Behavior on opacity {
+                NumberAnimation {}
+            }
+
+            Timer {
+                id: toastTimer
+                interval: 2500
+                onTriggered: toastLabel.hide()
+            }
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "logic.js" as JSL
 
 // Programs the controller through the programming service and shows how it goes.
@@ -20,9 +21,41 @@ LoadProjectProcessForm {
     property string previosCaption: qsTr("<<< Отмена")
     property bool previosVisible: true
 
+    // The load starts once the page stands on the stack: a project read from the network
+    // waits for its download inside the start, and the page must be there, with its Cancel.
+    property bool started: false
+    // This page's load runs; only then does leaving the page stop the programming service,
+    // which may run a later page's load by the time this one is destroyed.
+    property bool running: false
+
     signal leaving()
 
+    function start() {
+        if (page.started)
+            return
+        page.started = true
+        page.running = true
+        window.longProcess = true
+        JSL.loadProject({
+            connection: page.connection, parameters: page.parameters, settings: page.settings,
+            binFilePath: page.binfile, resetEEPROM: page.resetEEPROM, needPairing: page.needPairing,
+            lock: page.lock, message: page.onMessage, endload: page.onEndLoad, error: page.onError,
+            abort: page.leaving
+        })
+    }
+
+    function stop() {
+        if (!page.running)
+            return
+        page.running = false
+        // The window may already be gone when the program or a test closes it.
+        if (window)
+            window.longProcess = false
+        page.leaving()
+    }
+
     function finish(text) {
+        page.running = false
         window.longProcess = false
         indicator = false
         page.text = text
@@ -45,21 +78,16 @@ LoadProjectProcessForm {
             window.clearPairing(uid)
     }
 
-    Component.onCompleted: {
-        window.longProcess = true
-        JSL.loadProject({
-            connection: page.connection, parameters: page.parameters, settings: page.settings,
-            binFilePath: page.binfile, resetEEPROM: page.resetEEPROM, needPairing: page.needPairing,
-            lock: page.lock, message: page.onMessage, endload: page.onEndLoad, error: page.onError,
-            abort: page.leaving
-        })
-    }
+    // Activation comes from the end of the push animation; started there, the download's
+    // wait would hold every animation of the window, the busy indicator's too.
+    StackView.onActivated: Qt.callLater(page.start)
+    // Cancel during a download ends it before the page goes.
+    StackView.onDeactivating: page.stop()
 
     Component.onDestruction: {
-        window.longProcess = false
         LOADER.onMessage.disconnect(page.onMessage)
         LOADER.onEndLoad.disconnect(page.onEndLoad)
         LOADER.onError.disconnect(page.onError)
-        page.leaving()
+        page.stop()
     }
 }

@@ -47,46 +47,154 @@ function activateTop(forward) {
         top.onActivated(forward)
 }
 
+// Which properties each page declares, handed over by the main window. Unset, a page is
+// given every key.
+var pageProperties = null
+
+// The entries of `params` that a page of `url` has properties for: a page is not handed
+// keys it lacks, nor does its creation log them.
+function pageParams(url, params) {
+    var props = {}
+    if (params === undefined || params === null)
+        return props
+    // A page given as a document address; a component or an item is taken as it is.
+    var address = url === undefined || url === null ? "" : String(url)
+    var known = null
+    if (/^(qrc|file):/.test(address) && pageProperties !== null && typeof pageProperties.declared === "function")
+        known = pageProperties.declared(address, Object.keys(params))
+    for (var key in params) {
+        if (known === null || known.indexOf(key) !== -1)
+            props[key] = params[key]
+    }
+    return props
+}
+
+// Assigns the entries of `params` that `page` has; the others are skipped.
+function assignParams(page, params) {
+    if (!page || params === undefined || params === null)
+        return
+    for (var key in params) {
+        if (key in page)
+            page[key] = params[key]
+    }
+}
+
+// Pages the user opened above the pages of the wizard (the settings page). While one of
+// them is on top, the library's moves wait, in their order, until the user has left it: an
+// exchange that ends meanwhile then leaves or replaces its own page, never the user's.
+var aside = []
+var waiting = []
+var watched = null
+var flushing = false
+
+function onStack(item) {
+    for (var i = 0; i < ui.nav.depth; ++i) {
+        if (ui.nav.get(i) === item)
+            return true
+    }
+    return false
+}
+
+function asideOnTop() {
+    var top = ui.nav.currentItem
+    return top !== null && top !== undefined && aside.indexOf(top) !== -1
+}
+
+// Moves kept for another stack (a window that is gone) never run.
+function followNav() {
+    if (watched === ui.nav)
+        return
+    aside = []
+    waiting = []
+    watched = ui.nav
+    if (watched && watched.currentItemChanged)
+        watched.currentItemChanged.connect(settle)
+}
+
+function settle() {
+    if (watched !== ui.nav)
+        return
+    aside = aside.filter(onStack)
+    if (waiting.length > 0 && !asideOnTop())
+        Qt.callLater(flush)
+}
+
+function flush() {
+    if (watched !== ui.nav || asideOnTop())
+        return
+    flushing = true
+    try {
+        while (waiting.length > 0 && !asideOnTop())
+            waiting.shift()()
+    } finally {
+        flushing = false
+    }
+}
+
 var ui = {
     nav: {},
     errorPath: "",
 
-    forward: function (params) {
-        var props = params.params !== undefined ? params.params : {}
-        if (params.replace)
-            ui.nav.replace(params.url, props)
+    // Runs `move` now, or, while a page the user opened is on top, once he has left it.
+    run: function (move) {
+        followNav()
+        if (!flushing && (waiting.length > 0 || asideOnTop()))
+            waiting.push(move)
         else
-            ui.nav.push(params.url, props)
+            move()
+    },
+
+    // Opens a page the user asked for above the wizard's pages; see `aside`.
+    open: function (params) {
+        followNav()
+        var page = ui.nav.push(params.url, pageParams(params.url, params.params))
+        if (page)
+            aside.push(page)
         activateTop(true)
     },
 
+    forward: function (params) {
+        ui.run(function () {
+            var props = pageParams(params.url, params.params)
+            if (params.replace)
+                ui.nav.replace(params.url, props)
+            else
+                ui.nav.push(params.url, props)
+            activateTop(true)
+        })
+    },
+
     previos: function (params) {
-        ui.nav.pop()
-        activateTop(false)
+        ui.run(function () {
+            ui.nav.pop()
+            activateTop(false)
+        })
     },
 
     error: function (params) {
-        if (params !== undefined && params !== null) {
-            var props = {}
-            if (params.title !== undefined)
-                props.title = params.title
-            if (params.msgTitle !== undefined)
-                props.msgTitle = params.msgTitle
-            if (params.msgDetail !== undefined)
-                props.msgDetail = params.msgDetail
-            if (params.previos !== undefined)
-                props.previosCaption = params.previos
-            if (params.previosParams !== undefined)
-                props.previosParams = params.previosParams
-            if (params.replace === undefined || params.replace === true) {
-                console.log("ui.nav.replace  ", params.replace)
-                ui.nav.replace(ui.errorPath, props)
-            } else {
-                console.log("ui.nav.push  ", params.replace)
-                ui.nav.push(ui.errorPath, props)
+        ui.run(function () {
+            if (params !== undefined && params !== null) {
+                var props = {}
+                if (params.title !== undefined)
+                    props.title = params.title
+                if (params.msgTitle !== undefined)
+                    props.msgTitle = params.msgTitle
+                if (params.msgDetail !== undefined)
+                    props.msgDetail = params.msgDetail
+                if (params.previos !== undefined)
+                    props.previosCaption = params.previos
+                if (params.previosParams !== undefined)
+                    props.previosParams = params.previosParams
+                if (params.replace === undefined || params.replace === true) {
+                    console.log("ui.nav.replace  ", params.replace)
+                    ui.nav.replace(ui.errorPath, props)
+                } else {
+                    console.log("ui.nav.push  ", params.replace)
+                    ui.nav.push(ui.errorPath, props)
+                }
             }
-        }
-        activateTop(false)
+            activateTop(false)
+        })
     }
 }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtQuick.Layouts
 import QtQuick.Window
+import Quorvel
 import "Components"
 import "logic.js" as JSL
 import "devices.js" as DEVICES
@@ -99,11 +100,8 @@ ApplicationWindow {
         } else {
             stackView.pop()
         }
-        if (params) {
-            var top = stackView.currentItem
-            for (var key in params)
-                top[key] = params[key]
-        }
+        // The page below gets the keys it has; the others are skipped.
+        JSL.assignParams(stackView.currentItem, params)
         activateTop(false)
     }
 
@@ -117,7 +115,7 @@ ApplicationWindow {
         window.forwardParams = page.forwardParams
         if (page.forwardHome === true)
             stackView.pop(null)
-        var props = window.forwardParams !== undefined && window.forwardParams !== null ? window.forwardParams : {}
+        var props = JSL.pageParams(window.forwardUrl, window.forwardParams)
         if (stackView.currentItem.forwardReplace === true)
             stackView.replace(window.forwardUrl, props)
         else
@@ -200,6 +198,7 @@ ApplicationWindow {
         LOADER.devices = DEVICES.devices
         JSL.LOADER = LOADER
         JSL.DATA = DATA
+        JSL.pageProperties = PageProperties
 
         console.log("Загружены настройки окна:", window.x, window.y, window.width, window.height,
                     appSettings.maximezed)
@@ -386,7 +385,7 @@ ApplicationWindow {
                         if (window.longProcess)
                             blockSettingDlg.open()
                         else
-                            JSL.ui.forward({ url: "qrc:/Settings.qml", params: {}, replace: false })
+                            JSL.ui.open({ url: "qrc:/Settings.qml", params: {} })
                     }
                 }
             }
@@ -498,7 +497,14 @@ ApplicationWindow {
                     Qt.callLater(window.quitApplication)
             })
         }
-        onRejected: Qt.callLater(window.quitApplication)
+        // Only No ends the program unsaved; Escape or a click beside the box only closes it.
+        Connections {
+            target: prevertCloseDlg.footer
+            function onClicked(button) {
+                if (button === prevertCloseDlg.standardButton(Dialog.No))
+                    Qt.callLater(window.quitApplication)
+            }
+        }
     }
 
     // A short message over the current page, asked for through INFO.toastShow.

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-# The Modbus parsers, the discovery datagram and the cache files under libFuzzer, bounded; a finding fails the run.
+# The Modbus parsers, the discovery datagram, the cache files and the DUI description read under libFuzzer,
+# bounded; a finding fails the run.
 fuzz/run.sh
 export QT_QPA_PLATFORM=offscreen
 cd "${QUORVEL_BUILD_DIR:-build}"

@@ -12,6 +12,10 @@ constexpr quint8 MakerSignature = 0xAF;
 constexpr quint8 ValidProject = 0xFF;
 constexpr int ServerIdSizeWithUid = 27;
 constexpr int IdentificationBlockSize = 21;
+// Longest answers on a serial line: address, code, the data above, CRC.
+constexpr int ServerIdAnswerAdu = 2 + ServerIdSizeWithUid + 2;
+constexpr int IdentificationAnswerAdu = 2 + IdentificationBlockSize + 2;
+constexpr int BitsPerCharacter = 11;
 
 // Words past the end of a short answer read as 0.
 QByteArray padded(const QByteArray &data, int size)
@@ -41,6 +45,24 @@ DeviceFinder::DeviceFinder(QObject *parent) : QObject(parent) { }
 
 DeviceFinder::~DeviceFinder() = default;
 
+int DeviceFinder::serialResponseTimeout(int baudRate, int requestAduBytes, int answerAduBytes, int answerTimeMs)
+{
+    if (baudRate <= 0)
+        return answerTimeMs;
+    const qint64 bits = qint64(requestAduBytes + answerAduBytes) * BitsPerCharacter;
+    return answerTimeMs + int((bits * 1000 + baudRate - 1) / baudRate);
+}
+
+void DeviceFinder::timeRequest(QModbusClient *used, const QModbusRequest &request, int answerAduBytes) const
+{
+    if (!qobject_cast<QModbusRtuSerialClient *>(used))
+        return;
+    const int baudRate = used->connectionParameter(QModbusDevice::SerialBaudRateParameter).toInt();
+    // Address, code, data, CRC.
+    const int requestAdu = 2 + int(request.dataSize()) + 2;
+    used->setTimeout(serialResponseTimeout(baudRate, requestAdu, answerAduBytes, serialAnswerTime));
+}
+
 void DeviceFinder::disconnectReceivers()
 {
     disconnect(this, &DeviceFinder::foundDevice, nullptr, nullptr);
@@ -64,14 +86,15 @@ void DeviceFinder::releaseClient(QModbusClient *used)
         used->deleteLater();
 }
 
-QModbusReply *DeviceFinder::sendStep(QModbusClient *given, const QModbusRequest &request, quint16 serverAddress,
-                                     const QVariantMap &record, QPointer<QModbusClient> *used)
+QModbusReply *DeviceFinder::sendStep(QModbusClient *given, const QModbusRequest &request, int answerAduBytes,
+                                     quint16 serverAddress, const QVariantMap &record, QPointer<QModbusClient> *used)
 {
     *used = given ? given : client.data();
     if (!*used) {
         qCDebug(lcDiscovery) << "Нулевой указатель на порт" << "portmanager" << __LINE__;
         return nullptr;
     }
+    timeRequest(*used, request, answerAduBytes);
     QModbusReply *reply = (*used)->sendRawRequest(request, serverAddress);
     if (!reply) {
         // Refused before it left: the client says why.
@@ -85,7 +108,8 @@ QModbusReply *DeviceFinder::sendStep(QModbusClient *given, const QModbusRequest 
 void DeviceFinder::mbReportServerId(QModbusClient *given, quint16 serverAddress, const QVariantMap &params)
 {
     QPointer<QModbusClient> used;
-    QModbusReply *reply = sendStep(given, QModbusRequest(QModbusPdu::ReportServerId), serverAddress, params, &used);
+    QModbusReply *reply = sendStep(given, QModbusRequest(QModbusPdu::ReportServerId), ServerIdAnswerAdu, serverAddress,
+                                   params, &used);
     if (!reply)
         return;
     connect(reply, &QModbusReply::finished, this, [this, reply, used, serverAddress, params] {
@@ -149,7 +173,7 @@ void DeviceFinder::mbReadIdentification(const QVariantMap &record, QModbusClient
     // Registers 0x0050..0x0059: program GUID, version and build.
     const QModbusRequest request(QModbusPdu::FunctionCode(0x45), QByteArray::fromHex("0050000A"));
     QPointer<QModbusClient> used;
-    QModbusReply *reply = sendStep(given, request, serverAddress, record, &used);
+    QModbusReply *reply = sendStep(given, request, IdentificationAnswerAdu, serverAddress, record, &used);
     if (!reply)
         return;
     connect(reply, &QModbusReply::finished, this,
@@ -169,8 +193,12 @@ void DeviceFinder::identificationReplied(QModbusReply *reply, QModbusClient *use
             parameters.insert(QStringLiteral("invalidProject"), true);
     };
 
-    if (reply->error() == QModbusDevice::NoError) {
-        const QByteArray data = padded(response.data(), IdentificationBlockSize);
+    if (reply->error() == QModbusDevice::NoError && response.dataSize() < IdentificationBlockSize) {
+        // Zeros in place of what is missing would pass for a sound project with a null GUID.
+        qCDebug(lcDiscovery) << "identification block of" << response.dataSize() << "bytes: damaged project";
+        rejected(true);
+    } else if (reply->error() == QModbusDevice::NoError) {
+        const QByteArray data = response.data();
         parameters.insert(QStringLiteral("invalidProject"), false);
         parameters.insert(QStringLiteral("swGuid"), QString::fromLatin1(data.mid(1, 16).toHex()));
         parameters.insert(QStringLiteral("swVersion"), littleEndianWord(data, 17));

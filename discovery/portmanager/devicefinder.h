@@ -24,6 +24,13 @@ public:
     explicit DeviceFinder(QObject *parent = nullptr);
     ~DeviceFinder() override;
 
+    // Response time-out of a request on a serial line: the device's own answer time plus the
+    // time the request and its longest answer take on the wire at that baud rate, each
+    // character 11 bits. At 115200 baud that is within a few milliseconds of the answer time.
+    static int serialResponseTimeout(int baudRate, int requestAduBytes, int answerAduBytes,
+                                     int answerTimeMs = DefaultAnswerTimeMs);
+    static constexpr int DefaultAnswerTimeMs = 100;
+
 Q_SIGNALS:
     void foundDevice(QVariant result);
     void progressSearch(QVariant result);
@@ -40,13 +47,18 @@ protected:
     // to the event loop: its replies may be emitting right now.
     void releaseOwnClient();
 
+    // On a serial client, sets the time-out for this request and its longest answer.
+    void timeRequest(QModbusClient *client, const QModbusRequest &request, int answerAduBytes) const;
+
     QPointer<QModbusClient> client;
+    // What a serial device is given to answer, beside the wire time (seam for tests).
+    int serialAnswerTime = DefaultAnswerTimeMs;
 
 private:
     // Sends one step on the given client or the own one; a refused send is
     // reported at once with `record`. Null when nothing was sent.
-    QModbusReply *sendStep(QModbusClient *given, const QModbusRequest &request, quint16 serverAddress,
-                           const QVariantMap &record, QPointer<QModbusClient> *used);
+    QModbusReply *sendStep(QModbusClient *given, const QModbusRequest &request, int answerAduBytes,
+                           quint16 serverAddress, const QVariantMap &record, QPointer<QModbusClient> *used);
     void serverIdReplied(QModbusReply *reply, QModbusClient *client, quint16 serverAddress,
                          const QVariantMap &params);
     void identificationReplied(QModbusReply *reply, QModbusClient *client, QVariantMap record);

@@ -11,6 +11,11 @@
 namespace {
 constexpr int BroadcastProbeAddress = 255;
 constexpr int ProbeRetries = 3;
+// The probe's answer: address, code, byte count, one register, CRC.
+constexpr int ProbeAnswerAdu = 7;
+// The answer to a write of the port settings (0x47 or 16): address, code, register,
+// count, CRC.
+constexpr int WriteAnswerAdu = 8;
 
 int deviceParityCode(int parity)
 {
@@ -93,7 +98,7 @@ QVariantMap SerialPortMng::openPort(const QString &port, int baudrate, int parit
     serial->setConnectionParameter(QModbusDevice::SerialParityParameter, parity);
     serial->setConnectionParameter(QModbusDevice::SerialDataBitsParameter, QSerialPort::Data8);
     serial->setConnectionParameter(QModbusDevice::SerialStopBitsParameter, QSerialPort::OneStop);
-    serial->setTimeout(m_probeTimeout);
+    serial->setTimeout(serialAnswerTime);
     serial->setNumberOfRetries(ProbeRetries);
     if (!serial->connectDevice())
         return { { kError, int(serial->error()) }, { kErrorDetail, serial->errorString() } };
@@ -144,6 +149,7 @@ void SerialPortMng::searchStep()
     }
     // Register 0x0000, one register: the device's own address.
     const QModbusRequest probe(QModbusPdu::FunctionCode(0x45), QByteArray::fromHex("00000001"));
+    timeRequest(client, probe, ProbeAnswerAdu);
     QModbusReply *reply = client->sendRawRequest(probe, BroadcastProbeAddress);
     if (!reply) {
         qCDebug(lcDiscovery) << "probe not sent:" << client->errorString();
@@ -203,7 +209,9 @@ void SerialPortMng::setMBDevicePortParams(QString port, int addr, int baudrate, 
     // Registers 0x0000 (address) and 0x0001 (settings code), big-endian.
     QByteArray data = QByteArray::fromHex("0000000204");
     data.append(char(0)).append(char(newAddr & 0xFF)).append(char(0)).append(char(code));
-    QModbusReply *reply = client->sendRawRequest(QModbusRequest(QModbusPdu::FunctionCode(0x47), data), addr);
+    const QModbusRequest write(QModbusPdu::FunctionCode(0x47), data);
+    timeRequest(client, write, WriteAnswerAdu);
+    QModbusReply *reply = client->sendRawRequest(write, addr);
     if (!reply) {
         Q_EMIT onMBDevicePortParams(
             QVariantMap{ { kError, int(client->error()) }, { kErrorDetail, client->errorString() } });

@@ -31,8 +31,8 @@ public:
     // One byte: the device's parity code in the high four bits, the baud index in the low.
     static quint8 settingsCode(int baudRate, int parity);
 
-    // Seam for tests: the response time-out of each probe (100 ms).
-    void setProbeTimeout(int ms) { m_probeTimeout = ms; }
+    // Seam for tests: what a device is given to answer beside the wire time (100 ms).
+    void setProbeTimeout(int ms) { serialAnswerTime = ms; }
 
 private Q_SLOTS:
     void mbFastSearchReply();
@@ -47,5 +47,4 @@ private:
     QList<QPair<int, int>> scanPairs;
     int scanIndex = 0;
     QString scanPort;
-    int m_probeTimeout = 100;
 };

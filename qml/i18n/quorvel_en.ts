@@ -197,6 +197,10 @@
         <source>Reply aborted due to connection closure.</source>
         <translation>Reply aborted due to connection closure.</translation>
     </message>
+    <message>
+        <source>Serial port %1: %2</source>
+        <translation>Serial port %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>QModbusTcpClient</name>
@@ -322,6 +326,21 @@
     <message>
         <source>Нет активного транспорта</source>
         <translation>No active transport</translation>
+    </message>
+</context>
+<context>
+    <name>FileTransportBase</name>
+    <message>
+        <source>Не удалось сохранить файл %1: %2</source>
+        <translation>Could not save file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл %1: %2</source>
+        <translation>Could not read file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось разобрать файл %1: %2</source>
+        <translation>Could not parse file %1: %2</translation>
     </message>
 </context>
 <context>
@@ -557,6 +576,14 @@
 <context>
     <name>VDownloader</name>
     <message>
+        <source>Превышено время загрузки файла</source>
+        <translation>The download took too long</translation>
+    </message>
+    <message>
+        <source>Файл слишком большой</source>
+        <translation>The file is too large</translation>
+    </message>
+    <message>
         <source>Ошибка адреса url. Необходимо использовать протокол http(s)</source>
         <translation>Wrong URL. Use the http(s) protocol</translation>
     </message>
@@ -567,6 +594,18 @@
 </context>
 <context>
     <name>LoadProjectCtrl</name>
+    <message>
+        <source>Содержимое файла %1 не совпадает с его контрольной суммой</source>
+        <translation>The content of file %1 does not match its checksum</translation>
+    </message>
+    <message>
+        <source>Файл %1 после распаковки превышает допустимый размер</source>
+        <translation>File %1 is too large once unpacked</translation>
+    </message>
+    <message>
+        <source>Файл %1 повреждён: его не удалось распаковать</source>
+        <translation>File %1 is damaged: it does not unpack</translation>
+    </message>
     <message>
         <source>Загрузка успешно завершена.</source>
         <translation>Loading finished successfully.</translation>
@@ -735,6 +774,14 @@ The device address is set to 247, all ports to 9600/Even</translation>
 </context>
 <context>
     <name>MBFileRead</name>
+    <message>
+        <source>Файл %1 слишком большой</source>
+        <translation>File %1 is too large</translation>
+    </message>
+    <message>
+        <source>Превышено время чтения файла %1</source>
+        <translation>Reading file %1 took too long</translation>
+    </message>
     <message>
         <source>Ошибочный ответ при чтении файла %1</source>
         <translation>Wrong answer while reading file %1</translation>
@@ -2975,6 +3022,13 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Новый поиск &gt;&gt;&gt;</source>
         <translation>New search &gt;&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>LinkStatus</name>
+    <message>
+        <source>Не удаётся прочитать значения из устройства: %1</source>
+        <translation>Cannot read the values from the device: %1</translation>
     </message>
 </context>
 <context>

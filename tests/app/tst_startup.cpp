@@ -19,6 +19,7 @@ private Q_SLOTS:
     void secondStartHandsOver();
     void unresponsiveInstanceGivesOne();
     void staleLockDoesNotBlock();
+    void desktopGetsNoLocalAddresses();
 
 private:
     QProcess *start(const QString &page) { return m_home->start(page); }
@@ -46,6 +47,18 @@ void tst_Startup::contextObjectsBeforeFirstPage()
     QVERIFY(p->waitForFinished(30000));
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
     QCOMPARE(p->exitCode(), 0);
+}
+
+// The filter in front of Qt.openUrlExternally is in place from the first page on.
+void tst_Startup::desktopGetsNoLocalAddresses()
+{
+    QProcess *p = m_home->start(QStringLiteral("urlcheck.qml"), QProcess::SeparateChannels);
+    QVERIFY(p->waitForFinished(30000));
+    QCOMPARE(p->exitCode(), 0);
+    const QString errors = QString::fromUtf8(p->readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("Address not handed to the desktop: file:///etc/passwd")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("Address not handed to the desktop: smb://server/share/run.exe")),
+             qPrintable(errors));
 }
 
 void tst_Startup::brokenMainPageExitsMinusOne()

@@ -90,8 +90,10 @@ void tst_Wizard::overModbusTcp()
     const Walk run = walk();
     QVERIFY2(run.finished, qPrintable(run.output));
     QCOMPARE(run.said(QStringLiteral("walk-device")), QStringList{ QStringLiteral("Vesko-1b1 v 2.10 ") + ip });
-    // Over the network the program logs in before the load and again after the restart.
-    QCOMPARE(run.texts(), (QStringList{ QStringLiteral("Подключение к контроллеру"), QStringLiteral("Запрос авторизации..."),
+    // The page stands before the load starts. Over the network the program logs in before the
+    // load and again after the restart.
+    QCOMPARE(run.texts(), (QStringList{ QStringLiteral("Загрузка проекта..."), QStringLiteral("Подключение к контроллеру"),
+                                        QStringLiteral("Запрос авторизации..."),
                                         QStringLiteral("Проверка персонализации..."),
                                         QStringLiteral("Проверка устройства перед программированием..."),
                                         QStringLiteral("Установка режима программирования..."),
@@ -123,9 +125,9 @@ void tst_Wizard::overModbusRtu()
     QVERIFY2(run.finished, qPrintable(run.output));
     QCOMPARE(run.said(QStringLiteral("walk-device")),
              QStringList{ QStringLiteral("Vesko-1b1 v 2.10 %1 12 9600 2").arg(device.ptyPath()) });
-    // No logins over RTU. The port opens within the load's start, so the page has
-    // already moved past "Подключение к контроллеру" when it is first seen.
-    QCOMPARE(run.texts(), (QStringList{ QStringLiteral("Проверка персонализации..."),
+    // No logins over RTU. The page stands before the load starts, so each of its texts is seen.
+    QCOMPARE(run.texts(), (QStringList{ QStringLiteral("Загрузка проекта..."), QStringLiteral("Подключение к контроллеру"),
+                                        QStringLiteral("Проверка персонализации..."),
                                         QStringLiteral("Проверка устройства перед программированием..."),
                                         QStringLiteral("Установка режима программирования..."),
                                         QStringLiteral("Загрузка проекта %"), QStringLiteral("Установка рабочего режима"),

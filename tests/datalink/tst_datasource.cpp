@@ -5,6 +5,7 @@
 #include <QJSEngine>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -53,6 +54,7 @@ class tst_DataSource : public QObject
 private Q_SLOTS:
     void appendRefusesMalformedDescriptions_data();
     void appendRefusesMalformedDescriptions();
+    void faultyEntriesJoin();
     void firstDefinitionWins();
     void transportsByLoweredSourceKey();
     void sortOrder();
@@ -87,11 +89,6 @@ void tst_DataSource::appendRefusesMalformedDescriptions_data()
             << QByteArray(R"({"data": [{"name": "", "type": "ushort", "source": {"modbus": {}}}]})");
     QTest::newRow("no source") << QByteArray(R"({"data": [{"name": "n", "type": "ushort"}]})");
     QTest::newRow("no type") << QByteArray(R"({"data": [{"name": "n", "source": {"modbus": {}}}]})");
-    QTest::newRow("unknown type")
-            << QByteArray(R"({"data": [{"name": "n", "type": "word", "source": {"modbus": {}}}]})");
-    QTest::newRow("duplicate in one call") << QByteArray(R"({"data": [
-            {"name": "n", "type": "ushort", "value": 1, "source": {"modbus": {}}},
-            {"name": "n", "type": "short", "source": {"File": {}}}]})");
     QTest::newRow("bad element after good ones") << QByteArray(R"({"data": [
             {"name": "n", "type": "ushort", "value": 1, "source": {"modbus": {}}},
             {"name": "m", "type": "float", "value": 2, "source": {"File": {}, "constructorfile": {}}},
@@ -117,6 +114,47 @@ void tst_DataSource::appendRefusesMalformedDescriptions()
     QCOMPARE(changes.count(), 0);
     QVERIFY(!source.getTransport(QStringLiteral("modbus")).isValid());
     QVERIFY(!source.getTransport(QStringLiteral("file")).isValid());
+}
+
+// One faulty entry does not cost the rest of the description: it joins with a warning that
+// names it.
+void tst_DataSource::faultyEntriesJoin()
+{
+    DataSource source;
+    QSignalSpy changes(&source, &DataSource::dataChanged);
+    QTest::ignoreMessage(QtWarningMsg, "Data description: element 1 \"typo\": unknown type \"word\"; "
+                                       "the variable never holds a value");
+    QTest::ignoreMessage(QtWarningMsg, "Data description: element 3 \"n\": the name is given twice in one "
+                                       "description; both join");
+    QVERIFY(source.appendFromObj(json(R"({"data": [
+            {"name": "n", "type": "ushort", "value": 1, "source": {"File": {}}},
+            {"name": "typo", "type": "Word", "value": 5, "source": {"File": {}}},
+            {"name": "m", "type": "float", "value": 2.5, "source": {"File": {}}},
+            {"name": "n", "type": "short", "value": -3, "source": {"File": {}}}]})")));
+
+    QCOMPARE(source.varList().size(), 4);
+    QCOMPARE(source.variable(QStringLiteral("m"))->value(), QVariant(2.5f));
+    Variable *typo = source.variable(QStringLiteral("typo"));
+    QVERIFY(typo);
+    QCOMPARE(typo->dataType(), 0);
+    QCOMPARE(typo->getProperty(QStringLiteral("type")).toString(), QStringLiteral("word"));
+    QVERIFY(!typo->valid());
+    QVERIFY(!typo->value().isValid());
+    typo->setValue(7);
+    QVERIFY(!typo->valid());
+
+    // Both of n joined; vars holds the later one in list order.
+    QList<Variable *> ns;
+    for (const QVariant &v : source.varList()) {
+        if (auto *variable = qobject_cast<Variable *>(v.value<QObject *>()); variable->objectName() == QLatin1String("n"))
+            ns.append(variable);
+    }
+    QCOMPARE(ns.size(), 2);
+    QCOMPARE(QSet<int>({ ns.at(0)->dataType(), ns.at(1)->dataType() }), QSet<int>({ 36, 33 }));
+    QCOMPARE(source.vars().value(QStringLiteral("n")).value<QObject *>(), ns.at(1));
+    QCOMPARE(source.variable(QStringLiteral("n")), ns.at(0));
+    // The initial values are announced, the typo's too.
+    QCOMPARE(changes.count(), 4);
 }
 
 void tst_DataSource::firstDefinitionWins()

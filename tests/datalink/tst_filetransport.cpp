@@ -160,15 +160,19 @@ void tst_FileTransport::saveFailures_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("nextStart");
+    QTest::addColumn<QString>("error");
 
-    QTest::newRow("dialog cancelled") << QString() << "/start/here.vcfg";
-    QTest::newRow("folder does not exist") << "/nonexistent-folder/x.vcfg" << "/nonexistent-folder/x.vcfg";
+    // A cancelled dialog is no failure to report.
+    QTest::newRow("dialog cancelled") << QString() << "/start/here.vcfg" << QString();
+    QTest::newRow("folder does not exist") << "/nonexistent-folder/x.vcfg" << "/nonexistent-folder/x.vcfg"
+                                           << "Не удалось сохранить файл /nonexistent-folder/x.vcfg: No such file or directory";
 }
 
 void tst_FileTransport::saveFailures()
 {
     QFETCH(QString, answer);
     QFETCH(QString, nextStart);
+    QFETCH(QString, error);
 
     this->answer(answer);
     QSignalSpy ends(m_source.get(), &DataSource::syncEnd);
@@ -177,6 +181,8 @@ void tst_FileTransport::saveFailures()
     QCOMPARE(ends.count(), 1);
     QCOMPARE(ends.at(0).at(0), QVariant(false));
     QCOMPARE(m_transport->filePath(), answer);
+    // The pages read it as a property.
+    QCOMPARE(m_transport->property("errorString").toString(), error);
 
     // A cancelled dialog lets the next one start at the variables' path again.
     QTest::ignoreMessage(QtWarningMsg, "Couldn't open save file.");
@@ -208,6 +214,8 @@ void tst_FileTransport::saveOnAFullDiskKeepsTheOldFile()
 
     QCOMPARE(ends.count(), 1);
     QCOMPARE(ends.at(0).at(0), QVariant(false));
+    QCOMPARE(m_transport->property("errorString").toString(),
+             QStringLiteral("Не удалось сохранить файл %1: File too large").arg(path));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old settings"));
     QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("kept*") }, QDir::Files), QStringList { QStringLiteral("kept.vcfg") });

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void refusedConnectionEnds();
     void missingSerialPortEndsAtOnce();
     void requestThatCannotBeSentEnds();
+    void unknownTypeIsNotWritten();
     void oneConnectionWhileConnecting();
     void stopForgetsLateAnswers();
     void emptyListEndsAtOnce();
@@ -470,6 +471,27 @@ void tst_ModbusTransport::requestThatCannotBeSentEnds()
     h.source.syncTo(QStringLiteral("modbus"), QStringLiteral("b"));
     QUORVEL_COMPARE_END(h, true);
     QCOMPARE(frames(m_device.requests()), QStringList { "010600140002" });
+}
+
+// A variable of a type nobody knows holds no value: writing it would send a made-up 0.
+void tst_ModbusTransport::unknownTypeIsNotWritten()
+{
+    TransportHarness h;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unknown type \"word\"")));
+    QVERIFY(h.load({ variable("a", "word", 10, {}, 7), variable("b", "ushort", 11, {}, 8) }, host));
+    QCOMPARE(h.variable("a")->dataType(), 0);
+    QTest::ignoreMessage(QtWarningMsg, "Variable a of an unknown type is not written");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("synchronisation failed")));
+    h.source.syncTo(QStringLiteral("modbus"));
+    QUORVEL_COMPARE_END(h, false);
+    QCOMPARE(frames(m_device.requests()), QStringList { "0106000b0008" });
+
+    // Read, it stays without a value, and the rest of its block is read.
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 5, 6 }));
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QUORVEL_COMPARE_END(h, true);
+    QVERIFY(!h.variable("a")->valid());
+    QCOMPARE(h.variable("b")->value(), QVariant::fromValue<ushort>(6));
 }
 
 void tst_ModbusTransport::oneConnectionWhileConnecting()

@@ -2,16 +2,73 @@
 #include "transportharness.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace TransportTest;
 
 namespace {
 const QString host = QStringLiteral("127.0.0.63");
+// A device that is not there when the synchronisation starts.
+const QString lateHost = QStringLiteral("127.0.0.65");
+
+// The transport's warnings, its attempts at a link that failed, and its lines saying the
+// link is back, while it lives.
+class LinkLog
+{
+public:
+    LinkLog()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LinkLog::handle);
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvel.datalink.debug=true"));
+    }
+    ~LinkLog()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    int warnings() const { return m_warnings; }
+    int attempts() const { return m_attempts; }
+    int backLines() const { return m_back; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        LinkLog *log = s_current;
+        if (qstrcmp(context.category, "quorvel.datalink") == 0) {
+            if (type == QtWarningMsg)
+                ++log->m_warnings;
+            else if (type == QtInfoMsg && message == QLatin1String("Modbus link is back"))
+                ++log->m_back;
+            else if (type == QtDebugMsg
+                     && (message.startsWith(QLatin1String("Connect failed")) || message.startsWith(QLatin1String("TCP"))))
+                ++log->m_attempts;
+        }
+        if (type != QtDebugMsg && log->m_previous)
+            log->m_previous(type, context, message);
+    }
+
+    inline static LinkLog *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    int m_warnings = 0;
+    int m_attempts = 0;
+    int m_back = 0;
+};
 
 QJsonObject period(int ms)
 {
     return { { QStringLiteral("period"), ms } };
+}
+
+// Starts the device (again) on its address, as a controller switched on; false when it did
+// not come up.
+bool restartLater(SimDevice &device, const QString &address)
+{
+    return device.startTcp(address, { QStringLiteral("--any-unit") }, ModbusTransport::NetworkPort);
 }
 
 // Requests of one block so far, by its unit and PDU.
@@ -41,7 +98,10 @@ private Q_SLOTS:
     void suspendedPassEnds_data();
     void suspendedPassEnds();
     void resumedPollingRestartsWithTheNextSynchronisation();
-    void lostConnectionIsTakenUpByTheNextSynchronisation();
+    void unreachableLinkEndsAndIsRetried_data();
+    void unreachableLinkEndsAndIsRetried();
+    void lostLinkIsReportedOnceAndTakenUp_data();
+    void lostLinkIsReportedOnceAndTakenUp();
 
 private:
     SimDevice m_device;
@@ -56,6 +116,9 @@ void tst_ModbusTransportPolling::initTestCase()
 
 void tst_ModbusTransportPolling::init()
 {
+    // A case that failed half-way may have left it switched off.
+    if (!m_device.isRunning())
+        QVERIFY2(restartLater(m_device, host), qPrintable(m_device.errorString()));
     QVERIFY(m_device.clear());
 }
 
@@ -146,21 +209,141 @@ void tst_ModbusTransportPolling::resumedPollingRestartsWithTheNextSynchronisatio
     QCOMPARE(h.ends.count(), 1);
 }
 
-void tst_ModbusTransportPolling::lostConnectionIsTakenUpByTheNextSynchronisation()
+// A polling whose link cannot be made ends the synchronisation with false at once, gives
+// the variables the error, and tries again each period; once the link can be made, the
+// values come and the synchronisation ends with true.
+void tst_ModbusTransportPolling::unreachableLinkEndsAndIsRetried_data()
 {
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("missing serial port") << true;
+    QTest::newRow("refused connection") << false;
+}
+
+void tst_ModbusTransportPolling::unreachableLinkEndsAndIsRetried()
+{
+    QFETCH(bool, serial);
+    LinkLog log;
+    QTemporaryDir dir;
+    const QString portLink = dir.filePath(QStringLiteral("ttyQ0"));
+    SimDevice device;
     TransportHarness h;
-    QVERIFY(h.load({ variable("b", "ushort", 20, period(50)) }, host));
-    h.source.syncFrom(QStringLiteral("modbus"));
-    QTRY_VERIFY_WITH_TIMEOUT(countOf(m_device, readB) >= 2, 10000);
+    QVERIFY(h.load({ variable("a", "ushort", 10, period(100), 5), variable("b", "ushort", 20),
+                     variable("w", "ushort", 30, {}, 9) },
+                   serial ? QString() : lateHost));
+    Variable *a = h.variable("a");
+    QVERIFY(a->valid());
+    if (serial) {
+        h.transport->setPort(portLink);
+        QVERIFY2(device.startPty(), qPrintable(device.errorString()));
+    }
+    QSignalSpy errorChanges(a, &Variable::errorChange);
 
-    QVERIFY(m_device.command({ { "cmd", "drop" } }).value(QStringLiteral("ok")).toBool());
-    // Every cycle now fails to send; the transport does not reconnect by itself.
-    QTRY_COMPARE_WITH_TIMEOUT(h.transport->errorString(), QStringLiteral("Read error: Device not connected."), 10000);
-    const int before = countOf(m_device, readB);
+    h.source.syncFrom(QStringLiteral("modbus"), QStringList { "a", "b" });
+    h.source.syncTo(QStringLiteral("modbus"), QStringLiteral("w"));
+    QUORVEL_COMPARE_END(h, false);
+    QCOMPARE(a->error(), int(QModbusDevice::ConnectionError));
+    QVERIFY2(!a->errorString().isEmpty(), "no error text");
+    QVERIFY(!a->valid());
+    // Nor could the read-once variable, nor the one to be written.
+    QCOMPARE(h.variable("b")->error(), int(QModbusDevice::ConnectionError));
+    QCOMPARE(h.variable("w")->error(), int(QModbusDevice::ConnectionError));
 
+    // Each period tries again, without a word more.
+    QTRY_VERIFY_WITH_TIMEOUT(log.attempts() >= 3, 10000);
+    QCOMPARE(log.warnings(), 1);
+    QCOMPARE(h.ends.count(), 1);
+    QCOMPARE(errorChanges.count(), 1);
+
+    if (serial) {
+        QVERIFY(device.setTable(QStringLiteral("holding"), 10, { 42 }));
+        QVERIFY(device.setTable(QStringLiteral("holding"), 20, { 43 }));
+        QVERIFY(QFile::link(device.ptyPath(), portLink));
+    } else {
+        QVERIFY2(restartLater(device, lateHost), qPrintable(device.errorString()));
+        QVERIFY(device.setTable(QStringLiteral("holding"), 10, { 42 }));
+        QVERIFY(device.setTable(QStringLiteral("holding"), 20, { 43 }));
+    }
+    // Everything is read as the first read would have read it, and then the end.
+    QUORVEL_COMPARE_END(h, true);
+    QCOMPARE(a->value(), QVariant::fromValue<ushort>(42));
+    QVERIFY(a->valid());
+    QCOMPARE(a->error(), 0);
+    QCOMPARE(h.variable("b")->value(), QVariant::fromValue<ushort>(43));
+    QCOMPARE(h.variable("b")->error(), 0);
+    QCOMPARE(log.backLines(), 1);
+    QCOMPARE(log.warnings(), 1);
+    // Polling goes on; b is read once, and the write that was reported failed never goes out.
+    QTRY_VERIFY_WITH_TIMEOUT(device.requests().size() >= 4, 10000);
+    const QStringList sent = frames(device.requests(), !serial);
+    QCOMPARE(sent.count(QStringLiteral("010300140001")), 1);
+    QCOMPARE(device.table(QStringLiteral("holding"), 30, 1), QList<int> { 0 });
+    for (const QString &frame : sent)
+        QVERIFY2(frame.startsWith(QLatin1String("0103")), qPrintable(frame));
+    QVERIFY(h.noEndPending());
+}
+
+// The link goes during polling: the variables are no longer valid and carry the error,
+// once; the cycles go on trying; when it is back, so are the values, with syncEnd(true).
+void tst_ModbusTransportPolling::lostLinkIsReportedOnceAndTakenUp_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("controller off and on again") << false;
+    QTest::newRow("serial controller stops answering") << true;
+}
+
+void tst_ModbusTransportPolling::lostLinkIsReportedOnceAndTakenUp()
+{
+    QFETCH(bool, serial);
+    SimDevice rtuDevice;
+    SimDevice &device = serial ? rtuDevice : m_device;
+    TransportHarness h;
+    QVERIFY(h.load({ variable("b", "ushort", 20, period(100)) }, serial ? QString() : host));
+    if (serial) {
+        QVERIFY2(rtuDevice.startPty(), qPrintable(rtuDevice.errorString()));
+        h.transport->setPort(rtuDevice.ptyPath());
+        h.transport->setLinkTiming(150, 300, 0);
+    }
+    QVERIFY(device.setTable(QStringLiteral("holding"), 20, { 42 }));
+    Variable *b = h.variable("b");
     h.source.syncFrom(QStringLiteral("modbus"));
-    QTRY_VERIFY_WITH_TIMEOUT(countOf(m_device, readB) >= before + 2, 10000);
-    QCOMPARE(h.ends.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(b->value(), QVariant::fromValue<ushort>(42), 10000);
+    QVERIFY(b->valid());
+
+    LinkLog log;
+    if (serial) {
+        QVERIFY(device.command({ { "cmd", "units" }, { "units", QJsonArray() } }).value(QStringLiteral("ok")).toBool());
+        QVERIFY(device.setTable(QStringLiteral("holding"), 20, { 43 }));
+    } else {
+        device.stop();
+    }
+    QUORVEL_COMPARE_END(h, false);
+    QVERIFY(!b->valid());
+    QVERIFY(b->error() != 0);
+    QCOMPARE(b->value(), QVariant::fromValue<ushort>(42));
+
+    // The cycles go on: requests to the silent device, connection attempts to the gone one.
+    const int before = int(device.requests().size());
+    if (serial)
+        QTRY_VERIFY_WITH_TIMEOUT(device.requests().size() >= before + 3, 10000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(log.attempts() >= 3, 10000);
+    QCOMPARE(log.warnings(), 1);
+    QCOMPARE(h.ends.count(), 1);
+
+    if (serial) {
+        QVERIFY(device.command({ { "cmd", "units" }, { "units", QJsonArray { 1 } } }).value(QStringLiteral("ok")).toBool());
+    } else {
+        QVERIFY2(restartLater(device, host), qPrintable(device.errorString()));
+        QVERIFY(device.setTable(QStringLiteral("holding"), 20, { 43 }));
+    }
+    QUORVEL_COMPARE_END(h, true);
+    QCOMPARE(b->value(), QVariant::fromValue<ushort>(43));
+    QVERIFY(b->valid());
+    QCOMPARE(b->error(), 0);
+    QCOMPARE(b->errorString(), QString());
+    QCOMPARE(log.backLines(), 1);
+    QCOMPARE(log.warnings(), 1);
+    QVERIFY(h.noEndPending());
 }
 
 QTEST_GUILESS_MAIN(tst_ModbusTransportPolling)

@@ -454,8 +454,9 @@ void tst_Variable::descriptionErrors_data()
                              << "\"type\" is missing or empty";
     QTest::newRow("type not text") << QByteArray(R"({"name": "a", "type": 36, "source": {"File": {}}})")
                                    << "\"type\" is missing or empty";
+    // Data type 0: such a variable never holds a value, but it is no reason to refuse.
     QTest::newRow("unknown type") << QByteArray(R"({"name": "a", "type": "qstring", "source": {"File": {}}})")
-                                  << "unknown type \"qstring\"";
+                                  << QString();
 }
 
 void tst_Variable::descriptionErrors()

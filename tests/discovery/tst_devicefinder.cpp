@@ -162,13 +162,17 @@ void tst_DeviceFinder::identification_data()
                                                          { { QStringLiteral("hex"), QStringLiteral("110b01ff04b0000400030023") } }) }
                                     << empty;
 
-    // A block answer of 5 bytes: what is missing reads as 0.
-    QVariantMap shortBlock{ { "error", 0 }, { "p.swGuid", QStringLiteral("01020304") + QString(24, QLatin1Char('0')) },
-                            { "p.swVersion", 0 }, { "p.swBuild", 0 }, { "p.invalidProject", false } };
-    QTest::newRow("short block answer")
-        << 0xFF << block
-        << QJsonArray{ fault(QStringLiteral("pdu"), 0x45, { { QStringLiteral("hex"), QStringLiteral("450401020304") } }) }
-        << shortBlock;
+    // A block answer shorter than 21 bytes is a damaged project, not one with a GUID of zeros.
+    const auto blockAnswer = [](const QString &hex) {
+        return QJsonArray{ fault(QStringLiteral("pdu"), 0x45, { { QStringLiteral("hex"), hex } }) };
+    };
+    QVariantMap damaged = rejectedInvalid;
+    damaged.insert("p.hwType", 1200);
+    QTest::newRow("block answer of 5 bytes") << 0xFF << block << blockAnswer(QStringLiteral("450401020304")) << damaged;
+    QTest::newRow("block answer of 20 bytes")
+        << 0xFF << block << blockAnswer(QStringLiteral("4513") + guidHex + QStringLiteral("341290")) << damaged;
+    QTest::newRow("block answer of 21 bytes")
+        << 0xFF << block << blockAnswer(QStringLiteral("4514") + guidHex + QStringLiteral("34129001")) << full;
 }
 
 void tst_DeviceFinder::identification()

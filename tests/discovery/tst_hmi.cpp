@@ -2,8 +2,11 @@
 // for, the heartbeat, and the trigger expressions evaluated in the pages' engine.
 #include "device.h"
 #include "fakeduitransport.h"
+#include "scriptwatchdog.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -64,6 +67,8 @@ private Q_SLOTS:
     void triggerFollowsItsEntry();
     void triggerBindsInPages();
     void triggerWithoutEngine();
+    void busyTriggersAreInterrupted();
+    void newDescriptionReleasesTriggers();
 
 private:
     // A device shown to a pages' engine, with the fixture's entry 1 loaded.
@@ -376,6 +381,67 @@ void tst_Hmi::triggerWithoutEngine()
     QTest::ignoreMessage(QtWarningMsg, "Ошибка связки с JS engine");
     HmiTrigger *trigger = device.createHmiTrigger(QStringLiteral("1 + 1"));
     QVERIFY(trigger->result().isUndefined());
+}
+
+// A trigger that never ends is interrupted after the limit and logged by its id; the device,
+// its other triggers and the engine go on.
+void tst_Hmi::busyTriggersAreInterrupted()
+{
+    QQmlEngine engine;
+    auto *device = new Device(QStringLiteral("dev-1"), this);
+    QQmlEngine::setObjectOwnership(device, QQmlEngine::CppOwnership);
+    engine.newQObject(device);
+    const QRegularExpression interrupted(QStringLiteral("^Script interrupted after 1500 ms: trigger expressions/(atonce|escape)$"));
+    QTest::ignoreMessage(QtWarningMsg, interrupted);
+    QTest::ignoreMessage(QtWarningMsg, interrupted);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Ошибка компиляции кода javascript")));
+    QElapsedTimer clock;
+    clock.start();
+    device->setDUIProject(fixture(QStringLiteral("busyscripts.json")));
+    // Two runs of the real limit each, a second or two.
+    QVERIFY2(clock.elapsed() >= 2 * 1400 && clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(device->hmiState(), Device::Ready);
+    QVERIFY(device->hmiTrigger(QStringLiteral("expressions/atonce"))->result().isError());
+    QCOMPARE(device->hmiTrigger(QStringLiteral("expressions/sum"))->result().toInt(), 2);
+    HmiTrigger *later = device->hmiTrigger(QStringLiteral("expressions/later"));
+    QCOMPARE(later->result().toInt(), 0);
+
+    // A run that starts looping on a later value is interrupted in its turn.
+    ScriptWatchdog::setLimit(200);
+    // It names a0 twice, so it runs twice on each change.
+    QTest::ignoreMessage(QtWarningMsg, "Script interrupted after 200 ms: trigger expressions/later");
+    QTest::ignoreMessage(QtWarningMsg, "Script interrupted after 200 ms: trigger expressions/later");
+    arrive(device, QStringLiteral("a0"), 7);
+    QVERIFY(later->result().isError());
+    arrive(device, QStringLiteral("a0"), 3);
+    ScriptWatchdog::setLimit(-1);
+    QCOMPARE(later->result().toInt(), 3);
+    QCOMPARE(engine.evaluate(QStringLiteral("6 * 7")).toInt(), 42);
+    delete device;
+}
+
+// Every description brings its triggers; those of the one before are let go, so that a
+// long session of opened files does not recalculate ever more of them.
+void tst_Hmi::newDescriptionReleasesTriggers()
+{
+    QQmlEngine engine;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Ошибка компиляции кода javascript")));
+    Device *device = shownDevice(&engine);
+    QPointer<HmiTrigger> old = device->hmiTrigger(QStringLiteral("expressions/1"));
+    QVERIFY(old);
+    QSignalSpy oldChanges(old.data(), &HmiTrigger::resultChanged);
+    const QByteArray other = "{\"version\": 1, \"hmi\": {\"-2\": {\"ui\": {\"triggers\": "
+                             "{\"expressions/1\": {\"expression\": \"DATA.variable(\\\"a0\\\").value * 10\"}}}}}}";
+    for (int i = 0; i < 20; ++i)
+        device->setDUIProject(other);
+    // Nothing of the first description answers any more.
+    arrive(device, QStringLiteral("a0"), 5);
+    QCOMPARE(oldChanges.count(), 0);
+    QCOMPARE(device->hmiTrigger(QStringLiteral("expressions/1"))->result().toInt(), 50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!old);
+    QCOMPARE(device->findChildren<HmiTrigger *>().size(), 1);
+    delete device;
 }
 
 QTEST_GUILESS_MAIN(tst_Hmi)

@@ -16,10 +16,14 @@ QJsonObject identity()
 }
 
 // Starts a device on its own pty that answers only at `line`; register 0 holds `address`.
-bool startDevice(SimDevice &device, const QString &line, int address = 247)
+// A paced device answers as late as a real line at that speed would deliver.
+bool startDevice(SimDevice &device, const QString &line, int address = 247, bool paced = false)
 {
     // Registers up to 0xFFFF, for the fall-back write at 0xFFF0.
-    if (!device.startPty(line, { QStringLiteral("--any-unit"), QStringLiteral("--size"), QStringLiteral("65536") }))
+    QStringList arguments { QStringLiteral("--any-unit"), QStringLiteral("--size"), QStringLiteral("65536") };
+    if (paced)
+        arguments << QStringLiteral("--pace");
+    if (!device.startPty(line, arguments))
         return false;
     const QByteArray reg0 = QByteArray::fromHex(QByteArray::number(address, 16).rightJustified(4, '0'));
     return device.command(identity()).value(QLatin1String("ok")).toBool() && device.setBlock(0, reg0);
@@ -65,6 +69,10 @@ private Q_SLOTS:
     void searchNeedsResetCallbacks();
     void portThatCannotBeOpened();
     void readDeviceInfo();
+    void responseTimeout_data();
+    void responseTimeout();
+    void slowLine_data();
+    void slowLine();
     void portParams_data();
     void portParams();
     void portParamsFallbackAfterException1();
@@ -310,6 +318,73 @@ void tst_SerialPortMng::portParamsFallbackAfterException1()
     QCOMPARE(requests.at(1).left(2), QByteArray::fromHex("0110"));
     QCOMPARE(rtuData(requests.at(1)), QByteArray::fromHex("fff00002040010" "0014"));
     QCOMPARE(device.table(QStringLiteral("holding"), 0xFFF0, 2), (QList<int>{ 16, 0x14 }));
+}
+
+void tst_SerialPortMng::responseTimeout_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("request");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("timeout");
+    // The probe (8 and 7 bytes), function 17 (4 and 31) and the identification block (8 and 25).
+    QTest::newRow("probe 1200") << 1200 << 8 << 7 << 238;
+    QTest::newRow("probe 2400") << 2400 << 8 << 7 << 169;
+    QTest::newRow("probe 9600") << 9600 << 8 << 7 << 118;
+    QTest::newRow("probe 19200") << 19200 << 8 << 7 << 109;
+    QTest::newRow("probe 57600") << 57600 << 8 << 7 << 103;
+    QTest::newRow("probe 115200") << 115200 << 8 << 7 << 102;
+    QTest::newRow("server id 1200") << 1200 << 4 << 31 << 421;
+    QTest::newRow("server id 2400") << 2400 << 4 << 31 << 261;
+    QTest::newRow("server id 115200") << 115200 << 4 << 31 << 104;
+    QTest::newRow("block 2400") << 2400 << 8 << 25 << 252;
+    QTest::newRow("block 115200") << 115200 << 8 << 25 << 104;
+}
+
+void tst_SerialPortMng::responseTimeout()
+{
+    QFETCH(int, baud);
+    QFETCH(int, request);
+    QFETCH(int, answer);
+    QFETCH(int, timeout);
+    QCOMPARE(DeviceFinder::serialResponseTimeout(baud, request, answer), timeout);
+}
+
+void tst_SerialPortMng::slowLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("scan");
+    // The probe and its answer alone take 137 ms at 1200 baud; the 31 bytes of the
+    // function 17 answer take 142 ms at 2400.
+    QTest::newRow("scan at 1200") << QStringLiteral("1200:N") << true;
+    QTest::newRow("identification at 2400") << QStringLiteral("2400:N") << false;
+}
+
+// A pty delivers at once at any speed, so the device holds each answer for as long as the
+// line would take: each exchange then takes longer than 100 ms, and still succeeds.
+void tst_SerialPortMng::slowLine()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, scan);
+    const int baud = line.section(QLatin1Char(':'), 0, 0).toInt();
+    SimDevice device;
+    QVERIFY2(startDevice(device, line, 247, true), qPrintable(device.errorString()));
+    SerialPortMng mng;
+    mng.resetCallbacks();
+    QSignalSpy progress(&mng, &DeviceFinder::progressSearch);
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    if (scan)
+        mng.mbFastSearch(device.ptyPath(), baud, 0);
+    else
+        mng.mbReadDeviceInfo(device.ptyPath(), baud, 0, 247);
+    QVERIFY(found.wait(20000));
+    const QVariantMap record = found.first().first().toMap();
+    QCOMPARE(record.value(QStringLiteral("errorDetail")).toString(), QString());
+    QCOMPARE(record.value(QStringLiteral("error")).toInt(), 0);
+    QCOMPARE(record.value(QStringLiteral("connection")).toMap().value(QStringLiteral("baudrate")).toInt(), baud);
+    QCOMPARE(record.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("hwType")).toInt(), 1200);
+    QCOMPARE(progress.count(), scan ? 1 : 0);
+    // Each request went out once: nothing timed out on the way.
+    QCOMPARE(device.requests().size(), scan ? 3 : 2);
 }
 
 void tst_SerialPortMng::settingsCode_data()

@@ -2,6 +2,7 @@
 #include "ptypair.h"
 #include "qmodbuscrc.h"
 #include "qmodbusrtuserialclient.h"
+#include "qmodbusrtuserialclient_p.h"
 #include "simdevice.h"
 
 #include <QElapsedTimer>
@@ -25,6 +26,27 @@ QModbusRequest fileRead(const QByteArray &name)
     return QModbusRequest(QModbusPdu::FileFunction, quint8(0x11), quint16(0), quint16(0),
                           quint16(0x1000), quint16(0), name + '\0');
 }
+
+// A port whose driver takes every byte and never reports it written, as behind a held
+// handshake line or a wedged USB adapter.
+class WedgedPort : public QSerialPort
+{
+public:
+    using QSerialPort::QSerialPort;
+
+protected:
+    qint64 writeData(const char *, qint64 size) override { return size; }
+};
+
+// A client that talks through a port of the test's choosing.
+class PortedClient : public QModbusRtuSerialClient
+{
+public:
+    void usePort(QSerialPort *port)
+    {
+        static_cast<QModbusRtuSerialClientPrivate *>(d_modbus.get())->setSerialPort(port);
+    }
+};
 } // namespace
 
 // The RTU client against the simulated device over a socat pty pair.
@@ -58,6 +80,8 @@ private Q_SLOTS:
     void interFrameDelay();
     void interFrameDelayNeverShrinks();
     void openFailure();
+    void unwrittenRequestTimesOut();
+    void vanishedPortFailsEveryRequest();
 
 private:
     QModbusReply *waitFor(QModbusReply *reply);
@@ -474,6 +498,76 @@ void tst_QModbusRtuSerialClient::openFailure()
     QVERIFY(!errors.isEmpty());
     QCOMPARE(client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::Coils, 0, 1), 1), nullptr);
     QCOMPARE(client.errorString(), QStringLiteral("Device not connected."));
+}
+
+// The response time runs from the hand-over to the port, whether or not the driver
+// ever says the bytes went out; the requests behind it get their turn.
+void tst_QModbusRtuSerialClient::unwrittenRequestTimesOut()
+{
+    m_client.reset();
+    PortedClient client;
+    client.usePort(new WedgedPort);
+    client.setConnectionParameter(QModbusDevice::SerialPortNameParameter, m_pty.first());
+    client.setTimeout(100);
+    client.setNumberOfRetries(1);
+    QVERIFY(client.connectDevice());
+
+    QList<QPointer<QModbusReply>> replies;
+    for (int address : { 0, 1 })
+        replies.append(client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, address, 1), 1));
+    // A broadcast waits for the bytes to be written before it counts as done; it too ends.
+    replies.append(client.sendWriteRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 2, { 5 }), 0));
+    for (const auto &reply : std::as_const(replies)) {
+        QVERIFY(reply);
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->error(), QModbusDevice::TimeoutError);
+        QCOMPARE(reply->errorString(), QStringLiteral("Request timeout."));
+    }
+    QVERIFY(m_device.requests().isEmpty());
+}
+
+// The device's end of the line goes away with a request on it and two queued: all three
+// end at once with the port's error, the port is closed, and nothing goes on reporting.
+void tst_QModbusRtuSerialClient::vanishedPortFailsEveryRequest()
+{
+    m_client.reset();
+    auto device = std::make_unique<SimDevice>();
+    QVERIFY2(device->startPty(QString(), { QStringLiteral("--any-unit") }), qPrintable(device->errorString()));
+    const QString port = device->ptyPath();
+    QModbusRtuSerialClient client;
+    client.setConnectionParameter(QModbusDevice::SerialPortNameParameter, port);
+    // Long enough that only the port's failure can end them within the test.
+    client.setTimeout(20000);
+    client.setNumberOfRetries(3);
+    QVERIFY(client.connectDevice());
+    QVERIFY(device->fault({ { "kind", "silence" } }));
+
+    QList<QPointer<QModbusReply>> replies;
+    for (int address : { 0, 1, 2 })
+        replies.append(client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, address, 1), 1));
+    QTRY_COMPARE_WITH_TIMEOUT(device->requests().size(), 1, 10000);
+    QSignalSpy errors(&client, &QModbusDevice::errorOccurred);
+    QElapsedTimer clock;
+    clock.start();
+    device.reset();
+
+    for (const auto &reply : std::as_const(replies)) {
+        QVERIFY(reply);
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QVERIFY(reply->error() != QModbusDevice::NoError);
+        QVERIFY(reply->error() != QModbusDevice::TimeoutError);
+        QVERIFY2(reply->errorString().contains(port), qPrintable(reply->errorString()));
+    }
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(client.state(), QModbusDevice::UnconnectedState);
+    // A dead handle left open reports its error on every turn of the event loop.
+    const qsizetype reported = errors.count();
+    QTest::qWait(300);
+    QVERIFY2(errors.count() == reported && reported <= 3, qPrintable(QString::number(errors.count())));
+
+    // Nothing is sent on a closed port; the next open says why it cannot be made.
+    QCOMPARE(client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 1), 1), nullptr);
+    QVERIFY(!client.connectDevice());
 }
 
 QTEST_GUILESS_MAIN(tst_QModbusRtuSerialClient)

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 using namespace LoadTest;
@@ -36,8 +38,16 @@ private Q_SLOTS:
     void closedPort();
     void largeFileInDeviceBlocks();
     void emptyFile();
+    void notCompressed_data();
+    void notCompressed();
     void cache_data();
     void cache();
+    void cacheFolderMadeWhenMissing();
+    void poisonedDigest();
+    void endlessFile();
+    void deadline();
+    void decompressionBomb_data();
+    void decompressionBomb();
     void fallBackToRootFile_data();
     void fallBackToRootFile();
     void overRtuAtTheTargetsAddress();
@@ -227,23 +237,67 @@ void TestDeviceFileRead::largeFileInDeviceBlocks()
     QCOMPARE(cache.readAll(), qCompress(text, 0));
 }
 
+// An empty file is read whole, but it is no packed description: the load says so.
 void TestDeviceFileRead::emptyFile()
 {
     QVERIFY(setFile(QStringLiteral("res/ui.json"), QByteArray()));
     LoadRun run;
     run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
     QVERIFY(run.finish());
-    QVERIFY(run.errors.isEmpty());
-    QCOMPARE(run.endText(), QString());
+    QVERIFY(run.ends.isEmpty());
+    QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("errorDetail"),
+                                          QStringLiteral("Файл res/ui.json повреждён: его не удалось распаковать") } }));
     QCOMPARE(run.texts(), QStringList({ QStringLiteral("Подключение к контроллеру") }));
+
+    // The read itself ends well: only the step machine refuses the content.
+    m_client->connectDevice();
+    QTRY_COMPARE(m_client->state(), QModbusDevice::ConnectedState);
+    MBFileRead read(nullptr, m_client, QStringLiteral("res/ui.json"));
+    QSignalSpy complete(&read, &MBFileRead::complete);
+    read.sendNext();
+    QVERIFY(complete.wait(5000));
+    QCOMPARE(read.errorString(), QString());
+    QVERIFY(read.data().isEmpty());
 }
 
+// A description that is not in packed form is an error, never an empty screen.
+void TestDeviceFileRead::notCompressed_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+    // Its first four bytes read as a length of about 2 GB.
+    QTest::newRow("plain text") << QByteArray("{\"version\": 1, \"hmi\": {}}")
+                                << "Файл res/ui.json после распаковки превышает допустимый размер";
+    QTest::newRow("broken stream") << QByteArray("\x00\x00\x00\x05garbage", 11)
+                                   << "Файл res/ui.json повреждён: его не удалось распаковать";
+    QTest::newRow("cut short") << qCompress(QByteArray(5000, 'x')).left(20)
+                               << "Файл res/ui.json повреждён: его не удалось распаковать";
+}
+
+void TestDeviceFileRead::notCompressed()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QVERIFY(setFile(QStringLiteral("res/ui.json"), content));
+    LoadRun run;
+    run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    QVERIFY(run.ends.isEmpty());
+    QCOMPARE(run.error().value(QStringLiteral("errorDetail")).toString(), error);
+    QVERIFY(!QFile::exists(LoadProjectCtrl::duiCacheFilePath(digestOf(content))));
+}
+
+// What the cache holds under the device's digest decides whether the device is asked:
+// only an entry that still matches its digest and unpacks is taken.
 void TestDeviceFileRead::cache_data()
 {
+    const QByteArray content = qCompress("from the device");
     QTest::addColumn<QByteArray>("cached");
     QTest::addColumn<int>("requests");
-    QTest::newRow("hit: only the digest is read") << qCompress("from the cache") << 1;
-    QTest::newRow("empty cache file is rewritten") << QByteArray() << 2;
+    QTest::newRow("hit: only the digest is read") << content << 1;
+    QTest::newRow("empty entry is read again") << QByteArray() << 2;
+    QTest::newRow("half an entry is read again") << content.left(content.size() / 2) << 2;
+    QTest::newRow("planted entry is read again") << qCompress("planted") << 2;
 }
 
 void TestDeviceFileRead::cache()
@@ -258,14 +312,151 @@ void TestDeviceFileRead::cache()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(cached);
     }
+    if (requests > 1)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^DUI cache .* removed: ")));
     LoadRun run;
     run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
     QVERIFY(run.finish());
-    QCOMPARE(run.endText(), cached.isEmpty() ? QStringLiteral("from the device") : QStringLiteral("from the cache"));
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+    QCOMPARE(run.endText(), QStringLiteral("from the device"));
     QCOMPARE(m_device->requests().size(), requests);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), cached.isEmpty() ? content : cached);
+    QCOMPARE(file.readAll(), content);
+}
+
+void TestDeviceFileRead::cacheFolderMadeWhenMissing()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(QDir(folder).removeRecursively());
+    const QByteArray content = qCompress("kept");
+    QVERIFY(setFile(QStringLiteral("res/ui.json"), content));
+    LoadRun run;
+    run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    QCOMPARE(run.endText(), QStringLiteral("kept"));
+    QFile file(LoadProjectCtrl::duiCacheFilePath(digestOf(content)));
+    QVERIFY(file.fileName().startsWith(folder + QLatin1Char('/')));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    // Nothing went to the shared temporary folder.
+    const QString name = QStringLiteral("ui")
+            + QString::fromLatin1(digestOf(content).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+            + QStringLiteral(".json");
+    QVERIFY(!QFile::exists(QDir::temp().filePath(name)));
+}
+
+// A device that serves other content beside a digest: nothing is kept under that digest,
+// and an honest device with that digest later shows its own content.
+void TestDeviceFileRead::poisonedDigest()
+{
+    const QByteArray good = qCompress("{\"good\":1}");
+    const QByteArray evil = qCompress("{\"evil\":1}");
+    QVERIFY(m_device->setFile(QStringLiteral("res/ui.json"), evil));
+    QVERIFY(m_device->setFile(QStringLiteral("res/ui.json.hmd5"), digestOf(good)));
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Device file res/ui.json refused: ")));
+        LoadRun run;
+        run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
+        QVERIFY(run.finish());
+        QVERIFY(run.ends.isEmpty());
+        QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("errorDetail"),
+                                              QStringLiteral("Содержимое файла res/ui.json не совпадает с его контрольной суммой") } }));
+        QCOMPARE(run.errors.size(), 1);
+    }
+    QVERIFY(!QFile::exists(LoadProjectCtrl::duiCacheFilePath(digestOf(good))));
+    // No fall-back to the root file: the device has the file, and it is wrong.
+    for (const QByteArray &pdu : pdus(m_device->requests()))
+        QVERIFY(!pdu.contains(QByteArray("\0/ui.json", 9)));
+
+    QVERIFY(m_device->clear());
+    QVERIFY(setFile(QStringLiteral("res/ui.json"), good));
+    LoadRun honest;
+    honest.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(honest.finish());
+    QCOMPARE(honest.endText(), QStringLiteral("{\"good\":1}"));
+    QCOMPARE(m_device->requests().size(), 1 + (good.size() + 4095) / 4096);
+}
+
+// A device that never says "last block" and answers far more than it is asked for.
+void TestDeviceFileRead::endlessFile()
+{
+    QVERIFY(m_device->command({ { QStringLiteral("cmd"), QStringLiteral("file") }, { QStringLiteral("name"), QStringLiteral("res/ui.json") },
+                                { QStringLiteral("endless"), true } })
+                    .value(QStringLiteral("ok")).toBool());
+    QVERIFY(m_device->setFile(QStringLiteral("res/ui.json.hmd5"), QByteArray(16, 'd')));
+    QVERIFY(m_device->command({ { QStringLiteral("cmd"), QStringLiteral("fileblock") }, { QStringLiteral("read"), 0x7FFF },
+                                { QStringLiteral("ignore_length"), true } })
+                    .value(QStringLiteral("ok")).toBool());
+    LoadRun run;
+    run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish(60000));
+    QVERIFY(run.ends.isEmpty());
+    QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("errorDetail"), QStringLiteral("Файл res/ui.json слишком большой") } }));
+    // The limit is well above any description (16 MB) and the read stops at it.
+    const QList<QByteArray> reads = pdus(m_device->requests());
+    QVERIFY2(reads.size() > 400 && reads.size() < 520, qPrintable(QString::number(reads.size())));
+    for (const QByteArray &pdu : reads)
+        QVERIFY(!pdu.contains(QByteArray("\0/ui.json", 9)));
+}
+
+// A device that answers each block slowly and never ends: the read has an overall deadline.
+void TestDeviceFileRead::deadline()
+{
+    QVERIFY(m_device->command({ { QStringLiteral("cmd"), QStringLiteral("file") }, { QStringLiteral("name"), QStringLiteral("res/ui.json") },
+                                { QStringLiteral("endless"), true } })
+                    .value(QStringLiteral("ok")).toBool());
+    QVERIFY(m_device->setFile(QStringLiteral("res/ui.json.hmd5"), QByteArray(16, 'd')));
+    QVERIFY(readCap(16));
+    QVERIFY(m_device->fault({ { QStringLiteral("prefix"), QStringLiteral("6411") }, { QStringLiteral("kind"), QStringLiteral("delay") },
+                              { QStringLiteral("delay_ms"), 50 }, { QStringLiteral("count"), 100000 } }));
+    LoadProjectCtrl::setDeviceFileDeadline(1500);
+    LoadRun run;
+    QElapsedTimer clock;
+    clock.start();
+    run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
+    const bool ended = run.finish(30000);
+    LoadProjectCtrl::setDeviceFileDeadline(-1);
+    QVERIFY(ended);
+    QVERIFY(clock.elapsed() >= 1400);
+    QVERIFY(run.ends.isEmpty());
+    QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("errorDetail"), QStringLiteral("Превышено время чтения файла res/ui.json") } }));
+    QCOMPARE(run.errors.size(), 1);
+    const int requests = int(m_device->requests().size());
+    QVERIFY(requests > 3);
+    // Nothing more is asked once the read has given up.
+    QTest::qWait(300);
+    QCOMPARE(m_device->requests().size(), requests);
+}
+
+void TestDeviceFileRead::decompressionBomb_data()
+{
+    const QByteArray bomb = qCompress(QByteArray(40 * 1024 * 1024, ' '), 9);
+    QByteArray lying = bomb;
+    // It says 100 bytes and unpacks to 40 MB.
+    lying[0] = 0;
+    lying[1] = 0;
+    lying[2] = 0;
+    lying[3] = 100;
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("declares 40 MB") << bomb << "Файл res/ui.json после распаковки превышает допустимый размер";
+    QTest::newRow("declares 100 bytes") << lying << "Файл res/ui.json повреждён: его не удалось распаковать";
+}
+
+void TestDeviceFileRead::decompressionBomb()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QVERIFY(content.size() < 100 * 1024);
+    QVERIFY(setFile(QStringLiteral("res/ui.json"), content));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Device file res/ui.json refused: ")));
+    LoadRun run;
+    run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    QVERIFY(run.ends.isEmpty());
+    QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("errorDetail"), error } }));
+    QVERIFY(!QFile::exists(LoadProjectCtrl::duiCacheFilePath(digestOf(content))));
 }
 
 void TestDeviceFileRead::fallBackToRootFile_data()

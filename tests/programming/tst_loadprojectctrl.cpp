@@ -54,6 +54,7 @@ private Q_SLOTS:
     void fullLoadOverRtuWithReset_data();
     void fullLoadOverRtuWithReset();
     void busySerialPort();
+    void vanishedSerialPortEndsTheLoad();
 
 private:
     QString projectPath(const QByteArray &code, const QJsonArray &files = {}, bool update = false);
@@ -693,6 +694,31 @@ void TestLoadProjectCtrl::busySerialPort()
     QVERIFY2(first.startsWith(QStringLiteral("Ошибка подключения к контроллеру - ")), qPrintable(first));
     QVERIFY2(second.startsWith(QStringLiteral("Ошибка открытия порта - ")), qPrintable(second));
     QCOMPARE(first.section(QStringLiteral(" - "), 1), second.section(QStringLiteral(" - "), 1));
+}
+
+// The adapter is pulled while a chunk of code is on the line: the load ends at once with a
+// text that names the port.
+void TestLoadProjectCtrl::vanishedSerialPortEndsTheLoad()
+{
+    LoadProjectCtrl::setTimeScale(1.0);
+    auto device = std::make_unique<SimDevice>();
+    QVERIFY2(device->startPty(QString(), { QStringLiteral("--unit"), QStringLiteral("5") }), qPrintable(device->errorString()));
+    const QString port = device->ptyPath();
+    // The second chunk is never answered.
+    QVERIFY(device->fault({ { QStringLiteral("prefix"), QStringLiteral("1500000040") }, { QStringLiteral("kind"), QStringLiteral("silence") } }));
+    LoadRun run;
+    run.loader.startLoad(params(projectPath(pattern(200)), serial(port, 5)));
+    QTRY_VERIFY_WITH_TIMEOUT(withCode(pdus(device->requests(), false), 0x15).size() == 2, 20000);
+    device.reset();
+
+    // Its time-outs would take four seconds and end in a text without the port.
+    QVERIFY(run.finish(10000));
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY(run.ends.isEmpty());
+    const QString detail = run.error().value(QStringLiteral("errorDetail")).toString();
+    QVERIFY2(detail.startsWith(QStringLiteral("Ошибка команды записи кода интерпретатора - ")) && detail.contains(port),
+             qPrintable(detail));
+    QVERIFY(run.texts().contains(QStringLiteral("Загрузка проекта 0%")));
 }
 
 QTEST_GUILESS_MAIN(TestLoadProjectCtrl)

@@ -1,4 +1,6 @@
 #include "fakecloud.h"
+#include "httppeer.h"
+#include "loadproject.h"
 #include "plainhttpserver.h"
 #include "vdownloader.h"
 
@@ -13,6 +15,7 @@ namespace {
 const char trustedAddress[] = "127.0.0.121";
 const char untrustedAddress[] = "127.0.0.122";
 const char addressError[] = "Ошибка адреса url. Необходимо использовать протокол http(s)";
+const char peerAddress[] = "127.0.0.123";
 }
 
 class TestVDownloader : public QObject
@@ -30,6 +33,11 @@ private Q_SLOTS:
     void https();
     void abortEndsWithoutSuccess();
     void stalledServerTimesOut();
+    void tricklingServerMeetsTheDeadline();
+    void sizeLimit_data();
+    void sizeLimit();
+    void fileWithinTheLimits();
+    void abortLoadEndsTheDownload();
     void proxyFromSettings_data();
     void proxyFromSettings();
     void socksProxyWithoutHost();
@@ -39,6 +47,7 @@ private:
     PlainHttpServer m_http;
     FakeCloud m_trusted;
     FakeCloud m_untrusted;
+    HttpPeer m_peer;
 };
 
 void TestVDownloader::initTestCase()
@@ -53,6 +62,7 @@ void TestVDownloader::initTestCase()
     QVERIFY2(m_trusted.start(QString::fromLatin1(trustedAddress)), qPrintable(m_trusted.errorString()));
     QVERIFY2(m_untrusted.start(QString::fromLatin1(untrustedAddress), FakeCloud::Certificate::Untrusted),
              qPrintable(m_untrusted.errorString()));
+    QVERIFY2(m_peer.start(QString::fromLatin1(peerAddress)), qPrintable(m_peer.errorString()));
 }
 
 void TestVDownloader::init()
@@ -67,6 +77,8 @@ void TestVDownloader::cleanup()
     QVERIFY(m_trusted.setScript(QJsonArray()));
     m_trusted.clearRequests();
     VDownloader::setTransferTimeout(60000);
+    VDownloader::setDeadline(-1);
+    m_peer.clear();
 }
 
 void TestVDownloader::refusedSchemes_data()
@@ -165,6 +177,81 @@ void TestVDownloader::stalledServerTimesOut()
     QVERIFY(!downloader.download(QStringLiteral("https://%1:5081/slow.bin").arg(QString::fromLatin1(trustedAddress))));
     QVERIFY(!downloader.errorString().isEmpty());
     QVERIFY(clock.elapsed() < 4500);
+}
+
+// A byte now and then keeps the inactivity time-out quiet; the deadline still ends it.
+void TestVDownloader::tricklingServerMeetsTheDeadline()
+{
+    VDownloader::setDeadline(1000);
+    VDownloader downloader;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!downloader.download(m_peer.base() + QStringLiteral("/trickle/100")));
+    QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(downloader.errorString(), QStringLiteral("Превышено время загрузки файла"));
+    QVERIFY(downloader.data().isEmpty());
+    // The server sees the client go.
+    QTRY_VERIFY_WITH_TIMEOUT(m_peer.lines().filter(QStringLiteral("GONE /trickle/100")).size() == 1, 10000);
+}
+
+void TestVDownloader::sizeLimit_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("body without end") << QStringLiteral("/flood");
+    QTest::newRow("declared above the limit") << QStringLiteral("/declared/%1").arg(VDownloader::sizeLimit() + 1);
+}
+
+void TestVDownloader::sizeLimit()
+{
+    QFETCH(QString, path);
+    QCOMPARE(VDownloader::sizeLimit(), qint64(64 * 1024 * 1024));
+    VDownloader downloader;
+    QVERIFY(!downloader.download(m_peer.base() + path));
+    QCOMPARE(downloader.errorString(), QStringLiteral("Файл слишком большой"));
+    QVERIFY(downloader.data().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_peer.lines().filter(QStringLiteral("GONE ") + path).size() == 1, 10000);
+}
+
+void TestVDownloader::fileWithinTheLimits()
+{
+    VDownloader downloader;
+    QVERIFY2(downloader.download(m_peer.base() + QStringLiteral("/file/300000")), qPrintable(downloader.errorString()));
+    QCOMPARE(downloader.data().size(), 300000);
+    QCOMPARE(quint8(downloader.data().at(299999)), quint8(299999 & 0xFF));
+}
+
+// The programming service reads a project from the network store inside its start; its
+// abort ends that download at once, and the load reports nothing.
+void TestVDownloader::abortLoadEndsTheDownload()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("loadBinMode"), 1);
+    settings.setValue(QStringLiteral("sourceBinFile"), m_peer.base());
+    LoadProject loader(nullptr);
+    QSignalSpy errors(&loader, &LoadProject::onError);
+    QSignalSpy ends(&loader, &LoadProject::onEndLoad);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (!m_peer.lines().filter(QStringLiteral("REQUEST /trickle/50")).isEmpty())
+            loader.abortLoad();
+    });
+    poll.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    loader.startLoad({ { QStringLiteral("binFilePath"), QStringLiteral("trickle/50") } });
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!m_peer.lines().filter(QStringLiteral("REQUEST /trickle/50")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_peer.lines().filter(QStringLiteral("GONE /trickle/50")).size() == 1, 10000);
+    QCOMPARE(errors.size(), 0);
+    QCOMPARE(ends.size(), 0);
+
+    // Without an abort the deadline ends it, with the download's text.
+    VDownloader::setDeadline(500);
+    poll.stop();
+    loader.startLoad({ { QStringLiteral("binFilePath"), QStringLiteral("trickle/50") } });
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toMap().value(QStringLiteral("errorDetail")).toString(),
+             QStringLiteral("Ошибка открытия проекта - Превышено время загрузки файла"));
 }
 
 void TestVDownloader::proxyFromSettings_data()

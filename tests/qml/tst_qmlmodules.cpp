@@ -13,6 +13,7 @@ public Q_SLOTS:
         registerOrvixPlaceholders();
         registerCloudDevice();
         registerBrantelSingletons();
+        registerPageProperties();
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

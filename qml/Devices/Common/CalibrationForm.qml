@@ -80,9 +80,12 @@ Page {
         if (!ok) {
             showError()
         } else {
-            stackView.replace(nextUrl, nextParams)
-            if (typeof stackView.currentItem.onActivated === "function")
-                stackView.currentItem.onActivated()
+            // The wait page gives way once the user is back from a page he opened meanwhile.
+            JSL.ui.run(function() {
+                stackView.replace(nextUrl, JSL.pageParams(nextUrl, nextParams))
+                if (typeof stackView.currentItem.onActivated === "function")
+                    stackView.currentItem.onActivated()
+            })
         }
         library.DATA.syncStop("modbus")
     }

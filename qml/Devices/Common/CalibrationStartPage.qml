@@ -40,9 +40,12 @@ Page {
                            "msgDetail": errorTexts.failed, "previos": errorTexts.previos,
                            "replace": true })
         } else {
-            stackView.replace(configUrl, forwardParams)
-            if (typeof stackView.currentItem.onActivated === "function")
-                stackView.currentItem.onActivated()
+            // The wait page gives way once the user is back from a page he opened meanwhile.
+            JSL.ui.run(function() {
+                stackView.replace(configUrl, JSL.pageParams(configUrl, forwardParams))
+                if (typeof stackView.currentItem.onActivated === "function")
+                    stackView.currentItem.onActivated()
+            })
         }
         library.DATA.syncStop("modbus")
     }

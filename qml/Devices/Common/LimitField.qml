@@ -11,10 +11,15 @@ TextField {
     property string role
     property bool clamped: false
 
+    // The stored bound, or blank where the input's type has none to show.
+    function shown() {
+        return rowItem.rules.overlay ? "" : String(IoModule.round4(rowItem.model[role]))
+    }
+
     objectName: "field" + role
     Layout.preferredWidth: 120
     selectByMouse: true
-    text: rowItem.rules.overlay ? "" : String(IoModule.round4(rowItem.model[role]))
+    text: shown()
     validator: DoubleValidator { locale: "C"; notation: DoubleValidator.StandardNotation }
     onEditingFinished: {
         var v = parseFloat(text)
@@ -23,6 +28,7 @@ TextField {
         if (clamped)
             v = IoModule.clampInput(v, rowItem.uin)
         rowItem.model[role] = v
-        text = String(v)
+        // The field follows the stored value again, and so a later change of type too.
+        text = Qt.binding(shown)
     }
 }

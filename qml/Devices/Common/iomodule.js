@@ -120,3 +120,16 @@ function readFromFile(data, ui, groups, endSync) {
     showWait(ui, "Чтение настроек из файла")
     console.log(data.syncFrom("file", groups))
 }
+
+// Runs `save(end)` with an end handler of its own, which finishes the save as `finish(ok)`
+// says (its wait page left among the rest) and then hands the outcome to `done`: the form
+// of the page library's writeToFile hook, which the main window calls when it closes.
+function saveThen(data, save, finish, done) {
+    var end = function(ok) {
+        data.syncEnd.disconnect(end)
+        finish(ok)
+        if (typeof done === "function")
+            done(ok)
+    }
+    save(end)
+}

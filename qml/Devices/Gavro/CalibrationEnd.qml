@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../Common"
 import "qrc:/Devices/Gavro/logic.js" as JSL_Gavro
 
 Page {
@@ -17,6 +18,7 @@ Page {
     property bool forwardReplace: true
     property bool connected: false
     property alias volt: voltField.text
+    property alias linkStatus: linkStatus
 
     function voltChange(id, value) {
         if (id === JSL_Gavro.getCurrentVoltName())
@@ -33,11 +35,13 @@ Page {
 
     function onActivated() {
         follow(true)
+        linkStatus.variable = JSL_Gavro.DATA.variable(JSL_Gavro.getCurrentVoltName())
         JSL_Gavro.DATA.syncFrom("modbus", ["Voltage"])
         volt = JSL_Gavro.DATA.vars[JSL_Gavro.getCurrentVoltName()].value
     }
 
     title: qsTr("Калибровка Gavro")
+    footer: LinkStatus { id: linkStatus; objectName: "linkStatus" }
 
     // Before the page below is activated: stopping on destruction would end its reads.
     StackView.onDeactivating: {

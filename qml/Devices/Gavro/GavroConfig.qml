@@ -30,15 +30,21 @@ GavroConfigForm {
             JSL_Gavro.DATA.dataChanged.connect(adcChange)
     }
 
-    function onActivated() {
+    // Opened, the fields take the points DATA holds. Back on the page keeps what the user
+    // typed (after "Проверьте введённые значения" that is what he must correct); the read
+    // then changes a field only where the device holds another point.
+    function onActivated(forward) {
         follow(true)
-        JSL_Gavro.DATA.syncFrom("modbus", ["Calibration"])
-        JSL_Gavro.DATA.syncFrom("modbus", ["ADC"])
+        linkStatus.variable = JSL_Gavro.DATA.variable(JSL_Gavro.getCurrentPhaseName())
+        // One synchronisation: a link that is down now brings both once it is up.
+        JSL_Gavro.DATA.syncFrom("modbus", ["Calibration", "ADC"])
         var vars = JSL_Gavro.DATA.vars
-        minVolt = vars["minVolt"].value
-        minADC = vars["minADC"].value
-        maxVolt = vars["maxVolt"].value
-        maxADC = vars["maxADC"].value
+        if (forward !== false) {
+            minVolt = vars["minVolt"].value
+            minADC = vars["minADC"].value
+            maxVolt = vars["maxVolt"].value
+            maxADC = vars["maxADC"].value
+        }
         adc = vars[JSL_Gavro.getCurrentPhaseName()].value
     }
 
@@ -81,9 +87,12 @@ GavroConfigForm {
             return
         }
         JSL_Gavro.DATA.syncStop("modbus")
-        stackView.replace("qrc:/Devices/Gavro/CalibrationEnd.qml", {})
-        if (typeof stackView.currentItem.onActivated === "function")
-            stackView.currentItem.onActivated()
+        // The wait page gives way once the user is back from a page he opened meanwhile.
+        JSL.ui.run(function() {
+            stackView.replace("qrc:/Devices/Gavro/CalibrationEnd.qml", {})
+            if (typeof stackView.currentItem.onActivated === "function")
+                stackView.currentItem.onActivated()
+        })
     }
 
     Component.onCompleted: {
@@ -100,6 +109,7 @@ GavroConfigForm {
         function onActivated(index) {
             JSL_Gavro.phaseTest = index + 1
             config.adc = JSL_Gavro.DATA.vars[JSL_Gavro.getCurrentPhaseName()].value
+            config.linkStatus.variable = JSL_Gavro.DATA.variable(JSL_Gavro.getCurrentPhaseName())
         }
     }
 }

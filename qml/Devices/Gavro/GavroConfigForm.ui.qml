@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/Components"
+import "../Common"
 import "qrc:/Devices/Gavro/logic.js" as JSL_Gavro
 
 Page {
@@ -14,8 +15,10 @@ Page {
     property alias maxVolt: maxVoltField.text
     property alias maxADC: maxADCField.text
     property alias phaseBox: phaseBox
+    property alias linkStatus: linkStatus
 
     title: qsTr("Калибровка Gavro")
+    footer: LinkStatus { id: linkStatus; objectName: "linkStatus" }
 
     component NumberField: TextField {
         Layout.preferredWidth: 100

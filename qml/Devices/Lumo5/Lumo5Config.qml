@@ -25,9 +25,13 @@ Lumo5ConfigForm {
             showError()
             return
         }
-        stackView.replace("qrc:/Devices/Lumo5/Lumo5Config5V.qml", forwardParams)
-        if (typeof stackView.currentItem.onActivated === "function")
-            stackView.currentItem.onActivated()
+        // The wait page gives way once the user is back from a page he opened meanwhile.
+        JSL.ui.run(function() {
+            var url = "qrc:/Devices/Lumo5/Lumo5Config5V.qml"
+            stackView.replace(url, JSL.pageParams(url, forwardParams))
+            if (typeof stackView.currentItem.onActivated === "function")
+                stackView.currentItem.onActivated()
+        })
     }
 
     library: JSL_Lumo5

@@ -33,6 +33,8 @@ ParametersForm {
     property int editIndex: -1
     property bool descriptionUnreadable: false
     property string descriptionError: ""
+    // The file operation under way is a save.
+    property bool savingFile: false
 
     function rowType(variable) {
         var t = variable.dataType
@@ -216,12 +218,14 @@ ParametersForm {
     }
 
     function writeToFile() {
+        page.savingFile = true
         DATA.syncEnd.connect(endSyncFile)
         showWait("Запись настроек в файл")
         DATA.syncTo("file")
     }
 
     function readFromFile() {
+        page.savingFile = false
         DATA.syncEnd.connect(endSyncFile)
         showWait("Чтение настроек из файла")
         DATA.syncFrom("file")
@@ -229,6 +233,15 @@ ParametersForm {
 
     function endSyncFile(ok) {
         DATA.syncEnd.disconnect(endSyncFile)
+        // A failed save loses the user's values: say so, with the file's own reason. A
+        // cancelled dialog has none and leaves quietly, as does a failed read.
+        var link = DATA.getTransport("file")
+        var reason = link && link.errorString ? String(link.errorString) : ""
+        if (!ok && page.savingFile && reason !== "") {
+            JSL.ui.error({ "title": "Внимание", "msgTitle": "Ошибка", "msgDetail": reason,
+                           "previos": "<<< Назад", "replace": true })
+            return
+        }
         JSL.ui.previos()
     }
 

@@ -39,9 +39,12 @@ PirraConfigForm {
             JSL_Pirra.errorPage("Внимание", "Ошибка",
                                 "Не удалось записать параметры для калибровки", "<<< Назад")
         } else {
-            stackView.replace(forwardUrl, forwardParams)
-            if (typeof stackView.currentItem.onActivated === "function")
-                stackView.currentItem.onActivated(true)
+            // The wait page gives way once the user is back from a page he opened meanwhile.
+            JSL.ui.run(function() {
+                stackView.replace(forwardUrl, JSL.pageParams(forwardUrl, forwardParams))
+                if (typeof stackView.currentItem.onActivated === "function")
+                    stackView.currentItem.onActivated(true)
+            })
         }
         JSL_Pirra.DATA.syncStop("modbus")
     }

@@ -73,9 +73,12 @@ SelkaConfigForm {
             return
         }
         JSL_Selka.calcDeviceHash()
-        stackView.replace("qrc:/Devices/Selka/SelkaTest.qml", { "tableModel": tableModel })
-        if (typeof stackView.currentItem.onActivated === "function")
-            stackView.currentItem.onActivated()
+        // The wait page gives way once the user is back from a page he opened meanwhile.
+        JSL.ui.run(function() {
+            stackView.replace("qrc:/Devices/Selka/SelkaTest.qml", { "tableModel": tableModel })
+            if (typeof stackView.currentItem.onActivated === "function")
+                stackView.currentItem.onActivated()
+        })
     }
 
     function endSyncToDevicePrevios(ok) {
@@ -86,11 +89,14 @@ SelkaConfigForm {
             return
         }
         JSL_Selka.calcDeviceHash()
-        JSL.ui.previos()
-        JSL.ui.previos()
-        var top = stackView.currentItem
-        if (top && typeof top.onActivated === "function")
-            top.onActivated()
+        // Once the user is back from a page he opened meanwhile.
+        JSL.ui.run(function() {
+            JSL.ui.previos()
+            JSL.ui.previos()
+            var top = stackView.currentItem
+            if (top && typeof top.onActivated === "function")
+                top.onActivated()
+        })
     }
 
     // The first read, once the page stands on the stack: a push during a push is refused.
@@ -107,7 +113,7 @@ SelkaConfigForm {
         JSL_Selka.SPMNG = JSL.SPMNG
         JSL_Selka.DATA = JSL.DATA
         JSL_Selka.ui = JSL.ui
-        JSL.writeToFile = JSL_Selka.writeToFile
+        JSL.writeToFile = JSL_Selka.saveOnClose
         JSL.readFromFile = JSL_Selka.readFromFile
         JSL.isModifiedDevice = JSL_Selka.isModifiedDevice
         JSL.isModifiedFile = JSL_Selka.isModifiedFile

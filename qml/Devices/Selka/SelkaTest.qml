@@ -18,6 +18,7 @@ SelkaTestForm {
     function onActivated() {
         listView.model = tableModel
         DATA.syncStop("modbus")
+        linkStatus.variable = DATA.variable("OutState")
         DATA.syncFrom("modbus", "TestOut")
     }
 

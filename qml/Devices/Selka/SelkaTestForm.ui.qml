@@ -2,13 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtQuick.Layouts
+import "../Common"
 
 Page {
     id: page
 
     property alias listView: listView
+    property alias linkStatus: linkStatus
 
     title: qsTr("Тест Selka")
+    footer: LinkStatus { id: linkStatus; objectName: "linkStatus" }
 
     ListView {
         id: listView

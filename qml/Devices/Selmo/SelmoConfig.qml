@@ -65,12 +65,14 @@ SelmoConfigForm {
         JSL_Selmo.DATA.syncEnd.disconnect(endSyncToDevicePrevios)
         if (ok) {
             JSL_Selmo.calcDeviceHash()
-            var ui = JSL.ui
-            ui.previos()
-            ui.previos()
-            var current = ui.nav.currentItem
-            if (current && typeof current.onActivated === "function")
-                current.onActivated()
+            // Once the user is back from a page he opened meanwhile.
+            JSL.ui.run(function() {
+                JSL.ui.previos()
+                JSL.ui.previos()
+                var current = JSL.ui.nav.currentItem
+                if (current && typeof current.onActivated === "function")
+                    current.onActivated()
+            })
         } else {
             JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
                            "msgDetail": "Не удалось выполнить синхронизацию",
@@ -93,7 +95,7 @@ SelmoConfigForm {
         JSL_Selmo.SPMNG = JSL.SPMNG
         JSL_Selmo.DATA = JSL.DATA
         JSL_Selmo.ui = JSL.ui
-        JSL.writeToFile = JSL_Selmo.writeToFile
+        JSL.writeToFile = JSL_Selmo.saveOnClose
         JSL.readFromFile = JSL_Selmo.readFromFile
         JSL.isModifiedDevice = JSL_Selmo.isModifiedDevice
         JSL.isModifiedFile = JSL_Selmo.isModifiedFile

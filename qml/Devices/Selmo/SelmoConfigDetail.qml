@@ -42,10 +42,14 @@ SelmoConfigDetailForm {
         JSL_Selmo.DATA.syncEnd.disconnect(endSyncToDevice)
         if (ok) {
             JSL_Selmo.calcDeviceHash()
-            JSL.ui.nav.replace(forwardUrl, forwardParams)
-            var current = stackView.currentItem
-            if (current && typeof current.onActivated === "function")
-                current.onActivated()
+            // The wait page gives way to the test page once the user is back from a page he
+            // opened meanwhile.
+            JSL.ui.run(function() {
+                JSL.ui.nav.replace(forwardUrl, forwardParams)
+                var current = stackView.currentItem
+                if (current && typeof current.onActivated === "function")
+                    current.onActivated()
+            })
         } else {
             JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
                            "msgDetail": "Не удалось выполнить синхронизацию",

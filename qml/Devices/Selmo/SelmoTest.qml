@@ -15,6 +15,7 @@ SelmoTestForm {
     function onActivated() {
         listView.model = JSL_Selmo.dsToListModel(tableModel)
         JSL_Selmo.DATA.syncStop("modbus")
+        linkStatus.variable = JSL_Selmo.DATA.variable("ScaleValue_1")
         JSL_Selmo.DATA.syncFrom("modbus", ["TestInputs"])
     }
 

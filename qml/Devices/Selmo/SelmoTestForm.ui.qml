@@ -10,6 +10,7 @@ Page {
 
     property alias listView: listView
     property alias saveButton: saveButton
+    property alias linkStatus: linkStatus
     property var tableModel
 
     // Narrower than 200 each, so that the status column fits in 1024 pixels.
@@ -19,6 +20,7 @@ Page {
                                       "Дискретный", "Счетчик", "Частота", "", "", ""]
 
     title: qsTr("Тестирование входов Selmo")
+    footer: LinkStatus { id: linkStatus; objectName: "linkStatus" }
 
     ColumnLayout {
         anchors.fill: parent

@@ -15,6 +15,7 @@ SelmoTestOutForm {
 
     function onActivated() {
         DATA.syncStop("modbus")
+        linkStatus.variable = DATA.variable("OutState")
         DATA.syncFrom("modbus", ["TestOut"])
     }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/logic.js" as JSL
 import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
+import "../Common"
 
 Page {
     id: page
@@ -14,8 +15,10 @@ Page {
     property alias out5: out5
     property alias aout1: aout1
     property alias aout2: aout2
+    property alias linkStatus: linkStatus
 
     title: qsTr("Тестирование выходов Selmo")
+    footer: LinkStatus { id: linkStatus; objectName: "linkStatus" }
 
     // Only the user's toggle writes: updateOut sets the switches from code.
     function writeOut(k, on) {

@@ -136,11 +136,14 @@ SelvoXConfigForm {
             return
         }
         JSL_Selvo.calcDeviceHash()
-        JSL.ui.previos()
-        JSL.ui.previos()
-        var top = JSL.ui.nav.currentItem
-        if (top && typeof top.onActivated === "function")
-            top.onActivated()
+        // Once the user is back from a page he opened meanwhile.
+        JSL.ui.run(function() {
+            JSL.ui.previos()
+            JSL.ui.previos()
+            var top = JSL.ui.nav.currentItem
+            if (top && typeof top.onActivated === "function")
+                top.onActivated()
+        })
     }
 
     // The first read, once the page stands on the stack: a push during a push is refused.
@@ -156,7 +159,7 @@ SelvoXConfigForm {
         JSL.clearHooks()
         JSL_Selvo.DATA = JSL.DATA
         JSL_Selvo.ui = JSL.ui
-        JSL.writeToFile = JSL_Selvo.writeToFile
+        JSL.writeToFile = JSL_Selvo.saveOnClose
         JSL.readFromFile = JSL_Selvo.readFromFile
         JSL.isModifiedDevice = JSL_Selvo.isModifiedDevice
         JSL.isModifiedFile = JSL_Selvo.isModifiedFile

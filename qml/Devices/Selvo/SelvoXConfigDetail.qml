@@ -41,10 +41,14 @@ SelvoXConfigDetailForm {
             return
         }
         JSL_Selvo.calcDeviceHash()
-        JSL.ui.nav.replace(forwardUrl, forwardParams)
-        var top = JSL.ui.nav.currentItem
-        if (top && typeof top.onActivated === "function")
-            top.onActivated()
+        // The wait page gives way to the test page once the user is back from a page he
+        // opened meanwhile.
+        JSL.ui.run(function() {
+            JSL.ui.nav.replace(forwardUrl, forwardParams)
+            var top = JSL.ui.nav.currentItem
+            if (top && typeof top.onActivated === "function")
+                top.onActivated()
+        })
     }
 
     Component.onCompleted: onActivated()

@@ -33,6 +33,7 @@ SelvoXTestForm {
         tableModel = JSL_Selvo.dsToListModel(tableModel)
         listView.model = tableModel
         JSL_Selvo.DATA.syncStop("modbus")
+        linkStatus.variable = JSL_Selvo.DATA.variable("ScaleValue" + JSL_Selvo.suffix(0))
         JSL_Selvo.DATA.syncFrom("modbus", JSL_Selvo.liveGroups)
     }
 

@@ -10,11 +10,13 @@ Page {
 
     property alias listView: listView
     property alias saveButton: saveButton
+    property alias linkStatus: linkStatus
 
     readonly property int inputWidth: 235
     readonly property int valueWidth: 120
 
     title: qsTr("Тест Selvo")
+    footer: LinkStatus { id: linkStatus; objectName: "linkStatus" }
 
     ColumnLayout {
         anchors.fill: parent

@@ -127,6 +127,15 @@ function endSyncFile(ok) {
     ui.previos()
 }
 
+// The page library's writeToFile hook: the save, its wait page left, then done(ok).
+function saveOnClose(done) {
+    IoModule.saveThen(DATA, writeToFile, function(ok) {
+        if (ok)
+            calcFileHash()
+        ui.previos()
+    }, done)
+}
+
 function dsToListModel(model) {
     model.clear()
     var vars = DATA.vars

@@ -15,8 +15,8 @@ DUIItem {
     property bool readOnly: false
     property bool animated: false
 
-    readonly property string variableName: control.props.variable === undefined || control.props.variable === null
-                                           ? "" : String(control.props.variable)
+    // Only a text names a device variable.
+    readonly property string variableName: typeof control.props.variable === "string" ? control.props.variable : ""
     readonly property var target: control.device ? control.device.hmiVariable(control.variableName) : null
     // Until the device's value has arrived the other bits are unknown, so a flip would write them wrong.
     readonly property bool known: control.target !== null && control.target.valid === true

@@ -37,8 +37,9 @@ DUIItem {
         return ["int", "float", "decimal", "map", "days"].indexOf(f) !== -1 ? f : "int"
     }
     readonly property bool inlineMap: control.format === "map" && control.popup === false
-    readonly property string variableName: control.props.variable === undefined || control.props.variable === null
-                                           ? "" : String(control.props.variable)
+    // Only a text names a device variable: a number here (a schedule slot's own mask) is a
+    // value, and writing it under its digits would reach a register of another meaning.
+    readonly property string variableName: typeof control.props.variable === "string" ? control.props.variable : ""
 
     signal beforeEditorOpen()
 

@@ -39,11 +39,15 @@ Control {
             case "float":
                 result = Number(number.toFixed(f.precision === null ? 0 : f.precision))
                 break
-            case "decimal":
-                result = Number(number.toFixed(f.precision === null ? 0 : f.precision))
-                        * Math.pow(10, f.decimals === null ? 0 : Number(f.decimals))
-                result = Number(result.toFixed(0))
+            case "decimal": {
+                // The shown digits scaled to the stored form: 21.55 with two digits and one
+                // decimal stores 215.5, without the noise of the binary product.
+                const digits = f.precision === null ? 0 : Number(f.precision)
+                const decimals = f.decimals === null ? 0 : Number(f.decimals)
+                result = Number(number.toFixed(digits)) * Math.pow(10, decimals)
+                result = Number(result.toFixed(Math.max(0, digits - decimals)))
                 break
+            }
             case "int":
             default:
                 if (f.format !== "int" && f.format !== null && f.format !== undefined)
@@ -161,10 +165,11 @@ Control {
                 text: qsTr("Установить")
                 contentText.Layout.alignment: Qt.AlignLeft
                 contentText.leftPadding: 24
-                // Text that does not read as a number keeps the editor open.
+                // The editor closes whatever the text: text that reads as no number, or a
+                // field that names no device variable, writes nothing.
                 onClicked: {
-                    if (editor.setValue(newValueField.text))
-                        app.stack.pop()
+                    editor.setValue(newValueField.text)
+                    app.stack.pop()
                 }
             }
         }

@@ -15,8 +15,11 @@ DUIItem {
     property real maximumHeight: 40
     property real speed: 1
     readonly property real paintedHeight: control.animatedSource ? animation.paintedHeight : still.paintedHeight
+    // The description comes from the device: pictures of the program's resources, data
+    // addresses and the web, never a file of this machine.
+    readonly property string shownSource: control.pictureAddress(control.source)
     // Only GIF and WebP pictures move; the others, SVG included, are drawn still.
-    readonly property bool animatedSource: /^data:image\/(gif|webp)|\.(gif|webp)$/i.test(control.source)
+    readonly property bool animatedSource: /^data:image\/(gif|webp)|\.(gif|webp)$/i.test(control.shownSource)
 
     readonly property int resolvedFillMode: {
         const modes = {
@@ -26,6 +29,18 @@ DUIItem {
             "Pad": Image.Pad
         }
         return modes.hasOwnProperty(control.fillMode) ? modes[control.fillMode] : Image.PreserveAspectFit
+    }
+
+    function pictureAddress(text) {
+        if (String(text) === "")
+            return ""
+        const resolved = String(Qt.resolvedUrl(String(text)))
+        return /^(qrc|data|https?):/i.test(resolved) ? resolved : ""
+    }
+
+    onSourceChanged: {
+        if (control.source !== "" && control.pictureAddress(control.source) === "")
+            console.warn("DUIImage: picture refused: " + control.source)
     }
 
     contentDUIItem: ColumnLayout {
@@ -39,7 +54,7 @@ DUIItem {
             Layout.maximumHeight: control.maximumHeight
             Layout.preferredHeight: control.resolvedFillMode === Image.PreserveAspectFit
                                     || control.resolvedFillMode === Image.TileHorizontally ? -1 : control.maximumHeight
-            source: control.animatedSource ? "" : control.source
+            source: control.animatedSource ? "" : control.shownSource
             visible: !control.animatedSource
             fillMode: control.resolvedFillMode
             horizontalAlignment: control.horizontalAlignment === "AlignRight" ? Image.AlignRight
@@ -56,7 +71,7 @@ DUIItem {
             Layout.maximumHeight: control.maximumHeight
             Layout.preferredHeight: control.resolvedFillMode === Image.PreserveAspectFit
                                     || control.resolvedFillMode === Image.TileHorizontally ? -1 : control.maximumHeight
-            source: control.animatedSource ? control.source : ""
+            source: control.animatedSource ? control.shownSource : ""
             visible: control.animatedSource
             speed: control.speed
             fillMode: control.resolvedFillMode

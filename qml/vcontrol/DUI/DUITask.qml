@@ -57,24 +57,42 @@ DUIItem {
 
     function runStep() {
         const list = task.steps()
+        const text = list[runner.step]
+        const args = [task.device, task.cloudGroup, runner.page, task.result]
+        // Evaluated here, so that a step sees what the element sees: API, DATA, app.
+        const body = function() {
+            try {
+                const step = eval(text)
+                return { "value": step(args[0], args[1], args[2], args[3]) }
+            } catch (e) {
+                return { "error": e }
+            }
+        }
+        // The device runs it under its watchdog: a step that never ends is interrupted.
+        const outcome = task.device && typeof task.device.runScript === "function"
+                ? task.device.runScript(body, "DUITask " + task.tag + " step " + runner.step) : body()
+        const done = outcome !== null && typeof outcome === "object"
+                && Object.prototype.hasOwnProperty.call(outcome, "value")
         let value
-        try {
-            // Evaluated here, so that a step sees what the element sees: API, DATA, app.
-            const step = eval(list[runner.step])
-            value = step(task.device, task.cloudGroup, runner.page, task.result)
-        } catch (e) {
-            console.debug("DUITask " + task.tag + " execute " + e)
+        if (done) {
+            value = outcome.value
+        } else {
+            const error = outcome !== null && typeof outcome === "object"
+                    && Object.prototype.hasOwnProperty.call(outcome, "error") ? outcome.error : outcome
+            console.debug("DUITask " + task.tag + " execute " + error)
             if (!task.faultTolerance) {
                 console.debug("DUITask " + task.tag + " interupt " + new Error("Fault tolerance"))
                 runner.running = false
                 return
             }
-            value = e
+            value = error
         }
         task.result = task.result.concat([value])
         runner.step = runner.step + 1
+        // The next step on a later turn of the event loop, by a timer that goes with the task:
+        // a screen closed between two steps must not run the rest in a task that is gone.
         if (list.length > runner.step)
-            Qt.callLater(task.runStep)
+            nextStep.start()
         else
             runner.running = false
     }
@@ -92,6 +110,12 @@ DUIItem {
         property int step: 0
         property var page: null
         property bool running: false
+
+        Timer {
+            id: nextStep
+            interval: 0
+            onTriggered: task.runStep()
+        }
 
         states: State {
             name: "EXECUTE"

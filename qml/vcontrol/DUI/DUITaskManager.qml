@@ -14,12 +14,24 @@ QtObject {
         return String(task.tag)
     }
 
+    // A new table on every change: deleting and adding keys again and again on one
+    // prototype-less object breaks the engine's object layout in Qt 6.4.
+    function copyWithout(tag) {
+        const next = Object.create(null)
+        for (const key in manager.tasks) {
+            if (key !== tag)
+                next[key] = manager.tasks[key]
+        }
+        return next
+    }
+
     function append(task) {
         const tag = manager.tagOf(task)
         if (tag === "")
             return false
-        manager.tasks[tag] = task
-        manager.tasksChanged()
+        const next = manager.copyWithout(tag)
+        next[tag] = task
+        manager.tasks = next
         return true
     }
 
@@ -28,8 +40,7 @@ QtObject {
         const tag = manager.tagOf(task)
         if (tag === "")
             return false
-        delete manager.tasks[tag]
-        manager.tasksChanged()
+        manager.tasks = manager.copyWithout(tag)
         return true
     }
 

@@ -11,9 +11,10 @@ Page {
     required property var link
     readonly property bool isPasswordPage: true
 
-    // Loose equality: a number in the description matches its decimal text.
+    // Compared as text: a number in the description matches its decimal text, and nothing
+    // typed, a blank or "00" matches no password but the same text.
     function check() {
-        if (passwordField.text == page.link.password) {
+        if (passwordField.text === String(page.link.password)) {
             page.link.redirect()
         } else {
             app.toast.show(qsTr("Неверный пароль"))
@@ -79,7 +80,11 @@ Page {
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                     icon.source: "qrc:/vcontrol/resources/SVG/icon__lock_shape.svg"
                     focus: true
-                    onAccepted: redirectButton.clicked()
+                    // Enter goes only where the Go button would.
+                    onAccepted: {
+                        if (redirectButton.enabled)
+                            redirectButton.clicked()
+                    }
 
                     VButtonBig {
                         objectName: "showPassword"

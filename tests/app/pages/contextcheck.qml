@@ -4,7 +4,8 @@ import Brantel
 // Exits with 0 when everything start-up publishes is there while the page is created;
 // 10 + n when the n-th context object is missing, 20 + n when it is not the real
 // service, 30 + n when the service does not answer as the pages expect it to (39: the
-// data link without its DUI transport; 42: no Wi-Fi service).
+// data link without its DUI transport; 42: no Wi-Fi service; 43: no sandbox for the DUI
+// screens).
 QtObject {
     function activatWindow() {
     }
@@ -90,6 +91,19 @@ QtObject {
         if (typeof WF !== "object" || WF === null || className(WF) !== "WiFiService"
                 || WF.base64("admin:") !== "YWRtaW46" || typeof INFO.toastShow !== "function")
             return 42
+        // The sandbox the DUI host page holds its screens in: the services a description has
+        // no business with are null inside it.
+        try {
+            const sandbox = Qt.createQmlObject("import QtQuick; import Quorvel 1.0; ScriptSandbox { "
+                                               + "content: Component { Item { property var seen: [FILEIO, PERSON, LOADER, SPMNG, TCPMNG, WF, DATA] } } }",
+                                               this, "contextcheck")
+            const seen = sandbox.item.seen
+            if (seen.slice(0, 6).some(function (service) { return service !== null }) || seen[6] !== DATA)
+                return 43
+        } catch (e) {
+            console.warn("no sandbox:", e)
+            return 43
+        }
         return 0
     }
 

@@ -31,6 +31,8 @@ protected:
         context->setContextProperty(QStringLiteral("NETDEV"), new NetDevicePeer(engine));
         // The device host hands it to the page library; this page does not use it.
         context->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
+        // The pages run in the main window.
+        publishWindowContext(engine);
     }
 };
 

@@ -12,12 +12,7 @@ Item {
 
     Component {
         id: hostComponent
-        DeviceHost {
-            property var cleared: []
-            function clearPairing(uid) {
-                cleared = cleared.concat([uid])
-            }
-        }
+        DeviceHost {}
     }
 
     SignalSpy {
@@ -31,6 +26,7 @@ Item {
         when: windowShown
 
         readonly property string ip: "127.0.0.210"
+        readonly property string uid: "00112233445566778899aabbccddeeff"
         property var host
         property var page
         property var doc
@@ -52,6 +48,13 @@ Item {
             WF.setScanResult([])
             host = createTemporaryObject(hostComponent, root)
             host.start()
+            // Paired: the window's pairing record holds a transport password.
+            host.settings().setValue("Authorization/" + uid + "t", 7)
+        }
+
+        // The main window forgot the pairing: its record holds no transport password.
+        function pairingForgotten() {
+            return Number(host.settings().value("Authorization/" + uid + "t", 7)) === -1
         }
 
         function cleanup() {
@@ -147,7 +150,7 @@ Item {
             tryCompare(child("backSettingsPopup"), "opened", true)
             mouseClick(popupButton("backSettingsPopup", "action"))
             tryCompare(host.stackView, "busy", false)
-            compare(host.stackNames(), ["ConfigDevSearch", "LoadProject"])
+            compare(host.stackNames(), ["Home", "ConfigDevSearch", "LoadProject"])
         }
 
         function test_saveRequest() {
@@ -176,7 +179,7 @@ Item {
             compare(page.connection.devIP, ip)
             // A new web password: pairing forgotten and the controller searched again.
             tryVerify(function() { return host.stackNames().pop() === "SelectMode" }, 5000)
-            compare(host.cleared, ["00112233445566778899aabbccddeeff"])
+            verify(pairingForgotten())
             compare(toasts.signalArguments[0][0], "Настройки сохранены")
         }
 
@@ -201,7 +204,7 @@ Item {
             save()
             tryCompare(toasts, "count", 1, 5000)
             compare(toasts.signalArguments[0][0], data.toast)
-            compare(host.cleared.length, data.cleared)
+            compare(pairingForgotten(), data.cleared === 1)
             if (data.to === "configuration") {
                 compare(host.page, page)
                 verify(page.changed())
@@ -210,7 +213,7 @@ Item {
             }
             tryVerify(function() { return host.stackNames().pop() === data.to })
             // Replaced, not pushed.
-            compare(host.stackNames().length, 3)
+            compare(host.stackNames().length, 4)
             if (data.to === "LoadProject")
                 compare(host.page.settings, doc)
         }
@@ -239,10 +242,10 @@ Item {
             if (data.ok) {
                 compare(toasts.signalArguments[0][0], "Настройки сброшены")
                 tryVerify(function() { return host.stackNames().pop() === "SelectMode" })
-                compare(host.cleared.length, 1)
+                verify(pairingForgotten())
             } else {
                 compare(toasts.signalArguments[0][0], "Ошибка записи настроек в контроллер. HTTP:401 Unauthorized")
-                compare(host.cleared.length, 0)
+                verify(!pairingForgotten())
                 compare(host.page, page)
             }
         }
@@ -263,7 +266,7 @@ Item {
             // The page goes; its request is dropped and moves nothing later.
             host.stackView.pop()
             tryCompare(host.stackView, "busy", false)
-            compare(host.stackNames(), ["ConfigDevSearch", "LoadProject"])
+            compare(host.stackNames(), ["Home", "ConfigDevSearch", "LoadProject"])
 
             compare(toasts.count, 0)
         }

@@ -2,26 +2,33 @@ import QtQuick
 import QtQuick.Controls
 import "qrc:/logic.js" as JSL
 
-// The main window as device pages see it: the ids `window` and `stackView`, the page
-// protocol of the Back and Forward buttons and the close guard, as functions a test
-// calls, and a serial port manager that counts the searches it was asked to abort.
-// openEntry() stands a search page and a project page below the entry page, and pushes
-// the entry page with the project page's whole parameter map.
+// Device pages in the program's own main window (qrc:/main.qml): its page protocol, its
+// close guard and its question, reached the way a user reaches them, through the window's
+// Back and Forward buttons, its close and the buttons of its question. Each host opens a
+// window of its own, and closes it when it goes. openEntry() stands a search page and a
+// project page above the start page, and the project page's Forward opens the entry page
+// with the project page's whole parameter map.
 Item {
-    id: window
+    id: host
 
-    // The serial port manager the pages copy from the main library.
+    // The serial port manager the pages copy from the main library; it counts the searches
+    // it was asked to abort.
     property QtObject spmng: QtObject {
         property int aborts: 0
         function abortSearch() { aborts++ }
     }
-    // The close guard's question is open.
-    property bool asking: false
+    // The main window, and its page stack.
+    property var window: null
+    property var stackView: null
+    readonly property var page: stackView ? stackView.currentItem : null
+    // The whole window as the user sees it, its popups included: what pictures are taken of.
+    readonly property Item view: window ? window.contentItem.parent : null
+    // The close guard's question, and how often it was asked.
+    property var closeQuestion: null
+    readonly property bool asking: !!closeQuestion && closeQuestion.opened
     property int questions: 0
-    // Times the program would have ended.
+    // Times the program would have ended: the window closed, or the question let it end.
     property int quits: 0
-    readonly property var page: stackView.currentItem
-    property alias stackView: stackView
 
     // What the project page hands to a device page, with `extra`'s entries over it.
     function projectParams(extra) {
@@ -42,18 +49,78 @@ Item {
         return params
     }
 
-    // Empties the stack, sets the main library up as the main window does on start and
-    // stands the search page and the project page on the stack.
+    function findNamed(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        var kids = item.children !== undefined ? item.children : []
+        for (var i = 0; i < kids.length; ++i) {
+            var found = findNamed(kids[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // A control of the window, by its name.
+    function control(name) {
+        return window ? findNamed(window.contentItem, name) : null
+    }
+
+    // The window's settings element, as the pages see it.
+    function settings() {
+        var list = window ? window.contentItem.data : []
+        for (var i = 0; i < list.length; ++i) {
+            if (list[i].maximezed !== undefined)
+                return list[i]
+        }
+        return null
+    }
+
+    // A message box of the window, by its name.
+    function dialog(name) {
+        var list = window ? window.contentItem.data : []
+        for (var i = 0; i < list.length; ++i) {
+            if (list[i].objectName === name)
+                return list[i]
+        }
+        return null
+    }
+
+    function dropWindow() {
+        if (!window)
+            return
+        window.longProcess = false
+        window.destroy()
+        window = null
+        stackView = null
+        closeQuestion = null
+    }
+
+    // A new main window, as start-up opens it.
+    function openWindow() {
+        dropWindow()
+        var component = Qt.createComponent("qrc:/main.qml")
+        if (component.status !== Component.Ready) {
+            console.error(component.errorString())
+            return
+        }
+        window = component.createObject(null, { "width": host.width, "height": host.height })
+        stackView = JSL.ui.nav
+        closeQuestion = dialog("prevertCloseDlg")
+        window.quitApplication = function() { host.quits++ }
+        // In front, as the program's window is: the keys a test types go to it.
+        window.requestActivate()
+    }
+
+    // A fresh window whose main library is set up as start-up sets it, with the search page
+    // and the project page standing above the start page.
     function start() {
-        stackView.clear(StackView.Immediate)
-        if (typeof JSL.clearHooks === "function")
-            JSL.clearHooks()
+        openWindow()
+        JSL.clearHooks()
         JSL.SPMNG = spmng
-        JSL.DATA = DATA
-        JSL.ui.nav = stackView
-        JSL.ui.errorPath = "qrc:/ErrorMsg.qml"
         spmng.aborts = 0
-        asking = false
         questions = 0
         quits = 0
         stackView.push(searchPage, {}, StackView.Immediate)
@@ -63,8 +130,10 @@ Item {
     // The project page's Forward into a device page set.
     function openEntry(url, extra) {
         start()
-        stackView.push(url, projectParams(extra))
-        activate(true)
+        var project = stackView.currentItem
+        project.forwardUrl = url
+        project.forwardParams = projectParams(extra)
+        forward()
         return stackView.currentItem
     }
 
@@ -74,84 +143,44 @@ Item {
             item.onActivated(forward)
     }
 
-    function canBack() { return !!page && page.previosVisible === true }
-    // A page may hold its Forward back while its input is not acceptable.
-    function canForward() {
-        return !!page && page.forwardVisible === true && page.forwardEnabled !== false
+    function canBack() {
+        var button = control("backButton")
+        return !!button && button.visible
     }
 
-    // The Back button; false when the page shows none.
+    function canForward() {
+        var button = control("forwardButton")
+        return !!button && button.visible && button.enabled
+    }
+
+    // The window's Back button; false when the page shows none.
     function back() {
         if (!canBack())
             return false
-        var current = stackView.currentItem
-        if (typeof current.onApply === "function")
-            current.onApply()
-        if (typeof current.onPrevios === "function" && current.onPrevios() === true)
-            return true
-        var target = null
-        if (current.previosUrl)
-            target = stackView.find(function(item) { return item.currentUrl === current.previosUrl })
-        if (target)
-            stackView.pop(target)
-        else
-            stackView.pop()
-        var uncovered = stackView.currentItem
-        var params = current.previosParams
-        if (uncovered && params) {
-            for (var key in params)
-                uncovered[key] = params[key]
-        }
-        activate(false)
+        control("backButton").clicked()
         return true
     }
 
-    // The Forward button; false when the page shows none.
+    // The window's Forward button; false when the page shows none or holds it back.
     function forward() {
         if (!canForward())
             return false
-        var current = stackView.currentItem
-        if (typeof current.onApply === "function")
-            current.onApply()
-        if (typeof current.onForward === "function" && current.onForward() === true)
-            return true
-        var params = current.forwardParams || {}
-        if (current.forwardHome === true)
-            stackView.pop(null)
-        if (current.forwardReplace === true)
-            stackView.replace(current.forwardUrl, params)
-        else
-            stackView.push(current.forwardUrl, params)
-        activate(true)
+        control("forwardButton").clicked()
         return true
     }
 
-    // Closing the window: true when it would close at once.
+    // Closes the window: true when it closed at once.
     function closeWindow() {
-        var current = stackView.currentItem
-        if (current && typeof current.onApply === "function")
-            current.onApply()
-        if (typeof JSL.isModifiedFile === "function" && JSL.isModifiedFile()) {
-            asking = true
-            questions++
+        window.close()
+        if (window.visible)
             return false
-        }
         quits++
         return true
     }
 
     // The answer to the close guard's question.
     function answerClose(yes) {
-        asking = false
-        if (!yes) {
-            quits++
-            return
-        }
-        var quit = function(ok) {
-            DATA.syncEnd.disconnect(quit)
-            quits++
-        }
-        JSL.writeToFile(quit)
+        closeQuestion.standardButton(yes ? Dialog.Yes : Dialog.No).clicked()
     }
 
     // The stack from the root up, each page by its document's name.
@@ -177,6 +206,14 @@ Item {
     width: 1024
     height: 768
 
+    Component.onCompleted: openWindow()
+    Component.onDestruction: dropWindow()
+
+    Connections {
+        target: host.closeQuestion
+        function onOpened() { host.questions++ }
+    }
+
     Component {
         id: searchPage
         Page {
@@ -189,46 +226,10 @@ Item {
         id: projectPage
         Page {
             property string currentUrl: "qrc:/LoadProject.qml"
+            property var forwardUrl
+            property var forwardParams
+            readonly property bool forwardVisible: forwardUrl !== undefined
             title: "Проект"
-        }
-    }
-
-    Rectangle {
-        id: titleBar
-        anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 40
-        color: "#2b5797"
-        Label {
-            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-            color: "white"
-            font.pointSize: 12
-            text: window.page && window.page.title ? window.page.title : "Страница"
-        }
-    }
-
-    StackView {
-        id: stackView
-        anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: buttonBar.top }
-        clip: true
-    }
-
-    Rectangle {
-        id: buttonBar
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: 56
-        color: "#e6e6e6"
-        Button {
-            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-            visible: window.canBack()
-            text: window.page && window.page.previosCaption ? window.page.previosCaption : "<<< Назад"
-            onClicked: window.back()
-        }
-        Button {
-            anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-            visible: !!window.page && window.page.forwardVisible === true
-            enabled: window.canForward()
-            text: window.page && window.page.forwardCaption ? window.page.forwardCaption : "Вперед >>>"
-            onClicked: window.forward()
         }
     }
 }

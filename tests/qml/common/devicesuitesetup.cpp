@@ -80,6 +80,8 @@ DeviceSuiteSetup::DeviceSuiteSetup(QObject *parent)
 
 void DeviceSuiteSetup::setupContext(QQmlEngine *engine)
 {
+    // The main window keeps its geometry and the pages their choices in the store.
+    useOwnSettings(QCoreApplication::applicationName());
     auto *recorder = new RegisterRecorder(engine);
     auto *data = new DataSource(engine);
     recorder->install(data);
@@ -88,4 +90,5 @@ void DeviceSuiteSetup::setupContext(QQmlEngine *engine)
     context->setContextProperty(QStringLiteral("RECORDER"), recorder);
     context->setContextProperty(QStringLiteral("TOOLS"), new DeviceSuiteTools(engine, engine));
     context->setContextProperty(QStringLiteral("LINK"), new ModbusLink(data, recorder, engine));
+    publishWindowContext(engine);
 }

@@ -49,7 +49,8 @@ private:
 
 // A page suite over the real data source: DATA has the real "file" transport and a
 // recording "modbus" transport whose simulated device is RECORDER; TOOLS answers the
-// file dialogs; LINK switches DATA to the real Modbus transport and the simulated device. Pages are hosted by tests/qml/common/DeviceHost.qml.
+// file dialogs; LINK switches DATA to the real Modbus transport and the simulated device. Pages are hosted
+// in the main window through tests/qml/common/DeviceHost.qml, with the other services real.
 class DeviceSuiteSetup : public QmlSuiteSetup
 {
     Q_OBJECT

@@ -2,10 +2,13 @@
 
 #include "datasource.h"
 #include "modbustransport.h"
+#include "qmodbusresponse.h"
 #include "registerrecorder.h"
 #include "simhandle.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 // Chooses DATA's Modbus link for the next description, and runs the simulated device
 // behind the real one on a pty of its own.
@@ -24,6 +27,10 @@ public:
     // Short time-outs, so that a silent device fails within the test's patience.
     Q_INVOKABLE void useModbus()
     {
+        // As start-up does before any client exists: the answers of the devices' own
+        // functions have sizes of their own.
+        for (int code : { 0x45, 0x47, 0x64 })
+            QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(code), controllerResponseSize);
         m_data->setTransportFactory(QStringLiteral("modbus"), [](DataSource *source) -> Transport * {
             auto *transport = new ModbusTransport(source);
             transport->setLinkTiming(150, 300, 0);
@@ -33,6 +40,11 @@ public:
 
     // A device already running stays: the tests start it once per case.
     Q_INVOKABLE bool start() { return m_device ? true : SimHandle::start(); }
+
+    // A port name where nothing is plugged in until plugIn() puts the device's pty there.
+    Q_INVOKABLE QString unpluggedPort() const { return m_ports.filePath(QStringLiteral("ttyQ9")); }
+    Q_INVOKABLE bool plugIn() { return QFile::link(ptyPath(), unpluggedPort()); }
+    Q_INVOKABLE void unplug() { QFile::remove(unpluggedPort()); }
 
     // Server addresses the device answers.
     Q_INVOKABLE bool setUnits(const QVariantList &units)
@@ -45,4 +57,5 @@ public:
 private:
     DataSource *m_data;
     RegisterRecorder *m_recorder;
+    QTemporaryDir m_ports;
 };

@@ -1,7 +1,18 @@
 #include "qmlsuitesetup.h"
 
 #include "buidinfo.h"
+#include "customization.h"
+#include "datasource.h"
+#include "device.h"
+#include "externalurlfilter.h"
+#include "ip4validator.h"
+#include "loadproject.h"
+#include "personalization.h"
+#include "qmlfileio.h"
+#include "serialportmng.h"
 #include "qmlregistration.h"
+#include "scriptsandbox.h"
+#include "tcpportmng.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -38,6 +49,31 @@ BuidInfo *QmlSuiteSetup::publishInfo(QQmlEngine *engine)
     return info;
 }
 
+void QmlSuiteSetup::publishWindowContext(QQmlEngine *engine)
+{
+    QQmlContext *context = engine->rootContext();
+    const auto publish = [context](const char *name, auto make) {
+        const QString key = QString::fromLatin1(name);
+        if (!context->contextProperty(key).isValid())
+            context->setContextProperty(key, make());
+    };
+    if (!context->contextProperty(QStringLiteral("INFO")).isValid())
+        publishInfo(engine);
+    publish("SPMNG", [engine] { return new SerialPortMng(engine); });
+    publish("TCPMNG", [engine] { return new TCPPortMng(engine); });
+    publish("PERSON", [engine] { return new Personalization(engine); });
+    publish("LOADER", [engine, context] {
+        auto *person = qobject_cast<Personalization *>(context->contextProperty(QStringLiteral("PERSON"))
+                                                               .value<QObject *>());
+        return new LoadProject(person, engine);
+    });
+    publish("DATA", [engine] { return new DataSource(engine); });
+    publish("FILEIO", [engine] { return new QMLFileIo(engine); });
+    publish("IPValidator", [engine] { return new IP4Validator(engine); });
+    publish("DEVICE", [engine] { return new Device(QString(), engine); });
+    publish("CUSTOMIZATION", [engine] { return new Customization(engine); });
+}
+
 void QmlSuiteSetup::applicationAvailable()
 {
     QLocale::setDefault(QLocale::c());
@@ -45,6 +81,9 @@ void QmlSuiteSetup::applicationAvailable()
     registerOrvixPlaceholders();
     registerCloudDevice();
     registerBrantelSingletons();
+    registerPageProperties();
+    registerScriptSandbox();
+    ExternalUrlFilter::install();
 }
 
 void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)

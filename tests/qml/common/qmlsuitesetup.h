@@ -22,6 +22,10 @@ protected:
     static void useOwnSettings(const QString &application);
     // INFO on the root context; its language switch retranslates the pages, as in the program.
     static BuidInfo *publishInfo(QQmlEngine *engine);
+    // What the main window (qrc:/main.qml) reaches on start, for the suites that host their
+    // pages in it: every service start-up publishes that the suite has not published itself,
+    // the real one, idle until a page asks it for something. Called last, in setupContext.
+    static void publishWindowContext(QQmlEngine *engine);
 
 public Q_SLOTS:
     void applicationAvailable();

@@ -54,6 +54,14 @@ public:
             list << v.toInt();
         return m_device->setTable(QStringLiteral("holding"), address, list);
     }
+    // Writes the block memory of the devices' own functions, one word per register.
+    Q_INVOKABLE bool setBlock(int address, const QVariantList &words)
+    {
+        QByteArray bytes;
+        for (const QVariant &word : words)
+            bytes.append(char(word.toInt() >> 8)).append(char(word.toInt() & 0xFF));
+        return m_device->setBlock(address, bytes);
+    }
     // The block memory of the devices' own functions, one word per register.
     Q_INVOKABLE QVariantList block(int address, int count) const
     {

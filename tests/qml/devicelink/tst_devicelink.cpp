@@ -14,9 +14,13 @@ class DeviceLinkSetup : public QmlSuiteSetup
 protected:
     void setupContext(QQmlEngine *engine) override
     {
+        // The main window keeps its geometry in the suite's own store.
+        useOwnSettings(QStringLiteral("tst_devicelink"));
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
         context->setContextProperty(QStringLiteral("SIM"), new SimHandle(engine));
+        // The pages run in the main window.
+        publishWindowContext(engine);
     }
 };
 

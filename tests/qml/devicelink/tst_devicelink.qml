@@ -49,7 +49,7 @@ Item {
             host.openEntry("qrc:/Devices/Pirra/CalibrationStart.qml",
                            { "parameters": { "hwType": 512 }, "connection": connection() })
             verify(host.forward())
-            waitStack(["ConfigDevSearch", "LoadProject", "CalibrationStart", "PirraConfig"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "CalibrationStart", "PirraConfig"])
             compare(functionsOf(SIM.requests()), [0x47])
             compare(SIM.block(0x100, 3), [3, 1000, 1000])
         }
@@ -58,12 +58,12 @@ Item {
             host.openEntry("qrc:/Devices/Lumo3/CalibrationStart.qml",
                            { "parameters": { "hwType": 259 }, "connection": connection() })
             verify(host.forward())
-            waitStack(["ConfigDevSearch", "LoadProject", "CalibrationStart", "Lumo3Config"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "CalibrationStart", "Lumo3Config"])
             compare(SIM.block(0x100, 3), [3, 1000, 1000])
             host.page.dac1 = "10.07"
             host.page.dac2 = "9.95"
             verify(host.forward())
-            waitStack(["ConfigDevSearch", "LoadProject", "CalibrationStart", "Lumo3Config", "CalibrationEnd"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "CalibrationStart", "Lumo3Config", "CalibrationEnd"])
             compare(functionsOf(SIM.requests()), [0x47, 0x47])
             compare(SIM.block(0x100, 3), [3, 1007, 995])
         }
@@ -74,7 +74,7 @@ Item {
             var config = host.openEntry("qrc:/Devices/Selmo/SelmoConfig.qml",
                                         { "parameters": { "hwType": 4145 }, "connection": connection() })
             tryVerify(function() { return SIM.requests().length > 0 }, 10000)
-            waitStack(["ConfigDevSearch", "LoadProject", "SelmoConfig"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "SelmoConfig"])
             compare(config.comboBox_1.currentText, "Сопротивление")
             verify(!config.default1.checked)
             verify(config.default2.checked)
@@ -83,25 +83,25 @@ Item {
             SIM.clear()
             mouseClick(config.default1)
             host.back()
-            waitStack(["ConfigDevSearch", "LoadProject"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject"])
             verify(functionsOf(SIM.requests()).indexOf(0x10) >= 0 || functionsOf(SIM.requests()).indexOf(0x06) >= 0)
             compare(SIM.holding(0x00A0, 5), [1, 1, 0, 1, 0])
 
             // A live float of the input test page.
             config = host.openEntry("qrc:/Devices/Selmo/SelmoConfig.qml",
                                     { "parameters": { "hwType": 4145 }, "connection": connection() })
-            waitStack(["ConfigDevSearch", "LoadProject", "SelmoConfig"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "SelmoConfig"])
             // 2.5 as a float, high word first.
             SIM.setHolding(0x0300, [0x4020, 0x0000])
             host.forward()
-            waitStack(["ConfigDevSearch", "LoadProject", "SelmoConfig", "SelmoConfigDetail"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "SelmoConfig", "SelmoConfigDetail"])
             host.forward()
-            waitStack(["ConfigDevSearch", "LoadProject", "SelmoConfig", "SelmoConfigDetail", "SelmoTest"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "SelmoConfig", "SelmoConfigDetail", "SelmoTest"])
             tryCompare(host.page.tableModel.get(0), "ScaleValue", 2.5, 10000)
             SIM.setHolding(0x0300, [0x4040, 0x0000])
             tryCompare(host.page.tableModel.get(0), "ScaleValue", 3, 10000)
             host.back()
-            waitStack(["ConfigDevSearch", "LoadProject", "SelmoConfig", "SelmoConfigDetail"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "SelmoConfig", "SelmoConfigDetail"])
         }
     }
 }

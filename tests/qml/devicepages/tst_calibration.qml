@@ -33,7 +33,7 @@ Item {
                          startBlocks: [[0x100, [15, 1000, 1000, 1000, 1000]]] }
         })
 
-        function base(rest) { return ["ConfigDevSearch", "LoadProject"].concat(rest) }
+        function base(rest) { return ["Home", "ConfigDevSearch", "LoadProject"].concat(rest) }
 
         function waitStack(names) {
             tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
@@ -219,9 +219,9 @@ Item {
                 { tag: "Lumo3 back", set: sets.Lumo3, back: true, writes: 0, stack: base(["CalibrationStart"]) },
                 { tag: "TestCal forward", set: sets.TestCal, back: false, writes: 0,
                   stack: base(["CalibrationStart", "TestCalConfig", "ConfigDevSearch"]) },
-                { tag: "Lumo5 forward", set: sets.Lumo5, back: false, writes: 1, stack: ["ConfigDevSearch"] },
+                { tag: "Lumo5 forward", set: sets.Lumo5, back: false, writes: 1, stack: ["Home", "ConfigDevSearch"] },
                 { tag: "Lumo5 back", set: sets.Lumo5, back: true, writes: 1, stack: base(["CalibrationStart"]) },
-                { tag: "Bremo forward", set: sets.Bremo, back: false, writes: 1, stack: ["ConfigDevSearch"] },
+                { tag: "Bremo forward", set: sets.Bremo, back: false, writes: 1, stack: ["Home", "ConfigDevSearch"] },
                 { tag: "Bremo back", set: sets.Bremo, back: true, writes: 1, stack: base(["CalibrationStart"]) }
             ]
         }

@@ -19,7 +19,7 @@ Item {
 
         Component { id: hostComponent; DeviceHost {} }
 
-        function base(rest) { return ["ConfigDevSearch", "LoadProject"].concat(rest) }
+        function base(rest) { return ["Home", "ConfigDevSearch", "LoadProject"].concat(rest) }
 
         function waitStack(names) {
             tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
@@ -102,6 +102,11 @@ Item {
             compare(host.page.msgDetail, "Проверьте введённые значения")
             compare(RECORDER.writes().length, 0)
             compare(DATA.variable("minVolt").value, 20)
+            // Back: the typed values stay, for the user to correct the wrong one.
+            verify(host.back())
+            waitStack(base(["GavroConfig"]))
+            tryVerify(function() { return !RECORDER.pending() })
+            compare([config.minVolt, config.minADC, config.maxVolt, config.maxADC], data.points)
         }
 
         function test_failedWrite() {
@@ -158,6 +163,65 @@ Item {
             waitStack(base([]))
             compare(RECORDER.writes().length, 0)
             compare(RECORDER.polled(), [])
+        }
+    }
+
+    // The real Modbus transport on a pty to the simulated device, whose link is down when
+    // the page opens: the page says why its values do not come, then shows them once the
+    // link is up.
+    TestCase {
+        id: wire
+        name: "GavroWire"
+        when: windowShown
+
+        property var host
+
+        Component { id: wireHost; DeviceHost {} }
+
+        function cleanup() {
+            LINK.unplug()
+            LINK.stop()
+            LINK.useRecorder()
+            DATA.clear()
+        }
+
+        function test_linkDownThenUp_data() {
+            return [
+                { tag: "controller off", reason: "Request timeout." },
+                { tag: "adapter not plugged in", reason: "Connect failed: " }
+            ]
+        }
+
+        function test_linkDownThenUp(data) {
+            verify(LINK.start())
+            LINK.useModbus()
+            JSL_Gavro.phaseTest = 1
+            verify(LINK.setBlock(0x2000, [20, 150, 240, 3600, 1234, 2000, 3000, 230, 231, 232]))
+            var port = LINK.ptyPath
+            if (data.tag === "controller off")
+                verify(LINK.setUnits([]))
+            else
+                port = LINK.unpluggedPort()
+            host = createTemporaryObject(wireHost, root)
+            var page = host.openEntry("qrc:/Devices/Gavro/GavroConfig.qml", {
+                "parameters": { "hwType": 769 },
+                "connection": { "addr": 1, "port": port, "baudrate": 9600, "parity": 0, "protocol": "RS485" } })
+
+            tryVerify(function() { return page.linkStatus.visible }, 10000)
+            var prefix = "Не удаётся прочитать значения из устройства: "
+            compare(page.linkStatus.text.substr(0, prefix.length), prefix)
+            verify(page.linkStatus.text.indexOf(data.reason) > 0, page.linkStatus.text)
+            compare(page.adc, "0")
+
+            if (data.tag === "controller off")
+                verify(LINK.setUnits([1]))
+            else
+                verify(LINK.plugIn())
+            tryCompare(page, "adc", "1234", 10000)
+            tryVerify(function() { return !page.linkStatus.visible }, 10000)
+            // What the page read on entry comes too, as the first read would have brought it.
+            tryCompare(page, "maxADC", "3600", 10000)
+            compare([page.minVolt, page.minADC, page.maxVolt], ["20", "150", "240"])
         }
     }
 }

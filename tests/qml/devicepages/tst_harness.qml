@@ -56,14 +56,14 @@ Item {
 
         function test_entryStandsAboveSearchAndProject() {
             var page = host.openEntry(entryPage, { "parameters": { "hwType": 512 } })
-            compare(host.stackNames().slice(0, 2), ["ConfigDevSearch", "LoadProject"])
-            compare(host.stackView.depth, 3)
+            compare(host.stackNames().slice(0, 3), ["Home", "ConfigDevSearch", "LoadProject"])
+            compare(host.stackView.depth, 4)
             compare(page.parameters.hwType, 512)
             compare(page.connection.port, "ttyQ0")
             compare(page.forwardUrl, "qrc:/ConfigDevSearch.qml")
             compare(host.spmng.aborts, 0)
             host.back()
-            compare(host.stackNames(), ["ConfigDevSearch", "LoadProject"])
+            compare(host.stackNames(), ["Home", "ConfigDevSearch", "LoadProject"])
         }
 
         function test_writeIsRecordedAsBlocks() {

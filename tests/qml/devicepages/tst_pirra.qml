@@ -36,7 +36,7 @@ Item {
             tryVerify(function() { return !host.stackView.busy })
         }
 
-        function base(rest) { return ["ConfigDevSearch", "LoadProject"].concat(rest) }
+        function base(rest) { return ["Home", "ConfigDevSearch", "LoadProject"].concat(rest) }
 
         function toConfig() {
             verify(host.forward())
@@ -149,7 +149,7 @@ Item {
         function test_endSwitchesCalibrationOff_data() {
             return [
                 { tag: "back", back: true, stack: base(["CalibrationStart"]) },
-                { tag: "forward", back: false, stack: ["ConfigDevSearch"] }
+                { tag: "forward", back: false, stack: ["Home", "ConfigDevSearch"] }
             ]
         }
 

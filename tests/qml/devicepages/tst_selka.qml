@@ -20,7 +20,7 @@ Item {
 
         Component { id: hostComponent; DeviceHost {} }
 
-        function base(rest) { return ["ConfigDevSearch", "LoadProject"].concat(rest) }
+        function base(rest) { return ["Home", "ConfigDevSearch", "LoadProject"].concat(rest) }
 
         function waitStack(names) {
             tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },

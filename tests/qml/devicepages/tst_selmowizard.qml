@@ -19,7 +19,7 @@ Item {
 
         Component { id: hostComponent; DeviceHost {} }
 
-        function base(rest) { return ["ConfigDevSearch", "LoadProject", "SelmoConfig"].concat(rest) }
+        function base(rest) { return ["Home", "ConfigDevSearch", "LoadProject", "SelmoConfig"].concat(rest) }
 
         function waitStack(names) {
             tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
@@ -297,7 +297,7 @@ Item {
         function test_outForwardLeavesTheSearch() {
             toOut()
             verify(host.forward())
-            waitStack(["ConfigDevSearch"])
+            waitStack(["Home", "ConfigDevSearch"])
             compare(RECORDER.polled(), [])
             // The state word no longer reaches a page that is gone.
             RECORDER.setRegisters(0x0001, [7])

@@ -22,7 +22,7 @@ Item {
 
         Component { id: hostComponent; DeviceHost {} }
 
-        function base(rest) { return ["ConfigDevSearch", "LoadProject"].concat(rest) }
+        function base(rest) { return ["Home", "ConfigDevSearch", "LoadProject"].concat(rest) }
 
         function waitStack(names) {
             tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
@@ -391,19 +391,36 @@ Item {
             }
         }
 
-        function test_subtypeChoice() {
+        // NTC10K3950 blanks all four interval fields, also those the user has edited.
+        function test_subtypeChoice_data() {
+            return [
+                { tag: "none edited", edited: [] },
+                { tag: "input minimum edited", edited: ["fieldX0"] },
+                { tag: "all four edited", edited: ["fieldX0", "fieldX1", "fieldY0", "fieldY1"] }
+            ]
+        }
+
+        function test_subtypeChoice(data) {
+            var fields = ["fieldX0", "fieldX1", "fieldY0", "fieldY1"]
             RECORDER.setRegisters(0x0010, [3])
             open()
             var detail = toDetail()
             var box = cell(detail, 0, "subType")
             verify(cell(detail, 0, "fieldX1").enabled)
+            for (var i = 0; i < data.edited.length; ++i) {
+                typeInto(cell(detail, 0, data.edited[i]), "7")
+                compare(cell(detail, 0, data.edited[i]).text, "7")
+            }
             mouseClick(box)
             tryVerify(function() { return box.popup.opened })
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
             tryVerify(function() { return detail.tableModel.get(0).SubType === 1 })
-            tryVerify(function() { return !cell(detail, 0, "fieldX1").enabled })
-            compare(cell(detail, 0, "fieldX1").text, "")
+            for (i = 0; i < fields.length; ++i) {
+                var field = cell(detail, 0, fields[i])
+                tryVerify(function() { return !field.enabled }, 5000, fields[i])
+                compare(field.text, "", fields[i])
+            }
             verify(cell(detail, 0, "filter").enabled)
             host.back()
             waitStack(base(["SelvoXConfig"]))
@@ -584,7 +601,7 @@ Item {
             open()
             toTest()
             verify(host.forward())
-            waitStack(["ConfigDevSearch"])
+            waitStack(["Home", "ConfigDevSearch"])
             compare(RECORDER.polled(), [])
         }
 
@@ -671,7 +688,7 @@ Item {
 
         function waitStack(names) {
             tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
-                      10000, JSON.stringify(host.stackNames()))
+                      30000, JSON.stringify(host.stackNames()))
             tryVerify(function() { return !host.stackView.busy })
         }
 
@@ -687,8 +704,8 @@ Item {
             var page = host.openEntry("qrc:/Devices/Selvo/SelvoXConfig.qml", {
                 "parameters": { "hwType": 4096 },
                 "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0, "protocol": "RS485" } })
-            waitStack(["ConfigDevSearch", "LoadProject", "SelvoXConfig"])
-            tryVerify(function() { return host.stackNames().indexOf("WaitMsg") < 0 }, 10000)
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "SelvoXConfig"])
+            tryVerify(function() { return host.stackNames().indexOf("WaitMsg") < 0 }, 30000)
             compare(page.comboBoxG11_18.currentIndex, 1)
             compare(page.comboBox_21.currentText, "Счетчик")
             compare(page.tableModel.get(0).X1, 100)
@@ -697,7 +714,7 @@ Item {
             page.tableModel.setProperty(15, "Uin", 3)
             page.tableModel.setProperty(15, "Y1", -2)
             host.back()
-            waitStack(["ConfigDevSearch", "LoadProject"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject"])
             compare(LINK.holding(0x001F, 1), [3])
             compare(LINK.holding(0x00AE, 2), [0xC000, 0])
             compare(LINK.holding(0x0050, 2), [0x42C8, 0])

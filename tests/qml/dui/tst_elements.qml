@@ -78,7 +78,14 @@ Item {
                 { tag: "decimal", caption: "Температура", name: "a0", text: "21.5", written: 215 },
                 { tag: "float, comma in C", caption: "Расход", name: "d3", text: "1,5", written: null },
                 { tag: "float, comma in Russian", caption: "Расход", name: "d3", text: "1,5", written: 1.5, locale: "ru_RU" },
-                { tag: "float, point in Russian", caption: "Расход", name: "d3", text: "2.25", written: 2.25, locale: "ru_RU" }
+                { tag: "float, point in Russian", caption: "Расход", name: "d3", text: "2.25", written: 2.25, locale: "ru_RU" },
+                // The stored form of a decimal keeps its fraction for a float variable.
+                { tag: "decimal into a float", caption: "Расход", name: "d3", text: "21.55", written: 215.5,
+                  change: { format: "decimal", decimals: 1, precision: 2 } },
+                { tag: "decimal, fewer digits than decimals", caption: "Расход", name: "d3", text: "2.5", written: 300,
+                  change: { format: "decimal", decimals: 2, precision: 0 } },
+                { tag: "names no variable", caption: "Расход", name: "d3", text: "2.25", written: null,
+                  properties: { variable: "nosuch" } }
             ]
         }
 
@@ -87,14 +94,24 @@ Item {
             if (data.locale)
                 app.locale = Qt.locale(data.locale)
             arrive(data.name, 1)
+            const item = element(screen, data.caption)
+            for (const key in data.change)
+                item[key] = data.change[key]
+            if (data.properties) {
+                const props = Object.assign({}, item.properties)
+                for (const key in data.properties)
+                    props[key] = data.properties[key]
+                item.properties = props
+            }
             LOG.clear()
             const editPage = openEditor(screen, data.caption)
             typeAndAccept(editPage, data.text)
             if (data.written === null) {
-                // Text that does not read whole writes nothing and keeps the editor open.
+                // Text that does not read whole, or a field that names no variable, writes
+                // nothing, and the editor closes all the same.
                 compare(DATA.variable(data.name).value, 1)
                 compare(LOG.read(), [])
-                compare(app.stack.currentItem, editPage)
+                tryCompare(app.stack, "depth", 1)
             } else {
                 fuzzyCompare(DATA.variable(data.name).value, data.written, 0.0001)
                 compare(LOG.read(), ["modbus sync to " + data.name])

@@ -166,10 +166,15 @@ Item {
                 { tag: "wrong", caption: "Пароль", typed: "12345", screens: [null], toast: true },
                 { tag: "number matches its text", caption: "Пароль числом", typed: "5678", screens: [null, "other"],
                   toast: false },
+                // Enter does nothing while Go is disabled, whatever the password.
                 { tag: "Enter, empty field, password 0", caption: "Пароль ноль", typed: "", enter: true,
-                  screens: [null, "other"], toast: false },
+                  screens: [null, undefined], toast: false, stays: true },
                 { tag: "Enter, empty field, password text", caption: "Пароль", typed: "", enter: true,
-                  screens: [null], toast: true },
+                  screens: [null, undefined], toast: false, stays: true },
+                // Compared as text: nothing but the digits of the number opens it.
+                { tag: "blank, password 0", caption: "Пароль ноль", typed: " ", screens: [null], toast: true },
+                { tag: "00, password 0", caption: "Пароль ноль", typed: "00", screens: [null], toast: true },
+                { tag: "0, password 0", caption: "Пароль ноль", typed: "0", screens: [null, "other"], toast: false },
                 { tag: "Enter, right", caption: "Пароль", typed: "1234", enter: true, screens: [null, "other"],
                   toast: false }
             ]
@@ -189,6 +194,8 @@ Item {
                 click(go)
             settle()
             compare(screens(), data.screens)
+            if (data.stays)
+                compare(app.stack.currentItem, page)
             if (data.toast) {
                 compare(app.toast.text, "Неверный пароль")
                 tryCompare(app.toast, "opacity", 1)

@@ -160,6 +160,44 @@ Item {
             verify(DUITaskManager.run("three"))
         }
 
+        // Steps and bindings that never end are interrupted after a second or two; the task
+        // goes on with its next step, and the screen keeps following its values.
+        function test_busyScriptsAreInterrupted() {
+            ignoreWarning(/^Script interrupted after \d+ ms: trigger expressions\/(atonce|escape)$/)
+            ignoreWarning(/^Script interrupted after \d+ ms: trigger expressions\/(atonce|escape)$/)
+            ignoreWarning(/^Script interrupted after \d+ ms: DUITask spin step 0$/)
+            const screen = openScreen("busyscripts.json")
+            const spin = task(screen, "spin")
+            tryCompare(runner(spin), "running", false, 15000)
+            compare(spin.result.length, 2)
+            verify(spin.result[0] instanceof Error)
+            compare(spin.result[1], "after")
+
+            // A step whose text itself loops, started by name.
+            ignoreWarning(/^Script interrupted after \d+ ms: DUITask spinInEval step 0$/)
+            const inEval = task(screen, "spinInEval")
+            verify(DUITaskManager.run("spinInEval"))
+            tryCompare(runner(inEval), "running", false, 15000)
+            compare(inEval.result.length, 2)
+            verify(inEval.result[0] instanceof Error)
+            compare(inEval.result[1], "after")
+
+            // A binding whose trigger starts looping on a value.
+            const shown = element(screen, "Shown")
+            const later = element(screen, "Later")
+            verify(shown.visible)
+            arrive("a0", 3)
+            verify(later.visible)
+            ignoreWarning(/^Script interrupted after \d+ ms: trigger expressions\/later$/)
+            ignoreWarning(/^Script interrupted after \d+ ms: trigger expressions\/later$/)
+            arrive("a0", 7)
+            arrive("a0", 200)
+            // Still drawn and still following its values.
+            tryCompare(shown, "visible", false)
+            waitForRendering(screen)
+            verify(page === screen)
+        }
+
         function test_appendAndRemove() {
             compare(DUITaskManager.append(null), false)
             compare(DUITaskManager.append({ tag: "" }), false)

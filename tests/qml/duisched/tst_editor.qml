@@ -63,12 +63,34 @@ Item {
                     closed: ["modbus sync to s4,d4,h4,n4,w4,f4"],
                     closedValues: { s4: 1, h4: 6, n4: 30 },
                     active: 2
+                },
+                {
+                    // The mask is a number: the device's variable "1" (the mask's digits) is
+                    // not the slot's, and the choice never reaches it.
+                    tag: "own mask, a variable named by its digits",
+                    slot: 4,
+                    values: { s4: 1, w4: 1, f4: 0, h4: 6, n4: 30 },
+                    named: { "1": 9 },
+                    opened: ["modbus sync to f4"],
+                    openedValues: { w4: 1, f4: 0, "1": 9 },
+                    choice: [2],
+                    chosen: ["modbus sync to w4", "modbus sync to f4"],
+                    chosenValues: { w4: 0, f4: 2, "1": 9 },
+                    closed: ["modbus sync to s4,d4,h4,n4,w4,f4"],
+                    closedValues: { s4: 1, h4: 6, n4: 30, "1": 9 },
+                    active: 2
                 }
             ]
         }
 
         function test_settingsChoice(data) {
             const item = slotsOf(openSchedule(data.values))[data.slot - 1]
+            for (const name in data.named) {
+                verify(DATA.appendFromObj({ "data": [{ "name": name, "group": "Other", "type": "ushort",
+                                                       "value": data.named[name],
+                                                       "source": { "modbus": { "register": 300 } } }] }))
+            }
+            LOG.clear()
             const before = item.active
             const editPage = openEditor(item)
             compare(LOG.read(), data.opened)

@@ -205,6 +205,35 @@ Item {
             compare(LOG.read().filter(function(line) { return line.indexOf("sync to") === -1 }), ["modbus resume"])
         }
 
+        // The periodic reads that ran before the schedule run again once it is left.
+        function test_pollingComesBack_data() {
+            return [
+                { tag: "polling before", reads: ["z9"], lines: ["modbus resume", "modbus sync from z9"] },
+                { tag: "nothing polled", reads: [], lines: ["modbus resume"] }
+            ]
+        }
+
+        function test_pollingComesBack(data) {
+            openSchedule({ s1: 3 })
+            app.stack.clear(StackView.Immediate)
+            tryCompare(DATA, "isSuspend", false)
+            DATA.syncStop("modbus")
+            for (const name of data.reads)
+                DATA.syncFrom("modbus", name)
+            compare(DATA.polledNames("modbus"), data.reads)
+            LOG.clear()
+            app.stack.push("qrc:/vcontrol/Pages/DUI.qml", { device: DEVICE, group: GROUP, hmiScreenId: null },
+                           StackView.Immediate)
+            tryVerify(function() { return footerOf(app.stack.currentItem) !== null })
+            verify(DATA.isSuspend)
+            compare(DATA.polledNames("modbus"), [])
+            LOG.clear()
+            app.stack.clear(StackView.Immediate)
+            tryCompare(DATA, "isSuspend", false)
+            compare(LOG.read().filter(function(line) { return line.indexOf("sync to") === -1 }), data.lines)
+            compare(DATA.polledNames("modbus"), data.reads)
+        }
+
         // A schedule linked from a schedule: the polling waits for the last of them.
         function test_nestedSchedulesHoldPolling() {
             openSchedule({ s1: 3 })

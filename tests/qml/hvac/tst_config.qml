@@ -124,7 +124,7 @@ DeviceHost {
             verify(host.back())
             compare(DATA.vars["Time2"].value, 35)
             compare(DATA.vars["Schema"].value, 4)
-            compare(host.stackNames(), ["ConfigDevSearch", "LoadProject"])
+            compare(host.stackNames(), ["Home", "ConfigDevSearch", "LoadProject"])
             compare(SIM.writes().length, 0)
         }
 

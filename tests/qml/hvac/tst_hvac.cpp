@@ -16,12 +16,16 @@ class HvacSetup : public QmlSuiteSetup
 protected:
     void setupContext(QQmlEngine *engine) override
     {
+        // The main window keeps its geometry in the suite's own store.
+        useOwnSettings(QStringLiteral("tst_hvac"));
         engine->rootContext()->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
         // The screenshot runs switch the language as the program does.
         publishInfo(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("SPMNG"), new SerialPortMng(engine));
         engine->rootContext()->setContextProperty(
             QStringLiteral("SIM"), new SimController(QStringLiteral("127.0.0.200"), engine));
+        // The pages run in the main window.
+        publishWindowContext(engine);
     }
 };
 

@@ -264,7 +264,7 @@ DeviceHost {
             compare(JSL.isModifiedFile, null)
             verify(JSL.waitTimer !== null)
             host.back()
-            compare(host.stackNames(), ["ConfigDevSearch", "LoadProject"])
+            compare(host.stackNames(), ["Home", "ConfigDevSearch", "LoadProject"])
             tryVerify(function() { return JSL.waitTimer === null && JSL.updateData === null })
         }
 

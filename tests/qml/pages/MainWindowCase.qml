@@ -76,7 +76,16 @@ TestCase {
 
     when: windowShown
 
+    // What a test case sets up before its window opens, such as the stored geometry.
+    function beforeWindow() {
+    }
+
     function init() {
+        // Each test starts from a window of its own: the one before went with its test.
+        compare(window, null, "the window of the test before is gone")
+        // A page is handed only the keys it has: its creation logs no refused assignment.
+        failOnWarning(/Cannot assign to non-existent property/)
+        beforeWindow()
         SPMNG.clearCalls()
         TCPMNG.clearCalls()
         LOADER.clearCalls()
@@ -106,6 +115,9 @@ TestCase {
         stack.replaceExit = null
         window.quitApplication = function () { testCase.quits += 1 }
         testCase.quits = 0
+        // In front, as the program's window is: the keys a test types go to it.
+        window.requestActivate()
+        tryCompare(window, "active", true)
         waitStill()
     }
 

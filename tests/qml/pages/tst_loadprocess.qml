@@ -16,8 +16,9 @@ MainWindowCase {
         var page = forwardTo("qrc:/LoadProjectProcess.qml", {
             connection: { protocol: "RS485", port: "COM4" }, parameters: { uid: "p1", hwType: 4864 },
             settings: {}, binfile: ":/Devices/Koral/x.bin", resetEEPROM: true, needPairing: false, lock: true })
+        // The load starts once the page stands on the stack.
+        tryVerify(function () { return lastCall(LOADER, "startLoad") !== null })
         var start = lastCall(LOADER, "startLoad")
-        verify(start)
         var load = start.args[0]
         compare([load.binFilePath, load.resetEEPROM, load.needPairing, load.lock],
                 [":/Devices/Koral/x.bin", true, false, true])

@@ -13,7 +13,8 @@ MainWindowCase {
 
     AppSettings { id: store }
 
-    function cleanup() {
+    // The default geometry for every window but the one a test stores itself.
+    function beforeWindow() {
         store.setValue("maximezed", false)
         store.setValue("x", 100)
         store.setValue("y", 0)
@@ -219,13 +220,16 @@ MainWindowCase {
         compare(quits, 0)
     }
 
-    // Only a save that reports success ends the program.
+    // Only a save that reports success ends the program, and only No ends it unsaved:
+    // Escape or a click beside the box dismisses the question and the program stays.
     function test_close_question_data() {
         return [
-            { tag: "yes, saved", answer: "yes", saved: true, quits: 1 },
-            { tag: "yes, save failed", answer: "yes", saved: false, quits: 0 },
-            { tag: "yes, save cancelled", answer: "yes", saved: undefined, quits: 0 },
-            { tag: "no", answer: "no", saved: undefined, quits: 1 }
+            { tag: "yes, saved", answer: "yes", saved: true, saves: 1, quits: 1 },
+            { tag: "yes, save failed", answer: "yes", saved: false, saves: 1, quits: 0 },
+            { tag: "yes, save cancelled", answer: "yes", saved: undefined, saves: 1, quits: 0 },
+            { tag: "no", answer: "no", saves: 0, quits: 1 },
+            { tag: "Escape", answer: "escape", saves: 0, quits: 0 },
+            { tag: "click beside the box", answer: "beside", saves: 0, quits: 0 }
         ]
     }
 
@@ -236,15 +240,216 @@ MainWindowCase {
         window.close()
         var box = dialog("prevertCloseDlg")
         tryCompare(box, "opened", true)
-        if (data.answer === "yes")
-            box.accept()
-        else
-            box.reject()
-        compare(saves, data.answer === "yes" ? 1 : 0)
+        answer(box, data.answer)
+        tryCompare(box, "visible", false)
+        compare(saves, data.saves)
         // The quit is deferred to the event loop.
         wait(0)
         compare(quits, data.quits)
         verify(window.visible)
+    }
+
+    // The answer a user gives to a question of the window.
+    function answer(box, how) {
+        switch (how) {
+        case "yes":
+            mouseClick(box.standardButton(Dialog.Yes))
+            break
+        case "no":
+            mouseClick(box.standardButton(Dialog.No))
+            break
+        case "escape":
+            keyClick(Qt.Key_Escape)
+            break
+        case "beside":
+            mouseClick(window.contentItem, 20, window.height / 2)
+            break
+        }
+    }
+
+    // Escape closes every question of the window and ends nothing.
+    function test_escape_on_each_question_data() {
+        return [
+            { tag: "save question", box: "prevertCloseDlg", ask: function () {
+                JSL.isModifiedFile = function () { return true }
+                window.close()
+            } },
+            { tag: "closing during a long process", box: "blockCloseDlg", ask: function () {
+                window.longProcess = true
+                window.close()
+            } },
+            { tag: "settings during a long process", box: "blockSettingDlg", ask: function () {
+                window.longProcess = true
+                click("settingsButton")
+            } }
+        ]
+    }
+
+    function test_escape_on_each_question(data) {
+        var saves = 0
+        JSL.writeToFile = function (done) { saves += 1 }
+        pushPage(navPage, { currentUrl: "page" })
+        data.ask()
+        var box = dialog(data.box)
+        tryCompare(box, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(box, "visible", false)
+        wait(0)
+        compare(quits, 0)
+        compare(saves, 0)
+        verify(window.visible)
+        compare(urls(), ["qrc:/Home.qml", "page"])
+    }
+
+    // Back hands the page below the keys it has, and it is activated all the same.
+    function test_back_skips_keys_the_page_lacks() {
+        var below = pushPage(navPage, { currentUrl: "below" })
+        pushPage(navPage, { currentUrl: "top", previosParams: { portParityIndex: 2, a: 4, portSpeedIndex: 3 } })
+        click("backButton")
+        compare(stack.currentItem, below)
+        compare(below.a, 4)
+        compare(below.activations, [false])
+        compare(below.markerAtActivation, [4])
+    }
+
+    // A page opened by Forward or by the library gets the keys it has and no others.
+    function test_push_hands_only_declared_keys_data() {
+        return [
+            { tag: "Forward", library: false },
+            { tag: "library", library: true }
+        ]
+    }
+
+    function test_push_hands_only_declared_keys(data) {
+        var params = { currentUrl: "to", marker: 3, error: 0, errorDetail: "", binfile: "p.bin" }
+        if (data.library) {
+            JSL.ui.forward({ url: Qt.resolvedUrl(navPage), params: params, replace: false })
+            waitStill()
+        } else {
+            pushPage(navPage, { currentUrl: "from", forwardUrl: Qt.resolvedUrl(navPage), forwardParams: params })
+            click("forwardButton")
+            // The window keeps the whole map it was handed.
+            compare(window.forwardParams.binfile, "p.bin")
+        }
+        compare(stack.currentItem.currentUrl, "to")
+        compare(stack.currentItem.marker, 3)
+        compare(stack.currentItem.activations, [true])
+    }
+
+    // A user acts while a page waits: he opens the settings, or closes the window and
+    // dismisses the question with Escape or a click beside the box. The exchange ends
+    // meanwhile, well or not. The user's own page is left to him; once he is back, the
+    // exchange has moved its own page, and every road ends on a page with a way out.
+    function test_user_acts_while_a_page_waits_data() {
+        var waits = [
+            { wait: "read", ok: true, end: ["qrc:/Home.qml", "below"] },
+            { wait: "read", ok: false, end: ["qrc:/Home.qml", "ErrorMsg"] },
+            { wait: "save", ok: true, end: ["qrc:/Home.qml", "below"] },
+            { wait: "save", ok: false, end: ["qrc:/Home.qml", "below", "ErrorMsg"] },
+            { wait: "serial search", ok: true, end: ["qrc:/Home.qml", "qrc:/ConfigDevSearch.qml", "DevInfo"] },
+            { wait: "serial search", ok: false, end: ["qrc:/Home.qml", "qrc:/ConfigDevSearch.qml", "ErrorMsg"] },
+            { wait: "DUI read", ok: true, end: ["qrc:/Home.qml", "qrc:/LoadProject.qml", "qrc:/Constructor.qml"] },
+            { wait: "DUI read", ok: false, end: ["qrc:/Home.qml", "qrc:/LoadProject.qml", "ErrorMsg"] }
+        ]
+        var acts = ["settings", "close, Escape", "close, click beside"]
+        var rows = []
+        for (var w = 0; w < waits.length; ++w) {
+            for (var a = 0; a < acts.length; ++a) {
+                var row = { tag: acts[a] + " during a " + waits[w].wait + (waits[w].ok ? " that ends" : " that fails"),
+                            act: acts[a] }
+                for (var key in waits[w])
+                    row[key] = waits[w][key]
+                rows.push(row)
+            }
+        }
+        return rows
+    }
+
+    function startWait(kind) {
+        switch (kind) {
+        case "read":
+            pushPage(navPage, { currentUrl: "below" })
+            JSL.readFromDevice(["g"])
+            break
+        case "save":
+            pushPage(navPage, { currentUrl: "below" })
+            JSL.writeToDevice(["g"])
+            break
+        case "serial search":
+            SPMNG.ports = [{ name: "ttyA" }]
+            windowSettings().protocol = "RS485"
+            windowSettings().fixAddress = false
+            click("forwardButton")
+            click("forwardButton")
+            compare(control("pageTitle").text, "Поиск контроллера. Ждите.")
+            break
+        case "DUI read":
+            var project = forwardTo("qrc:/LoadProject.qml", {
+                connection: { protocol: "RS485", port: "COM4" }, settings: {},
+                parameters: { hwType: 4864, swGuid: "", invalidProject: false, uid: "q1" } })
+            project.radioButtonConfig.checked = true
+            click("forwardButton")
+            break
+        }
+        waitStill()
+    }
+
+    function endWait(kind, ok) {
+        switch (kind) {
+        case "read":
+        case "save":
+            DATA.syncEnd(ok)
+            break
+        case "serial search":
+            SPMNG.foundDevice({ error: ok ? 0 : 8, errorDetail: ok ? "" : "Не найден.",
+                                connection: { port: "ttyA", baudrate: 9600, parity: 2, addr: 12 },
+                                parameters: { hwType: 4864, swType: 4, ver: 3, build: 35, invalidProject: false,
+                                              swGuid: "", swVersion: 0, swBuild: 0, uid: "u1" } })
+            break
+        case "DUI read":
+            if (ok)
+                LOADER.onEndLoad("{\"hmi\": {}}", "q1")
+            else
+                LOADER.onError({ errorDetail: "Нет ответа" }, "q1")
+            break
+        }
+    }
+
+    function test_user_acts_while_a_page_waits(data) {
+        var saves = 0
+        JSL.writeToFile = function (done) { saves += 1 }
+        startWait(data.wait)
+        var waiting = urls()
+        if (data.act === "settings") {
+            click("settingsButton")
+            compare(stack.currentItem.currentUrl, "qrc:/Settings.qml")
+            endWait(data.wait, data.ok)
+            waitStill()
+            wait(0)
+            // The user's page stays where he opened it, above the page that waited.
+            compare(urls(), waiting.concat(["qrc:/Settings.qml"]))
+            click("backButton")
+        } else {
+            JSL.isModifiedFile = function () { return true }
+            window.close()
+            var box = dialog("prevertCloseDlg")
+            tryCompare(box, "opened", true)
+            answer(box, data.act === "close, Escape" ? "escape" : "beside")
+            tryCompare(box, "visible", false)
+            endWait(data.wait, data.ok)
+        }
+        tryVerify(function () { return !stack.busy && JSON.stringify(urls()) === JSON.stringify(data.end) },
+                  5000, JSON.stringify(urls()))
+        verify(control("backButton").visible || control("forwardButton").visible, "a way out")
+        wait(0)
+        compare(quits, 0)
+        compare(saves, 0)
+        verify(window.visible)
+        // The host page leaves before the window goes, as it does when the user closes it.
+        if (stack.currentItem.currentUrl === "qrc:/Constructor.qml") {
+            stack.pop(null, StackView.Immediate)
+            waitStill()
+        }
     }
 
     function test_isPairing_data() {

@@ -58,7 +58,17 @@ TestCase {
         return null
     }
 
+    // A page is handed only the keys it has, on every step of the road.
+    function init() {
+        failOnWarning(/Cannot assign to non-existent property/)
+    }
+
+    // What a road ends besides its window, such as a peer it started.
+    function afterTest() {
+    }
+
     function cleanup() {
+        afterTest()
         if (window)
             window.destroy()
         window = null

@@ -24,7 +24,7 @@ RoadCase {
         return NETDEV.eventArray(event).map(function (e) { return e.path.split("?")[0] })
     }
 
-    function cleanup() {
+    function afterTest() {
         NETDEV.stop()
     }
 
@@ -72,6 +72,13 @@ RoadCase {
         var info = waitForPage("DevInfo")
         compare(stack.depth, 4)
         compare(stack.get(2), search, "Back from the information page returns to the list")
+        // Back to the list hands the list nothing it lacks (the information page's port
+        // boxes); the device, paired now, opens again without a question.
+        mouseClick(control("backButton"))
+        compare(waitForPage("TCPSearch"), search)
+        forward()
+        info = waitForPage("DevInfo")
+        compare(stack.depth, 4)
         compare(info.devCaption, "Koral")
         compare(info.devVersion, "v 3.30")
         compare(info.devAVersionText, " - устаревшая")

@@ -4,6 +4,7 @@
 #include "customization.h"
 #include "datasource.h"
 #include "device.h"
+#include "httppeer.h"
 #include "ip4validator.h"
 #include "loadproject.h"
 #include "netnsenvironment.h"
@@ -13,6 +14,7 @@
 #include "serialportmng.h"
 #include "simdevice.h"
 #include "tcpportmng.h"
+#include "vdownloader.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -21,6 +23,15 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtQuickTest>
+
+// The download deadline, shortened for a test and given back.
+class DownloadLimits : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void setDeadline(int ms) { VDownloader::setDeadline(ms); }
+};
 
 // Every service real; the serial port manager is offered the simulated device's pty
 // through the port list's test seam, and the network search runs in the suite's own
@@ -73,6 +84,9 @@ protected:
         context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator(engine));
         context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString(), engine));
         context->setContextProperty(QStringLiteral("CUSTOMIZATION"), new Customization(engine));
+        // A network store of project files that trickles, floods or answers honestly.
+        context->setContextProperty(QStringLiteral("HTTPPEER"), new HttpPeer(engine));
+        context->setContextProperty(QStringLiteral("DOWNLOADS"), new DownloadLimits(engine));
     }
 };
 

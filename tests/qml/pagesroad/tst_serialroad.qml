@@ -37,7 +37,8 @@ RoadCase {
         verify(project.resourceFile.checked)
         forward()
         var progress = waitForPage("LoadProjectProcess")
-        verify(window.longProcess)
+        // The load starts once the page stands on the stack.
+        tryVerify(function () { return window.longProcess })
         tryVerify(function () { return control("forwardButton").visible }, 60000)
         compare(progress.text.split("\n")[0], "Загрузка успешно завершена.")
         verify(!window.longProcess)

@@ -17,8 +17,8 @@ public:
 protected:
     void setupContext(QQmlEngine *engine) override
     {
-        DeviceSuiteSetup::setupContext(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("FILEIO"), new QMLFileIo(engine));
+        DeviceSuiteSetup::setupContext(engine);
     }
 };
 

@@ -258,6 +258,35 @@ Item {
             compare(RECORDER.requestCount, 0)
         }
 
+        // A save that fails shows the error page with the file's reason in place of the wait
+        // page; a read that fails returns to the list, as a cancelled dialog does.
+        function test_fileFailure_data() {
+            var missing = TOOLS.tempPath("no-such-folder") + "/pelno.vcfg"
+            return [
+                { tag: "save into a missing folder", button: "buttonSaveFile", answer: missing,
+                  detail: "Не удалось сохранить файл " + missing + ": No such file or directory" },
+                { tag: "read of no such file", button: "buttonReadFile", answer: missing, detail: "" }
+            ]
+        }
+
+        function test_fileFailure(data) {
+            open()
+            answerNo()
+            TOOLS.fileAnswer = data.answer
+            mouseClick(child(data.button))
+            if (data.detail === "") {
+                tryCompare(host, "page", page)
+                return
+            }
+            tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" })
+            var error = host.page
+            compare([error.title, error.msgTitle, error.msgDetail], ["Внимание", "Ошибка", data.detail])
+            verify(host.stackNames().indexOf("WaitMsg") < 0)
+            tryCompare(host.stackView, "busy", false)
+            host.back()
+            tryCompare(host, "page", page)
+        }
+
         function test_descriptionFile() {
             var path = TOOLS.tempPath("pelno-description.json")
             TOOLS.writeFile(path, JSON.stringify({ "data": [

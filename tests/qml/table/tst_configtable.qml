@@ -203,8 +203,8 @@ Item {
             if (data.content !== undefined)
                 verify(TOOLS.writeFile(path, data.content))
             open()
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
-            var page = host.stackView.get(2)
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            var page = host.stackView.get(3)
             var error = host.stackView.currentItem
             compare(error.title, "Внимание")
             compare(error.msgTitle, data.heading)
@@ -213,13 +213,13 @@ Item {
             compare(page.tableModel.count, 0)
             // Back returns to the empty table.
             verify(host.back())
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             compare(page.tableModel.count, 0)
         }
 
         function test_refusedDescriptionIsSilent() {
             var page = open({ "data": [{ "type": "ushort", "source": modbus(1) }] })
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             compare(page.tableModel.count, 0)
             compare(DATA.varList.length, 0)
         }
@@ -238,11 +238,11 @@ Item {
             setVal(page, "gain", 1.25)
             RECORDER.hold = true
             click(page, "Сохранить в устройство")
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "WaitMsg"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "WaitMsg"])
             compare(host.stackView.currentItem.text, "Запись настроек в контроллер")
             compare(DATA.variable("speed").value, 7)
             RECORDER.finish(true)
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             var writes = RECORDER.writes()
             verify(writes.length > 0)
             compare(RECORDER.registers(10, 1), [7])
@@ -257,12 +257,12 @@ Item {
             RECORDER.hold = true
             setVal(page, "speed", 8)
             click(page, "Прочитать из устройства")
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "WaitMsg"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "WaitMsg"])
             compare(host.stackView.currentItem.text, "Чтение настроек из контроллера")
             // An edit not applied is gone before the read ends.
             compare(row(page, "speed").val, 5)
             RECORDER.finish(true)
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             compare(row(page, "speed").val, 4)
             compare(row(page, "loose").val, -16)
             compare(RECORDER.writes().length, 0)
@@ -287,16 +287,16 @@ Item {
             RECORDER.ok = false
             RECORDER.endInCall = data.inCall === true
             click(page, data.button)
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
             var error = host.stackView.currentItem
             compare([error.title, error.msgTitle, error.msgDetail, error.previosCaption],
                     ["Внимание", "Ошибка", data.detail, "<<< Назад"])
             verify(host.back())
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             compare(rows(page).length, 7)
             // The handler has left: a later end reaches nobody.
             DATA.syncEnd(true)
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
         }
 
         // Without Modbus variables nothing would end the wait: the error shows at once.
@@ -310,10 +310,10 @@ Item {
             compare(rows(page), ["note"])
             compare(DATA.getTransport("modbus"), undefined)
             click(page, data.button)
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
             compare(host.stackView.currentItem.msgDetail, data.detail)
             verify(host.back())
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
         }
 
         function test_fileRoundTrip() {
@@ -325,7 +325,7 @@ Item {
             setVal(page, "speed", 6)
             setVal(page, "enabled", 0)
             click(page, "Сохранить в файл")
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             // The path of the description's own file source does not count.
             compare(TOOLS.dialogs, dialogs + 1)
             verify(TOOLS.readFile(file).length > 0)
@@ -334,7 +334,7 @@ Item {
             page.onApply()
             compare(DATA.variable("speed").value, 2)
             click(page, "Прочитать из файла")
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             compare(TOOLS.dialogs, dialogs + 2)
             compare(row(page, "speed").val, 6)
             compare(row(page, "enabled").val, 0)
@@ -352,7 +352,44 @@ Item {
             var page = open(description())
             TOOLS.fileAnswer = ""
             click(page, data.button)
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+            compare(row(page, "speed").val, 5)
+        }
+
+        // A save that fails shows the error page with the file's reason in place of the wait
+        // page; a read that fails leaves quietly, as a cancelled dialog does.
+        function test_fileFailure_data() {
+            var missing = TOOLS.tempPath("no-such-folder") + "/values.vcfg"
+            return [
+                { tag: "save into a missing folder", button: "Сохранить в файл", answer: missing,
+                  detail: "Не удалось сохранить файл " + missing + ": No such file or directory", exact: true },
+                { tag: "save over a folder", button: "Сохранить в файл", answer: TOOLS.tempPath(""),
+                  detail: "Не удалось сохранить файл " + TOOLS.tempPath("") + ": ", exact: false },
+                { tag: "read of no such file", button: "Прочитать из файла", answer: missing, detail: "" }
+            ]
+        }
+
+        function test_fileFailure(data) {
+            var page = open(description())
+            TOOLS.fileAnswer = data.answer
+            click(page, data.button)
+            if (data.detail === "") {
+                waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+                compare(row(page, "speed").val, 5)
+                return
+            }
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            var error = host.stackView.currentItem
+            compare([error.title, error.msgTitle, error.previosCaption], ["Внимание", "Ошибка", "<<< Назад"])
+            if (data.exact) {
+                compare(error.msgDetail, data.detail)
+            } else {
+                // The system's own reason follows.
+                verify(String(error.msgDetail).indexOf(data.detail) === 0, error.msgDetail)
+                verify(String(error.msgDetail).length > data.detail.length, error.msgDetail)
+            }
+            verify(host.back())
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             compare(row(page, "speed").val, 5)
         }
 
@@ -362,7 +399,7 @@ Item {
             setVal(page, "speed", 3)
             setVal(page, "enabled", 0)
             verify(host.back())
-            waitStack(["ConfigDevSearch", "LoadProject"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject"])
             compare(DATA.variable("speed").value, 3)
             compare(DATA.variable("enabled").value, false)
             compare(RECORDER.requestCount, 0)
@@ -372,7 +409,7 @@ Item {
             var page = open(description())
             compare(page.forwardCaption, "Новый поиск >>>")
             verify(host.forward())
-            waitStack(["ConfigDevSearch"])
+            waitStack(["Home", "ConfigDevSearch"])
         }
 
         // The editors write what the user enters into the row.
@@ -466,7 +503,7 @@ Item {
                 "configFilePath": path,
                 "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0,
                                 "protocol": "RS485" } })
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             return page
         }
 
@@ -478,7 +515,7 @@ Item {
             verify(LINK.setHolding(32, [11, 12]))
             var page = open()
             test.click(page, "Прочитать из устройства")
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             compare(test.row(page, "w0").val, 11)
             compare(test.row(page, "w1").val, 12)
             // One read of both registers, at the connection's address, and no poll after it.
@@ -488,7 +525,7 @@ Item {
 
             test.setVal(page, "w1", 99)
             test.click(page, "Сохранить в устройство")
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             compare(LINK.holding(32, 2), [11, 99])
             compare(units(LINK.requests()), [1, 1])
             compare(LINK.requests().length, 2)
@@ -498,7 +535,7 @@ Item {
             var page = open()
             verify(LINK.setUnits([5]))
             test.click(page, "Прочитать из устройства")
-            waitStack(["ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
             compare(host.stackView.currentItem.msgDetail, "Не удалось прочитать настройки из контроллера")
             verify(LINK.setUnits([1]))
         }

@@ -78,7 +78,7 @@ Item {
         }
 
         function hostStack(extra) {
-            return ["ConfigDevSearch", "LoadProject", "Constructor"].concat(extra !== undefined ? extra : [])
+            return ["Home", "ConfigDevSearch", "LoadProject", "Constructor"].concat(extra !== undefined ? extra : [])
         }
 
         function init() {
@@ -155,13 +155,13 @@ Item {
             app.asyncReadFromDevice(lockedPage.createObject(root), "", 0)
             verify(RECORDER.pending())
             verify(host.forward())
-            waitStack(["ConfigDevSearch", "LoadProject"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject"])
             compare(DATA.varList.length, 0)
             compare(DATA.getTransport("modbus"), undefined)
             verify(RECORDER.log().indexOf("modbus syncStop") >= 0, RECORDER.log().join("; "))
             // A late end finds no handler of the closed host.
             DATA.syncEnd(false)
-            waitStack(["ConfigDevSearch", "LoadProject"])
+            waitStack(["Home", "ConfigDevSearch", "LoadProject"])
         }
 
         function test_group() {
@@ -229,8 +229,8 @@ Item {
             compare([style.isMobile, style.highlightCurrentFocus], [false, false])
             // Later resizes leave it.
             var width = style.width
-            host.width = 800
-            tryCompare(app, "width", 800)
+            host.window.width = 900
+            tryVerify(function() { return app.width !== width })
             compare(style.width, width)
         }
 
@@ -491,6 +491,76 @@ Item {
             verify(!DATA.isSuspend)
         }
 
+        function screenElements() {
+            var column = findChild(app.stack.currentItem, "elementColumn")
+            var list = []
+            for (var i = 0; i < column.children.length; ++i) {
+                if (column.children[i].subtype !== undefined)
+                    list.push(column.children[i])
+            }
+            return list
+        }
+
+        function screenElement(key, value) {
+            var list = screenElements()
+            for (var i = 0; i < list.length; ++i) {
+                if (list[i][key] === value || (list[i].properties && list[i].properties[key] === value))
+                    return list[i]
+            }
+            return null
+        }
+
+        // A description's script reaches DATA, the device, the host and the script API, and
+        // nothing of the program's own services: no file is written, no key read, no load
+        // started, no local address handed to the desktop, no local picture shown.
+        function test_hostileDescription() {
+            var scratch = TOOLS.tempPath("stolen.txt")
+            verify(TOOLS.removeFile(scratch))
+            var picture = TOOLS.tempPath("local.svg")
+            verify(TOOLS.writeFile(picture, "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>"
+                                   + "<rect width='40' height='40' fill='blue'/></svg>"))
+            var text = TOOLS.readFile(duiFixtures + "/hostilescripts.json")
+            verify(text.length > 0)
+            text = text.split("@SCRATCH@").join(scratch).split("@PICTURE@").join(picture)
+            URLS.clear()
+            ignoreWarning(/^Address not handed to the desktop: file:\/\/\/etc\/passwd$/)
+            var opened = open({ "configFile": text })
+            compare(DEVICE.hmiTrigger("expressions/open").result, false)
+            compare(DEVICE.hmiTrigger("expressions/services").result, "undefined undefined")
+
+            var probe = screenElement("tag", "probe")
+            verify(probe)
+            tryCompare(findChild(probe, "runner"), "running", false)
+            var result = probe.result
+            compare(result.length, 12)
+            compare(result[0], "object object object object object object true")
+            for (var i = 1; i <= 4; ++i)
+                verify(result[i] instanceof TypeError, i + ": " + result[i])
+            compare(result.slice(5, 8), [false, false, false])
+            compare(result[8], false)
+            compare(result[9], false)
+            compare(result[10], true)
+            compare(result[11], "1 true function function")
+            verify(!TOOLS.readFile(scratch).length)
+            compare(URLS.urls, ["https://example.org/help"])
+
+            // A bare path is a name among the program's resources, where there is no such file.
+            var shown = { "local": "", "plainpath": "qrc:" + picture,
+                          "builtin": "qrc:/vcontrol/resources/SVG/icon__close_shape.svg",
+                          "web": "http://127.0.0.1:9/picture.png" }
+            for (var name in shown) {
+                var image = screenElement("editorName", name)
+                verify(image, name)
+                compare(findChild(image, "stillPicture").source, shown[name], name)
+            }
+            var resource = screenElement("editorName", "resource")
+            verify(String(findChild(resource, "stillPicture").source).indexOf("data:image/svg+xml") === 0)
+            tryCompare(findChild(resource, "stillPicture"), "status", Image.Ready)
+            tryCompare(findChild(screenElement("editorName", "builtin"), "stillPicture"), "status", Image.Ready)
+            compare(findChild(screenElement("editorName", "local"), "stillPicture").status, Image.Null)
+            tryCompare(findChild(screenElement("editorName", "plainpath"), "stillPicture"), "status", Image.Error)
+        }
+
         // Its texts have no English of their own.
         function test_russianInEnglish() {
             TOOLS.setLanguage("en")
@@ -566,7 +636,7 @@ Item {
             tryCompare(page.lock, "visible", false, 5000)
             compare(LINK.holding(22, 1), [300])
             compare(LINK.requests()[1].substr(0, 4), "0106")
-            compare(host.stackNames(), ["ConfigDevSearch", "LoadProject", "Constructor"])
+            compare(host.stackNames(), ["Home", "ConfigDevSearch", "LoadProject", "Constructor"])
             page.destroy()
         }
     }

@@ -12,6 +12,8 @@
 #include "serialportmng.h"
 #include "simdevice.h"
 #include "tcpportmng.h"
+#include "urlrecorder.h"
+#include "wifiservice.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -47,6 +49,10 @@ protected:
         context->setContextProperty(QStringLiteral("RECORDER"), recorder);
         context->setContextProperty(QStringLiteral("LINK"), link);
         context->setContextProperty(QStringLiteral("TOOLS"), new DeviceSuiteTools(engine, engine));
+        context->setContextProperty(QStringLiteral("WF"), new WiFiService(engine));
+        // What reaches the desktop, and the descriptions a device could send.
+        context->setContextProperty(QStringLiteral("URLS"), new UrlRecorder(engine));
+        context->setContextProperty(QStringLiteral("duiFixtures"), QStringLiteral(DUI_FIXTURES_DIR));
     }
 };
 

@@ -24,7 +24,16 @@ Timer {
         var nav = JSL.ui ? JSL.ui.nav : null
         var depth = exchangeDepth
         exchangeDepth = -1
-        if (nav && depth > 1 && nav.depth === depth)
-            expired()
+        if (!nav || depth <= 1)
+            return
+        // A page the user opened above the wait page meanwhile is left first.
+        var check = function() {
+            if (nav.depth === depth)
+                timer.expired()
+        }
+        if (typeof JSL.ui.run === "function")
+            JSL.ui.run(check)
+        else
+            check()
     }
 }

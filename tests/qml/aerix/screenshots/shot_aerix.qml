@@ -12,7 +12,6 @@ Item {
     DeviceHost {
         id: host
         anchors.fill: parent
-        function clearPairing(uid) {}
     }
 
     TestCase {
@@ -20,8 +19,8 @@ Item {
         when: windowShown
 
         function shot(name) {
-            waitForRendering(root)
-            grabImage(root).save(screenshotDir + "/" + name + ".png")
+            waitForRendering(host.view)
+            grabImage(host.view).save(screenshotDir + "/" + name + ".png")
         }
 
         function open() {

@@ -19,12 +19,12 @@ Item {
 
         function settle() {
             tryVerify(function() { return !host.stackView.busy && !RECORDER.pending() }, 5000)
-            waitForRendering(host)
+            waitForRendering(host.view)
         }
 
         function save(name) {
             settle()
-            grabImage(host).save(screenshotDir + "/" + name + ".png")
+            grabImage(host.view).save(screenshotDir + "/" + name + ".png")
         }
 
         function pirra(lang) {
@@ -86,6 +86,15 @@ Item {
             host.forward()
             tryVerify(function() { return host.stackNames().indexOf("SelvoXConfigDetail") >= 0 })
             save("selvo_detail_" + lang)
+            // An input of type 3: its minimum edited, then the subtype switched to NTC10K3950.
+            var detail = host.page
+            detail.tableModel.setProperty(8, "SubType", 0)
+            detail.listView.positionViewAtIndex(8, ListView.Beginning)
+            var x0 = findChild(detail.listView.itemAtIndex(8), "fieldX0")
+            x0.text = "7"
+            x0.editingFinished()
+            detail.tableModel.setProperty(8, "SubType", 1)
+            save("selvo_detail_ntc_" + lang)
             host.forward()
             tryVerify(function() { return host.stackNames().indexOf("SelvoXTest") >= 0 })
             RECORDER.setFloat(0x0320, 4.56789)
@@ -117,6 +126,17 @@ Item {
             RECORDER.setRegisters(0x2000, [20, 150, 240, 3600, 1000, 2000, 3000, 230, 231, 232])
             host.openEntry("qrc:/Devices/Gavro/GavroConfig.qml", { "parameters": { "hwType": 769 } })
             save("gavro_config_" + lang)
+            // Values the check refuses: the message, and Back with the typed values kept.
+            host.page.minVolt = "5"
+            host.page.maxADC = "5000"
+            host.forward()
+            tryVerify(function() { return host.stackNames().indexOf("ErrorMsg") >= 0 })
+            save("gavro_check_" + lang)
+            host.back()
+            tryVerify(function() { return host.stackNames().indexOf("ErrorMsg") < 0 })
+            save("gavro_typed_" + lang)
+            host.page.minVolt = "20"
+            host.page.maxADC = "3600"
             host.forward()
             tryVerify(function() { return host.stackNames().indexOf("CalibrationEnd") >= 0 })
             save("gavro_end_" + lang)

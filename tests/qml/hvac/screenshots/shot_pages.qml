@@ -34,8 +34,8 @@ DeviceHost {
 
         function shoot(name, language) {
             tryCompare(host.stackView, "busy", false)
-            waitForRendering(host)
-            grabImage(host).save(screenshotDir + "/" + name + "_" + language + ".png")
+            waitForRendering(host.view)
+            grabImage(host.view).save(screenshotDir + "/" + name + "_" + language + ".png")
         }
 
         function forwardTo(file) {

@@ -21,7 +21,8 @@ Item {
 
         function save(name) {
             settle()
-            grabImage(window.contentItem).save(screenshotDir + "/" + name + ".png")
+            // The whole window, the popups over it included.
+            grabImage(window.contentItem.parent).save(screenshotDir + "/" + name + ".png")
         }
 
         function shoot(lang) {
@@ -33,6 +34,16 @@ Item {
             save("main_home_" + lang)
             JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Чтение настроек из контроллера" }, replace: false })
             save("main_wait_" + lang)
+            // The settings opened while the page waits: they stay the user's when the read ends.
+            JSL.ui.open({ url: "qrc:/Settings.qml", params: {} })
+            save("main_settings_over_wait_" + lang)
+            JSL.ui.previos()
+            settle()
+            save("main_settings_after_read_" + lang)
+            window.goBack()
+            tryCompare(JSL.ui.nav, "depth", 1)
+            JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Чтение настроек из контроллера" }, replace: false })
+            settle()
             JSL.ui.error({ title: qsTranslate("logic", "Внимание"), msgTitle: qsTranslate("logic", "Ошибка"),
                            msgDetail: "Не удалось выполнить чтение из устройства",
                            previos: qsTranslate("logic", "<<< Назад"), replace: true })

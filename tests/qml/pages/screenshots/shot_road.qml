@@ -84,6 +84,7 @@ Item {
             save("road_project_" + lang)
             var load = open("qrc:/LoadProjectProcess.qml", { connection: { protocol: "RS485", port: "COM3" },
                                                              parameters: { uid: "s" }, settings: {}, binfile: ":/x.bin" })
+            tryVerify(function () { return load.started })
             LOADER.onMessage("Запись кода программы 40%", "s")
             save("road_progress_" + lang)
             LOADER.onEndLoad("Загрузка успешно завершена.", "s")

@@ -19,8 +19,8 @@ Item {
         when: windowShown
 
         function shot(name) {
-            waitForRendering(root)
-            grabImage(root).save(screenshotDir + "/" + name + ".png")
+            waitForRendering(host.view)
+            grabImage(host.view).save(screenshotDir + "/" + name + ".png")
         }
 
         function test_shots() {
@@ -41,6 +41,15 @@ Item {
                 shot("pelna_spin_" + langs[l])
                 editor.close()
                 tryCompare(editor, "visible", false)
+                // A save that fails: the error page with the file's own reason.
+                TOOLS.fileAnswer = TOOLS.tempPath("no-such-folder") + "/pelno.vcfg"
+                mouseClick(findChild(page, "buttonSaveFile"))
+                tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" })
+                tryCompare(host.stackView, "busy", false)
+                shot("pelna_saveerror_" + langs[l])
+                TOOLS.fileAnswer = ""
+                host.back()
+                tryCompare(host, "page", page)
             }
             TOOLS.setLanguage("ru")
         }

@@ -69,6 +69,14 @@ Item {
             list.positionViewAtEnd()
             list.contentY = list.originY + list.contentHeight + list.bottomMargin - list.height
             save("configtable_end_" + lang)
+            // A save that fails: the error page with the file's own reason.
+            TOOLS.fileAnswer = TOOLS.tempPath("no-such-folder") + "/values.vcfg"
+            JSL.ui.nav.currentItem.onApply()
+            JSL.ui.nav.currentItem.writeToFile()
+            save("configtable_saveerror_" + lang)
+            TOOLS.fileAnswer = ""
+            JSL.ui.previos()
+            settle()
             JSL.ui.previos()
 
             DEVICE.dataSource = DATA

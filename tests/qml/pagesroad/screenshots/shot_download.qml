@@ -1,0 +1,62 @@
+import QtQuick
+import QtTest
+import "qrc:/Components"
+import "qrc:/logic.js" as JSL
+import ".."
+
+// The programming progress page while a project downloads from the network store, in both
+// languages.
+RoadCase {
+    id: road
+    name: "ShotDownload"
+
+    AppSettings { id: store }
+
+    property string lang: "ru"
+    property bool shot: false
+
+    Timer {
+        id: watcher
+        interval: 300
+        repeat: true
+        onTriggered: {
+            if (HTTPPEER.lines.indexOf("REQUEST /trickle/200") < 0)
+                return
+            stop()
+            road.waitForRendering(road.window.contentItem)
+            road.grabImage(road.window.contentItem).save(screenshotDir + "/download_progress_" + road.lang + ".png")
+            road.shot = true
+            road.mouseClick(road.control("backButton"))
+        }
+    }
+
+    function shoot(lang) {
+        road.lang = lang
+        shot = false
+        HTTPPEER.clear()
+        INFO.applayTranslator(lang)
+        openMain()
+        JSL.ui.forward({ url: "qrc:/LoadProject.qml", replace: false, params: {
+            connection: { protocol: "Ethernet", devIP: "127.0.0.132" }, settings: {},
+            parameters: { uid: "d1", hwType: 1, swGuid: "", invalidProject: false } } })
+        var project = waitForPage("qrc:/LoadProject.qml")
+        project.radioButtonLoadPrj.checked = true
+        project.httpFile.text = "trickle/200"
+        watcher.start()
+        forward()
+        tryVerify(function () { return road.shot }, 20000)
+        waitForPage("qrc:/LoadProject.qml", 10000)
+        window.destroy()
+        window = null
+    }
+
+    function test_shots() {
+        verify(HTTPPEER.start("127.0.0.133"))
+        store.setValue("loadBinMode", 1)
+        store.setValue("sourceBinFile", HTTPPEER.base)
+        shoot("ru")
+        shoot("en")
+        INFO.applayTranslator("ru")
+        store.setValue("loadBinMode", 0)
+    }
+}
