@@ -11,6 +11,7 @@
 #include "qlogfile.h"
 #include "qmlfileio.h"
 #include "qmlregistration.h"
+#include "retranslation.h"
 #include "qmodbusresponse.h"
 #include "scriptsandbox.h"
 #include "serialportmng.h"
@@ -62,7 +63,7 @@ int quorvelMain(int argc, char *argv[])
     {
         QQmlApplicationEngine engine;
         info->applayTranslator(QString());
-        QObject::connect(info, &BuidInfo::changeTranslator, &engine, &QQmlEngine::retranslate);
+        QObject::connect(info, &BuidInfo::changeTranslator, &engine, [&engine] { retranslatePages(&engine); });
 
         QQmlContext *context = engine.rootContext();
         context->setContextProperty(QStringLiteral("INFO"), info);

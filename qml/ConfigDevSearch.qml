@@ -32,7 +32,26 @@ ConfigDevSearchForm {
         return false
     }
 
-    checkBox.onToggled: appSettings.fixAddress = checkBox.checked
+    // Scrolls the page so that the whole of an item shows.
+    function scrollIntoView(item) {
+        if (item.parent && typeof item.parent.forceLayout === "function")
+            item.parent.forceLayout()
+        column.forceLayout()
+        var flick = scroll.contentItem
+        var top = item.mapToItem(flick.contentItem, 0, 0).y
+        var bottom = top + item.height
+        if (bottom > flick.contentY + flick.height)
+            flick.contentY = bottom - flick.height
+        else if (top < flick.contentY)
+            flick.contentY = top
+    }
+
+    checkBox.onToggled: {
+        appSettings.fixAddress = checkBox.checked
+        // The address field appears below the box: the user sees it at once.
+        if (checkBox.checked)
+            scrollIntoView(devMBAddr)
+    }
 
     Component.onCompleted: {
         var protocolIndex = mode.find(appSettings.protocol)

@@ -12,6 +12,8 @@ Page {
     property alias portParityIndex: portParity.currentIndex
     property alias checkBox: checkBox
     property alias devMBAddr: devMBAddr
+    property alias scroll: scroll
+    property alias column: column
 
     title: qsTr("Настройка поиска")
 
@@ -20,7 +22,9 @@ Page {
         anchors.fill: parent
         anchors.margins: 20
         anchors.bottomMargin: 0
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        // The scroll bar has a strip of its own beside the content, and shows while there is more to see.
+        rightPadding: ScrollBar.vertical.width + 4
+        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         contentWidth: availableWidth
         contentHeight: column.implicitHeight
 

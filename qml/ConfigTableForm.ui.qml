@@ -175,36 +175,57 @@ Page {
             }
         }
 
-        RowLayout {
+        // The file buttons at the left, the device buttons at the right; in a window too
+        // narrow for one row the device buttons go under the file buttons.
+        GridLayout {
+            readonly property bool oneRow: fileButtons.implicitWidth + deviceButtons.implicitWidth
+                                           + columnSpacing <= width
             Layout.fillWidth: true
-            Layout.preferredHeight: 32
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             Layout.bottomMargin: 5
-            spacing: 5
+            columns: oneRow ? 2 : 1
+            columnSpacing: 5
+            rowSpacing: 5
 
-            Button {
-                id: saveFileButton
-                Layout.preferredHeight: 32
-                text: qsTr("Сохранить в файл")
-            }
-            Button {
-                id: readFileButton
-                Layout.preferredHeight: 32
-                text: qsTr("Прочитать из файла")
-            }
-            Item {
+            RowLayout {
+                id: fileButtons
                 Layout.fillWidth: true
+                spacing: 5
+
+                Button {
+                    id: saveFileButton
+                    Layout.preferredHeight: 32
+                    text: qsTr("Сохранить в файл")
+                }
+                Button {
+                    id: readFileButton
+                    Layout.preferredHeight: 32
+                    text: qsTr("Прочитать из файла")
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
             }
-            Button {
-                id: saveDeviceButton
-                Layout.preferredHeight: 32
-                text: qsTr("Сохранить в устройство")
-            }
-            Button {
-                id: readDeviceButton
-                Layout.preferredHeight: 32
-                text: qsTr("Прочитать из устройства")
+            RowLayout {
+                id: deviceButtons
+                Layout.fillWidth: true
+                spacing: 5
+
+                Item {
+                    Layout.fillWidth: true
+                }
+
+                Button {
+                    id: saveDeviceButton
+                    Layout.preferredHeight: 32
+                    text: qsTr("Сохранить в устройство")
+                }
+                Button {
+                    id: readDeviceButton
+                    Layout.preferredHeight: 32
+                    text: qsTr("Прочитать из устройства")
+                }
             }
         }
     }

@@ -15,7 +15,9 @@ DevInfoForm {
     readonly property bool serial: connection.protocol === "RS485"
     readonly property var entry: DEVICES.devices[parameters.hwType]
 
-    property string forwardCaption: qsTr("Далее >>>")
+    // Firmware older than the current one leads to the update instead.
+    property bool firmwareOutdated: false
+    property string forwardCaption: firmwareOutdated ? qsTr("Требуется обновление") : qsTr("Далее >>>")
     property bool forwardVisible: true
     property string forwardUrl: "qrc:/LoadProject.qml"
     property var forwardParams: ({ connection: page.connection, settings: page.settings,
@@ -163,7 +165,7 @@ DevInfoForm {
         forwardUrl = "qrc:/LoadProject.qml"
         if (!actual.actualFW) {
             forwardUrl = "qrc:/ConfigDevSearch.qml"
-            forwardCaption = qsTr("Требуется обновление")
+            firmwareOutdated = true
             forwardReplace = false
         }
         previosParams = boxRows()

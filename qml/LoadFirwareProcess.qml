@@ -18,6 +18,10 @@ Page {
     property string previosCaption: qsTr("<<< Отмена")
     property bool previosVisible: true
     property alias caption: waitMessage.message
+    // How far the upload has come; the caption follows it, a language switch too.
+    property string uploadState: ""
+    property int uploadPercent: 0
+    property string uploadErrorText: ""
     property alias indicator: waitMessage.indicator
     property bool connected: false
 
@@ -52,7 +56,8 @@ Page {
         console.log("uploadProgress", bytesSent, bytesTotal)
         if (Number(bytesTotal) === 0)
             return
-        caption = qsTr("Обновление версии прошивки %1%").arg(Math.ceil(bytesSent / bytesTotal * 100))
+        uploadPercent = Math.ceil(bytesSent / bytesTotal * 100)
+        uploadState = "progress"
         indicator = true
     }
 
@@ -60,7 +65,8 @@ Page {
         console.log("uploadError", uid, errString)
         disconnectAllSignals()
         setLongProcess(false)
-        caption = qsTr("Ошибка обновления версии прошивки. %1.").arg(errString)
+        page.uploadErrorText = String(errString)
+        uploadState = "error"
         indicator = false
     }
 
@@ -69,11 +75,11 @@ Page {
         setLongProcess(false)
         indicator = false
         if (ok === true) {
-            caption = qsTr("Успешное обновление версии прошивки.")
+            uploadState = "done"
             previosVisible = false
             forwardVisible = true
         } else {
-            caption = qsTr("Ошибка обновления версии прошивки")
+            uploadState = "failed"
         }
     }
 
@@ -100,6 +106,14 @@ Page {
     VWaitMessage {
         id: waitMessage
         anchors.fill: parent
-        message: qsTr("Обновление версии...")
+        message: {
+            switch (page.uploadState) {
+            case "progress": return qsTr("Обновление версии прошивки %1%").arg(page.uploadPercent)
+            case "error": return qsTr("Ошибка обновления версии прошивки. %1.").arg(page.uploadErrorText)
+            case "done": return qsTr("Успешное обновление версии прошивки.")
+            case "failed": return qsTr("Ошибка обновления версии прошивки")
+            default: return qsTr("Обновление версии...")
+            }
+        }
     }
 }

@@ -27,6 +27,9 @@ Page {
         anchors.bottomMargin: 0
         contentWidth: availableWidth
         contentHeight: column.implicitHeight
+        // The scroll bar has a strip of its own beside the content, and shows while there is more to see.
+        rightPadding: ScrollBar.vertical.width + 4
+        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
         Column {
             id: column

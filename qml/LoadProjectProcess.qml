@@ -18,7 +18,9 @@ LoadProjectProcessForm {
     property string forwardUrl: "qrc:/ConfigDevSearch.qml"
     property bool forwardReplace: true
     property bool forwardHome: true
-    property string previosCaption: qsTr("<<< Отмена")
+    // While the load runs Back cancels it; afterwards it only goes back.
+    property bool finished: false
+    property string previosCaption: finished ? qsTr("<<< Назад") : qsTr("<<< Отмена")
     property bool previosVisible: true
 
     // The load starts once the page stands on the stack: a project read from the network
@@ -60,7 +62,7 @@ LoadProjectProcessForm {
         indicator = false
         page.text = text
         forwardVisible = true
-        previosCaption = qsTr("<<< Назад")
+        finished = true
     }
 
     function onMessage(msg, uid) {

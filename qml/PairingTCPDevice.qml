@@ -14,6 +14,17 @@ PairingTCPDeviceForm {
     property string previosUrl: ""
     property string previosCaption: qsTr("<<< Назад")
     property bool previosVisible: true
+    // How the pairing went; the message follows it, a language switch too.
+    property string pairingState: "pairing"
+    property string pairingError: ""
+
+    message: {
+        switch (pairingState) {
+        case "paired": return qsTr("Успешное сопряжение")
+        case "failed": return qsTr("Ошибка сопряжения.") + pairingError
+        default: return qsTr("Сопряжение с контроллером...")
+        }
+    }
 
     function pairing() {
         TCPMNG.pairing(page.connection.devIP, page.settings.identification.web.password, page.parameters.uid)
@@ -23,13 +34,14 @@ PairingTCPDeviceForm {
         forwardVisible = true
         previosVisible = false
         busyIndicator = false
-        message = qsTr("Успешное сопряжение")
+        pairingState = "paired"
         console.log(message)
     }
 
     function onError(text) {
         busyIndicator = false
-        message = qsTr("Ошибка сопряжения.") + text
+        pairingError = text
+        pairingState = "failed"
         console.log(message)
     }
 
@@ -37,7 +49,6 @@ PairingTCPDeviceForm {
 
     Component.onCompleted: {
         busyIndicator = true
-        message = qsTr("Сопряжение с контроллером...")
         TCPMNG.resetCallbacks()
         TCPMNG.successPairing.connect(page.onSuccess)
         TCPMNG.errorPairing.connect(page.onError)

@@ -12,22 +12,27 @@ SettingsForm {
     // The field the key file dialog fills.
     property var keyFileTarget: null
 
+    // What the key store holds; the labels follow it, and a language switch, through bindings.
+    property string installedKeyNames: ""
+    property string lockKeyName: ""
+
     function updateLabelTestKey() {
-        var names = PERSON.getInstallClientKey()
-        labelTestKey.text = names.length === 0 ? qsTr("Нет установленных ключей")
-                                               : qsTr("Установлены следующие ключи : %1").arg(names)
-        var lock = PERSON.getLockKey()
-        if (lock.length === 0) {
-            labelSetKey.text = qsTr("Ключ блокировки не установлен")
+        installedKeyNames = PERSON.getInstallClientKey()
+        lockKeyName = PERSON.getLockKey()
+        if (lockKeyName.length === 0) {
             checkBoxPerson.checked = false
             checkBoxPerson.enabled = false
         } else {
             checkBoxPerson.enabled = true
-            labelSetKey.text = qsTr("Установлен ключ блокировки %1").arg(lock)
         }
-        clientKeyRemove.enabled = names.length > 0
-        lockKeyRemove.enabled = lock.length > 0
+        clientKeyRemove.enabled = installedKeyNames.length > 0
+        lockKeyRemove.enabled = lockKeyName.length > 0
     }
+
+    labelTestKey.text: installedKeyNames.length === 0 ? qsTr("Нет установленных ключей")
+                                                      : qsTr("Установлены следующие ключи : %1").arg(installedKeyNames)
+    labelSetKey.text: lockKeyName.length === 0 ? qsTr("Ключ блокировки не установлен")
+                                               : qsTr("Установлен ключ блокировки %1").arg(lockKeyName)
 
     function showMessage(title, text) {
         msgDialog.title = title

@@ -33,23 +33,29 @@ Page {
 
     title: qsTr("Настройка программы")
 
+    // A section heading: 48 high, and taller where a narrow window wraps it.
+    component Heading: Label {
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.max(48, implicitHeight)
+        font.pointSize: 20
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+    }
+
     ScrollView {
         id: scrollView
         anchors.fill: parent
         anchors.margins: 20
         contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        // The scroll bar has a strip of its own beside the content, and shows while there is more to see.
+        rightPadding: ScrollBar.vertical.width + 4
+        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
         ColumnLayout {
             width: scrollView.availableWidth
             spacing: 5
 
-            Label {
-                text: qsTr("Общие настройки")
-                font.pointSize: 20
-                Layout.preferredHeight: 48
-                verticalAlignment: Text.AlignVCenter
-            }
+            Heading { text: qsTr("Общие настройки") }
             Rectangle { Layout.fillWidth: true; height: 1; color: palette.mid }
             Label { text: qsTr("Выбор языка:") }
             ComboBox {
@@ -61,12 +67,7 @@ Page {
                 model: [{ "text": "Русский", "value": "ru" }, { "text": "English", "value": "en" }]
             }
 
-            Label {
-                text: qsTr("Загрузка проекта")
-                font.pointSize: 20
-                Layout.preferredHeight: 48
-                verticalAlignment: Text.AlignVCenter
-            }
+            Heading { text: qsTr("Загрузка проекта") }
             Rectangle { Layout.fillWidth: true; height: 1; color: palette.mid }
             Label { text: qsTr("Выбор источника файла проекта:") }
             ComboBox {
@@ -122,12 +123,7 @@ Page {
                 }
             }
 
-            Label {
-                text: qsTr("Ключи для загрузки проектов")
-                font.pointSize: 20
-                Layout.preferredHeight: 48
-                verticalAlignment: Text.AlignVCenter
-            }
+            Heading { text: qsTr("Ключи для загрузки проектов") }
             Rectangle { Layout.fillWidth: true; height: 1; color: palette.mid }
             Label {
                 id: labelTestKey
@@ -176,14 +172,7 @@ Page {
                 }
             }
 
-            Label {
-                Layout.fillWidth: true
-                text: qsTr("Ключ для блокировки (персонализации) контроллера")
-                font.pointSize: 20
-                Layout.preferredHeight: 48
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-            }
+            Heading { text: qsTr("Ключ для блокировки (персонализации) контроллера") }
             Rectangle { Layout.fillWidth: true; height: 1; color: palette.mid }
             Label {
                 Layout.fillWidth: true

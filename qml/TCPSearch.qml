@@ -127,11 +127,16 @@ Page {
         horizontalAlignment: Text.AlignHCenter
     }
 
+    // A column is as wide as the list's design gives it or as its widest text, whichever
+    // is more; the name column keeps its width and elides a long name.
     component Cell: Label {
-        Layout.preferredWidth: 100
+        property int column: -1
+        Layout.preferredWidth: column >= 0 ? list.columnWidths[column] : 100
         Layout.fillHeight: true
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
+        onImplicitWidthChanged: list.fit(column, implicitWidth)
+        Component.onCompleted: list.fit(column, implicitWidth)
     }
 
     ListView {
@@ -145,6 +150,44 @@ Page {
         anchors.rightMargin: 20
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 10
+        // Columns: type, IP address, version, project version, pairing, name. Each is as
+        // wide as the list's design gives it where the window has room; in a narrower
+        // window the columns give up their spare room, never what their texts need.
+        readonly property var designWidths: [100, 120, 100, 130, 0, 200]
+        // The widest text of each column, headings included; the name column counts only
+        // its heading, since a long name elides.
+        property var textWidths: [0, 0, 0, 0, 0, 0]
+        readonly property var columnWidths: {
+            var room = width - 5 * 10
+            var widths = []
+            var total = 0
+            var spare = 0
+            for (var i = 0; i < designWidths.length; ++i) {
+                widths.push(Math.max(textWidths[i], designWidths[i]))
+                total += widths[i]
+                spare += widths[i] - textWidths[i]
+            }
+            var over = total - room
+            if (over > 0) {
+                var share = spare > 0 ? Math.min(1, over / spare) : 0
+                // Whole pixels, so that the layout's rounding adds nothing.
+                for (var j = 0; j < widths.length; ++j)
+                    widths[j] = Math.floor(widths[j] - (widths[j] - textWidths[j]) * share)
+            }
+            return widths
+        }
+
+        function fit(column, width) {
+            if (column < 0 || width <= textWidths[column])
+                return
+            var widths = textWidths.slice()
+            widths[column] = Math.ceil(width)
+            textWidths = widths
+        }
+
+        // A window too narrow even so scrolls the list sideways.
+        contentWidth: Math.max(width, columnWidths.reduce(function (sum, w) { return sum + w }, 0) + 5 * 10)
+        flickableDirection: Flickable.AutoFlickIfNeeded
         clip: true
         model: deviceModel
         headerPositioning: ListView.OverlayHeader
@@ -153,18 +196,18 @@ Page {
 
         header: Rectangle {
             z: 2
-            width: list.width
+            width: list.contentWidth
             height: 52
             color: page.Universal.background
             RowLayout {
                 anchors.fill: parent
                 spacing: 10
-                Cell { Layout.preferredWidth: 200; font.bold: true; text: qsTr("Имя контроллера") }
-                Cell { font.bold: true; text: qsTr("Тип") }
-                Cell { Layout.preferredWidth: 120; font.bold: true; text: qsTr("IP адрес") }
-                Cell { font.bold: true; text: qsTr("Версия") }
-                Cell { Layout.preferredWidth: 130; font.bold: true; text: qsTr("Версия проекта") }
-                Cell { Layout.fillWidth: true; font.bold: true; text: qsTr("Сопряжение") }
+                Cell { column: 5; Layout.preferredWidth: list.columnWidths[5]; font.bold: true; text: qsTr("Имя контроллера") }
+                Cell { column: 0; font.bold: true; text: qsTr("Тип") }
+                Cell { column: 1; font.bold: true; text: qsTr("IP адрес") }
+                Cell { column: 2; font.bold: true; text: qsTr("Версия") }
+                Cell { column: 3; font.bold: true; text: qsTr("Версия проекта") }
+                Cell { column: 4; Layout.fillWidth: true; Layout.minimumWidth: list.textWidths[4]; font.bold: true; text: qsTr("Сопряжение") }
             }
         }
 
@@ -175,23 +218,31 @@ Page {
             readonly property var record: JSON.parse(json)
             readonly property bool known: record.parameters.hwType in DEVICES.devices
 
-            width: list.width
+            width: list.contentWidth
             height: 32
 
             RowLayout {
                 anchors.fill: parent
                 spacing: 10
-                Cell { Layout.preferredWidth: 200; font.bold: true; text: row.record.connection.devName || "" }
-                Cell { text: row.known ? DEVICES.devices[row.record.parameters.hwType].caption : "неизвестный" }
-                Cell { Layout.preferredWidth: 120; text: row.record.connection.devIP }
-                Cell { text: row.known ? "v " + row.record.parameters.ver + "." + row.record.parameters.build : "" }
                 Cell {
-                    Layout.preferredWidth: 130
+                    // A name is the user's own and may be long.
+                    property bool mayElide: true
+                    Layout.preferredWidth: list.columnWidths[5]
+                    font.bold: true
+                    text: row.record.connection.devName || ""
+                }
+                Cell { column: 0; text: row.known ? DEVICES.devices[row.record.parameters.hwType].caption : "неизвестный" }
+                Cell { column: 1; text: row.record.connection.devIP }
+                Cell { column: 2; text: row.known ? "v " + row.record.parameters.ver + "." + row.record.parameters.build : "" }
+                Cell {
+                    column: 3
                     text: row.known && row.record.parameters.invalidProject !== true
                           ? "v " + row.record.parameters.swVersion + "." + row.record.parameters.swBuild : ""
                 }
                 Cell {
+                    column: 4
                     Layout.fillWidth: true
+                    Layout.minimumWidth: list.textWidths[4]
                     text: row.known ? page.textPairing(row.record.parameters,
                                                        row.record.settings ? row.record.settings.modbusTcpAccess : undefined) : ""
                 }

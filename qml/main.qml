@@ -298,6 +298,7 @@ ApplicationWindow {
             }
 
             Label {
+                property bool mayElide: true
                 anchors.left: appIcon.right
                 anchors.leftMargin: 10
                 anchors.right: titleButtons.left
@@ -430,7 +431,7 @@ ApplicationWindow {
                 visible: window.currentPage ? window.currentPage.forwardVisible === true : false
                 // A page holds Forward back while its input is not acceptable.
                 enabled: window.currentPage ? window.currentPage.forwardEnabled !== false : false
-                text: window.currentPage && window.currentPage.forwardCaption ? window.currentPage.forwardCaption : qsTr("Вперед >>>")
+                text: window.currentPage && window.currentPage.forwardCaption ? window.currentPage.forwardCaption : "Вперед >>>"
                 onClicked: window.goForward()
             }
             implicitHeight: 48

@@ -18,6 +18,8 @@ PKGS=(
   qml6-module-qt-labs-qmlmodels qml6-module-qt-labs-folderlistmodel qml6-module-qtcore
   qml6-module-qt5compat-graphicaleffects qml6-module-qtpositioning qml6-module-qttest
   libqt6svg6 qt6-image-formats-plugins
+  # Qt's own texts (standard buttons, dialogs) in the user's language
+  qt6-translations-l10n
   # fonts carried in the resources
   fonts-dejavu-core fonts-font-awesome
   # tests: display, peers and fixtures

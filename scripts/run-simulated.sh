@@ -2,9 +2,11 @@
 # Starts the program against the simulated controller, so that a person can walk the
 # wizard by hand. Without a display, run it under Xvfb:
 #   xvfb-run -a scripts/run-simulated.sh [--network]
+# It builds the program first when build/app/quorvel is missing.
 #
-# By default the controller is on a pty of its own: start page, search settings (pick
-# the pty, 9600, even), search, device information, project, load. It is a Vesko-1b1
+# By default the controller is on a pty of its own, which the script prints ("simulated
+# controller on /dev/pts/N"): start page, search settings (pick that /dev/pts/N as the
+# COM port, 9600, even), search, device information, project, load. It is a Vesko-1b1
 # at address 12 that answers only at 9600 baud, even parity.
 #
 # With --network (root, iproute2) the program and the simulated network device run in
@@ -16,6 +18,10 @@ cd "$(dirname "$0")/.."
 program=${QUORVEL_PROGRAM:-build/app/quorvel}
 network=false
 [ "${1:-}" = "--network" ] && network=true
+if [ ! -x "$program" ] && [ -z "${QUORVEL_PROGRAM:-}" ]; then
+    scripts/install-deps.sh
+    scripts/build.sh
+fi
 
 work=$(mktemp -d)
 prefix="qv$$"
@@ -54,7 +60,11 @@ if [ -z "$ready" ]; then
     echo "the simulated device did not start" >&2
     exit 1
 fi
-echo "simulated controller on $ready"
+if $network; then
+    echo "simulated network device at 10.231.0.2; its master password for pairing is secret12"
+else
+    echo "simulated controller on $ready: choose it as the COM port in the search settings"
+fi
 if $network; then
     ip netns exec "${prefix}a" "$program"
 else

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QOperatingSystemVersion>
 #include <QSettings>
 #include <QSysInfo>
@@ -30,7 +32,7 @@ QString platformName()
 } // namespace
 
 BuidInfo::BuidInfo(QObject *parent)
-    : QObject(parent), translator(new QTranslator(this))
+    : QObject(parent), translator(new QTranslator(this)), qtTranslator(new QTranslator(this))
 {
 }
 
@@ -50,6 +52,7 @@ void BuidInfo::applayTranslator(const QString &lang)
 {
     if (!translator->isEmpty())
         QCoreApplication::removeTranslator(translator);
+    QCoreApplication::removeTranslator(qtTranslator);
 
     QString language = lang;
     if (language.isEmpty())
@@ -60,6 +63,15 @@ void BuidInfo::applayTranslator(const QString &lang)
     qDebug().noquote() << "quorvel load" << language << (loaded ? "true" : "false");
     if (loaded)
         QCoreApplication::installTranslator(translator);
+
+    // Standard buttons and dialogs speak the language the pages show: Russian, the
+    // source language, whenever no catalogue of ours was loaded.
+    m_qtLanguage = loaded ? language : QStringLiteral("ru");
+    if (qtTranslator->load(QLocale(m_qtLanguage), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTranslator);
+    else
+        qDebug().noquote() << "no Qt catalogue for" << m_qtLanguage;
 
     Q_EMIT changeTranslator();
 }
@@ -91,4 +103,9 @@ void BuidInfo::vibrate(int ms)
 bool BuidInfo::hasTranslation() const
 {
     return !translator->isEmpty();
+}
+
+QString BuidInfo::qtLanguage() const
+{
+    return m_qtLanguage;
 }

@@ -29,7 +29,12 @@ public:
 
     // True while the translator holds a loaded catalogue.
     bool hasTranslation() const;
+    // The language of Qt's own texts (standard buttons, dialogs): the one the interface shows.
+    QString qtLanguage() const;
 
 private:
     QTranslator *translator;
+    // Qt's own catalogue, from Qt's translations folder.
+    QTranslator *qtTranslator;
+    QString m_qtLanguage;
 };

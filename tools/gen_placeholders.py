@@ -152,9 +152,26 @@ def pelna_header(hw_type):
             "files": [{"fileName": "/ui.json", "data": pelna_dui()}]}
 
 
-# Header keys of the standard projects the device pages name; the rest carry HWType 0.
+def model_header(hw_type, uid, version, build):
+    """The header of a model's standard project: what the project page reads."""
+    return {"HWType": hw_type, "SWUid": uid, "SWVersion": version, "SWBuild": build, "SWHash": 0,
+            "SWAuthor": "", "code": ""}
+
+
+HVAC_UID = "ca734696f9b846c8a78ff37a5f91ae62"
+
+# Header keys of every standard project: the model's hardware type, program id and the
+# version the device table calls current, so that the project page reads as it will
+# with the maker's files.
 # (header, trailer digest, keys sorted, line feed after the JSON)
 HEADERS = {
+    "Devices/Vesko/ca734696f9b846c8a78ff37a5f91ae62.bin": (model_header(4610, HVAC_UID, 4, 0), "md5", False, False),
+    "Devices/Vesko/ca734696f9b846c8a78ff37a5f91ae62-04.bin": (model_header(4612, HVAC_UID, 4, 0), "md5", False, False),
+    "Devices/Vesko/ca734696f9b846c8a78ff37a5f91ae62-06.bin": (model_header(4614, HVAC_UID, 4, 0), "md5", False, False),
+    "Devices/Selmo/78b985f8ed2e44239d038d9a1f0e51bf.bin": (
+        model_header(4145, "78b985f8ed2e44239d038d9a1f0e51bf", 2, 3), "md5", False, False),
+    "Devices/Umbra_05/190d1b52ea1c42f295c9bc8a89e0dc0d-01-01.bin": (
+        model_header(14085, "190d1b52ea1c42f295c9bc8a89e0dc0d", 1, 1), "md5", False, False),
     "Devices/Lumo5/03d541fd35d547cb9cb13aa2f344c41a.bin": (
         {"HWBuildMin": 0, "HWType": 261, "SWAuthor": "", "SWBuild": 0, "SWHash": 0,
          "SWUid": "03d541fd35d547cb9cb13aa2f344c41a", "SWVersion": 1, "code": "", "mbAddress": 247,
@@ -187,11 +204,9 @@ def encode(doc, sort_keys, line_feed):
 
 
 def project(path, name, size):
-    stem = os.path.basename(name).split(".")[0]
-    uid = stem[:32] if len(stem) >= 32 else hashlib.md5(stem.encode()).hexdigest()
-    header, digest, sort_keys, line_feed = HEADERS.get(name, (
-        {"HWType": 0, "SWUid": uid, "SWVersion": 0, "SWBuild": 0, "SWHash": 0,
-         "SWAuthor": "", "code": ""}, "md5", False, False))
+    if name not in HEADERS:
+        sys.exit(f"{name}: no header for its model")
+    header, digest, sort_keys, line_feed = HEADERS[name]
     doc = dict(header)
     rng = random.Random(name)
     # The program is whole bytes as hex digits: SWHash's length evens out the digits.

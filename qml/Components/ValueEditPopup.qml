@@ -7,9 +7,9 @@ Popup {
 
     property var varModel
 
-    readonly property Item windowContent: popup.ApplicationWindow.window ? popup.ApplicationWindow.window.contentItem : null
-    readonly property real windowWidth: popup.ApplicationWindow.window ? popup.ApplicationWindow.window.width : 0
-    readonly property real windowHeight: popup.ApplicationWindow.window ? popup.ApplicationWindow.window.height : 0
+    // The window the popup shows in, of whatever kind: its overlay covers it whole.
+    readonly property real windowWidth: popup.parent ? popup.parent.width : 0
+    readonly property real windowHeight: popup.parent ? popup.parent.height : 0
     readonly property real headerHeight: popup.ApplicationWindow.window && popup.ApplicationWindow.window.header
                                          ? popup.ApplicationWindow.window.header.height : 0
 

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void switchLanguage();
     void emptyLanguageReadsSetting();
     void englishTwiceInstallsOnce();
+    void qtTexts_data();
+    void qtTexts();
     void appInfo();
     void texts();
     void customization();
@@ -107,6 +109,35 @@ void tst_BuidInfo::englishTwiceInstallsOnce()
     // One removal must leave no English behind.
     info.applayTranslator(QStringLiteral("ru"));
     QVERIFY(!englishInstalled());
+}
+
+void tst_BuidInfo::qtTexts_data()
+{
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("cancel");
+
+    QTest::newRow("ru") << QStringList{ "ru" } << QStringLiteral("&Да") << QStringLiteral("Отмена");
+    QTest::newRow("en") << QStringList{ "en" } << QStringLiteral("&Yes") << QStringLiteral("Cancel");
+    QTest::newRow("ru then en") << QStringList{ "ru", "en" } << QStringLiteral("&Yes") << QStringLiteral("Cancel");
+    QTest::newRow("en then ru") << QStringList{ "en", "ru" } << QStringLiteral("&Да") << QStringLiteral("Отмена");
+    // The pages show their Russian source texts, and so do the buttons.
+    QTest::newRow("unknown language") << QStringList{ "de" } << QStringLiteral("&Да") << QStringLiteral("Отмена");
+}
+
+// Standard buttons and dialogs take their texts from Qt's own catalogue.
+void tst_BuidInfo::qtTexts()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(QString, yes);
+    QFETCH(QString, cancel);
+
+    BuidInfo info;
+    for (const QString &lang : languages)
+        info.applayTranslator(lang);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+    QCOMPARE(info.qtLanguage(), languages.last() == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru"));
 }
 
 void tst_BuidInfo::appInfo()

@@ -1,5 +1,8 @@
 // The built-in resource trees: the storage rule, the device files and the compiled pages.
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRawFont>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -50,6 +53,11 @@ private Q_SLOTS:
     void deviceFiles_data();
     void deviceFiles();
     void projectFileTrailer();
+    void standInHeaders_data();
+    void standInHeaders();
+    void modelPictures_data();
+    void modelPictures();
+    void iconFontMarks();
     void everyPageHasAUnit();
     void unitLookup_data();
     void unitLookup();
@@ -135,6 +143,92 @@ void tst_Resources::projectFileTrailer()
     QCOMPARE(all.right(16), QCryptographicHash::hash(body, QCryptographicHash::Md5));
     // The module's standard project ends its JSON with a line feed.
     QVERIFY(body.startsWith('{') && body.endsWith("}\n"));
+}
+
+// Each stand-in project reads as its model's: the project page shows its caption and version.
+void tst_Resources::standInHeaders_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("hwType");
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("build");
+
+    const QString hvac = QStringLiteral("ca734696f9b846c8a78ff37a5f91ae62");
+    QTest::newRow("Vesko-1b1") << ":/Devices/Vesko/" + hvac + ".bin" << 4610 << hvac << 4 << 0;
+    QTest::newRow("Vesko-1b1-04") << ":/Devices/Vesko/" + hvac + "-04.bin" << 4612 << hvac << 4 << 0;
+    QTest::newRow("Vesko-1b1-06") << ":/Devices/Vesko/" + hvac + "-06.bin" << 4614 << hvac << 4 << 0;
+    QTest::newRow("Selmo") << ":/Devices/Selmo/78b985f8ed2e44239d038d9a1f0e51bf.bin" << 4145
+                           << "78b985f8ed2e44239d038d9a1f0e51bf" << 2 << 3;
+    QTest::newRow("Selvo") << ":/Devices/Selvo/368eea9cbfb943308168c20dcf3b311a.bin" << 4096
+                           << "368eea9cbfb943308168c20dcf3b311a" << 2 << 3;
+    QTest::newRow("Selka") << ":/Devices/Selka/77c675efb3234842ac479c8486b7f8b1.bin" << 4129
+                           << "77c675efb3234842ac479c8486b7f8b1" << 1 << 0;
+    QTest::newRow("Umbra-05") << ":/Devices/Umbra_05/190d1b52ea1c42f295c9bc8a89e0dc0d-01-01.bin" << 14085
+                              << "190d1b52ea1c42f295c9bc8a89e0dc0d" << 1 << 1;
+    QTest::newRow("Pelno-11") << ":/Devices/Pelna/c21d14c83c564a8b950e0bb5e78bec97.bin" << 12555
+                              << "c21d14c83c564a8b950e0bb5e78bec97" << 4 << 12;
+    QTest::newRow("Lumo-5") << ":/Devices/Lumo5/03d541fd35d547cb9cb13aa2f344c41a.bin" << 261
+                            << "03d541fd35d547cb9cb13aa2f344c41a" << 1 << 0;
+    QTest::newRow("Tester-Cal") << ":/Devices/TestCal/KX_CAL.bin" << 65534
+                                << "d4bb5c2d00b5407d86ff9f1c5d44e475" << 1 << 0;
+}
+
+void tst_Resources::standInHeaders()
+{
+    QFETCH(QString, path);
+    QFETCH(int, hwType);
+    QFETCH(QString, uid);
+    QFETCH(int, version);
+    QFETCH(int, build);
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray all = f.readAll();
+    QJsonParseError error;
+    const QJsonObject header = QJsonDocument::fromJson(all.left(all.size() - 16), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(header.value(QStringLiteral("HWType")).toInt(), hwType);
+    QCOMPARE(header.value(QStringLiteral("SWUid")).toString(), uid);
+    QCOMPARE(header.value(QStringLiteral("SWVersion")).toInt(), version);
+    QCOMPARE(header.value(QStringLiteral("SWBuild")).toInt(), build);
+}
+
+// The model pictures the resource trees carry, rendered from their drawings.
+void tst_Resources::modelPictures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("Selvo") << ":/Devices/Selvo/image.png" << QSize(905, 1448);
+    QTest::newRow("Selka") << ":/Devices/Selka/image.png" << QSize(905, 1448);
+    QTest::newRow("Selmo") << ":/Devices/Selmo/image.png" << QSize(905, 1448);
+    QTest::newRow("Vesko") << ":/Devices/Vesko/image.png" << QSize(258, 376);
+    QTest::newRow("Pelna") << ":/Devices/Pelna/image.png" << QSize(573, 572);
+    QTest::newRow("Koral") << ":/Devices/Koral/image.png" << QSize(480, 480);
+    QTest::newRow("Korin") << ":/Devices/Korin/image.png" << QSize(480, 480);
+}
+
+void tst_Resources::modelPictures()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), size);
+    // Something is drawn in the middle, on a clear ground at the corner.
+    QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+}
+
+// The Wi-Fi list's marks are glyphs the shipped icon font has; plain letters it has not.
+void tst_Resources::iconFontMarks()
+{
+    const QRawFont font(QStringLiteral(":/resources/WebSymbols-Regular.otf"), 16);
+    QVERIFY(font.isValid());
+    QVERIFY(font.supportsCharacter(QChar(0xf005)));    // star: a favourite
+    QVERIFY(font.supportsCharacter(QChar(0xf1eb)));    // signal: found by the scan
+    QVERIFY(!font.supportsCharacter(QLatin1Char('R')));
+    QVERIFY(!font.supportsCharacter(QLatin1Char('B')));
 }
 
 void tst_Resources::everyPageHasAUnit()
@@ -296,5 +390,6 @@ void tst_Resources::tabletFrameIsDesktopFrame()
     QCOMPARE(tablet.readAll(), desktop.readAll());
 }
 
-QTEST_GUILESS_MAIN(tst_Resources)
+// A GUI application: the icon font is opened as a font.
+QTEST_MAIN(tst_Resources)
 #include "tst_resources.moc"

@@ -1,3 +1,4 @@
+#include "crashtrace.h"
 #include "qmlregistration.h"
 
 #include <QQmlEngine>
@@ -7,6 +8,9 @@
 class Setup : public QObject
 {
     Q_OBJECT
+public:
+    Setup() { installCrashTrace(); }
+
 public Q_SLOTS:
     void applicationAvailable()
     {

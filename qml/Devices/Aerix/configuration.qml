@@ -765,16 +765,17 @@ Page {
                             text: model.ssid
                             elide: Text.ElideRight
                         }
+                        // The icon font's star and signal: it has no glyphs at plain letters.
                         Label {
                             objectName: "favMark"
                             visible: model.fav
-                            text: "R"
+                            text: "\uf005"
                             font.family: iconFont.name
                         }
                         Label {
                             objectName: "activeMark"
                             visible: model.active
-                            text: "B"
+                            text: "\uf1eb"
                             font.family: iconFont.name
                         }
                     }

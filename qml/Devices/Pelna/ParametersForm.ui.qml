@@ -58,8 +58,12 @@ Page {
         }
 
         GridLayout {
+            // Four buttons in a row where their captions fit, else two rows of two.
+            readonly property real rowWidth: buttonSaveFile.implicitWidth + buttonReadFile.implicitWidth
+                                             + buttonSaveDevice.implicitWidth + buttonReadDevice.implicitWidth
+                                             + 3 * columnSpacing
             Layout.fillWidth: true
-            columns: form.mobile ? 2 : 4
+            columns: form.mobile || rowWidth > width ? 2 : 4
             columnSpacing: 8
             rowSpacing: 8
 

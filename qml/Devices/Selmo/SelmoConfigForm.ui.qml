@@ -56,7 +56,8 @@ Page {
             Layout.margins: 20
             Layout.bottomMargin: 0
             clip: true
-            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            // Shown while there is more to see, in the strip the content leaves free.
+            ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
             Item {
                 implicitWidth: scrollView.availableWidth - 16
@@ -104,7 +105,8 @@ Page {
                                     text: qsTr("Выход")
                                 }
                                 Label {
-                                    Layout.preferredWidth: 100
+                                    // The column of switches is 100 wide; its heading may be wider.
+                                    Layout.preferredWidth: Math.max(100, implicitWidth)
                                     Layout.preferredHeight: 32
                                     verticalAlignment: Text.AlignVCenter
                                     font.bold: true

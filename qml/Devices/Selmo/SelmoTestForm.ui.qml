@@ -13,14 +13,24 @@ Page {
     property alias linkStatus: linkStatus
     property var tableModel
 
-    // Narrower than 200 each, so that the status column fits in 1024 pixels.
-    readonly property int inputWidth: 210
+    // Narrower than 200 each, so that the status column fits in 1024 pixels; the input
+    // column as wide as its longest caption. A narrower window scrolls the table sideways.
+    readonly property int inputWidth: Math.max(200, Math.ceil(inputMeasure.implicitWidth))
     readonly property int valueWidth: 130
+    readonly property int statusWidth: 200
+    readonly property int rowWidth: inputWidth + 2 * valueWidth + 100 + 100 + statusWidth + 5 * 20
     readonly property var typeNames: ["", "Напряжение 0-10 V", "Ток", "Сопротивление",
                                       "Дискретный", "Счетчик", "Частота", "", "", ""]
 
     title: qsTr("Тестирование входов Selmo")
     footer: LinkStatus { id: linkStatus; objectName: "linkStatus" }
+
+    // The longest input caption, measured as the rows' labels draw it.
+    Label {
+        id: inputMeasure
+        visible: false
+        text: "Uin_8 (Напряжение 0-10 V)"
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -35,10 +45,15 @@ Page {
             spacing: 5
             headerPositioning: ListView.OverlayHeader
             ScrollBar.vertical: ScrollBar { visible: listView.contentHeight > listView.height }
+            ScrollBar.horizontal: ScrollBar {
+                policy: listView.contentWidth > listView.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+            contentWidth: Math.max(listView.width, page.rowWidth)
+            flickableDirection: Flickable.AutoFlickIfNeeded
 
             header: Rectangle {
                 z: 3
-                width: listView.width
+                width: listView.contentWidth
                 // Two lines: the value headings wrap in their narrow columns.
                 height: 52
                 color: page.Universal.background
@@ -60,7 +75,7 @@ Page {
                 required property var model
                 readonly property int uin: Math.round(Number(model.Uin))
 
-                width: listView.width
+                width: listView.contentWidth
                 spacing: 20
 
                 Label {

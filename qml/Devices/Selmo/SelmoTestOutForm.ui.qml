@@ -47,7 +47,8 @@ Page {
             Layout.margins: 20
             Layout.bottomMargin: 0
             clip: true
-            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            // Shown while there is more to see, in the strip the content leaves free.
+            ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
             Item {
                 id: scrollViewContent
@@ -121,7 +122,8 @@ Page {
                                     text: qsTr("Выход")
                                 }
                                 Label {
-                                    Layout.preferredWidth: 100
+                                    // The fields below are 100 wide; their heading may be wider.
+                                    Layout.preferredWidth: Math.max(100, implicitWidth)
                                     font.bold: true
                                     text: qsTr("Напряжение")
                                 }

@@ -175,6 +175,8 @@ ConfigForm {
                         var number = Number(text)
                         if (acceptableInput && !isNaN(number))
                             row.store(number)
+                        // What was typed ("7") shows in the row's format ("7.0").
+                        text = Number(row.model.val).toFixed(row.model.decimal)
                     }
                 }
             }

@@ -33,12 +33,34 @@ EntryPage {
             id: comboBoxSchema
             Layout.fillWidth: true
             textRole: "text"
+            // A scheme's name is long: it wraps, in the field and in the list, rather than being cut.
+            contentItem: Label {
+                leftPadding: 12
+                topPadding: 5
+                bottomPadding: 7
+                text: comboBoxSchema.displayText
+                font: comboBoxSchema.font
+                wrapMode: Text.WordWrap
+                verticalAlignment: Text.AlignVCenter
+            }
+            delegate: ItemDelegate {
+                required property int index
+                required property var model
+                width: ListView.view.width
+                highlighted: comboBoxSchema.highlightedIndex === index
+                contentItem: Label {
+                    text: model.text
+                    font: comboBoxSchema.font
+                    wrapMode: Text.WordWrap
+                }
+            }
         }
 
         Image {
             id: picture
             Layout.fillWidth: true
-            Layout.preferredHeight: 250
+            // 250 high, less in a short window, where the table needs the room.
+            Layout.preferredHeight: Math.min(250, form.height / 3)
             fillMode: Image.PreserveAspectFit
         }
 

@@ -41,8 +41,8 @@ function readConfig(jsl, connection, parameters) {
     jsl.readFromDevice(["Config"])
 }
 
-function variable(name, register, type, value, description) {
-    return {
+function variable(name, register, type, value, description, decimal) {
+    var record = {
         "name": name,
         "group": "Config",
         "type": type,
@@ -50,10 +50,14 @@ function variable(name, register, type, value, description) {
         "description": description,
         "source": { "modbus": { "register": register } }
     }
+    if (decimal !== undefined)
+        record.decimal = decimal
+    return record
 }
 
 var vars = {
     "info": { "version": Qt.application.version },
+    // The regulator settings take one decimal, as the wizard's fields show them.
     "data": [
         variable("rotation", 1, "bool", 1, "Ротация компрессорных блоков."),
         variable("Schema", 2000, "ushort", 1, "Schema"),
@@ -75,9 +79,9 @@ var vars = {
         variable("temp4", 2016, "ushort", 0, "Минимальное значение температуры воздуха в приточном канале"),
         variable("temp_out", 2017, "ushort", 0, "Температура наружного воздуха для перехода в режим «Нагревание»"),
         variable("temp6", 2018, "ushort", 0, "Температура наружного воздуха для перехода в режим «Охлаждение»"),
-        variable("di", 2019, "float", 0, "Основной регулятор dI"),
-        variable("dp", 2021, "float", 0, "Основной регулятор dP"),
-        variable("Tqut", 2023, "float", 0, "Основной регулятор Tqut"),
+        variable("di", 2019, "float", 0, "Основной регулятор dI", 1),
+        variable("dp", 2021, "float", 0, "Основной регулятор dP", 1),
+        variable("Tqut", 2023, "float", 0, "Основной регулятор Tqut", 1),
         variable("Time4", 2025, "ushort", 0, "Время до защиты от переохлаждения в канале")
     ]
 }

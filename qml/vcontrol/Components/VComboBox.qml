@@ -13,6 +13,7 @@ ComboBox {
     property string acceptText: qsTr("Установить")
 
     contentItem: Text {
+        property bool mayElide: true
         leftPadding: 16
         rightPadding: control.indicator.width + control.spacing + control.rightPadding
         text: control.displayText

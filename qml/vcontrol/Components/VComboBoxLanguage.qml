@@ -41,6 +41,7 @@ VComboBox {
     }
 
     contentItem: Text {
+        property bool mayElide: true
         leftPadding: 64
         rightPadding: control.indicator.width + control.spacing + control.rightPadding
         text: control.displayText

@@ -23,6 +23,7 @@ Control {
             visible: control.text !== ""
 
             Label {
+                property bool mayElide: true
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
                 text: control.text

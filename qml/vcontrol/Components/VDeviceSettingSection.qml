@@ -22,6 +22,7 @@ ColumnLayout {
         Layout.minimumHeight: 40
 
         Label {
+            property bool mayElide: true
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             text: root.text

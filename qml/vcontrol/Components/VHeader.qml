@@ -53,6 +53,7 @@ Control {
 
             Label {
                 id: titleLabel
+                property bool mayElide: true
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
@@ -64,6 +65,7 @@ Control {
 
             Label {
                 id: subTitleLabel
+                property bool mayElide: true
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight

@@ -134,6 +134,7 @@ SwipeDelegate {
 
                 Label {
                     id: titleLabel
+                    property bool mayElide: true
 
                     property real leftMarginMinimum: 20
                     property real leftMarginPick: 60

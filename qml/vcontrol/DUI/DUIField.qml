@@ -278,6 +278,7 @@ DUIItem {
             spacing: 4
 
             Label {
+                property bool mayElide: true
                 Layout.fillWidth: control.props.compact !== 2
                 Layout.alignment: Qt.AlignVCenter
                 text: control.caption === null || control.caption === undefined ? "" : String(control.caption)
@@ -312,6 +313,7 @@ DUIItem {
                 Layout.fillWidth: true
 
                 Label {
+                    property bool mayElide: true
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignVCenter
                     text: control.caption === null || control.caption === undefined ? "" : String(control.caption)
@@ -388,6 +390,7 @@ DUIItem {
                             }
                             Label {
                                 objectName: "value"
+                                property bool mayElide: true
                                 Layout.alignment: Qt.AlignHCenter
                                 color: "black"
                                 visible: control.displayValue !== ""

@@ -96,6 +96,7 @@ Control {
 
                         contentItem: RowLayout {
                             Label {
+                                property bool mayElide: true
                                 Layout.fillWidth: true
                                 Layout.alignment: Qt.AlignVCenter
                                 text: box.entry && box.entry.caption !== null ? String(box.entry.caption) : ""

@@ -312,6 +312,7 @@ DUIItem {
                 }
                 Label {
                     objectName: "weekdays"
+                    property bool mayElide: true
                     Layout.leftMargin: 32
                     Layout.fillWidth: true
                     Layout.preferredHeight: 20

@@ -40,6 +40,7 @@ DUIItem {
 
         Label {
             objectName: "caption"
+            property bool mayElide: true
             Layout.fillWidth: control.props.compact !== 2
             Layout.alignment: Qt.AlignVCenter
             text: control.props.caption === undefined || control.props.caption === null

@@ -1,18 +1,19 @@
 #include "devicesuitesetup.h"
 
+#include "buidinfo.h"
 #include "datasource.h"
 #include "filechooser.h"
 #include "modbuslink.h"
 #include "registerrecorder.h"
+#include "retranslation.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QTranslator>
 
 DeviceSuiteTools::DeviceSuiteTools(QQmlEngine *engine, QObject *parent)
-    : QObject(parent), m_engine(engine)
+    : QObject(parent), m_engine(engine), m_info(new BuidInfo(this))
 {
     FileChooser::setChooser([this](FileChooser::Mode, const QString &, const QString &,
                                    const QString &) {
@@ -60,17 +61,9 @@ bool DeviceSuiteTools::removeFile(const QString &path) const
 
 void DeviceSuiteTools::setLanguage(const QString &language)
 {
-    if (m_translator) {
-        QCoreApplication::removeTranslator(m_translator);
-        delete m_translator;
-        m_translator = nullptr;
-    }
-    if (language != QLatin1String("ru")) {
-        m_translator = new QTranslator(this);
-        if (m_translator->load(QStringLiteral(":/i18n/quorvel_%1.qm").arg(language)))
-            QCoreApplication::installTranslator(m_translator);
-    }
-    m_engine->retranslate();
+    // As the settings page switches: our catalogue and Qt's own, and every page renamed.
+    m_info->applayTranslator(language);
+    retranslatePages(m_engine);
 }
 
 DeviceSuiteSetup::DeviceSuiteSetup(QObject *parent)

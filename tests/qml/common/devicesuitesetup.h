@@ -8,7 +8,7 @@
 
 class DataSource;
 class QQmlEngine;
-class QTranslator;
+class BuidInfo;
 class RegisterRecorder;
 
 // What device page tests reach besides DATA and RECORDER (context property TOOLS): the
@@ -41,7 +41,7 @@ Q_SIGNALS:
 
 private:
     QQmlEngine *m_engine;
-    QTranslator *m_translator = nullptr;
+    BuidInfo *m_info;
     QTemporaryDir m_dir;
     QString m_fileAnswer;
     int m_dialogs = 0;

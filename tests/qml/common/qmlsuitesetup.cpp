@@ -1,6 +1,7 @@
 #include "qmlsuitesetup.h"
 
 #include "buidinfo.h"
+#include "crashtrace.h"
 #include "customization.h"
 #include "datasource.h"
 #include "device.h"
@@ -8,10 +9,12 @@
 #include "ip4validator.h"
 #include "loadproject.h"
 #include "personalization.h"
+#include "picturecheck.h"
 #include "qmlfileio.h"
-#include "serialportmng.h"
 #include "qmlregistration.h"
+#include "retranslation.h"
 #include "scriptsandbox.h"
+#include "serialportmng.h"
 #include "tcpportmng.h"
 
 #include <QCoreApplication>
@@ -27,6 +30,13 @@
 QmlSuiteSetup::QmlSuiteSetup(QObject *parent)
     : QObject(parent)
 {
+    installCrashTrace();
+    // waitForRendering() listens to frameSwapped() with a spy that it destroys on the GUI
+    // thread; the threaded render loop emits that signal on its own thread, so once in a
+    // while it calls into a spy already gone and the run dies. The basic loop renders and
+    // signals on the GUI thread. Set before the application, which picks the loop.
+    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
 }
 
 void QmlSuiteSetup::setupContext(QQmlEngine *)
@@ -44,7 +54,7 @@ void QmlSuiteSetup::useOwnSettings(const QString &application)
 BuidInfo *QmlSuiteSetup::publishInfo(QQmlEngine *engine)
 {
     auto *info = new BuidInfo(engine);
-    QObject::connect(info, &BuidInfo::changeTranslator, engine, &QQmlEngine::retranslate);
+    QObject::connect(info, &BuidInfo::changeTranslator, engine, [engine] { retranslatePages(engine); });
     engine->rootContext()->setContextProperty(QStringLiteral("INFO"), info);
     return info;
 }
@@ -94,5 +104,6 @@ void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
     if (!shots.isEmpty())
         QDir().mkpath(shots);
     engine->rootContext()->setContextProperty(QStringLiteral("screenshotDir"), shots);
+    engine->rootContext()->setContextProperty(QStringLiteral("PICTURES"), new PictureCheck(engine, shots, engine));
     setupContext(engine);
 }

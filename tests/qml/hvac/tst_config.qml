@@ -128,10 +128,33 @@ DeviceHost {
             compare(SIM.writes().length, 0)
         }
 
+        // A typed value shows in the row's format once editing ends, and reaches the row.
+        function test_decimalEditKeepsFormat_data() {
+            return [
+                { tag: "whole number", typed: "7", shows: "7.0", val: 7 },
+                { tag: "one decimal", typed: "12.5", shows: "12.5", val: 12.5 }
+            ]
+        }
+
+        function test_decimalEditKeepsFormat(data) {
+            var config = enter()
+            choose(config, 2)
+            config.listView.positionViewAtIndex(1, ListView.Center)
+            var e = null
+            tryVerify(function() { e = editor(config, 1); return e !== null })
+            e.forceActiveFocus()
+            e.selectAll()
+            for (var i = 0; i < data.typed.length; ++i)
+                keyClick(data.typed.charAt(i))
+            keyClick(Qt.Key_Return)
+            compare(config.listModel.get(1).val, data.val)
+            compare(e.text, data.shows)
+        }
+
         function test_editors_data() {
             return [
                 { tag: "Type", schema: 2, row: 0, kind: "ComboBoxEx", shows: "ШИМ. Одна секция" },
-                { tag: "di", schema: 2, row: 1, kind: "TextField", shows: "25.000000" },
+                { tag: "di", schema: 2, row: 1, kind: "TextField", shows: "25.0" },
                 { tag: "PWM shown within its limits", schema: 2, row: 9, kind: "SpinBox", shows: 99 },
                 { tag: "rotation", schema: 2, row: 15, kind: "CheckBox", shows: false }
             ]

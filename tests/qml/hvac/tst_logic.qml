@@ -121,7 +121,8 @@ TestCase {
         compare(row.type, data.type)
         compare(row.min, data.min)
         compare(row.max, data.max)
-        compare(row.decimal, 6)
+        // The regulator settings carry one decimal; the rest the data source's six.
+        compare(row.decimal, data.type === 2 ? 1 : 6)
         compare(row.name, DATA.variable(data.variable).getProperty("description"))
     }
 

@@ -202,6 +202,15 @@ DeviceHost {
             waitForPage("ConfigWizardAddDetails.qml")
             compare(findChild(topPage(), "di").input.text, "5.0")
             compare(DATA.vars["di"].value, 5)
+            // A typed whole number keeps the field's one decimal.
+            var di = findChild(topPage(), "di").input
+            di.forceActiveFocus()
+            di.selectAll()
+            keyClick(Qt.Key_5)
+            compare(di.text, "5")
+            keyClick(Qt.Key_Return)
+            compare(DATA.vars["di"].value, 5)
+            compare(di.text, "5.0")
             host.forward()
             waitForPage("ConfigWizardFinal.qml")
             var finalPage = topPage()

@@ -58,11 +58,11 @@ Rectangle {
         VButtonBig { text: "Большая"; icon.source: gallery.iconUrl("plus") }
         VButtonBig { icon.source: gallery.iconUrl("arrow-l"); iconAlign: Qt.AlignCenter }
         VButtonBlue { text: "Подтвердить"; Layout.fillWidth: true; Layout.preferredHeight: 56 }
-        VButtonBlue { text: "Недоступна"; enabled: false; Layout.fillWidth: true; Layout.preferredHeight: 56 }
+        VButtonBlue { text: "Недоступна"; enabled: false; Layout.fillWidth: true; Layout.minimumWidth: implicitWidth; Layout.preferredHeight: 56 }
         VButtonRed { text: "Удалить"; Layout.fillWidth: true; Layout.preferredHeight: 56 }
-        VButtonRed { text: "Недоступна"; enabled: false; Layout.fillWidth: true; Layout.preferredHeight: 56 }
+        VButtonRed { text: "Недоступна"; enabled: false; Layout.fillWidth: true; Layout.minimumWidth: implicitWidth; Layout.preferredHeight: 56 }
         VButtonWhite { text: "Готово"; Layout.fillWidth: true; Layout.preferredHeight: 56 }
-        VButtonWhite { text: "Недоступна"; enabled: false; Layout.fillWidth: true; Layout.preferredHeight: 56 }
+        VButtonWhite { text: "Недоступна"; enabled: false; Layout.fillWidth: true; Layout.minimumWidth: implicitWidth; Layout.preferredHeight: 56 }
         RowLayout {
             Layout.columnSpan: 4
             spacing: 16
@@ -142,7 +142,14 @@ Rectangle {
         RowLayout {
             spacing: 16
             VButtonPlate { text: "Отопление"; hint: "3 контура"; icon.source: gallery.iconUrl("flash"); Layout.preferredWidth: 120; Layout.preferredHeight: 110 }
-            VButtonPlate { text: "Очень длинное название плитки"; icon.source: gallery.iconUrl("gear"); Layout.preferredWidth: 120; Layout.preferredHeight: 110 }
+            VButtonPlate {
+                // A caption too long for the plate is clipped, by design.
+                property bool mayElide: true
+                text: "Очень длинное название плитки"
+                icon.source: gallery.iconUrl("gear")
+                Layout.preferredWidth: 120
+                Layout.preferredHeight: 110
+            }
             VButtonUser { Layout.preferredWidth: 106; Layout.preferredHeight: 90 }
             VButtonUser { objectName: "wideUser"; Layout.preferredWidth: 240; Layout.preferredHeight: 190 }
             ColumnLayout {
@@ -177,7 +184,8 @@ Rectangle {
                         required property int level
                         width: ListView.view.width
                         height: tall ? 100 : 60
-                        typeIconInfo.text: "12"
+                        // The line arrangement has no room under the icon.
+                        typeIconInfo.text: tall ? "12" : ""
                         Component.onCompleted: statusIcon.level = level
                     }
                 }

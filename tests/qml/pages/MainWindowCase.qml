@@ -124,6 +124,11 @@ TestCase {
     property int quits: 0
 
     function cleanup() {
+        closeWindow()
+    }
+
+    // The test's window goes; a case with a cleanup of its own calls this first.
+    function closeWindow() {
         if (window) {
             window.longProcess = false
             window.destroy()

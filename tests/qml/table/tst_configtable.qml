@@ -362,9 +362,9 @@ Item {
             var missing = TOOLS.tempPath("no-such-folder") + "/values.vcfg"
             return [
                 { tag: "save into a missing folder", button: "Сохранить в файл", answer: missing,
-                  detail: "Не удалось сохранить файл " + missing + ": No such file or directory", exact: true },
+                  detail: "Не удалось сохранить файл " + missing + ": " },
                 { tag: "save over a folder", button: "Сохранить в файл", answer: TOOLS.tempPath(""),
-                  detail: "Не удалось сохранить файл " + TOOLS.tempPath("") + ": ", exact: false },
+                  detail: "Не удалось сохранить файл " + TOOLS.tempPath("") + ": " },
                 { tag: "read of no such file", button: "Прочитать из файла", answer: missing, detail: "" }
             ]
         }
@@ -381,13 +381,9 @@ Item {
             waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
             var error = host.stackView.currentItem
             compare([error.title, error.msgTitle, error.previosCaption], ["Внимание", "Ошибка", "<<< Назад"])
-            if (data.exact) {
-                compare(error.msgDetail, data.detail)
-            } else {
-                // The system's own reason follows.
-                verify(String(error.msgDetail).indexOf(data.detail) === 0, error.msgDetail)
-                verify(String(error.msgDetail).length > data.detail.length, error.msgDetail)
-            }
+            // The system's own reason follows, in the user's language.
+            verify(String(error.msgDetail).indexOf(data.detail) === 0, error.msgDetail)
+            verify(String(error.msgDetail).length > data.detail.length, error.msgDetail)
             verify(host.back())
             waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             compare(row(page, "speed").val, 5)

@@ -47,6 +47,8 @@ Column {
             var number = Number(text)
             if (!isNaN(number))
                 field.store(number)
+            // What was typed ("7") shows with its decimal ("7.0").
+            text = field.value.toFixed(1)
         }
     }
 

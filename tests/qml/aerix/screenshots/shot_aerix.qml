@@ -6,8 +6,10 @@ import "../../common"
 // The Aerix page: two frames of the blinking marks and each popup, in both languages.
 Item {
     id: root
-    width: 1024
-    height: 768
+    // The program's window at its default 800 × 600 leaves its pages 798 × 470; this
+    // host's title and button bars take 96 of the height.
+    width: 798
+    height: 566
 
     DeviceHost {
         id: host
@@ -20,7 +22,7 @@ Item {
 
         function shot(name) {
             waitForRendering(host.view)
-            grabImage(host.view).save(screenshotDir + "/" + name + ".png")
+            PICTURES.take(host.view, name)
         }
 
         function open() {
@@ -61,24 +63,25 @@ Item {
                 shot("aerix_blink1_" + langs[l])
                 tryVerify(function() { return mark.color.g < 0.3 }, 3000)
                 shot("aerix_blink2_" + langs[l])
-                if (l > 0)
-                    continue
                 tryCompare(page.nearWiFiSSIDs, "count", 3)
                 page.addToFav("Home", "p")
-                popupShot(page, "setNewSSIDPopup", "aerix_networks")
-                popupShot(page, "uploadSettingsPopup", "aerix_save")
-                popupShot(page, "backSettingsPopup", "aerix_back")
-                popupShot(page, "factoryResetPopup", "aerix_factory")
-                popupShot(page, "settingsResetPopup", "aerix_reset")
+                popupShot(page, "setNewSSIDPopup", "aerix_networks_" + langs[l])
+                popupShot(page, "uploadSettingsPopup", "aerix_save_" + langs[l])
+                popupShot(page, "backSettingsPopup", "aerix_back_" + langs[l])
+                popupShot(page, "factoryResetPopup", "aerix_factory_" + langs[l])
+                popupShot(page, "settingsResetPopup", "aerix_reset_" + langs[l])
                 page.openUpdate()
                 tryCompare(findChild(page, "uploadFirwarePopup"), "opened", true)
-                shot("aerix_update")
+                shot("aerix_update_" + langs[l])
                 findChild(page, "uploadFirwarePopup").close()
+                tryCompare(findChild(page, "uploadFirwarePopup"), "visible", false)
                 var menu = findChild(page, "fastServiceMenu")
                 menu.open()
                 tryCompare(menu, "opened", true)
-                shot("aerix_menu")
+                shot("aerix_menu_" + langs[l])
                 menu.close()
+                tryCompare(menu, "visible", false)
+                page.removeFromFav("Home")
             }
             INFO.applayTranslator("ru")
         }

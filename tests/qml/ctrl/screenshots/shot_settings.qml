@@ -7,8 +7,9 @@ import "qrc:/Components"
 // The settings page and the input wizard, in Russian and in English.
 Item {
     id: window
-    width: 1024
-    height: 768
+    // The program's window at its default 800 × 600 leaves its pages 798 × 470.
+    width: 798
+    height: 518
 
     AppSettings {
         id: appSettings
@@ -56,7 +57,7 @@ Item {
 
         function shot(name) {
             waitForRendering(window)
-            grabImage(window).save(screenshotDir + "/" + name + ".png")
+            PICTURES.take(window, name)
         }
 
         function openWizard() {

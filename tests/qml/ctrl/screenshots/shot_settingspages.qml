@@ -6,8 +6,9 @@ import QtTest
 // The four distinct controller settings pages, in Russian and in English.
 Item {
     id: window
-    width: 1024
-    height: 768
+    // The program's window at its default 800 × 600 leaves its pages 798 × 470.
+    width: 798
+    height: 470
 
     Rectangle {
         anchors.fill: parent
@@ -46,7 +47,7 @@ Item {
                     stackView.clear(StackView.Immediate)
                     stackView.push(pages[i][1], { "settings": document() }, StackView.Immediate)
                     waitForRendering(window)
-                    grabImage(window).save(screenshotDir + "/settings_" + pages[i][0] + "_" + langs[l] + ".png")
+                    PICTURES.take(window, "settings_" + pages[i][0] + "_" + langs[l])
                 }
             }
             INFO.applayTranslator("ru")

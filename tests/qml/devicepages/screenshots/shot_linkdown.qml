@@ -32,8 +32,8 @@ Item {
         function silentShot(name) {
             verify(LINK.setUnits([]))
             tryVerify(function() { return host.page.linkStatus.visible }, 10000)
-            waitForRendering(host)
-            grabImage(host).save(screenshotDir + "/" + name + ".png")
+            waitForRendering(host.view)
+            PICTURES.take(host.view, name)
             verify(LINK.setUnits([1]))
             tryVerify(function() { return !host.page.linkStatus.visible }, 10000)
         }

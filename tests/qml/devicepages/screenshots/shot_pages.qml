@@ -2,13 +2,15 @@ import QtQuick
 import QtTest
 import "../../common"
 
-// The device pages, in Russian and in English, at 1024x768.
+// The device pages, in Russian and in English, at the program's default size.
 Item {
     id: root
-    width: 1024
-    height: 768
+    // The program's window at its default 800 × 600 leaves its pages 798 × 470; this
+    // host's title and button bars take 96 of the height.
+    width: 798
+    height: 566
 
-    Component { id: hostComponent; DeviceHost {} }
+    Component { id: hostComponent; DeviceHost { width: root.width; height: root.height } }
 
     TestCase {
         id: test
@@ -24,7 +26,7 @@ Item {
 
         function save(name) {
             settle()
-            grabImage(host.view).save(screenshotDir + "/" + name + ".png")
+            PICTURES.take(host.view, name)
         }
 
         function pirra(lang) {

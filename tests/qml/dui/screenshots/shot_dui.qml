@@ -22,7 +22,7 @@ Item {
         function shoot(name) {
             tryCompare(app.stack, "busy", false)
             waitForRendering(app)
-            grabImage(root.Window.window.contentItem).save(screenshotDir + "/" + name + ".png")
+            PICTURES.take(root.Window.window.contentItem, name)
         }
 
         function test_pictures_data() {
@@ -52,9 +52,13 @@ Item {
             screen.lock.show()
             shoot("overlay_lock_" + data.language)
             screen.lock.hide()
-            findChild(screen, "controlsPreloadOverlay").visible = true
+            // As the page shows it while a long screen is being built: faded in.
+            const preload = findChild(screen, "controlsPreloadOverlay")
+            screen.showPreload()
+            tryCompare(preload, "opacity", 1)
             shoot("overlay_preload_" + data.language)
-            findChild(screen, "controlsPreloadOverlay").visible = false
+            screen.hidePreload()
+            tryCompare(preload, "visible", false)
 
             for (const caption of ["Код", "Режим", "Дни"]) {
                 click(element(screen, caption))

@@ -24,7 +24,7 @@ Item {
         function shoot(name) {
             tryCompare(app.stack, "busy", false)
             waitForRendering(app)
-            grabImage(root.Window.window.contentItem).save(screenshotDir + "/" + name + ".png")
+            PICTURES.take(root.Window.window.contentItem, name)
         }
 
         function test_pictures_data() {

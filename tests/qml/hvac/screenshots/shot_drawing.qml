@@ -11,8 +11,11 @@ Item {
 
     WizardData { id: wizardState }
 
+    // A margin as the pages give it: a marker waiting at the start of the path stands
+    // half outside the drawing.
     Column {
         id: views
+        x: 32
         spacing: 8
         WizardView { id: full; width: 610; height: 182; configs: wizardState }
         WizardView { id: half; width: 305; height: 91; configs: wizardState }
@@ -50,7 +53,7 @@ Item {
             if (data.step !== "start")
                 tryVerify(function() { return full.progress2 > 0.3 }, 15000)
             waitForRendering(views)
-            grabImage(views).save(screenshotDir + "/drawing_" + data.tag + ".png")
+            PICTURES.take(views, "drawing_" + data.tag)
         }
 
         function test_pictures_data() {
@@ -62,7 +65,7 @@ Item {
             tryCompare(picture, "status", Image.Ready)
             compare(picture.sourceSize, Qt.size(690, 267))
             waitForRendering(pictures)
-            grabImage(pictures).save(screenshotDir + "/schema" + data.tag + ".png")
+            PICTURES.take(pictures, "schema" + data.tag)
         }
     }
 }

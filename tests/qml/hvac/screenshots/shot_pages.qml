@@ -7,6 +7,10 @@ import "../../common"
 // Every page of the wizard and the schema selection page, in Russian and in English.
 DeviceHost {
     id: host
+    // The program's window at its default 800 × 600 leaves its pages 798 × 470; this
+    // host's title and button bars take 96 of the height.
+    width: 798
+    height: 566
 
     readonly property string folder: "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/"
 
@@ -21,6 +25,8 @@ DeviceHost {
             for (var r = 2000; r <= 2025; ++r)
                 block.push(r - 1990)
             block[0] = 5
+            // Automatic fan control on: a value its list holds, as a controller has it.
+            block[13] = 1
             block[19] = 0x41C8; block[20] = 0
             block[21] = 0x4220; block[22] = 0
             block[23] = 0x40C0; block[24] = 0
@@ -32,10 +38,30 @@ DeviceHost {
             INFO.applayTranslator("ru")
         }
 
+        // The page as it opens and, where it is taller than the window, scrolled to its end.
         function shoot(name, language) {
             tryCompare(host.stackView, "busy", false)
             waitForRendering(host.view)
-            grabImage(host.view).save(screenshotDir + "/" + name + "_" + language + ".png")
+            PICTURES.take(host.view, name + "_" + language)
+            var flick = findFlickable(host.page)
+            if (flick && flick.contentHeight > flick.height) {
+                flick.contentY = flick.contentHeight - flick.height
+                waitForRendering(host.view)
+                PICTURES.take(host.view, name + "_end_" + language)
+                flick.contentY = 0
+            }
+        }
+
+        function findFlickable(item) {
+            for (var i = 0; i < item.children.length; ++i) {
+                var child = item.children[i]
+                if (child instanceof Flickable)
+                    return child
+                var found = findFlickable(child)
+                if (found)
+                    return found
+            }
+            return null
         }
 
         function forwardTo(file) {

@@ -21,7 +21,7 @@ Item {
         // The window's content, so that popups in the overlay are on the picture.
         function shoot(name) {
             waitForRendering(gallery)
-            grabImage(gallery.Window.window.contentItem).save(screenshotDir + "/" + name + ".png")
+            PICTURES.take(gallery.Window.window.contentItem, name)
         }
 
         function test_sheets_data() {

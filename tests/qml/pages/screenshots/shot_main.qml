@@ -22,14 +22,15 @@ Item {
         function save(name) {
             settle()
             // The whole window, the popups over it included.
-            grabImage(window.contentItem.parent).save(screenshotDir + "/" + name + ".png")
+            PICTURES.take(window.contentItem.parent, name)
         }
 
         function shoot(lang) {
             INFO.applayTranslator(lang)
-            window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 1024, height: 768 })
-            window.width = 1024
-            window.height = 768
+            window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 800, height: 600 })
+            // The program's default size.
+            window.width = 800
+            window.height = 600
             settle()
             save("main_home_" + lang)
             JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Чтение настроек из контроллера" }, replace: false })

@@ -20,7 +20,7 @@ Item {
 
         function save(name) {
             settle()
-            grabImage(window.contentItem).save(screenshotDir + "/" + name + ".png")
+            PICTURES.take(window.contentItem, name)
         }
 
         function open(url, props) {
@@ -40,11 +40,14 @@ Item {
             INFO.applayTranslator(lang)
             SPMNG.ports = [{ name: "COM3" }, { name: "COM4" }]
             window = Qt.createComponent("qrc:/main.qml").createObject(null)
-            window.width = 1024
-            window.height = 768
+            // The program's default size.
+            window.width = 800
+            window.height = 600
             settle()
             var search = open("qrc:/ConfigDevSearch.qml", {})
-            search.checkBox.checked = true
+            // Ticked as a user does: the address field comes into view.
+            if (!search.checkBox.checked)
+                mouseClick(search.checkBox)
             waitForItemPolished(search.devMBAddr.parent)
             save("road_searchsettings_" + lang)
             var com = open("qrc:/ComSearch.qml", { connection: { protocol: "RS485", port: "COM3", baudrate: "9600", parity: 2 } })
@@ -88,6 +91,21 @@ Item {
             LOADER.onMessage("Запись кода программы 40%", "s")
             save("road_progress_" + lang)
             LOADER.onEndLoad("Загрузка успешно завершена.", "s")
+            JSL.ui.nav.pop(null)
+            // The Pelno table's value editor in the program's window: centred, on its own ground.
+            var pelna = open("qrc:/Devices/Pelna/Parameters.qml", {
+                connection: { protocol: "RS485", port: "COM3", addr: 1, baudrate: 9600, parity: 2 },
+                parameters: { hwType: 12544 }, configFilePath: "", forwardUrl: "qrc:/ConfigDevSearch.qml" })
+            var question = findChild(pelna, "cpiw")
+            tryCompare(question, "opened", true)
+            question.close()
+            tryCompare(question, "visible", false)
+            pelna.openEditor(2)
+            var editor = findChild(pelna, "inputSpinBox")
+            tryCompare(editor, "opened", true)
+            save("road_pelna_spin_" + lang)
+            editor.close()
+            tryCompare(editor, "visible", false)
             window.destroy()
             window = null
         }

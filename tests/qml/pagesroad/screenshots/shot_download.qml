@@ -14,6 +14,8 @@ RoadCase {
 
     property string lang: "ru"
     property bool shot: false
+    // What the picture check found, taken from the watcher where it cannot fail the test.
+    property string pictureError: ""
 
     Timer {
         id: watcher
@@ -24,7 +26,11 @@ RoadCase {
                 return
             stop()
             road.waitForRendering(road.window.contentItem)
-            road.grabImage(road.window.contentItem).save(screenshotDir + "/download_progress_" + road.lang + ".png")
+            try {
+                PICTURES.take(road.window.contentItem, "download_progress_" + road.lang)
+            } catch (error) {
+                road.pictureError = String(error)
+            }
             road.shot = true
             road.mouseClick(road.control("backButton"))
         }
@@ -45,6 +51,7 @@ RoadCase {
         watcher.start()
         forward()
         tryVerify(function () { return road.shot }, 20000)
+        compare(pictureError, "")
         waitForPage("qrc:/LoadProject.qml", 10000)
         window.destroy()
         window = null

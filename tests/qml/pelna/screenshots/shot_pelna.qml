@@ -6,8 +6,10 @@ import "../../common"
 // The Pelno parameter table: the read question, the list and the number editor, in both languages.
 Item {
     id: root
-    width: 1024
-    height: 768
+    // The program's window at its default 800 × 600 leaves its pages 798 × 470; this
+    // host's title and button bars take 96 of the height.
+    width: 798
+    height: 566
 
     DeviceHost {
         id: host
@@ -20,7 +22,7 @@ Item {
 
         function shot(name) {
             waitForRendering(host.view)
-            grabImage(host.view).save(screenshotDir + "/" + name + ".png")
+            PICTURES.take(host.view, name)
         }
 
         function test_shots() {

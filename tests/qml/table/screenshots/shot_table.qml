@@ -21,7 +21,7 @@ Item {
 
         function save(name) {
             settle()
-            grabImage(window.contentItem).save(screenshotDir + "/" + name + ".png")
+            PICTURES.take(window.contentItem, name)
         }
 
         function description() {
@@ -54,9 +54,10 @@ Item {
 
         function shoot(lang) {
             INFO.applayTranslator(lang)
-            window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 1024, height: 768 })
-            window.width = 1024
-            window.height = 768
+            window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 800, height: 600 })
+            // The program's default size.
+            window.width = 800
+            window.height = 600
             settle()
             var path = TOOLS.tempPath("shot.json")
             verify(TOOLS.writeFile(path, JSON.stringify(description())))

@@ -1,0 +1,8 @@
+#pragma once
+
+class QQmlEngine;
+
+// Shows every page in the language just installed: the engine re-evaluates the pages'
+// translated texts, and the standard buttons of the open and hidden dialogs, which Qt
+// names once when it makes them, are named again from Qt's own catalogue.
+void retranslatePages(QQmlEngine *engine);

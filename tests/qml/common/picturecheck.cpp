@@ -1,0 +1,310 @@
+#include "picturecheck.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QMetaObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// Rounding of positions and of text metrics.
+constexpr qreal Slack = 1.0;
+
+bool within(const QRectF &inner, const QRectF &outer)
+{
+    return inner.left() >= outer.left() - Slack && inner.top() >= outer.top() - Slack
+        && inner.right() <= outer.right() + Slack && inner.bottom() <= outer.bottom() + Slack;
+}
+
+QString where(const QRectF &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(qRound(rect.x())).arg(qRound(rect.y()))
+        .arg(qRound(rect.width())).arg(qRound(rect.height()));
+}
+
+bool isStyleUrl(const QUrl &url)
+{
+    const QString text = url.toString();
+    return text.isEmpty() || text.contains(QLatin1String("qt-project.org"))
+        || text.startsWith(QLatin1String("file:///usr/"));
+}
+
+// The QML file that declared the item, or that of the nearest ancestor a page declared.
+QString pageOf(const QQuickItem *item)
+{
+    for (const QQuickItem *it = item; it; it = it->parentItem()) {
+        const QQmlContext *context = qmlContext(it);
+        if (context && !isStyleUrl(context->baseUrl()))
+            return context->baseUrl().toString();
+    }
+    return QStringLiteral("?");
+}
+
+QString kindOf(const QObject *object)
+{
+    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+        QString name = QString::fromLatin1(meta->className());
+        if (name.contains(QLatin1String("_QML")))
+            continue;
+        if (name.startsWith(QLatin1String("QQuick")))
+            name.remove(0, 6);
+        return name;
+    }
+    return QStringLiteral("Item");
+}
+
+QString describe(const QQuickItem *item, const QString &text)
+{
+    QString shown = text.simplified();
+    if (shown.size() > 80)
+        shown = shown.left(79) + QChar(0x2026);
+    QString name = kindOf(item);
+    if (!item->objectName().isEmpty())
+        name += QLatin1Char('#') + item->objectName();
+    if (!shown.isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(shown);
+    return QStringLiteral("%1 in %2").arg(name, pageOf(item));
+}
+
+bool mayElide(const QQuickItem *item)
+{
+    for (const QQuickItem *it = item; it; it = it->parentItem()) {
+        if (it->property("mayElide").toBool())
+            return true;
+        if (it != item && it->inherits("QQuickControl"))
+            return false;
+    }
+    return false;
+}
+
+bool isTextItem(const QQuickItem *item)
+{
+    return item->inherits("QQuickText") || item->inherits("QQuickTextInput")
+        || item->inherits("QQuickTextEdit");
+}
+
+QString textOf(const QQuickItem *item)
+{
+    // Rich text keeps its tags in "text"; what shows is enough to name the item.
+    QString text = item->property("text").toString();
+    if (text.contains(QLatin1Char('<')))
+        text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    return text;
+}
+
+} // namespace
+
+struct PictureCheck::Walk
+{
+    QRectF window;
+    QRectF area;
+    QStringList problems;
+};
+
+PictureCheck::PictureCheck(QQmlEngine *engine, const QString &folder, QObject *parent)
+    : QObject(parent), m_engine(engine), m_folder(folder)
+{
+}
+
+bool PictureCheck::isBlank(const QImage &image)
+{
+    if (image.isNull())
+        return true;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = argb.pixel(0, 0);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (line[x] != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool PictureCheck::framesOnGuiThread(QQuickItem *item) const
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window)
+        return false;
+    struct Count
+    {
+        QAtomicInt frames;
+        QAtomicInt elsewhere;
+    };
+    // Shared with the handler, which may still run on another thread after the disconnect.
+    const auto count = std::make_shared<Count>();
+    QThread *gui = QCoreApplication::instance()->thread();
+    const QMetaObject::Connection connection = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [count, gui] {
+            count->frames.fetchAndAddOrdered(1);
+            if (QThread::currentThread() != gui)
+                count->elsewhere.fetchAndAddOrdered(1);
+        },
+        Qt::DirectConnection);
+    const QDeadlineTimer deadline(5000);
+    while (count->frames.loadAcquire() < 2 && !deadline.hasExpired()) {
+        window->update();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    QObject::disconnect(connection);
+    return count->frames.loadAcquire() >= 2 && count->elsewhere.loadAcquire() == 0;
+}
+
+void PictureCheck::take(QQuickItem *item, const QString &name)
+{
+    if (!item || !item->window()) {
+        m_engine->throwError(QStringLiteral("picture %1: the item shows in no window").arg(name));
+        return;
+    }
+    QQuickWindow *window = item->window();
+    const QImage whole = window->grabWindow();
+    const qreal ratio = whole.devicePixelRatio();
+    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect()
+                             .intersected(QRect(QPoint(0, 0), whole.size()));
+    const QImage picture = whole.copy(pixels);
+    if (!m_folder.isEmpty())
+        picture.save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+
+    QStringList found = problems(item);
+    if (isBlank(picture))
+        found.prepend(QStringLiteral("the picture is blank"));
+    if (found.isEmpty())
+        return;
+    for (const QString &problem : found)
+        qWarning().noquote() << "picture" << name << "-" << problem;
+    m_engine->throwError(QStringLiteral("picture %1: %2").arg(name, found.join(QStringLiteral("; "))));
+}
+
+QStringList PictureCheck::problems(QQuickItem *item) const
+{
+    if (!item || !item->window())
+        return { QStringLiteral("the item shows in no window") };
+    QQuickWindow *window = item->window();
+    Walk walk;
+    walk.window = QRectF(0, 0, window->width(), window->height());
+    walk.area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    visit(window->contentItem(), { walk.window, walk.window, walk.window, walk.window }, 1.0, walk);
+    walk.problems.removeDuplicates();
+    return walk.problems;
+}
+
+// visible: what the window and the clipping ancestors let show. uncut and inWindow: the
+// bounds a text or control must keep to, within its containers and within the window;
+// a list or scroll view lifts them in the directions it scrolls, since what lies past
+// its edge there is reached by scrolling.
+void PictureCheck::visit(QQuickItem *item, Bounds bounds, qreal opacity, Walk &walk) const
+{
+    if (!item->isVisible())
+        return;
+    opacity *= item->opacity();
+    if (opacity < 0.01)
+        return;
+
+    if (isTextItem(item))
+        checkText(item, bounds, walk);
+    if (item->inherits("QQuickControl"))
+        checkControl(item, bounds, walk);
+
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    bool across = false;
+    bool down = false;
+    if (item->inherits("QQuickFlickable")) {
+        across = item->property("contentWidth").toReal() > item->width() + Slack;
+        down = item->property("contentHeight").toReal() > item->height() + Slack;
+    }
+    // A swiped row slides its content aside to show its actions.
+    if (item->inherits("QQuickSwipeDelegate"))
+        across = true;
+    if (item->clip()) {
+        bounds.visible &= box;
+        const QRectF cut = bounds.uncut & box;
+        if (!across) {
+            bounds.uncut.setLeft(cut.left());
+            bounds.uncut.setRight(cut.right());
+        }
+        if (!down) {
+            bounds.uncut.setTop(cut.top());
+            bounds.uncut.setBottom(cut.bottom());
+        }
+    }
+    // What a control shows in its content item stays within the control; what a page
+    // adds beside it (a caption at its left, say) may lie outside.
+    const QRectF outerControl = bounds.control;
+    const QQuickItem *content = nullptr;
+    if (item->inherits("QQuickControl")) {
+        content = item->property("contentItem").value<QQuickItem *>();
+        bounds.control = box;
+    }
+    constexpr qreal Far = 1e9;
+    for (QRectF *rect : { &bounds.uncut, &bounds.inWindow, &bounds.control }) {
+        if (across) {
+            rect->setLeft(-Far);
+            rect->setRight(Far);
+        }
+        if (down) {
+            rect->setTop(-Far);
+            rect->setBottom(Far);
+        }
+    }
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        Bounds inner = bounds;
+        if (content && child != content)
+            inner.control = outerControl;
+        visit(child, inner, opacity, walk);
+    }
+}
+
+void PictureCheck::checkText(QQuickItem *item, const Bounds &bounds, Walk &walk) const
+{
+    const QString text = textOf(item);
+    if (text.trimmed().isEmpty())
+        return;
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    QRectF painted = box;
+    if (item->inherits("QQuickText"))
+        painted = item->mapRectToScene(item->boundingRect());
+    if ((painted.united(box) & bounds.visible & walk.area).isEmpty())
+        return;
+    if (mayElide(item))
+        return;
+
+    const QString who = describe(item, text);
+    if (item->inherits("QQuickText")) {
+        if (item->property("truncated").toBool())
+            walk.problems << who + QStringLiteral(": elided");
+        else if (item->property("paintedWidth").toReal() > item->width() + Slack)
+            walk.problems << who + QStringLiteral(": wider than its box");
+    } else if (item->property("contentWidth").toReal() > item->width() + Slack) {
+        walk.problems << who + QStringLiteral(": does not fit its field");
+    }
+    if (!within(painted, bounds.inWindow))
+        walk.problems << who + QStringLiteral(": outside the window, at ") + where(painted);
+    else if (!within(painted, bounds.uncut))
+        walk.problems << who + QStringLiteral(": cut by its container");
+    else if (!within(painted, bounds.control))
+        walk.problems << who + QStringLiteral(": overflows the control it is part of");
+}
+
+void PictureCheck::checkControl(QQuickItem *item, const Bounds &bounds, Walk &walk) const
+{
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (box.isEmpty() || (box & bounds.visible & walk.area).isEmpty())
+        return;
+    if (!within(box, bounds.inWindow))
+        walk.problems << describe(item, item->property("text").toString())
+                             + QStringLiteral(": partly outside the window, at ") + where(box);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QRectF>
+#include <QStringList>
+
+class QImage;
+class QQmlEngine;
+class QQuickItem;
+
+// The pictures of the screenshot runs (context property PICTURES). take() saves what an
+// item shows and checks it as a user would look at it:
+// - the picture is not blank: the item's area holds more than one colour;
+// - no visible text in the area is elided, wider than its own box, or cut by the window
+//   or by a container that cannot scroll it into view;
+// - no visible control in the area lies partly outside the window.
+// A picture that breaks a rule fails the test function, naming each item by its kind,
+// its text and the page it belongs to. An item that may elide (a long name in a list
+// cell) carries the property "mayElide" set to true, on itself or on the control it is part of.
+class PictureCheck : public QObject
+{
+    Q_OBJECT
+public:
+    PictureCheck(QQmlEngine *engine, const QString &folder, QObject *parent = nullptr);
+
+    // Saves <folder>/<name>.png and checks it; throws into the calling test when a rule is broken.
+    Q_INVOKABLE void take(QQuickItem *item, const QString &name);
+    // The broken rules of an item's area, one line each, without the picture: no blank check.
+    Q_INVOKABLE QStringList problems(QQuickItem *item) const;
+
+    // Whether the item's window announces its frames (frameSwapped) on the GUI thread,
+    // where a test's waiting for them cannot race the render thread.
+    Q_INVOKABLE bool framesOnGuiThread(QQuickItem *item) const;
+
+    static bool isBlank(const QImage &image);
+
+private:
+    struct Walk;
+    struct Bounds
+    {
+        QRectF visible;
+        QRectF uncut;
+        QRectF inWindow;
+        QRectF control;
+    };
+    void visit(QQuickItem *item, Bounds bounds, qreal opacity, Walk &walk) const;
+    void checkText(QQuickItem *item, const Bounds &bounds, Walk &walk) const;
+    void checkControl(QQuickItem *item, const Bounds &bounds, Walk &walk) const;
+
+    QQmlEngine *m_engine;
+    QString m_folder;
+};

@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtTest
+
+// The rules the picture runs check, on small scenes with one fault each.
+Item {
+    id: root
+    width: 400
+    height: 300
+
+    Component {
+        id: fits
+        Item {
+            anchors.fill: parent
+            Label { x: 10; y: 10; text: "Короткий" }
+            Button { x: 10; y: 40; text: "Кнопка" }
+        }
+    }
+    Component {
+        id: elided
+        Item {
+            anchors.fill: parent
+            Label { x: 10; y: 10; width: 60; elide: Text.ElideRight; text: "Длинное название прибора" }
+        }
+    }
+    Component {
+        id: elidedMayElide
+        Item {
+            anchors.fill: parent
+            Label {
+                property bool mayElide: true
+                x: 10; y: 10; width: 60; elide: Text.ElideRight; text: "Длинное название прибора"
+            }
+        }
+    }
+    Component {
+        id: wider
+        Item {
+            anchors.fill: parent
+            Label { x: 10; y: 10; width: 60; text: "Длинное название прибора" }
+        }
+    }
+    Component {
+        id: outsideText
+        Item {
+            anchors.fill: parent
+            Label { x: 340; y: 10; text: "Длинное название прибора" }
+        }
+    }
+    Component {
+        id: outsideControl
+        Item {
+            anchors.fill: parent
+            Button { x: 350; y: 250; width: 100; text: "Далее" }
+        }
+    }
+    Component {
+        id: cutByClip
+        Item {
+            anchors.fill: parent
+            Item {
+                x: 10; y: 10; width: 80; height: 30
+                clip: true
+                Label { text: "Длинное название прибора" }
+            }
+        }
+    }
+    Component {
+        id: overflowsButton
+        Item {
+            anchors.fill: parent
+            Button {
+                x: 10; y: 10; width: 60
+                contentItem: Label { text: "Прочитать из устройства" }
+            }
+        }
+    }
+    Component {
+        id: captionBesideControl
+        Item {
+            anchors.fill: parent
+            ComboBox {
+                x: 100; y: 10; width: 150
+                model: ["Ток"]
+                Label { anchors.right: parent.left; anchors.rightMargin: 5; text: "Uin1" }
+            }
+        }
+    }
+    Component {
+        id: scrolledList
+        Item {
+            anchors.fill: parent
+            ListView {
+                y: 100
+                width: 200; height: 150
+                model: 30
+                delegate: Button { width: 200; text: "Строка " + index }
+            }
+        }
+    }
+    Component {
+        id: fieldTooNarrow
+        Item {
+            anchors.fill: parent
+            TextField { x: 10; y: 10; width: 80; text: "Управление вентиляционным агрегатом" }
+        }
+    }
+
+    TestCase {
+        name: "PictureCheck"
+        when: windowShown
+
+        function test_rules_data() {
+            return [
+                { tag: "all fits", scene: fits, found: [] },
+                { tag: "elided", scene: elided, found: ["Label \"Длинное название прибора\"", "elided"] },
+                { tag: "elided where the page allows it", scene: elidedMayElide, found: [] },
+                { tag: "wider than its box", scene: wider, found: ["wider than its box"] },
+                { tag: "text outside the window", scene: outsideText, found: ["outside the window"] },
+                { tag: "control partly outside", scene: outsideControl, found: ["Button \"Далее\"", "partly outside the window"] },
+                { tag: "cut by a container", scene: cutByClip, found: ["cut by its container"] },
+                { tag: "text wider than its button", scene: overflowsButton, found: ["overflows the control"] },
+                { tag: "caption beside a control", scene: captionBesideControl, found: [] },
+                { tag: "rows scrolled out of a list", scene: scrolledList, found: [] },
+                { tag: "text longer than its field", scene: fieldTooNarrow, found: ["does not fit its field"] }
+            ]
+        }
+
+        function test_rules(data) {
+            const scene = createTemporaryObject(data.scene, root)
+            waitForItemPolished(scene)
+            const problems = PICTURES.problems(root)
+            if (data.found.length === 0) {
+                compare(problems.length, 0, problems.join("; "))
+                return
+            }
+            // One line names the item, with the file that declared it, and what is wrong.
+            const named = problems.filter(function(line) {
+                return data.found.every(function(part) { return line.indexOf(part) >= 0 })
+                        && line.indexOf("tst_picturecheck.qml") >= 0
+            })
+            verify(named.length > 0, problems.join("; "))
+        }
+    }
+}

@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import "qrc:/logic.js" as JSL
+
+// A language switch reaches every caption on screen at once, Qt's own button texts too.
+MainWindowCase {
+    id: testCase
+    name: "Language"
+
+    readonly property string navPage: Qt.resolvedUrl("NavPage.qml")
+
+    function cleanup() {
+        closeWindow()
+        INFO.applayTranslator("ru")
+    }
+
+    function dialog(name) {
+        for (var i = 0; i < window.contentItem.data.length; ++i) {
+            if (window.contentItem.data[i].objectName === name)
+                return window.contentItem.data[i]
+        }
+        return null
+    }
+
+    function test_switch_data() {
+        return [
+            { tag: "to English", from: "ru", to: "en", back: "<<< Back", forward: "Вперед >>>", page: "Page",
+              settingsBack: "<<< Back", settingsTitle: "Setup the program", yes: "Yes", no: "No", ok: "OK" },
+            { tag: "to Russian", from: "en", to: "ru", back: "<<< Назад", forward: "Вперед >>>", page: "Страница",
+              settingsBack: "<<<Назад", settingsTitle: "Настройка программы", yes: "Да", no: "Нет", ok: "OK" }
+        ]
+    }
+
+    function test_switch(data) {
+        INFO.applayTranslator(data.from)
+        // A page that leaves the captions to the window.
+        pushPage(navPage)
+        INFO.applayTranslator(data.to)
+        compare(control("backButton").text, data.back)
+        compare(control("forwardButton").text, data.forward)
+        compare(control("pageTitle").text, data.page)
+
+        // The settings page's own captions, switched while it is on top.
+        INFO.applayTranslator(data.from)
+        forwardTo("qrc:/Settings.qml")
+        INFO.applayTranslator(data.to)
+        compare(control("backButton").text, data.settingsBack)
+        compare(control("pageTitle").text, data.settingsTitle)
+
+        // The close question, made before the switch, asks with the new language's buttons.
+        JSL.isModifiedFile = function () { return true }
+        window.close()
+        var box = dialog("prevertCloseDlg")
+        tryCompare(box, "opened", true)
+        compare(box.standardButton(Dialog.Yes).text, data.yes)
+        compare(box.standardButton(Dialog.No).text, data.no)
+        box.close()
+        tryCompare(box, "visible", false)
+        JSL.isModifiedFile = null
+
+        window.longProcess = true
+        window.close()
+        box = dialog("blockCloseDlg")
+        tryCompare(box, "opened", true)
+        compare(box.standardButton(Dialog.Ok).text, data.ok)
+        box.close()
+        window.longProcess = false
+    }
+
+    // Texts a page shows for what has happened follow the switch as well.
+    function test_state_texts_data() {
+        return [
+            { tag: "to English", from: "ru", to: "en", keys: "No keys installed", lock: "The lock key is not installed",
+              loadBack: "<<< Back", paired: "Paired successfully", update: "Update required",
+              uploaded: "The firmware was updated successfully." },
+            { tag: "to Russian", from: "en", to: "ru", keys: "Нет установленных ключей", lock: "Ключ блокировки не установлен",
+              loadBack: "<<< Назад", paired: "Успешное сопряжение", update: "Требуется обновление",
+              uploaded: "Успешное обновление версии прошивки." }
+        ]
+    }
+
+    function test_state_texts(data) {
+        INFO.applayTranslator(data.from)
+        var settings = forwardTo("qrc:/Settings.qml")
+        INFO.applayTranslator(data.to)
+        compare(settings.labelTestKey.text, data.keys)
+        compare(settings.labelSetKey.text, data.lock)
+        stack.pop(null)
+
+        INFO.applayTranslator(data.from)
+        var load = forwardTo("qrc:/LoadProjectProcess.qml", { connection: { protocol: "RS485", port: "COM4" },
+                                                             parameters: { uid: "p1" }, settings: {}, binfile: ":/x.bin" })
+        // The load starts once the page stands; its end is heard from then on.
+        tryVerify(function() { return load.started })
+        LOADER.onEndLoad("done", "p1")
+        INFO.applayTranslator(data.to)
+        compare(control("backButton").text, data.loadBack)
+        stack.pop(null)
+
+        INFO.applayTranslator(data.from)
+        var pairing = forwardTo("qrc:/PairingTCPDevice.qml", { connection: { devIP: "10.0.0.1" }, parameters: { uid: "x" },
+                                                              settings: { identification: { web: { password: "1" } } } })
+        TCPMNG.successPairing()
+        INFO.applayTranslator(data.to)
+        compare(pairing.message, data.paired)
+        stack.pop(null)
+
+        INFO.applayTranslator(data.from)
+        forwardTo("qrc:/DevInfo.qml", { connection: { protocol: "Ethernet", devIP: "10.0.0.2", devName: "n" },
+                                         parameters: { hwType: 4864, ver: 1, build: 1, swGuid: "", swVersion: 0,
+                                                       swBuild: 0, invalidProject: true, uid: "u" },
+                                         settings: {} })
+        INFO.applayTranslator(data.to)
+        compare(control("forwardButton").text, data.update)
+        stack.pop(null)
+
+        INFO.applayTranslator(data.from)
+        var upload = forwardTo("qrc:/LoadFirwareProcess.qml", { connection: { devIP: "10.0.0.2" }, parameters: { uid: "f1" },
+                                                               settings: {}, firmwarePath: ":/x" })
+        TCPMNG.uploadFinished("f1", true)
+        INFO.applayTranslator(data.to)
+        compare(upload.caption, data.uploaded)
+        stack.pop(null)
+    }
+}
