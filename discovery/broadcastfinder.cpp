@@ -1,6 +1,7 @@
 #include "broadcastfinder.h"
 
 #include "discoverylogging.h"
+#include "ipv4.h"
 #include "vpacket.h"
 
 #include <QDateTime>
@@ -87,24 +88,10 @@ bool BroadcastFinder::sendDatagrame()
     }
     const QByteArray datagram(buffer, packet.totalLength());
 
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : interfaces) {
-        qCDebug(lcDiscovery).noquote() << "Interface " << iface.index() << " - " << iface.name()
-                                       << iface.humanReadableName();
-        const QList<QNetworkAddressEntry> entries = iface.addressEntries();
-        for (int i = 0; i < entries.size(); ++i) {
-            const QNetworkAddressEntry &entry = entries.at(i);
-            qCDebug(lcDiscovery).noquote() << "Protocol " << i << " - " << entry.ip().toString();
-            const QHostAddress ip = entry.ip();
-            if (ip.protocol() != QAbstractSocket::IPv4Protocol || ip.isLoopback() || ip.isBroadcast()
-                || ip.isMulticast())
-                continue;
-            // The last byte set to 255, whatever the netmask: what the devices listen for.
-            const QHostAddress target(ip.toIPv4Address() | 0xFFu);
-            m_socket->writeDatagram(datagram, target, Port);
-            qCDebug(lcDiscovery).noquote() << "Sent to" << target.toString() << "broadcast of entry"
-                                           << entry.broadcast().toString();
-        }
+    const QList<QHostAddress> targets = Ipv4::broadcastTargets();
+    for (const QHostAddress &target : targets) {
+        m_socket->writeDatagram(datagram, target, Port);
+        qCDebug(lcDiscovery).noquote() << "Sent to" << target.toString();
     }
     return true;
 }

@@ -200,6 +200,9 @@ private:
     void selectHmiIndex();
     void recheckWaitingValues(const QString &varId);
     QJsonArray stillWaiting(const QJsonArray &names) const;
+    bool hasDataSource(const char *operation) const;
+
+    // The requests (devicerequests.cpp).
     QJsonObject connectionKeys(const char *passwordKey) const;
     QVariantMap duiSource(const QString &path) const;
     QVariantMap blockVariable(const QString &name, int firstRegister, int length, const QString &type) const;
@@ -209,7 +212,6 @@ private:
     void requestPlain(const QString &path, const QJSValue &onSuccess, const QJSValue &onFailed);
     void writeConfigsOverHttp(const QJsonObject &newConfigs, const QJSValue &onSuccess,
                               const QJSValue &onFailed);
-    bool hasDataSource(const char *operation) const;
 
     QString m_uid;
     QString m_code;

@@ -35,12 +35,6 @@ AnswerBuffer *answerBuffer(const QNetworkReply *reply)
 }
 } // namespace
 
-QString withoutMappedPrefix(const QString &address)
-{
-    static const QLatin1String prefix("::ffff:");
-    return address.startsWith(prefix) ? address.mid(prefix.size()) : address;
-}
-
 QUrl url(const QString &address, const QString &path)
 {
     return QUrl(QStringLiteral("http://%1%2").arg(address, path));

@@ -24,9 +24,6 @@ inline constexpr char FormContentType[] = "application/x-www-form-urlencoded";
 // firmware upload) are a few KiB; an answer beyond this is none of them.
 inline constexpr qint64 MaxAnswerBytes = 256 * 1024;
 
-// "::ffff:192.0.2.1" -> "192.0.2.1"; any other text is left as it is.
-QString withoutMappedPrefix(const QString &address);
-
 // "http://" + address + path, on port 80.
 QUrl url(const QString &address, const QString &path);
 

@@ -3,10 +3,10 @@
 #include "device.h"
 #include "devicehttp.h"
 #include "discoverylogging.h"
+#include "ipv4.h"
 
 #include <QGeoPositionInfoSource>
 #include <QNetworkDatagram>
-#include <QNetworkInterface>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -262,17 +262,10 @@ void Devices::searchByUDP(int timeout, bool clear, const QGeoPositionInfo &updat
 
     static const QByteArray whoIsHere = QByteArray::fromHex("0800080000000000");
     for (int pass = 0; pass < 2; ++pass) {
-        const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-        for (const QNetworkInterface &iface : interfaces) {
-            for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
-                const QHostAddress ip = entry.ip();
-                if (ip.protocol() != QAbstractSocket::IPv4Protocol || ip.isLoopback() || ip.isBroadcast()
-                    || ip.isMulticast())
-                    continue;
-                const qint64 sent =
-                        socket->writeDatagram(whoIsHere, QHostAddress(ip.toIPv4Address() | 0xFFu), DiscoveryPort);
-                qCDebug(lcDiscovery) << "broadcasted" << sent;
-            }
+        const QList<QHostAddress> targets = Ipv4::broadcastTargets();
+        for (const QHostAddress &target : targets) {
+            const qint64 sent = socket->writeDatagram(whoIsHere, target, DiscoveryPort);
+            qCDebug(lcDiscovery) << "broadcasted" << sent;
         }
     }
     timer->start();
@@ -296,9 +289,7 @@ void Devices::readAnswers(QUdpSocket *socket, const QGeoPositionInfo &position)
         const QString name = data.size() >= 12 ? QString::fromUtf8(data.mid(13, n)) : QString();
         const quint32 code = data.size() >= n + 18 ? qFromLittleEndian<quint32>(data.constData() + n + 14) : 0;
         const QByteArray uid = data.size() >= n + 27 ? data.mid(n + 21, 6) : QByteArray(6, '\0');
-        bool isIPv4 = false;
-        const quint32 ipv4 = datagram.senderAddress().toIPv4Address(&isIPv4);
-        const QString ip = isIPv4 ? QHostAddress(ipv4).toString() : datagram.senderAddress().toString();
+        const QString ip = Ipv4::dotted(datagram.senderAddress(), datagram.senderAddress().toString());
         qCDebug(lcDiscovery) << "recivied datagram data" << uid.toHex() << ip;
 
         const QString uidText = QString::fromLatin1(uid.toHex());
@@ -314,9 +305,8 @@ void Devices::readAnswers(QUdpSocket *socket, const QGeoPositionInfo &position)
 void Devices::searchByTCP(int timeout, bool, const QHostAddress &host, const QGeoPositionInfo &update)
 {
     setInSearch(true);
-    bool isIPv4 = false;
-    const quint32 ipv4 = host.toIPv4Address(&isIPv4);
-    if (!isIPv4) {
+    const QString address = Ipv4::dotted(host);
+    if (address.isEmpty()) {
         qCDebug(lcDiscovery).noquote() << "Device search over TCP: no IPv4 address:" << host.toString();
         setInSearch(false);
         return;
@@ -329,7 +319,6 @@ void Devices::searchByTCP(int timeout, bool, const QHostAddress &host, const QGe
     timer->setInterval(searchInterval(timeout));
     auto received = std::make_shared<QByteArray>();
     auto reference = std::make_shared<QPointer<Device>>();
-    const QString address = QHostAddress(ipv4).toString();
 
     // The found device is listed when its settings give it a name, or at the time-out
     // when they never do.
@@ -387,6 +376,6 @@ void Devices::searchByTCP(int timeout, bool, const QHostAddress &host, const QGe
         device->requestConfigs();
     });
 
-    socket->connectToHost(QHostAddress(ipv4), ModbusPort);
+    socket->connectToHost(QHostAddress(address), ModbusPort);
     timer->start();
 }

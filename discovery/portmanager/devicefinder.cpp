@@ -5,8 +5,6 @@
 #include "qmodbusrtuserialclient.h"
 
 namespace {
-const QString kError = QStringLiteral("error");
-const QString kErrorDetail = QStringLiteral("errorDetail");
 const QString kParameters = QStringLiteral("parameters");
 const QString kConnection = QStringLiteral("connection");
 
@@ -37,8 +35,8 @@ int littleEndianWord(const QByteArray &data, int at)
 
 QVariantMap failure(QVariantMap record, int error, const QString &detail)
 {
-    record.insert(kError, error);
-    record.insert(kErrorDetail, detail);
+    record.insert(DeviceFinder::kError, error);
+    record.insert(DeviceFinder::kErrorDetail, detail);
     return record;
 }
 } // namespace

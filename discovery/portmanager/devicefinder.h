@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -16,6 +17,10 @@ class DeviceFinder : public QObject
 {
     Q_OBJECT
 public:
+    // The keys of a failure in a reported record: the error code and its text.
+    static inline const QString kError = QStringLiteral("error");
+    static inline const QString kErrorDetail = QStringLiteral("errorDetail");
+
     explicit DeviceFinder(QObject *parent = nullptr);
     ~DeviceFinder() override;
 

@@ -9,9 +9,6 @@
 #include <QTimer>
 
 namespace {
-const QString kError = QStringLiteral("error");
-const QString kErrorDetail = QStringLiteral("errorDetail");
-
 constexpr int BroadcastProbeAddress = 255;
 constexpr int ProbeRetries = 3;
 // The probe's answer: address, code, byte count, one register, CRC.

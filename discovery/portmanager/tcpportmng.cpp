@@ -3,6 +3,7 @@
 #include "broadcastfinder.h"
 #include "devicehttp.h"
 #include "discoverylogging.h"
+#include "ipv4.h"
 #include "qmodbustcpclient.h"
 
 #include <QDir>
@@ -16,31 +17,9 @@
 #include <memory>
 
 namespace {
-const QString kError = QStringLiteral("error");
-const QString kErrorDetail = QStringLiteral("errorDetail");
-
 constexpr int ModbusTcpPort = 502;
 constexpr int ClockTimeout = 5000;
 constexpr int ClockRetries = 3;
-
-QString dottedIPv4(const QHostAddress &address)
-{
-    if (address.protocol() == QAbstractSocket::IPv4Protocol)
-        return address.toString();
-    bool ok = false;
-    const quint32 ipv4 = address.toIPv4Address(&ok);
-    return QHostAddress(ok ? ipv4 : 0u).toString();
-}
-
-// The address text as a URL host: an IPv4-mapped address in dotted form, which
-// a URL could not carry otherwise.
-QString hostText(const QString &ipAddress)
-{
-    const QHostAddress address(ipAddress);
-    bool mapped = false;
-    const quint32 ipv4 = address.protocol() == QAbstractSocket::IPv6Protocol ? address.toIPv4Address(&mapped) : 0;
-    return mapped ? QHostAddress(ipv4).toString() : address.toString();
-}
 
 QString urlFileName(const QNetworkReply *reply)
 {
@@ -124,7 +103,7 @@ void TCPPortMng::readSettings(QString ipAddress)
 void TCPPortMng::founded(QHostAddress address, quint16 port, QByteArray deviceName, quint32 deviceID)
 {
     Q_UNUSED(port);
-    const QString ip = dottedIPv4(address);
+    const QString ip = Ipv4::dotted(address, QStringLiteral("0.0.0.0"));
     const QVariantMap connection{
         { QStringLiteral("protocol"), QStringLiteral("Ethernet") },
         { QStringLiteral("devType"), qlonglong(deviceID) },
@@ -212,7 +191,7 @@ void TCPPortMng::replyError(QNetworkReply::NetworkError e)
 void TCPPortMng::pairing(QString ipAddress, QString password, QString uid)
 {
     const QByteArray token = DeviceHttp::pairingToken(password.toLatin1());
-    const QString address = hostText(ipAddress);
+    const QString address = Ipv4::hostText(ipAddress);
     QNetworkReply *reply = get(address, QStringLiteral("/data.json?token=") + QString::fromLatin1(token));
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, password, uid] { pairingReplied(reply, password, uid); });
@@ -254,7 +233,7 @@ void TCPPortMng::pairingReplied(QNetworkReply *reply, const QString &password, c
 
 void TCPPortMng::showPairingCode(QString ipAddress)
 {
-    QNetworkReply *reply = get(hostText(ipAddress), QStringLiteral("/pairing"));
+    QNetworkReply *reply = get(Ipv4::hostText(ipAddress), QStringLiteral("/pairing"));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (reply->error() == QNetworkReply::NoError && urlFileName(reply) == QLatin1String("pairing")
@@ -266,7 +245,7 @@ void TCPPortMng::showPairingCode(QString ipAddress)
 
 void TCPPortMng::blink(QString ipAddress)
 {
-    const QString address = hostText(ipAddress);
+    const QString address = Ipv4::hostText(ipAddress);
     m_network->connectToHost(address, 80);
     QNetworkReply *reply = get(address, QStringLiteral("/blink"));
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
@@ -361,7 +340,7 @@ void TCPPortMng::clockReplied(QModbusReply *reply, QModbusTcpClient *clock)
 
 void TCPPortMng::upload(QString masterPass, QString uid, QString address, QString filePath)
 {
-    address = DeviceHttp::withoutMappedPrefix(address);
+    address = Ipv4::withoutMappedPrefix(address);
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         qCDebug(lcDiscovery) << "cannot open the firmware image" << filePath << file.errorString();

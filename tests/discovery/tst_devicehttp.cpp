@@ -11,8 +11,6 @@ class tst_DeviceHttp : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void mappedPrefix_data();
-    void mappedPrefix();
     void urls();
     void userAgent();
     void pairingToken();
@@ -25,23 +23,6 @@ private Q_SLOTS:
     void settingsForWrite();
     void configurationForm();
 };
-
-void tst_DeviceHttp::mappedPrefix_data()
-{
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("mapped") << QStringLiteral("::ffff:10.231.0.2") << QStringLiteral("10.231.0.2");
-    QTest::newRow("dotted") << QStringLiteral("10.231.0.2") << QStringLiteral("10.231.0.2");
-    QTest::newRow("upper case is no prefix") << QStringLiteral("::FFFF:10.231.0.2") << QStringLiteral("::FFFF:10.231.0.2");
-    QTest::newRow("empty") << QString() << QString();
-}
-
-void tst_DeviceHttp::mappedPrefix()
-{
-    QFETCH(QString, address);
-    QFETCH(QString, expected);
-    QCOMPARE(DeviceHttp::withoutMappedPrefix(address), expected);
-}
 
 void tst_DeviceHttp::urls()
 {

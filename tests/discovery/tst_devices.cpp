@@ -80,6 +80,7 @@ private Q_SLOTS:
     void udpSearchWithoutAnswers();
     void udpSearchStopsAtAShortDatagram();
     void udpSearchDefaultInterval();
+    void tcpSearch_data();
     void tcpSearch();
     void tcpSearchRefused();
     void tcpSearchCollectsTheWholeFrame();
@@ -462,8 +463,16 @@ void tst_Devices::udpSearchDefaultInterval()
     QCOMPARE(timer->interval(), 3000);
 }
 
+void tst_Devices::tcpSearch_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("dotted") << DeviceA;
+    QTest::newRow("IPv4-mapped") << QStringLiteral("::ffff:") + DeviceA;
+}
+
 void tst_Devices::tcpSearch()
 {
+    QFETCH(QString, address);
     if (!needNetwork())
         return;
     NetDevicePeer a;
@@ -473,7 +482,7 @@ void tst_Devices::tcpSearch()
              qPrintable(a.diagnostics()));
     Devices registry;
     QSignalSpy results(&registry, &Devices::searchResultChanged);
-    registry.search(5000, true, DeviceA);
+    registry.search(5000, true, address);
     QVERIFY(registry.inSearch());
     QTRY_VERIFY_WITH_TIMEOUT(!registry.inSearch(), 5000);
     QCOMPARE(results.count(), 1);
@@ -503,6 +512,9 @@ void tst_Devices::tcpSearchRefused()
     QCOMPARE(results.count(), 0);
 
     registry.search(5000, true, QStringLiteral("not an address"));
+    QVERIFY(!registry.inSearch());
+    // No IPv4 address to ask at.
+    registry.search(5000, true, QStringLiteral("fe80::1"));
     QVERIFY(!registry.inSearch());
 }
 

@@ -58,9 +58,12 @@ Page {
                            "msgDetail": errorTexts.failed, "previos": errorTexts.previos,
                            "replace": true })
         } else {
-            stackView.pop(stackView.find(function(item) { return item.currentUrl === url }))
-            if (typeof stackView.currentItem.onActivated === "function")
-                stackView.currentItem.onActivated()
+            // Once the user is back from a page he opened meanwhile.
+            JSL.ui.run(function() {
+                stackView.pop(stackView.find(function(item) { return item.currentUrl === url }))
+                if (typeof stackView.currentItem.onActivated === "function")
+                    stackView.currentItem.onActivated()
+            })
         }
         library.DATA.syncStop("modbus")
     }

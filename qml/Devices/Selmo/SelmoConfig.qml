@@ -14,9 +14,13 @@ SelmoConfigForm {
     property var connection
     property var tableModel: ListModel {}
 
-    function typeBox(j) { return [comboBox_1, comboBox_2, comboBox_3, comboBox_4,
-                                  comboBox_5, comboBox_6, comboBox_7, comboBox_8][j - 1] }
-    function defaultSwitch(n) { return [default1, default2, default3, default4, default5][n - 1] }
+    // The type boxes of inputs 1..8, and the default switches of outputs 1..5.
+    readonly property var typeBoxes: [comboBox_1, comboBox_2, comboBox_3, comboBox_4,
+                                      comboBox_5, comboBox_6, comboBox_7, comboBox_8]
+    readonly property var defaultSwitches: [default1, default2, default3, default4, default5]
+
+    function typeBox(j) { return typeBoxes[j - 1] }
+    function defaultSwitch(n) { return defaultSwitches[n - 1] }
 
     function onActivated() {
         var vars = JSL_Selmo.DATA.vars
@@ -108,57 +112,21 @@ SelmoConfigForm {
 
     Component.onDestruction: JSL_Selmo.releaseListModel(tableModel)
 
-    Connections {
-        target: config.comboBox_1
-        function onActivated(index) { config.setType(1, index) }
+    Instantiator {
+        model: config.typeBoxes.length
+        delegate: Connections {
+            required property int index
+            target: config.typeBoxes[index]
+            function onActivated(choice) { config.setType(index + 1, choice) }
+        }
     }
-    Connections {
-        target: config.comboBox_2
-        function onActivated(index) { config.setType(2, index) }
-    }
-    Connections {
-        target: config.comboBox_3
-        function onActivated(index) { config.setType(3, index) }
-    }
-    Connections {
-        target: config.comboBox_4
-        function onActivated(index) { config.setType(4, index) }
-    }
-    Connections {
-        target: config.comboBox_5
-        function onActivated(index) { config.setType(5, index) }
-    }
-    Connections {
-        target: config.comboBox_6
-        function onActivated(index) { config.setType(6, index) }
-    }
-    Connections {
-        target: config.comboBox_7
-        function onActivated(index) { config.setType(7, index) }
-    }
-    Connections {
-        target: config.comboBox_8
-        function onActivated(index) { config.setType(8, index) }
-    }
-    Connections {
-        target: config.default1
-        function onToggled() { config.setDefault(1) }
-    }
-    Connections {
-        target: config.default2
-        function onToggled() { config.setDefault(2) }
-    }
-    Connections {
-        target: config.default3
-        function onToggled() { config.setDefault(3) }
-    }
-    Connections {
-        target: config.default4
-        function onToggled() { config.setDefault(4) }
-    }
-    Connections {
-        target: config.default5
-        function onToggled() { config.setDefault(5) }
+    Instantiator {
+        model: config.defaultSwitches.length
+        delegate: Connections {
+            required property int index
+            target: config.defaultSwitches[index]
+            function onToggled() { config.setDefault(index + 1) }
+        }
     }
     Connections {
         target: config.saveButton

@@ -19,10 +19,14 @@ SelvoXConfigForm {
     // After the first good read a type choice refreshes the rows too.
     property bool typesRefreshRows: false
 
+    // The type boxes of inputs 1.1..1.8, then 2.1..2.8.
+    readonly property var typeBoxes: [comboBox_11, comboBox_12, comboBox_13, comboBox_14, comboBox_15,
+                                      comboBox_16, comboBox_17, comboBox_18, comboBox_21, comboBox_22,
+                                      comboBox_23, comboBox_24, comboBox_25, comboBox_26, comboBox_27,
+                                      comboBox_28]
+
     function typeBox(i, j) {
-        return [comboBox_11, comboBox_12, comboBox_13, comboBox_14, comboBox_15, comboBox_16, comboBox_17,
-                comboBox_18, comboBox_21, comboBox_22, comboBox_23, comboBox_24, comboBox_25, comboBox_26,
-                comboBox_27, comboBox_28][8 * (i - 1) + j - 1]
+        return typeBoxes[8 * (i - 1) + j - 1]
     }
 
     function typeList(i, j) {
@@ -195,20 +199,12 @@ SelvoXConfigForm {
             config.onActivated()
         }
     }
-    Connections { target: config.comboBox_11; function onActivated(index) { config.setType(1, 1, index) } }
-    Connections { target: config.comboBox_12; function onActivated(index) { config.setType(1, 2, index) } }
-    Connections { target: config.comboBox_13; function onActivated(index) { config.setType(1, 3, index) } }
-    Connections { target: config.comboBox_14; function onActivated(index) { config.setType(1, 4, index) } }
-    Connections { target: config.comboBox_15; function onActivated(index) { config.setType(1, 5, index) } }
-    Connections { target: config.comboBox_16; function onActivated(index) { config.setType(1, 6, index) } }
-    Connections { target: config.comboBox_17; function onActivated(index) { config.setType(1, 7, index) } }
-    Connections { target: config.comboBox_18; function onActivated(index) { config.setType(1, 8, index) } }
-    Connections { target: config.comboBox_21; function onActivated(index) { config.setType(2, 1, index) } }
-    Connections { target: config.comboBox_22; function onActivated(index) { config.setType(2, 2, index) } }
-    Connections { target: config.comboBox_23; function onActivated(index) { config.setType(2, 3, index) } }
-    Connections { target: config.comboBox_24; function onActivated(index) { config.setType(2, 4, index) } }
-    Connections { target: config.comboBox_25; function onActivated(index) { config.setType(2, 5, index) } }
-    Connections { target: config.comboBox_26; function onActivated(index) { config.setType(2, 6, index) } }
-    Connections { target: config.comboBox_27; function onActivated(index) { config.setType(2, 7, index) } }
-    Connections { target: config.comboBox_28; function onActivated(index) { config.setType(2, 8, index) } }
+    Instantiator {
+        model: config.typeBoxes.length
+        delegate: Connections {
+            required property int index
+            target: config.typeBoxes[index]
+            function onActivated(choice) { config.setType(Math.floor(index / 8) + 1, index % 8 + 1, choice) }
+        }
+    }
 }

@@ -12,17 +12,7 @@ import "Components"
 ConfigForm {
     id: page
 
-    property var connection
-    // The opener's device parameters: a network controller logs in with their uid.
-    property var parameters
     property bool readDone: false
-    // The rest of what the opener hands every device page; unused here.
-    property var settings
-    property var binfile
-    property var resetEEPROM
-    property var needPairing
-    property var lock
-    property var configFilePath
     property string currentUrl: "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/Config.qml"
     property string previosCaption: qsTr("<<< Назад")
     property bool previosVisible: true
@@ -34,17 +24,14 @@ ConfigForm {
     property alias waitTimer: timer
     property var schemaModel: JSL_CFG.getListModel(page)
     property ListModel listModel: ListModel {}
-    readonly property var hooks: ({ "updateData": function() { page.updateData() } })
+    // What this page puts into the library's hook slots.
+    readonly property var hooks: ({ "updateData": function() { page.updateData() }, "waitTimer": timer })
 
     function onActivated(direction) {
         if (!direction)
             return
         readDone = false
-        if (JSL_CFG.SPMNG)
-            JSL_CFG.SPMNG.abortSearch()
-        console.log("CFG")
-        JSL.initDataSource({ "vars": JSL_CFG.vars, "connection": connection, "parameters": parameters })
-        JSL.readFromDevice(["Config"])
+        JSL_CFG.readConfig(JSL, connection, parameters)
         timer.watch()
     }
 
@@ -112,21 +99,8 @@ ConfigForm {
     listView.delegate: parameterRow
     defaultButton.onClicked: setDefaultValue(listModel)
 
-    Component.onCompleted: {
-        // Nothing of a page set left before may run on these variables.
-        JSL.clearHooks()
-        JSL_CFG.SPMNG = JSL.SPMNG
-        JSL_CFG.DATA = JSL.DATA
-        JSL_CFG.ui = JSL.ui
-        JSL.updateData = hooks.updateData
-        JSL.waitTimer = timer
-    }
-    Component.onDestruction: {
-        if (JSL.updateData === hooks.updateData)
-            JSL.updateData = null
-        if (JSL.waitTimer === timer)
-            JSL.waitTimer = null
-    }
+    Component.onCompleted: JSL_CFG.enter(JSL, hooks)
+    Component.onDestruction: JSL_CFG.leave(JSL, hooks)
 
     ExchangeTimer {
         id: timer

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtQuick.Layouts
 import "qrc:/Components"
+import "Components"
 
-Page {
+EntryPage {
     id: form
 
     property alias comboBoxSchema: comboBoxSchema

@@ -19,7 +19,8 @@ WizardPage {
     }
     readonly property var schema: JSL_CFG.schemes[schemaIndex]
     property alias waitTimer: timer
-    readonly property var hooks: ({ "updateData": function() {} })
+    // What this page puts into the library's hook slots.
+    readonly property var hooks: ({ "updateData": function() {}, "waitTimer": timer })
 
     function onActivated() {
         wizard.setStep("final")
@@ -35,19 +36,9 @@ WizardPage {
     currentUrl: "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/ConfigWizardFinal.qml"
     forwardParams: undefined
 
-    Component.onCompleted: {
-        JSL_CFG.SPMNG = JSL.SPMNG
-        JSL_CFG.DATA = JSL.DATA
-        JSL_CFG.ui = JSL.ui
-        JSL.updateData = hooks.updateData
-        JSL.waitTimer = timer
-    }
-    Component.onDestruction: {
-        if (JSL.updateData === hooks.updateData)
-            JSL.updateData = null
-        if (JSL.waitTimer === timer)
-            JSL.waitTimer = null
-    }
+    // A later page of the same wizard: its start page has already cleared the hooks.
+    Component.onCompleted: JSL_CFG.install(JSL, hooks)
+    Component.onDestruction: JSL_CFG.leave(JSL, hooks)
 
     // After the write the wizard is over: back to the first page of the program.
     ExchangeTimer {

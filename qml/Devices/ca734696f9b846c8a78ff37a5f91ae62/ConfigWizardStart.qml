@@ -11,19 +11,10 @@ import "Components"
 WizardPage {
     id: page
 
-    // The opener's device parameters: a network controller logs in with their uid.
-    property var parameters
     property bool readDone: false
-    // The rest of what the opener hands every device page; unused here.
-    property var settings
-    property var binfile
-    property var resetEEPROM
-    property var needPairing
-    property var lock
-    property var configFilePath
     property alias waitTimer: timer
-    // The functions this page puts into the library's hook slots.
-    readonly property var hooks: ({ "updateData": function() { page.updateData() } })
+    // What this page puts into the library's hook slots.
+    readonly property var hooks: ({ "updateData": function() { page.updateData() }, "waitTimer": timer })
 
     function updateData() {
         readDone = true
@@ -34,10 +25,7 @@ WizardPage {
         if (!direction)
             return
         readDone = false
-        if (JSL_CFG.SPMNG)
-            JSL_CFG.SPMNG.abortSearch()
-        JSL.initDataSource({ "vars": JSL_CFG.vars, "connection": connection, "parameters": parameters })
-        JSL.readFromDevice(["Config"])
+        JSL_CFG.readConfig(JSL, connection, parameters)
         timer.watch()
     }
 
@@ -50,20 +38,9 @@ WizardPage {
     Component.onCompleted: {
         // The opener's forwardUrl has replaced this page's own target.
         forwardUrl = "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/ConfigWizardAddHeater.qml"
-        // Nothing of a page set left before may run on this wizard's variables.
-        JSL.clearHooks()
-        JSL_CFG.SPMNG = JSL.SPMNG
-        JSL_CFG.DATA = JSL.DATA
-        JSL_CFG.ui = JSL.ui
-        JSL.updateData = hooks.updateData
-        JSL.waitTimer = timer
+        JSL_CFG.enter(JSL, hooks)
     }
-    Component.onDestruction: {
-        if (JSL.updateData === hooks.updateData)
-            JSL.updateData = null
-        if (JSL.waitTimer === timer)
-            JSL.waitTimer = null
-    }
+    Component.onDestruction: JSL_CFG.leave(JSL, hooks)
 
     Component {
         id: wizardData

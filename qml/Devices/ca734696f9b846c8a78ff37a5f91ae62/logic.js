@@ -8,6 +8,39 @@ var SPMNG = null
 var DATA = null
 var ui = null
 
+// Takes the page library `jsl`'s managers and puts a page's hooks into its slots:
+// `hooks` maps slot names to what the page puts there.
+function install(jsl, hooks) {
+    SPMNG = jsl.SPMNG
+    DATA = jsl.DATA
+    ui = jsl.ui
+    for (var slot in hooks)
+        jsl[slot] = hooks[slot]
+}
+
+// The entry of a page that reads the controller (the wizard's start, the list): nothing
+// of a page set left before may run on these variables.
+function enter(jsl, hooks) {
+    jsl.clearHooks()
+    install(jsl, hooks)
+}
+
+// Empties the slots that still hold the page's hooks; a page set entered since keeps its own.
+function leave(jsl, hooks) {
+    for (var slot in hooks) {
+        if (jsl[slot] === hooks[slot])
+            jsl[slot] = null
+    }
+}
+
+// Reads the configuration group behind the page library's wait page.
+function readConfig(jsl, connection, parameters) {
+    if (SPMNG)
+        SPMNG.abortSearch()
+    jsl.initDataSource({ "vars": vars, "connection": connection, "parameters": parameters })
+    jsl.readFromDevice(["Config"])
+}
+
 function variable(name, register, type, value, description, decimal) {
     var record = {
         "name": name,

@@ -3,12 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // What every wizard page shares: the navigation captions, the parameters handed on
-// from page to page, and a scrolling column that begins with the schema drawing.
-Page {
+// from page to page, and a scrolling column that begins with the schema drawing. The
+// loader opens the first of them.
+EntryPage {
     id: page
 
-    // The found device's connection, and the wizard state the start page made.
-    property var connection
+    // The wizard state the start page made.
     property var wizard
     property string currentUrl
     property string previosCaption: qsTr("<<< Назад")
