@@ -2,6 +2,7 @@
 
 #include "device.h"
 #include "pageproperties.h"
+#include "scriptsandbox.h"
 #include "vcloudmember.h"
 
 #include <QQmlEngine>
@@ -52,4 +53,13 @@ void registerPageProperties()
                                                      return new PageProperties(engine);
                                                  });
     }
+}
+
+void registerProgramTypes()
+{
+    registerOrvixPlaceholders();
+    registerCloudDevice();
+    registerBrantelSingletons();
+    registerPageProperties();
+    registerScriptSandbox();
 }

@@ -13,3 +13,8 @@ void registerBrantelSingletons();
 // The singleton PageProperties of module Quorvel 1.0, which the page moves of the main
 // window and the page library consult.
 void registerPageProperties();
+
+// Every QML type and singleton of the program's own that its pages import, as start-up
+// registers them: the placeholders, CloudDevice, the Brantel singletons, PageProperties and
+// the DUI screens' script sandbox.
+void registerProgramTypes();

@@ -13,7 +13,6 @@
 #include "qmlregistration.h"
 #include "retranslation.h"
 #include "qmodbusresponse.h"
-#include "scriptsandbox.h"
 #include "serialportmng.h"
 #include "singleapplication.h"
 #include "tcpportmng.h"
@@ -85,12 +84,8 @@ int quorvelMain(int argc, char *argv[])
         writeLog(appLog, QStringLiteral("Старт программы"), 0);
 
         engine.addImportPath(QStringLiteral("qrc:/vcontrol"));
-        registerOrvixPlaceholders();
         context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString()));
-        registerCloudDevice();
-        registerBrantelSingletons();
-        registerPageProperties();
-        registerScriptSandbox();
+        registerProgramTypes();
         ExternalUrlFilter::install();
         context->setContextProperty(QStringLiteral("CUSTOMIZATION"), customization);
 

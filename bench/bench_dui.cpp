@@ -15,11 +15,9 @@
 #include "datasource.h"
 #include "device.h"
 #include "qmlregistration.h"
-#include "scriptsandbox.h"
 #include "variable.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -125,11 +123,10 @@ Run runOnce(QQuickWindow *window, const Bench::FrameCounter &frames, DataSource 
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::useOffscreen();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 7;
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    Bench::quiet();
 
     QFile file(QStringLiteral(BENCH_DUI_DIR "/screen200.json"));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -141,11 +138,7 @@ int main(int argc, char *argv[])
     const int records = topLevelRecords(bytes);
 
     QQuickStyle::setStyle(QStringLiteral("Universal"));
-    registerOrvixPlaceholders();
-    registerCloudDevice();
-    registerBrantelSingletons();
-    registerPageProperties();
-    registerScriptSandbox();
+    registerProgramTypes();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/vcontrol"));
@@ -157,8 +150,7 @@ int main(int argc, char *argv[])
     engine.newQObject(device);
     device->setDataSource(data);
     engine.load(QUrl::fromLocalFile(QStringLiteral(BENCH_DUI_DIR "/DuiBench.qml")));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr
-                                                  : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QQuickWindow *window = Bench::loadedWindow(engine);
     if (!window)
         return 1;
     Bench::FrameCounter frames(window);

@@ -19,11 +19,9 @@
 #include "personalization.h"
 #include "qmlfileio.h"
 #include "qmlregistration.h"
-#include "scriptsandbox.h"
 #include "registerrecorder.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -77,13 +75,11 @@ Run runOnce(QObject *driver, const Bench::FrameCounter &frames, int index)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::useOffscreen();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    // The pages' and the data link's chatter would bury the table.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    Bench::quiet();
 
     // A settings store of the benchmark's own, never the user's.
     QStandardPaths::setTestModeEnabled(true);
@@ -93,11 +89,7 @@ int main(int argc, char *argv[])
     QSettings().clear();
 
     QQuickStyle::setStyle(QStringLiteral("Universal"));
-    registerOrvixPlaceholders();
-    registerCloudDevice();
-    registerBrantelSingletons();
-    registerPageProperties();
-    registerScriptSandbox();
+    registerProgramTypes();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/vcontrol"));
@@ -122,8 +114,7 @@ int main(int argc, char *argv[])
     context->setContextProperty(QStringLiteral("CUSTOMIZATION"), new Customization(&engine));
 
     engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr
-                                                  : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QQuickWindow *window = Bench::loadedWindow(engine);
     if (!window)
         return 1;
     Bench::FrameCounter frames(window);

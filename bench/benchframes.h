@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QList>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -73,6 +75,26 @@ inline void settle(const FrameCounter &counter, int quietMs = 100, int timeoutMs
             quiet.restart();
         }
     }
+}
+
+// Before the application: offscreen unless the caller names a platform.
+inline void useOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The pages' and the data link's chatter would bury the figures.
+inline void quiet()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+}
+
+// The window the engine loaded, or null when the load failed.
+inline QQuickWindow *loadedWindow(const QQmlApplicationEngine &engine)
+{
+    const QList<QObject *> roots = engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
 }
 
 inline double median(QList<double> values)

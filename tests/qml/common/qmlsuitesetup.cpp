@@ -13,7 +13,6 @@
 #include "qmlfileio.h"
 #include "qmlregistration.h"
 #include "retranslation.h"
-#include "scriptsandbox.h"
 #include "serialportmng.h"
 #include "tcpportmng.h"
 
@@ -88,11 +87,7 @@ void QmlSuiteSetup::applicationAvailable()
 {
     QLocale::setDefault(QLocale::c());
     QQuickStyle::setStyle(QStringLiteral("Universal"));
-    registerOrvixPlaceholders();
-    registerCloudDevice();
-    registerBrantelSingletons();
-    registerPageProperties();
-    registerScriptSandbox();
+    registerProgramTypes();
     ExternalUrlFilter::install();
 }
 
