@@ -440,6 +440,10 @@
         <source>Найденный контроллер не является контроллером %1.</source>
         <translation>The controller found is not a %1 controller.</translation>
     </message>
+    <message>
+        <source>Ответ контроллера на запрос идентификации повреждён.</source>
+        <translation>The controller's answer to the identification request is damaged.</translation>
+    </message>
 </context>
 <context>
     <name>SerialPortMng</name>
