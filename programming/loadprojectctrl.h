@@ -118,4 +118,6 @@ private:
     QDeadlineTimer m_deviceFileDeadline { QDeadlineTimer::Forever };
     QByteArray m_deviceFileText;
     bool m_deviceFileCached = false;
+    // Why "res/ui.json" could not be read, while the root file is tried.
+    QString m_firstReadError;
 };
