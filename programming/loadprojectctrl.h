@@ -54,6 +54,8 @@ private:
     void reportMessage(const QString &text);
     void reportEnd(const QVariant &value);
     void reportError(const QVariantMap &error);
+    // Closes the client and the configuration's links, so that their ports are free.
+    void releaseLinks();
 
     void onStateChanged(int state);
     bool needsLogin() const;

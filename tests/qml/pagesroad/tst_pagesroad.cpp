@@ -17,6 +17,8 @@
 #include "vdownloader.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -60,6 +62,14 @@ protected:
                               { QStringLiteral("version"), 2 }, { QStringLiteral("build"), 10 },
                               { QStringLiteral("uid"), QStringLiteral("00112233445566778899aabbccddeeff") } });
             device->setBlock(0, QByteArray::fromHex("000c"));
+            // Its DUI description, packed as controllers keep it, and the registers it reads.
+            QFile description(QStringLiteral(DUI_FIXTURES_DIR "/readatonce.json"));
+            if (description.open(QIODevice::ReadOnly)) {
+                const QByteArray packed = qCompress(description.readAll());
+                device->setFile(QStringLiteral("res/ui.json"), packed);
+                device->setFile(QStringLiteral("res/ui.json.hmd5"), QCryptographicHash::hash(packed, QCryptographicHash::Md5));
+            }
+            device->setTable(QStringLiteral("holding"), 20, { 4660, 22 });
             port = device->ptyPath();
             qputenv("QUORVEL_EXTRA_SERIAL_PORTS", port.toUtf8());
         }
