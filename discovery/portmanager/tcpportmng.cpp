@@ -18,7 +18,6 @@
 
 namespace {
 constexpr int ModbusTcpPort = 502;
-constexpr int ClockTimeout = 5000;
 constexpr int ClockRetries = 3;
 
 QString urlFileName(const QNetworkReply *reply)
@@ -36,7 +35,7 @@ TCPPortMng::TCPPortMng(QObject *parent)
     : DeviceFinder(parent), m_network(new QNetworkAccessManager(this)),
       m_clock([] { return QDateTime::currentDateTime(); })
 {
-    // Requests end by an answer, a network error or abortHTTP; no transfer time-out.
+    // Each request is bounded by limitTime, whose texts say why it ended.
     m_network->setTransferTimeout(0);
     // A redirect is never the device's document: it is reported, not followed.
     m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -171,6 +170,7 @@ QNetworkReply *TCPPortMng::get(const QString &address, const QString &path)
                                           + (url.hasQuery() ? QStringLiteral(" (query hidden)") : QString());
     QNetworkReply *reply = m_network->get(DeviceHttp::request(url, true));
     DeviceHttp::limitAnswer(reply);
+    DeviceHttp::limitTime(reply, m_limits.requestIdleMs, m_limits.requestTotalMs);
     connect(this, &TCPPortMng::abortHTTP, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::errorOccurred, this, &TCPPortMng::replyError);
     return reply;
@@ -275,7 +275,7 @@ void TCPPortMng::setCurrentTime(QString ipAddress)
     auto *clock = new QModbusTcpClient(this);
     clock->setConnectionParameter(QModbusDevice::NetworkPortParameter, ModbusTcpPort);
     clock->setConnectionParameter(QModbusDevice::NetworkAddressParameter, ipAddress);
-    clock->setTimeout(ClockTimeout);
+    clock->setTimeout(m_limits.clockTimeoutMs);
     clock->setNumberOfRetries(ClockRetries);
 
     auto previous = std::make_shared<QModbusDevice::State>(QModbusDevice::UnconnectedState);
@@ -356,6 +356,7 @@ void TCPPortMng::upload(QString masterPass, QString uid, QString address, QStrin
     request.setHeader(QNetworkRequest::ContentTypeHeader, DeviceHttp::uploadContentType());
     QNetworkReply *reply = m_network->post(request, body);
     DeviceHttp::limitAnswer(reply);
+    DeviceHttp::limitTime(reply, m_limits.uploadIdleMs, m_limits.uploadTotalMs);
     connect(this, &TCPPortMng::abortHTTP, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::uploadProgress, this, [this, uid](qint64 sent, qint64 total) {
         if (total > 0)

@@ -474,6 +474,14 @@
         <source>Устройство ответило на запрос %1 файлом &quot;%2&quot;</source>
         <translation>The device answered the request %1 with the file &quot;%2&quot;</translation>
     </message>
+    <message>
+        <source>Устройство не отвечает %1 с</source>
+        <translation>The device has not answered for %1 s</translation>
+    </message>
+    <message>
+        <source>Устройство не передало ответ за %1 с</source>
+        <translation>The device did not deliver its answer within %1 s</translation>
+    </message>
 </context>
 <context>
     <name>TCPPortMng</name>

@@ -83,6 +83,13 @@ protected:
         auto *tcp = new TCPPortMng(engine);
         // One peer on a veth pair answers at once.
         tcp->setSearchTimeout(1500);
+        // A device that stays silent or trickles is given up within seconds.
+        TCPPortMng::TimeLimits limits;
+        limits.requestIdleMs = 2000;
+        limits.requestTotalMs = 4000;
+        limits.uploadIdleMs = 3000;
+        limits.uploadTotalMs = 10000;
+        tcp->setTimeLimits(limits);
         context->setContextProperty(QStringLiteral("TCPMNG"), tcp);
         context->setContextProperty(QStringLiteral("NETDEV"), new NetDevicePeer(engine));
         context->setContextProperty(QStringLiteral("netnsMissing"),
