@@ -25,6 +25,15 @@ QString urlFileName(const QNetworkReply *reply)
     return reply->url().fileName();
 }
 
+// Puts a key back as it was before a write that could not be stored.
+void restore(QSettings &settings, const QString &key, const QVariant &old)
+{
+    if (old.isValid())
+        settings.setValue(key, old);
+    else
+        settings.remove(key);
+}
+
 void appendWord(QByteArray &data, int value)
 {
     data.append(char((value >> 8) & 0xFF)).append(char(value & 0xFF));
@@ -224,10 +233,24 @@ void TCPPortMng::pairingReplied(QNetworkReply *reply, const QString &password, c
 
     QSettings settings;
     settings.beginGroup(QStringLiteral("Authorization"));
+    const QVariant oldToken = settings.value(uid + QLatin1Char('t'));
+    const QVariant oldPassword = settings.value(uid + QLatin1Char('m'));
     settings.setValue(uid + QLatin1Char('t'), transportPassword);
     settings.setValue(uid + QLatin1Char('m'), password);
     settings.endGroup();
     settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        // Not kept for this run either: what the program holds is what it finds after a restart.
+        qCWarning(lcDiscovery).noquote() << "Pairing not stored:" << settings.fileName() << settings.status();
+        settings.beginGroup(QStringLiteral("Authorization"));
+        restore(settings, uid + QLatin1Char('t'), oldToken);
+        restore(settings, uid + QLatin1Char('m'), oldPassword);
+        settings.endGroup();
+        settings.sync();
+        Q_EMIT errorPairing(tr("Не удалось сохранить сопряжение в настройках программы (%1).")
+                                    .arg(QDir::toNativeSeparators(settings.fileName())));
+        return;
+    }
     Q_EMIT successPairing();
 }
 

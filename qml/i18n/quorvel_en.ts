@@ -498,6 +498,10 @@
         <translation>Check that the password is entered correctly.</translation>
     </message>
     <message>
+        <source>Не удалось сохранить сопряжение в настройках программы (%1).</source>
+        <translation>Cannot store the pairing in the program's settings (%1).</translation>
+    </message>
+    <message>
         <source>Пароль не может быть отображен на экране устройства, так как имеет большую длину или установлен запрет отображения в настройках.</source>
         <translation>The password cannot be shown on the device screen: it is too long, or showing it is forbidden in the settings.</translation>
     </message>

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void requestsEndInBoundedTime_data();
     void requestsEndInBoundedTime();
     void setCurrentTimeSilentDevice();
+    void pairingNotStored();
 
 private:
     bool needNetwork();
@@ -882,6 +884,40 @@ void tst_TCPPortMng::setCurrentTimeSilentDevice()
     const QJsonArray requests = device.command({ { QStringLiteral("cmd"), QStringLiteral("requests") } })
                                     .value(QLatin1String("requests")).toArray();
     QCOMPARE(requests.size(), 4);
+}
+
+// A settings store that cannot be written (its folder is a file: root writes through any
+// mode bits) keeps no pairing, and says so instead of reporting success.
+void tst_TCPPortMng::pairingNotStored()
+{
+    NEED_NETWORK();
+    NetDevicePeer device;
+    QVERIFY(device.start(serve(deviceA, { QStringLiteral("--no-udp"), QStringLiteral("--no-modbus") })));
+    QTemporaryDir blocked;
+    QVERIFY(blocked.isValid());
+    QFile wall(blocked.filePath(QStringLiteral("wall")));
+    QVERIFY(wall.open(QIODevice::WriteOnly));
+    wall.close();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, wall.fileName() + QStringLiteral("/config"));
+    auto restorePath = qScopeGuard([this] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    });
+
+    TCPPortMng mng;
+    QSignalSpy success(&mng, &TCPPortMng::successPairing);
+    QSignalSpy failure(&mng, &TCPPortMng::errorPairing);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Pairing not stored: ")));
+    mng.pairing(deviceA, webPassword, uid);
+    QTRY_COMPARE(success.count() + failure.count(), 1);
+    QCOMPARE(success.count(), 0);
+    const QString text = failure.first().first().toString();
+    QVERIFY2(text.startsWith(QStringLiteral("Не удалось сохранить сопряжение в настройках программы (")), qPrintable(text));
+    QVERIFY2(text.contains(wall.fileName()), qPrintable(text));
+    // Not even for this run: what the program holds is what a restart would find.
+    QSettings settings;
+    QVERIFY(!settings.contains(QStringLiteral("Authorization/%1t").arg(uid)));
+    QVERIFY(!settings.contains(QStringLiteral("Authorization/%1m").arg(uid)));
+    QVERIFY(!failure.wait(200));
 }
 
 QUORVEL_NETNS_TEST_MAIN(tst_TCPPortMng)

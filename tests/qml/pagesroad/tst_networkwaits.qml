@@ -14,6 +14,7 @@ RoadCase {
 
     function afterTest() {
         NETDEV.stop()
+        SETTINGSWALL.lower()
     }
 
     function startDevice(more) {
@@ -24,7 +25,7 @@ RoadCase {
     }
 
     // The pairing page as the search list opens it, the password typed and sent.
-    function sendPairing() {
+    function sendPairing(unwritableSettings) {
         openMain()
         forward()
         waitForPage("qrc:/ConfigDevSearch.qml")
@@ -37,6 +38,9 @@ RoadCase {
         var pairing = waitForPage("Pairing")
         pairing.password = "secret12"
         forward()
+        // The request goes out a second after the page opens.
+        if (unwritableSettings)
+            SETTINGSWALL.raise()
         var progress = waitForPage("PairingTCPDevice")
         tryVerify(function () { return NETDEV.eventArray("http").some(function (e) {
             return e.path.indexOf("/data.json?token=") === 0 }) }, 5000, "the pairing request is sent")
@@ -81,6 +85,19 @@ RoadCase {
         wait(100)
         verify(stack.currentItem === settings)
         verify(String(stack.currentItem).indexOf("ErrorMsg") !== 0)
+    }
+
+    // A pairing the settings store refuses is no success: it would be gone after a restart.
+    function test_pairing_not_stored() {
+        startDevice([])
+        var progress = sendPairing(true)
+        tryVerify(function () { return !progress.busyIndicator }, 10000)
+        verify(progress.message.indexOf("Ошибка сопряжения.Не удалось сохранить сопряжение в настройках программы (") === 0,
+               progress.message)
+        verify(!control("forwardButton").visible)
+        verify(control("backButton").visible)
+        SETTINGSWALL.lower()
+        compare(window.isPairing({ uid: uid }, undefined), 0, "not paired")
     }
 
     // The firmware page against a device that takes the image and never answers.

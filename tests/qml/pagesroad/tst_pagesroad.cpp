@@ -24,7 +24,10 @@
 #include <QQmlEngine>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtQuickTest>
+
+#include <memory>
 
 // The download deadline, shortened for a test and given back.
 class DownloadLimits : public QObject
@@ -33,6 +36,34 @@ class DownloadLimits : public QObject
 public:
     using QObject::QObject;
     Q_INVOKABLE void setDeadline(int ms) { VDownloader::setDeadline(ms); }
+};
+
+// Makes the settings store unwritable and lets it be again: its folder becomes a file, which
+// stops root too, as no mode bits do.
+class SettingsWall : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void raise()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QFile wall(m_dir->filePath(QStringLiteral("wall")));
+        if (!wall.open(QIODevice::WriteOnly))
+            qWarning() << "no wall:" << wall.errorString();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, wall.fileName() + QStringLiteral("/config"));
+    }
+    Q_INVOKABLE void lower()
+    {
+        if (!m_dir)
+            return;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        m_dir.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 // Every service real; the serial port manager is offered the simulated device's pty
@@ -104,6 +135,7 @@ protected:
         // A network store of project files that trickles, floods or answers honestly.
         context->setContextProperty(QStringLiteral("HTTPPEER"), new HttpPeer(engine));
         context->setContextProperty(QStringLiteral("DOWNLOADS"), new DownloadLimits(engine));
+        context->setContextProperty(QStringLiteral("SETTINGSWALL"), new SettingsWall(engine));
     }
 };
 
