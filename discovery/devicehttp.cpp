@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QVariant>
 
 #include <cmath>
@@ -16,7 +17,8 @@
 namespace DeviceHttp {
 
 namespace {
-constexpr char OversizeProperty[] = "quorvelOversize";
+// Why the program aborted a reply itself: its text stands in for the bare abort.
+constexpr char StopReasonProperty[] = "quorvelStopReason";
 constexpr char AnswerName[] = "quorvelAnswer";
 // Bytes the network thread may hand over before the answer so far has been taken.
 constexpr qint64 ReadAhead = 64 * 1024;
@@ -56,7 +58,7 @@ void limitAnswer(QNetworkReply *reply, qint64 maxBytes)
     auto *buffer = new AnswerBuffer(reply);
     reply->setReadBufferSize(ReadAhead);
     auto check = [reply, buffer, maxBytes] {
-        if (!reply->isRunning() || reply->property(OversizeProperty).isValid())
+        if (!reply->isRunning() || reply->property(StopReasonProperty).isValid())
             return;
         if (reply->isOpen())
             buffer->data += reply->readAll();
@@ -67,12 +69,46 @@ void limitAnswer(QNetworkReply *reply, qint64 maxBytes)
                                      .arg(maxBytes / 1024);
         qCWarning(lcDiscovery).noquote() << text + QStringLiteral(": ")
                         + reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
-        reply->setProperty(OversizeProperty, text);
+        reply->setProperty(StopReasonProperty, text);
         buffer->data.clear();
         reply->abort();
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, buffer, check);
     QObject::connect(reply, &QNetworkReply::readyRead, buffer, check);
+}
+
+void limitTime(QNetworkReply *reply, int idleMs, int totalMs)
+{
+    auto stop = [reply](const QString &text) {
+        if (!reply->isRunning() || reply->property(StopReasonProperty).isValid())
+            return;
+        qCWarning(lcDiscovery).noquote() << text + QStringLiteral(": ")
+                        + reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        reply->setProperty(StopReasonProperty, text);
+        reply->abort();
+    };
+    const auto seconds = [](int ms) { return (ms + 999) / 1000; };
+    if (idleMs > 0) {
+        auto *idle = new QTimer(reply);
+        idle->setSingleShot(true);
+        const QString text = QCoreApplication::translate("DeviceHttp", "Устройство не отвечает %1 с").arg(seconds(idleMs));
+        QObject::connect(idle, &QTimer::timeout, reply, [stop, text] { stop(text); });
+        auto moved = [idle] { idle->start(); };
+        QObject::connect(reply, &QNetworkReply::uploadProgress, idle, moved);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, idle, moved);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, moved);
+        QObject::connect(reply, &QNetworkReply::finished, idle, &QTimer::stop);
+        idle->start(idleMs);
+    }
+    if (totalMs > 0) {
+        auto *total = new QTimer(reply);
+        total->setSingleShot(true);
+        const QString text = QCoreApplication::translate("DeviceHttp", "Устройство не передало ответ за %1 с")
+                                     .arg(seconds(totalMs));
+        QObject::connect(total, &QTimer::timeout, reply, [stop, text] { stop(text); });
+        QObject::connect(reply, &QNetworkReply::finished, total, &QTimer::stop);
+        total->start(totalMs);
+    }
 }
 
 QByteArray answer(QNetworkReply *reply)
@@ -87,8 +123,8 @@ QByteArray answer(QNetworkReply *reply)
 
 QString errorText(const QNetworkReply *reply)
 {
-    const QVariant oversize = reply->property(OversizeProperty);
-    return oversize.isValid() ? oversize.toString() : reply->errorString();
+    const QVariant stopped = reply->property(StopReasonProperty);
+    return stopped.isValid() ? stopped.toString() : reply->errorString();
 }
 
 QString unexpectedAnswer(const QNetworkReply *reply, const QString &fileName)

@@ -34,9 +34,13 @@ QNetworkRequest request(const QUrl &url, bool withUserAgent);
 // announced or found to be longer than maxBytes; errorText then says so instead of the
 // bare abort.
 void limitAnswer(QNetworkReply *reply, qint64 maxBytes = MaxAnswerBytes);
+// Aborts the reply once it has moved no byte either way for idleMs, or once totalMs have
+// passed (0 leaves that bound out); errorText then says which. A device that accepts the
+// connection and stays silent, or trickles its answer, cannot hold the request for ever.
+void limitTime(QNetworkReply *reply, int idleMs, int totalMs);
 // The whole answer of a finished reply, limited or not.
 QByteArray answer(QNetworkReply *reply);
-// The reply's error text, or why limitAnswer aborted it.
+// The reply's error text, or why limitAnswer or limitTime aborted it.
 QString errorText(const QNetworkReply *reply);
 // Why an answer without a network error is not the document asked for: a redirect
 // (never followed) or another file; empty when it is the document.

@@ -144,9 +144,24 @@ void LoadProjectCtrl::reportMessage(const QString &text)
         Q_EMIT loader->onMessage(text, m_uid);
 }
 
+void LoadProjectCtrl::releaseLinks()
+{
+    // What hears the end opens the same port next (the screen's first read, say), and a
+    // serial port is opened by one client at a time: it is let go before the end is told,
+    // not when this object is deleted later.
+    const auto sources = findChildren<DataSource *>(Qt::FindDirectChildrenOnly);
+    for (DataSource *source : sources)
+        source->syncStop();
+    if (m_client) {
+        m_client->disconnect(this);
+        m_client->disconnectDevice();
+    }
+}
+
 void LoadProjectCtrl::reportEnd(const QVariant &value)
 {
     m_programmed = false;
+    releaseLinks();
     if (LoadProject *loader = service(); loader && !m_stopped)
         Q_EMIT loader->onEndLoad(QVariant(value.toString()), m_uid);
     deleteLater();
@@ -154,6 +169,7 @@ void LoadProjectCtrl::reportEnd(const QVariant &value)
 
 void LoadProjectCtrl::reportError(const QVariantMap &error)
 {
+    releaseLinks();
     if (LoadProject *loader = service(); loader && !m_stopped)
         Q_EMIT loader->onError(error, m_uid);
     deleteLater();

@@ -54,6 +54,8 @@ private:
     void reportMessage(const QString &text);
     void reportEnd(const QVariant &value);
     void reportError(const QVariantMap &error);
+    // Closes the client and the configuration's links, so that their ports are free.
+    void releaseLinks();
 
     void onStateChanged(int state);
     bool needsLogin() const;
@@ -118,4 +120,6 @@ private:
     QDeadlineTimer m_deviceFileDeadline { QDeadlineTimer::Forever };
     QByteArray m_deviceFileText;
     bool m_deviceFileCached = false;
+    // Why "res/ui.json" could not be read, while the root file is tried.
+    QString m_firstReadError;
 };

@@ -94,6 +94,7 @@ void LoadProjectCtrl::writeCachedFile(const QByteArray &content, const QByteArra
 void LoadProjectCtrl::readDeviceDescription()
 {
     m_deviceFileDeadline = QDeadlineTimer(g_deviceFileDeadlineMs);
+    m_firstReadError.clear();
     readDeviceFile(QStringLiteral("res/ui.json"));
 }
 
@@ -127,10 +128,15 @@ void LoadProjectCtrl::readDeviceFile(const QString &name)
         // Only a file the device does not have sends the read to the root file; a file
         // that broke a limit would do the same there.
         if (name.startsWith(QLatin1String("res")) && !error.isEmpty() && !read->stoppedByLimit()) {
+            m_firstReadError = error;
             readDeviceFile(name.mid(3));
             future->deleteLater();
             return;
         }
+        // The root file is only where older controllers keep it: when the device has none,
+        // what stopped the first read (a time-out, a broken answer) is what went wrong.
+        if (!error.isEmpty() && !m_firstReadError.isEmpty() && read->errorCode() == QModbusDevice::ProtocolError)
+            error = m_firstReadError;
         const bool fromDevice = error.isEmpty() && !m_deviceFileCached;
         if (fromDevice) {
             const QByteArray digest = QByteArray::fromHex(future->digest().toLatin1());

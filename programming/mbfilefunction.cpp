@@ -1,6 +1,8 @@
 #include "mbfilefunction.h"
 
+#include "devicefinder.h"
 #include "qmodbusreply.h"
+#include "qmodbusrtuserialclient.h"
 
 #include <QCoreApplication>
 
@@ -30,6 +32,27 @@ void MBFileFunction::setErrorString(const QString &text)
 {
     m_errorString = text;
     qDebug() << "QMBFunction::setErrorString" << text;
+}
+
+int MBFileFunction::longestAnswerSize() const
+{
+    return -1;
+}
+
+void MBFileFunction::fitTimeoutToLine(const QModbusRequest &request)
+{
+    auto *serial = qobject_cast<QModbusRtuSerialClient *>(m_client.data());
+    const int answerData = longestAnswerSize();
+    if (!serial || answerData < 0)
+        return;
+    if (m_clientTimeout < 0)
+        m_clientTimeout = serial->timeout();
+    const int baudRate = serial->connectionParameter(QModbusDevice::SerialBaudRateParameter).toInt();
+    // Address, code, data, CRC. A block of 4 KiB takes 4.7 s at 9600 baud, longer than
+    // any answer time a client is given.
+    const int requestAdu = 2 + int(request.dataSize()) + 2;
+    const int answerAdu = 2 + answerData + 2;
+    serial->setTimeout(DeviceFinder::serialResponseTimeout(baudRate, requestAdu, answerAdu, m_clientTimeout));
 }
 
 void MBFileFunction::setDeadline(const QDeadlineTimer &deadline, const QString &text)
@@ -73,6 +96,8 @@ void MBFileFunction::finish()
     m_ended = true;
     if (m_deadlineTimer)
         m_deadlineTimer->stop();
+    if (m_clientTimeout >= 0 && m_client)
+        m_client->setTimeout(m_clientTimeout);
     Q_EMIT complete();
     if (m_autoDelete)
         deleteLater();
@@ -90,6 +115,7 @@ void MBFileFunction::sendNext()
         finish();
         return;
     }
+    fitTimeoutToLine(next);
     m_reply = m_client->sendRawRequest(next, m_serverAddress);
     if (!m_reply) {
         // No reply object means no handler would ever run: end the read here.

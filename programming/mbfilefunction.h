@@ -24,6 +24,9 @@ public:
     virtual void onFinishing();
     virtual QString errorString() const;
     virtual void setErrorString(const QString &text);
+    // Data bytes of the longest answer a request may get, for the time it takes on a
+    // serial line; -1 when the client's own time-out is enough.
+    virtual int longestAnswerSize() const;
 
     bool autoDelete() const { return m_autoDelete; }
     void setAutoDelete(bool autoDelete) { m_autoDelete = autoDelete; }
@@ -48,6 +51,9 @@ private:
     void onReplyFinished();
     void onDeadline();
     void finish();
+    // On a serial client: the client's time-out plus the wire time of the request and its
+    // longest answer; the client's own time-out comes back when the operation ends.
+    void fitTimeoutToLine(const QModbusRequest &request);
 
     bool m_autoDelete = false;
     QPointer<QModbusClient> m_client;
@@ -59,4 +65,5 @@ private:
     QString m_deadlineText;
     bool m_stoppedByLimit = false;
     bool m_ended = false;
+    int m_clientTimeout = -1;
 };

@@ -19,6 +19,12 @@ void MBFileRead::setErrorString(const QString &text)
     m_data.clear();
 }
 
+int MBFileRead::longestAnswerSize() const
+{
+    // Code, length word and handle, then a whole block.
+    return 1 + 2 + 2 + BlockLength;
+}
+
 QModbusRequest MBFileRead::request()
 {
     if (m_finished)
@@ -26,7 +32,7 @@ QModbusRequest MBFileRead::request()
     QByteArray data(9, Qt::Uninitialized);
     data[0] = char(0x11);
     qToBigEndian(quint32(m_data.size()), data.data() + 1);
-    qToBigEndian(quint16(0x1000), data.data() + 5);
+    qToBigEndian(quint16(BlockLength), data.data() + 5);
     qToBigEndian(m_handle, data.data() + 7);
     QByteArray name = m_fileName.toUtf8();
     if (m_digestFirst)

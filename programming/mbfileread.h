@@ -12,6 +12,10 @@ public:
     QModbusRequest request() override;
     bool processReply(const QByteArray &data) override;
     void setErrorString(const QString &text) override;
+    int longestAnswerSize() const override;
+
+    // Bytes asked for in every block.
+    static constexpr int BlockLength = 0x1000;
 
     QByteArray data() const { return m_data; }
     QString fileName() const { return m_fileName; }

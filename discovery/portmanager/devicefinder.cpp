@@ -10,18 +10,14 @@ const QString kConnection = QStringLiteral("connection");
 
 constexpr quint8 MakerSignature = 0xAF;
 constexpr quint8 ValidProject = 0xFF;
+// Byte count, signature, run indicator and four words up to the build; the uid follows.
+constexpr int ServerIdSize = 11;
 constexpr int ServerIdSizeWithUid = 27;
 constexpr int IdentificationBlockSize = 21;
 // Longest answers on a serial line: address, code, the data above, CRC.
 constexpr int ServerIdAnswerAdu = 2 + ServerIdSizeWithUid + 2;
 constexpr int IdentificationAnswerAdu = 2 + IdentificationBlockSize + 2;
 constexpr int BitsPerCharacter = 11;
-
-// Words past the end of a short answer read as 0.
-QByteArray padded(const QByteArray &data, int size)
-{
-    return data.size() >= size ? data : data + QByteArray(size - data.size(), '\0');
-}
 
 int bigEndianWord(const QByteArray &data, int at)
 {
@@ -131,19 +127,27 @@ void DeviceFinder::serverIdReplied(QModbusReply *reply, QModbusClient *used, qui
         return;
     }
 
-    const QByteArray raw = reply->rawResult().data();
-    const QByteArray data = padded(raw, ServerIdSizeWithUid);
-    if (quint8(data.at(1)) != MakerSignature) {
+    const QByteArray data = reply->rawResult().data();
+    if (data.size() < 2 || quint8(data.at(1)) != MakerSignature) {
         record = failure(record, QModbusDevice::UnknownError,
                          tr("Найденный контроллер не является контроллером %1.").arg(QStringLiteral("Brantel")));
         releaseClient(used);
         Q_EMIT foundDevice(record);
         return;
     }
+    if (data.size() < ServerIdSize) {
+        // Zeros in place of the missing words would pass for an old version and build.
+        qCDebug(lcDiscovery) << "server identification of" << data.size() << "bytes: damaged answer";
+        record = failure(record, QModbusDevice::UnknownError,
+                         tr("Ответ контроллера на запрос идентификации повреждён."));
+        releaseClient(used);
+        Q_EMIT foundDevice(record);
+        return;
+    }
 
     QVariantMap parameters;
-    if (raw.size() >= ServerIdSizeWithUid)
-        parameters.insert(QStringLiteral("uid"), QString::fromLatin1(raw.mid(11, 16).toHex()));
+    if (data.size() >= ServerIdSizeWithUid)
+        parameters.insert(QStringLiteral("uid"), QString::fromLatin1(data.mid(ServerIdSize, 16).toHex()));
     parameters.insert(QStringLiteral("hwType"), bigEndianWord(data, 3));
     parameters.insert(QStringLiteral("swType"), bigEndianWord(data, 5));
     parameters.insert(QStringLiteral("ver"), bigEndianWord(data, 7));

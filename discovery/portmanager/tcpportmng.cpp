@@ -18,12 +18,20 @@
 
 namespace {
 constexpr int ModbusTcpPort = 502;
-constexpr int ClockTimeout = 5000;
 constexpr int ClockRetries = 3;
 
 QString urlFileName(const QNetworkReply *reply)
 {
     return reply->url().fileName();
+}
+
+// Puts a key back as it was before a write that could not be stored.
+void restore(QSettings &settings, const QString &key, const QVariant &old)
+{
+    if (old.isValid())
+        settings.setValue(key, old);
+    else
+        settings.remove(key);
 }
 
 void appendWord(QByteArray &data, int value)
@@ -36,7 +44,7 @@ TCPPortMng::TCPPortMng(QObject *parent)
     : DeviceFinder(parent), m_network(new QNetworkAccessManager(this)),
       m_clock([] { return QDateTime::currentDateTime(); })
 {
-    // Requests end by an answer, a network error or abortHTTP; no transfer time-out.
+    // Each request is bounded by limitTime, whose texts say why it ended.
     m_network->setTransferTimeout(0);
     // A redirect is never the device's document: it is reported, not followed.
     m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -171,6 +179,7 @@ QNetworkReply *TCPPortMng::get(const QString &address, const QString &path)
                                           + (url.hasQuery() ? QStringLiteral(" (query hidden)") : QString());
     QNetworkReply *reply = m_network->get(DeviceHttp::request(url, true));
     DeviceHttp::limitAnswer(reply);
+    DeviceHttp::limitTime(reply, m_limits.requestIdleMs, m_limits.requestTotalMs);
     connect(this, &TCPPortMng::abortHTTP, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::errorOccurred, this, &TCPPortMng::replyError);
     return reply;
@@ -224,10 +233,24 @@ void TCPPortMng::pairingReplied(QNetworkReply *reply, const QString &password, c
 
     QSettings settings;
     settings.beginGroup(QStringLiteral("Authorization"));
+    const QVariant oldToken = settings.value(uid + QLatin1Char('t'));
+    const QVariant oldPassword = settings.value(uid + QLatin1Char('m'));
     settings.setValue(uid + QLatin1Char('t'), transportPassword);
     settings.setValue(uid + QLatin1Char('m'), password);
     settings.endGroup();
     settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        // Not kept for this run either: what the program holds is what it finds after a restart.
+        qCWarning(lcDiscovery).noquote() << "Pairing not stored:" << settings.fileName() << settings.status();
+        settings.beginGroup(QStringLiteral("Authorization"));
+        restore(settings, uid + QLatin1Char('t'), oldToken);
+        restore(settings, uid + QLatin1Char('m'), oldPassword);
+        settings.endGroup();
+        settings.sync();
+        Q_EMIT errorPairing(tr("Не удалось сохранить сопряжение в настройках программы (%1).")
+                                    .arg(QDir::toNativeSeparators(settings.fileName())));
+        return;
+    }
     Q_EMIT successPairing();
 }
 
@@ -275,7 +298,7 @@ void TCPPortMng::setCurrentTime(QString ipAddress)
     auto *clock = new QModbusTcpClient(this);
     clock->setConnectionParameter(QModbusDevice::NetworkPortParameter, ModbusTcpPort);
     clock->setConnectionParameter(QModbusDevice::NetworkAddressParameter, ipAddress);
-    clock->setTimeout(ClockTimeout);
+    clock->setTimeout(m_limits.clockTimeoutMs);
     clock->setNumberOfRetries(ClockRetries);
 
     auto previous = std::make_shared<QModbusDevice::State>(QModbusDevice::UnconnectedState);
@@ -356,6 +379,7 @@ void TCPPortMng::upload(QString masterPass, QString uid, QString address, QStrin
     request.setHeader(QNetworkRequest::ContentTypeHeader, DeviceHttp::uploadContentType());
     QNetworkReply *reply = m_network->post(request, body);
     DeviceHttp::limitAnswer(reply);
+    DeviceHttp::limitTime(reply, m_limits.uploadIdleMs, m_limits.uploadTotalMs);
     connect(this, &TCPPortMng::abortHTTP, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::uploadProgress, this, [this, uid](qint64 sent, qint64 total) {
         if (total > 0)

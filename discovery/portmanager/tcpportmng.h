@@ -38,9 +38,22 @@ public:
     Q_INVOKABLE QString avaliableUploads();
     Q_INVOKABLE QString getRulesForPlurals(int n, QStringList str);
 
-    // Seams for tests: the length of a search (6000 ms) and the computer's clock.
+    // How long a device may keep a request: silent (idle), or in all (total). A firmware
+    // image takes a while to send and to be written by the device before it answers.
+    struct TimeLimits
+    {
+        int requestIdleMs = 5000;
+        int requestTotalMs = 15000;
+        int uploadIdleMs = 30000;
+        int uploadTotalMs = 5 * 60 * 1000;
+        int clockTimeoutMs = 5000; // each of the clock's tries
+    };
+
+    // Seams for tests: the length of a search (6000 ms), the computer's clock and the limits.
     void setSearchTimeout(int ms) { m_searchTimeout = ms; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setTimeLimits(const TimeLimits &limits) { m_limits = limits; }
+    TimeLimits timeLimits() const { return m_limits; }
 
     // The register block that sets a device's clock to `time`.
     static QByteArray clockData(const QDateTime &time);
@@ -73,4 +86,5 @@ private:
     int m_searchTimeout = 6000;
     QNetworkAccessManager *m_network = nullptr;
     std::function<QDateTime()> m_clock;
+    TimeLimits m_limits;
 };

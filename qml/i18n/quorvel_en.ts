@@ -440,6 +440,10 @@
         <source>Найденный контроллер не является контроллером %1.</source>
         <translation>The controller found is not a %1 controller.</translation>
     </message>
+    <message>
+        <source>Ответ контроллера на запрос идентификации повреждён.</source>
+        <translation>The controller's answer to the identification request is damaged.</translation>
+    </message>
 </context>
 <context>
     <name>SerialPortMng</name>
@@ -470,6 +474,14 @@
         <source>Устройство ответило на запрос %1 файлом &quot;%2&quot;</source>
         <translation>The device answered the request %1 with the file &quot;%2&quot;</translation>
     </message>
+    <message>
+        <source>Устройство не отвечает %1 с</source>
+        <translation>The device has not answered for %1 s</translation>
+    </message>
+    <message>
+        <source>Устройство не передало ответ за %1 с</source>
+        <translation>The device did not deliver its answer within %1 s</translation>
+    </message>
 </context>
 <context>
     <name>TCPPortMng</name>
@@ -484,6 +496,10 @@
     <message>
         <source>Проверьте правильность ввода пароля.</source>
         <translation>Check that the password is entered correctly.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить сопряжение в настройках программы (%1).</source>
+        <translation>Cannot store the pairing in the program's settings (%1).</translation>
     </message>
     <message>
         <source>Пароль не может быть отображен на экране устройства, так как имеет большую длину или установлен запрет отображения в настройках.</source>

@@ -151,6 +151,21 @@ void tst_DeviceFinder::identification_data()
                              { { QStringLiteral("hex"), QStringLiteral("1119afff04b0000400030023") + QString(30, QLatin1Char('0')) } }) }
         << noUid;
 
+    // Shorter than the identification form (up to the build word): damaged, not version 2.0
+    // build 0 padded with zeros.
+    QVariantMap damagedAnswer{ { "error", 8 },
+                               { "errorDetail", QStringLiteral("Ответ контроллера на запрос идентификации повреждён.") },
+                               { "p.hwType", QVariant() }, { "p.ver", QVariant() } };
+    const auto serverIdAnswer = [](const QString &hex) {
+        return QJsonArray{ fault(QStringLiteral("pdu"), 0x11, { { QStringLiteral("hex"), hex } }) };
+    };
+    QTest::newRow("8 bytes, no build") << 0xFF << block << serverIdAnswer(QStringLiteral("1108afff04b000040200"))
+                                       << damagedAnswer;
+    QTest::newRow("9 bytes, half a build") << 0xFF << block << serverIdAnswer(QStringLiteral("1109afff04b00004020000"))
+                                           << damagedAnswer;
+    QTest::newRow("10 bytes, up to the build") << 0xFF << block
+                                               << serverIdAnswer(QStringLiteral("110aafff04b0000400030023")) << noUid;
+
     QVariantMap empty{ { "error", 8 },
                        { "errorDetail", QStringLiteral("Найденный контроллер не является контроллером Brantel.") },
                        { "p.hwType", QVariant() } };

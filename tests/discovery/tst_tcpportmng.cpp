@@ -4,6 +4,10 @@
 #include "qmodbustcpclient.h"
 #include "tcpportmng.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -90,6 +94,10 @@ private Q_SLOTS:
     void setCurrentTimeException();
     void setCurrentTimeNoConnection();
     void setCurrentTimeBadAddressReportsOnce();
+    void requestsEndInBoundedTime_data();
+    void requestsEndInBoundedTime();
+    void setCurrentTimeSilentDevice();
+    void pairingNotStored();
 
 private:
     bool needNetwork();
@@ -763,6 +771,153 @@ void tst_TCPPortMng::setCurrentTimeBadAddressReportsOnce()
     QTRY_VERIFY(mng.findChildren<QModbusTcpClient *>().isEmpty());
     QVERIFY(!errors.wait(200));
     QCOMPARE(errors.count(), 1);
+}
+
+// A device that accepts the request and stays silent, or trickles its answer a byte at a
+// time, holds no request for longer than its limits; the error names the wait.
+void tst_TCPPortMng::requestsEndInBoundedTime_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("deviceArgs");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("deviceSees");
+    QTest::addColumn<int>("limitMs");
+
+    const QString silent = QStringLiteral("Устройство не отвечает 2 с");
+    const QString trickled = QStringLiteral("Устройство не передало ответ за 4 с");
+    const QString linkError = QStringLiteral("Ошибка связи с устройством. %1.");
+    QTest::newRow("pairing, silent") << QStringLiteral("pairing") << QStringList{ QStringLiteral("--hang"), QStringLiteral("data.json") }
+                                     << linkError.arg(silent) << QStringLiteral("hang-ended") << 2000;
+    QTest::newRow("pairing, trickling") << QStringLiteral("pairing")
+                                        << QStringList{ QStringLiteral("--trickle"), QStringLiteral("data.json=100") }
+                                        << linkError.arg(trickled) << QStringLiteral("trickle-ended") << 4000;
+    QTest::newRow("settings, silent") << QStringLiteral("settings") << QStringList{ QStringLiteral("--hang"), QStringLiteral("data.json") }
+                                      << silent << QStringLiteral("hang-ended") << 2000;
+    QTest::newRow("upload, silent") << QStringLiteral("upload")
+                                    << QStringList{ QStringLiteral("--hang"), QStringLiteral("updateFirmware") } << silent
+                                    << QStringLiteral("hang-ended") << 2000;
+    QTest::newRow("upload, trickling") << QStringLiteral("upload")
+                                       << QStringList{ QStringLiteral("--trickle"), QStringLiteral("updateFirmware=100"),
+                                                       QStringLiteral("--upload-answer"), QString(100, QLatin1Char('.')) + QStringLiteral("OK") }
+                                       << trickled << QStringLiteral("trickle-ended") << 4000;
+}
+
+void tst_TCPPortMng::requestsEndInBoundedTime()
+{
+    NEED_NETWORK();
+    QFETCH(QString, operation);
+    QFETCH(QStringList, deviceArgs);
+    QFETCH(QString, error);
+    QFETCH(QString, deviceSees);
+    QFETCH(int, limitMs);
+
+    NetDevicePeer device;
+    QVERIFY(device.start(serve(deviceA, QStringList{ QStringLiteral("--no-udp"), QStringLiteral("--no-modbus") } + deviceArgs)));
+    QTemporaryFile image;
+    QVERIFY(image.open());
+    image.write("image");
+    image.close();
+    TCPPortMng mng;
+    TCPPortMng::TimeLimits limits;
+    limits.requestIdleMs = limits.uploadIdleMs = 2000;
+    limits.requestTotalMs = limits.uploadTotalMs = 4000;
+    mng.setTimeLimits(limits);
+    QSignalSpy pairingErrors(&mng, &TCPPortMng::errorPairing);
+    QSignalSpy paired(&mng, &TCPPortMng::successPairing);
+    QSignalSpy found(&mng, &TCPPortMng::foundDevice);
+    QSignalSpy uploadErrors(&mng, &TCPPortMng::uploadError);
+    QSignalSpy uploaded(&mng, &TCPPortMng::uploadFinished);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Устройство не (отвечает|передало ответ) ")));
+
+    QElapsedTimer clock;
+    clock.start();
+    QString reported;
+    if (operation == QLatin1String("pairing")) {
+        mng.pairing(deviceA, webPassword, uid);
+        QTRY_COMPARE_WITH_TIMEOUT(pairingErrors.count(), 1, limitMs + 10000);
+        reported = pairingErrors.first().first().toString();
+    } else if (operation == QLatin1String("settings")) {
+        mng.readSettings(deviceA);
+        QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, limitMs + 10000);
+        const QVariantMap record = found.first().first().toMap();
+        QCOMPARE(record.value(QStringLiteral("error")).toInt(), int(QNetworkReply::OperationCanceledError));
+        reported = record.value(QStringLiteral("errorDetail")).toString();
+    } else {
+        mng.upload(webPassword, uid, deviceA, image.fileName());
+        QTRY_COMPARE_WITH_TIMEOUT(uploadErrors.count(), 1, limitMs + 10000);
+        QCOMPARE(uploadErrors.first().first().toString(), uid);
+        reported = uploadErrors.first().at(1).toString();
+    }
+    const qint64 took = clock.elapsed();
+    QCOMPARE(reported, error);
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY2(took >= limitMs * 95 / 100 - 50, qPrintable(QString::number(took)));
+    // The device sees the request given up.
+    QVERIFY(device.waitForEvent(deviceSees, 1, 5000));
+    QVERIFY(!pairingErrors.wait(200));
+    QCOMPARE(pairingErrors.count(), operation == QLatin1String("pairing") ? 1 : 0);
+    QCOMPARE(paired.count() + uploaded.count(), 0);
+}
+
+// The clock's request over Modbus TCP is bounded by its time-out and retries.
+void tst_TCPPortMng::setCurrentTimeSilentDevice()
+{
+    NEED_NETWORK();
+    NetDevicePeer device;
+    QVERIFY(device.start(serve(deviceA, { QStringLiteral("--no-udp"), QStringLiteral("--no-http") })));
+    QVERIFY(device.command({ { QStringLiteral("cmd"), QStringLiteral("fault") }, { QStringLiteral("kind"), QStringLiteral("silence") },
+                             { QStringLiteral("function"), 0x47 }, { QStringLiteral("count"), 100 } })
+                .value(QLatin1String("ok")).toBool());
+    TCPPortMng mng;
+    TCPPortMng::TimeLimits limits;
+    limits.clockTimeoutMs = 300;
+    mng.setTimeLimits(limits);
+    QSignalSpy errors(&mng, &TCPPortMng::errorSetCurrentTime);
+    QElapsedTimer clock;
+    clock.start();
+    mng.setCurrentTime(deviceA);
+    // Four tries of 300 ms.
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    QVERIFY2(clock.elapsed() >= 4 * 300 * 95 / 100 - 50, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("Request timeout."));
+    QTRY_VERIFY(mng.findChildren<QModbusTcpClient *>().isEmpty());
+    const QJsonArray requests = device.command({ { QStringLiteral("cmd"), QStringLiteral("requests") } })
+                                    .value(QLatin1String("requests")).toArray();
+    QCOMPARE(requests.size(), 4);
+}
+
+// A settings store that cannot be written (its folder is a file: root writes through any
+// mode bits) keeps no pairing, and says so instead of reporting success.
+void tst_TCPPortMng::pairingNotStored()
+{
+    NEED_NETWORK();
+    NetDevicePeer device;
+    QVERIFY(device.start(serve(deviceA, { QStringLiteral("--no-udp"), QStringLiteral("--no-modbus") })));
+    QTemporaryDir blocked;
+    QVERIFY(blocked.isValid());
+    QFile wall(blocked.filePath(QStringLiteral("wall")));
+    QVERIFY(wall.open(QIODevice::WriteOnly));
+    wall.close();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, wall.fileName() + QStringLiteral("/config"));
+    auto restorePath = qScopeGuard([this] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    });
+
+    TCPPortMng mng;
+    QSignalSpy success(&mng, &TCPPortMng::successPairing);
+    QSignalSpy failure(&mng, &TCPPortMng::errorPairing);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Pairing not stored: ")));
+    mng.pairing(deviceA, webPassword, uid);
+    QTRY_COMPARE(success.count() + failure.count(), 1);
+    QCOMPARE(success.count(), 0);
+    const QString text = failure.first().first().toString();
+    QVERIFY2(text.startsWith(QStringLiteral("Не удалось сохранить сопряжение в настройках программы (")), qPrintable(text));
+    QVERIFY2(text.contains(wall.fileName()), qPrintable(text));
+    // Not even for this run: what the program holds is what a restart would find.
+    QSettings settings;
+    QVERIFY(!settings.contains(QStringLiteral("Authorization/%1t").arg(uid)));
+    QVERIFY(!settings.contains(QStringLiteral("Authorization/%1m").arg(uid)));
+    QVERIFY(!failure.wait(200));
 }
 
 QUORVEL_NETNS_TEST_MAIN(tst_TCPPortMng)

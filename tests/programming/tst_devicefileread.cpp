@@ -51,6 +51,9 @@ private Q_SLOTS:
     void fallBackToRootFile_data();
     void fallBackToRootFile();
     void overRtuAtTheTargetsAddress();
+    void slowSerialLine_data();
+    void slowSerialLine();
+    void fallBackKeepsTheFirstCause();
 
 private:
     bool setFile(const QString &name, const QByteArray &content, bool withDigest = true)
@@ -505,6 +508,68 @@ void TestDeviceFileRead::overRtuAtTheTargetsAddress()
     QCOMPARE(run.endText(), QString::fromLatin1(text));
     for (const QByteArray &adu : device.requests())
         QCOMPARE(int(quint8(adu.at(0))), 5);
+}
+
+// A block of 4 KiB takes 4.7 s on a line at 9600 baud: each block read waits for its answer
+// to come through, and the description is read once, without the fall-back.
+void TestDeviceFileRead::slowSerialLine_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("size");
+    QTest::newRow("9600 baud, 7 KB") << 9600 << 7000;
+    QTest::newRow("2400 baud, 1.5 KB") << 2400 << 1500;
+}
+
+void TestDeviceFileRead::slowSerialLine()
+{
+    QFETCH(int, baud);
+    QFETCH(int, size);
+    SimDevice device;
+    QVERIFY2(device.startPty(QString(), { QStringLiteral("--unit"), QStringLiteral("5"), QStringLiteral("--pace") }),
+             qPrintable(device.errorString()));
+    QByteArray text(size, Qt::Uninitialized);
+    for (int i = 0; i < text.size(); ++i)
+        text[i] = char('a' + (i * 7919 % 26));
+    const QByteArray content = qCompress(text, 0);
+    QVERIFY(device.setFile(QStringLiteral("res/ui.json"), content));
+    QVERIFY(device.setFile(QStringLiteral("res/ui.json.hmd5"), digestOf(content)));
+    QVariantMap target = serial(device.ptyPath(), 5);
+    QVariantMap connection = target.value(QStringLiteral("connection")).toMap();
+    connection.insert(QStringLiteral("baudrate"), baud);
+    target.insert(QStringLiteral("connection"), connection);
+
+    LoadRun run;
+    run.loader.startLoad(duiLoad(target));
+    QVERIFY(run.finish(90000));
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+    QCOMPARE(run.endText(), QString::fromLatin1(text));
+    // The digest, then each block once: nothing timed out and was asked again.
+    const QList<QByteArray> reads = pdus(device.requests(), false);
+    QCOMPARE(reads.size(), 1 + int(content.size() + 4095) / 4096);
+    for (const QByteArray &pdu : reads)
+        QVERIFY(!pdu.contains(QByteArray("\0/ui.json", 9)));
+}
+
+// The root file is tried when "res/ui.json" cannot be read; a device that has no root file
+// does not hide why the first read failed.
+void TestDeviceFileRead::fallBackKeepsTheFirstCause()
+{
+    QVERIFY(setFile(QStringLiteral("res/ui.json"), qCompress("{}")));
+    const QByteArray firstRequest = QByteArray::fromHex("64110000000010000000") + QByteArray("res/ui.json.hmd5\0", 17);
+    QVERIFY(m_device->fault({ { QStringLiteral("prefix"), QString::fromLatin1(firstRequest.toHex()) },
+                              { QStringLiteral("kind"), QStringLiteral("silence") }, { QStringLiteral("count"), 100 } }));
+    // A TCP answer is waited for 250 ms.
+    LoadProjectCtrl::setTimeScale(0.05);
+    LoadRun run;
+    run.loader.startLoad(duiLoad(ethernet(QString::fromLatin1(deviceAddress))));
+    const bool ended = run.finish(20000);
+    LoadProjectCtrl::setTimeScale(1.0);
+    QVERIFY(ended);
+    QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("errorDetail"), QStringLiteral("Request timeout.") } }));
+    QCOMPARE(run.errors.size(), 1);
+    // The root file was asked for, and the device had none.
+    const QList<QByteArray> reads = pdus(m_device->requests());
+    QVERIFY(reads.last().endsWith(QByteArray("\0/ui.json.hmd5\0", 15)));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceFileRead)

@@ -5,6 +5,7 @@
 #include "simdevice.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QSerialPort>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void fullLoadOverRtuWithReset();
     void busySerialPort();
     void vanishedSerialPortEndsTheLoad();
+    void serialPortFreeWhenTheLoadReports_data();
+    void serialPortFreeWhenTheLoadReports();
 
 private:
     QString projectPath(const QByteArray &code, const QJsonArray &files = {}, bool update = false);
@@ -719,6 +722,60 @@ void TestLoadProjectCtrl::vanishedSerialPortEndsTheLoad()
     QVERIFY2(detail.startsWith(QStringLiteral("Ошибка команды записи кода интерпретатора - ")) && detail.contains(port),
              qPrintable(detail));
     QVERIFY(run.texts().contains(QStringLiteral("Загрузка проекта 0%")));
+}
+
+// Whoever hears the end of a load opens its port next (the DUI host's first read, a
+// parameter page): by then the load has let go of it, its configuration link too.
+void TestLoadProjectCtrl::serialPortFreeWhenTheLoadReports_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("ends"); // false: the load reports an error
+    QTest::newRow("description read") << QStringLiteral("description") << true;
+    QTest::newRow("description missing") << QStringLiteral("no description") << false;
+    QTest::newRow("configuration written") << QStringLiteral("configuration") << true;
+    QTest::newRow("programming mode refused") << QStringLiteral("refused") << false;
+}
+
+void TestLoadProjectCtrl::serialPortFreeWhenTheLoadReports()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, ends);
+    SimDevice device;
+    QVERIFY2(device.startPty(QString(), { QStringLiteral("--unit"), QStringLiteral("5") }), qPrintable(device.errorString()));
+    const QString port = device.ptyPath();
+    QVariantMap p = serial(port, 5);
+    if (kind == QLatin1String("description")) {
+        const QByteArray content = qCompress("{\"hmi\": {}}");
+        QVERIFY(device.setFile(QStringLiteral("res/ui.json"), content));
+        QVERIFY(device.setFile(QStringLiteral("res/ui.json.hmd5"), QCryptographicHash::hash(content, QCryptographicHash::Md5)));
+    }
+    if (kind.contains(QLatin1String("description")))
+        p.insert(QStringLiteral("loadDUIFile"), true);
+    if (kind == QLatin1String("configuration"))
+        p.insert(QStringLiteral("configFilePath"),
+                 write(m_dir.path(), QStringLiteral("c.vcfg"),
+                       "{\"data\": [{\"name\": \"v\", \"type\": \"ushort\", \"value\": 3, "
+                       "\"source\": {\"modbus\": {\"register\": 4}}}]}"));
+    if (kind == QLatin1String("refused")) {
+        p = params(projectPath(pattern(4)), p);
+        QVERIFY(device.fault({ { QStringLiteral("kind"), QStringLiteral("exception") }, { QStringLiteral("function"), 0x4F },
+                               { QStringLiteral("code"), 4 } }));
+    }
+
+    LoadRun run;
+    QStringList opened;
+    auto tryPort = [&opened, port] {
+        QSerialPort next(port);
+        opened.append(next.open(QIODevice::ReadWrite) ? QStringLiteral("free") : next.errorString());
+    };
+    QObject::connect(&run.loader, &LoadProject::onEndLoad, &run.loader, tryPort);
+    QObject::connect(&run.loader, &LoadProject::onError, &run.loader, tryPort);
+    run.loader.startLoad(p);
+    QVERIFY(run.finish(20000));
+    QCOMPARE(run.ends.size(), ends ? 1 : 0);
+    QVERIFY2(ends || !run.error().value(QStringLiteral("errorDetail")).toString().isEmpty(),
+             qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+    QCOMPARE(opened, QStringList { QStringLiteral("free") });
 }
 
 QTEST_GUILESS_MAIN(TestLoadProjectCtrl)

@@ -17,12 +17,17 @@
 #include "vdownloader.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtQuickTest>
+
+#include <memory>
 
 // The download deadline, shortened for a test and given back.
 class DownloadLimits : public QObject
@@ -31,6 +36,34 @@ class DownloadLimits : public QObject
 public:
     using QObject::QObject;
     Q_INVOKABLE void setDeadline(int ms) { VDownloader::setDeadline(ms); }
+};
+
+// Makes the settings store unwritable and lets it be again: its folder becomes a file, which
+// stops root too, as no mode bits do.
+class SettingsWall : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void raise()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QFile wall(m_dir->filePath(QStringLiteral("wall")));
+        if (!wall.open(QIODevice::WriteOnly))
+            qWarning() << "no wall:" << wall.errorString();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, wall.fileName() + QStringLiteral("/config"));
+    }
+    Q_INVOKABLE void lower()
+    {
+        if (!m_dir)
+            return;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        m_dir.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 // Every service real; the serial port manager is offered the simulated device's pty
@@ -60,6 +93,14 @@ protected:
                               { QStringLiteral("version"), 2 }, { QStringLiteral("build"), 10 },
                               { QStringLiteral("uid"), QStringLiteral("00112233445566778899aabbccddeeff") } });
             device->setBlock(0, QByteArray::fromHex("000c"));
+            // Its DUI description, packed as controllers keep it, and the registers it reads.
+            QFile description(QStringLiteral(DUI_FIXTURES_DIR "/readatonce.json"));
+            if (description.open(QIODevice::ReadOnly)) {
+                const QByteArray packed = qCompress(description.readAll());
+                device->setFile(QStringLiteral("res/ui.json"), packed);
+                device->setFile(QStringLiteral("res/ui.json.hmd5"), QCryptographicHash::hash(packed, QCryptographicHash::Md5));
+            }
+            device->setTable(QStringLiteral("holding"), 20, { 4660, 22 });
             port = device->ptyPath();
             qputenv("QUORVEL_EXTRA_SERIAL_PORTS", port.toUtf8());
         }
@@ -73,6 +114,13 @@ protected:
         auto *tcp = new TCPPortMng(engine);
         // One peer on a veth pair answers at once.
         tcp->setSearchTimeout(1500);
+        // A device that stays silent or trickles is given up within seconds.
+        TCPPortMng::TimeLimits limits;
+        limits.requestIdleMs = 2000;
+        limits.requestTotalMs = 4000;
+        limits.uploadIdleMs = 3000;
+        limits.uploadTotalMs = 10000;
+        tcp->setTimeLimits(limits);
         context->setContextProperty(QStringLiteral("TCPMNG"), tcp);
         context->setContextProperty(QStringLiteral("NETDEV"), new NetDevicePeer(engine));
         context->setContextProperty(QStringLiteral("netnsMissing"),
@@ -87,6 +135,7 @@ protected:
         // A network store of project files that trickles, floods or answers honestly.
         context->setContextProperty(QStringLiteral("HTTPPEER"), new HttpPeer(engine));
         context->setContextProperty(QStringLiteral("DOWNLOADS"), new DownloadLimits(engine));
+        context->setContextProperty(QStringLiteral("SETTINGSWALL"), new SettingsWall(engine));
     }
 };
 

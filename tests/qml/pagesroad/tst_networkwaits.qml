@@ -1,0 +1,125 @@
+import QtQuick
+import QtTest
+import "qrc:/logic.js" as JSL
+
+// The pairing and firmware pages against a network device that accepts the request and
+// then stays silent or trickles its answer: the wait ends with the reason on the page, and
+// Back leads out meanwhile. The suite gives TCPMNG short limits (tst_pagesroad.cpp).
+RoadCase {
+    id: testCase
+    name: "NetworkWaits"
+
+    readonly property string deviceIp: "10.231.0.2"
+    readonly property string uid: "0123456789abcdef0123456789abcdef"
+
+    function afterTest() {
+        NETDEV.stop()
+        SETTINGSWALL.lower()
+    }
+
+    function startDevice(more) {
+        if (netnsMissing !== "")
+            skip(netnsMissing)
+        verify(NETDEV.start(["serve", "--ip", deviceIp, "--web-password", "secret12", "--no-udp", "--no-modbus"]
+                            .concat(more)), NETDEV.diagnostics())
+    }
+
+    // The pairing page as the search list opens it, the password typed and sent.
+    function sendPairing(unwritableSettings) {
+        openMain()
+        forward()
+        waitForPage("qrc:/ConfigDevSearch.qml")
+        JSL.ui.forward({
+            url: "qrc:/Pairing.qml",
+            params: { connection: { protocol: "Ethernet", devIP: deviceIp, devType: 1200, devName: "Boiler room" },
+                      parameters: { uid: uid, hwType: 4864 }, settings: {}, forwardUrl: "qrc:/DevInfo.qml" },
+            replace: false
+        })
+        var pairing = waitForPage("Pairing")
+        pairing.password = "secret12"
+        forward()
+        // The request goes out a second after the page opens.
+        if (unwritableSettings)
+            SETTINGSWALL.raise()
+        var progress = waitForPage("PairingTCPDevice")
+        tryVerify(function () { return NETDEV.eventArray("http").some(function (e) {
+            return e.path.indexOf("/data.json?token=") === 0 }) }, 5000, "the pairing request is sent")
+        return progress
+    }
+
+    function test_pairing_wait_data() {
+        return [
+            { tag: "silent device", args: ["--hang", "data.json"],
+              text: "Ошибка сопряжения.Ошибка связи с устройством. Устройство не отвечает 2 с." },
+            { tag: "trickling device", args: ["--trickle", "data.json=100"],
+              text: "Ошибка сопряжения.Ошибка связи с устройством. Устройство не передало ответ за 4 с." }
+        ]
+    }
+
+    function test_pairing_wait(data) {
+        startDevice(data.args)
+        var progress = sendPairing()
+        compare(progress.message, "Сопряжение с контроллером...")
+        verify(progress.busyIndicator)
+        verify(control("backButton").visible)
+        tryCompare(progress, "message", data.text, 10000)
+        verify(!progress.busyIndicator)
+        verify(control("backButton").visible)
+        verify(!control("forwardButton").visible)
+        // Back leads to the list's place, here the search settings.
+        mouseClick(control("backButton"))
+        waitForPage("qrc:/ConfigDevSearch.qml")
+    }
+
+    // Back while the request waits: the page leaves at once, the request still ends within
+    // its limit, and nothing of it reaches the pages.
+    function test_back_while_pairing() {
+        startDevice(["--hang", "data.json"])
+        var progress = sendPairing()
+        verify(progress.busyIndicator)
+        mouseClick(control("backButton"))
+        var settings = waitForPage("qrc:/ConfigDevSearch.qml")
+        compare(stack.depth, 2)
+        tryVerify(function () { return NETDEV.eventArray("hang-ended").length === 1 }, 10000,
+                  "the request is given up")
+        wait(100)
+        verify(stack.currentItem === settings)
+        verify(String(stack.currentItem).indexOf("ErrorMsg") !== 0)
+    }
+
+    // A pairing the settings store refuses is no success: it would be gone after a restart.
+    function test_pairing_not_stored() {
+        startDevice([])
+        var progress = sendPairing(true)
+        tryVerify(function () { return !progress.busyIndicator }, 10000)
+        verify(progress.message.indexOf("Ошибка сопряжения.Не удалось сохранить сопряжение в настройках программы (") === 0,
+               progress.message)
+        verify(!control("forwardButton").visible)
+        verify(control("backButton").visible)
+        SETTINGSWALL.lower()
+        compare(window.isPairing({ uid: uid }, undefined), 0, "not paired")
+    }
+
+    // The firmware page against a device that takes the image and never answers.
+    function test_upload_wait() {
+        startDevice(["--hang", "updateFirmware"])
+        openMain()
+        forward()
+        waitForPage("qrc:/ConfigDevSearch.qml")
+        JSL.ui.forward({
+            url: "qrc:/LoadFirwareProcess.qml",
+            params: { connection: { devIP: deviceIp }, parameters: { uid: uid },
+                      settings: { identification: { web: { password: "secret12" } } },
+                      firmwarePath: ":/Devices/Koral/firmware-1300-3-35.cbin",
+                      forwardUrl: "qrc:/ConfigDevSearch.qml", forwardCaption: "Закрыть" },
+            replace: false
+        })
+        var upload = waitForPage("LoadFirwareProcess")
+        verify(window.longProcess)
+        tryCompare(upload, "caption", "Ошибка обновления версии прошивки. Устройство не отвечает 3 с.", 10000)
+        verify(!window.longProcess)
+        tryVerify(function () { return NETDEV.eventArray("hang-ended").length === 1 }, 5000, "the upload is given up")
+        mouseClick(control("backButton"))
+        waitForPage("qrc:/ConfigDevSearch.qml")
+    }
+}
