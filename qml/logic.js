@@ -366,6 +366,7 @@ function exchange(data, source, end, start) {
 }
 
 function nextExchange() {
+    pruneExchanges()
     while (running === null && waitingExchanges.length > 0) {
         var entry = waitingExchanges.shift()
         running = entry
