@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QJSValue>
 #include <QJsonArray>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
 
@@ -103,6 +104,13 @@ void DataSource::setIsSuspend(bool suspended)
     Q_EMIT suspendChanged();
 }
 
+void DataSource::announceEnd(Transport *transport, bool ok)
+{
+    // An end handler may start another exchange that ends within it.
+    const QScopedValueRollback<QString> ending(m_endingTransport, m_transports.key(transport));
+    Q_EMIT syncEnd(ok);
+}
+
 void DataSource::setDuiTransportFactory(const TransportFactory &factory)
 {
     duiFactory() = factory;
@@ -133,6 +141,8 @@ void DataSource::clear()
         transport->syncStop();
         transport->deleteLater();
     }
+    for (const QString &id : transports.keys())
+        Q_EMIT syncStopped(id);
     const auto variables = m_variables;
     m_variables.clear();
     for (Variable *variable : variables) {
@@ -266,12 +276,19 @@ bool DataSource::syncFrom(const QVariant &sourceIds, const QVariant &groupOrVarN
 
 void DataSource::syncStop(const QVariant &sourceIds)
 {
-    for (const QString &id : transportIds(sourceIds)) {
-        if (Transport *transport = m_transports.value(id))
+    const QStringList ids = transportIds(sourceIds);
+    QStringList stopped;
+    for (const QString &id : ids) {
+        if (Transport *transport = m_transports.value(id)) {
             transport->syncStop();
-        else
+            stopped.append(id);
+        } else {
             warnNoTransport(id);
+        }
     }
+    // Once all are stopped, so that a handler finds none of them still running.
+    for (const QString &id : std::as_const(stopped))
+        Q_EMIT syncStopped(id);
 }
 
 void DataSource::suspend()

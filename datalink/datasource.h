@@ -21,6 +21,10 @@ class DataSource : public QObject
     Q_PROPERTY(QVariantMap vars READ vars)
     Q_PROPERTY(QVariantList varList READ varList)
     Q_PROPERTY(bool isSuspend READ isSuspend WRITE setIsSuspend NOTIFY suspendChanged)
+    // The name of the transport whose end syncEnd announces now; empty outside such an
+    // announcement. syncEnd itself says nothing of who ended: a page that waits for the
+    // end of a file transfer must not take the end of a Modbus exchange for it.
+    Q_PROPERTY(QString endingTransport READ endingTransport)
 
 public:
     // Makes a transport whose parent is the given data source.
@@ -33,6 +37,11 @@ public:
     QList<Variable *> variables() const { return m_variables; }
 
     bool isSuspend() const { return m_isSuspend; }
+    QString endingTransport() const { return m_endingTransport; }
+
+    // Announces the end of a transport's synchronisation: syncEnd(ok), with endingTransport
+    // naming it meanwhile.
+    void announceEnd(Transport *transport, bool ok);
     void setIsSuspend(bool suspended);
 
     // The "dui" transport lives with the device registry it reads, in the library above this
@@ -76,6 +85,9 @@ public:
 Q_SIGNALS:
     void dataChanged(const QString &varId, const QVariant &newValue);
     void syncEnd(bool ok);
+    // A transport's synchronisation was stopped (syncStop, suspend, clear): what it had
+    // not finished ends without a syncEnd.
+    void syncStopped(const QString &sourceId);
     void suspendChanged();
 
 private:
@@ -92,4 +104,5 @@ private:
     QList<Variable *> m_variables;
     QMap<QString, Transport *> m_transports;
     bool m_isSuspend = false;
+    QString m_endingTransport;
 };

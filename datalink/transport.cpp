@@ -36,7 +36,7 @@ QStringList Transport::polledNames() const
 void Transport::endSync(bool ok)
 {
     if (m_dataSource)
-        Q_EMIT m_dataSource->syncEnd(ok);
+        m_dataSource->announceEnd(this, ok);
 }
 
 void Transport::refuse(CompletionFuture *future)

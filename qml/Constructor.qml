@@ -4,6 +4,7 @@ import Orvix 1.0 as Orvix
 import Brantel 1.0 as Brantel
 import Quorvel 1.0
 import "logic.js" as JSL
+import "vcontrol/DUI/schedulerhold.js" as PollingHold
 
 // Host of the DUI pages. They reach it as `app` and read the members a cloud session
 // would give them; here those are fixed: one navigation group with owner rights, no
@@ -48,8 +49,6 @@ Page {
     property alias menu: menuObject
     property alias navMoveContainer: moveContainer
 
-    // Handlers of DATA.syncEnd still waiting, so that a closed host leaves none behind.
-    property var pendingEnds: []
     // The host shows its texts in Russian in both languages, its error page too.
     readonly property var errorTexts: ({ title: qsTr("Внимание"), heading: qsTr("Ошибка"), previos: qsTr("<<< Назад") })
 
@@ -72,25 +71,6 @@ Page {
         deviceHash = DATA.calcHash()
     }
 
-    function remember(handler) {
-        pendingEnds = pendingEnds.concat([handler])
-    }
-
-    function listen(handler) {
-        DATA.syncEnd.connect(handler)
-        remember(handler)
-    }
-
-    function unlisten(handler) {
-        var at = pendingEnds.indexOf(handler)
-        if (at < 0)
-            return
-        DATA.syncEnd.disconnect(handler)
-        var rest = pendingEnds.slice()
-        rest.splice(at, 1)
-        pendingEnds = rest
-    }
-
     function topIsError() {
         return JSL.ui.nav.currentItem instanceof ErrorMsg
     }
@@ -103,7 +83,6 @@ Page {
     function asyncReadFromDevice(page, groupName, delay) {
         var timer = null
         var endStep = function (ok) {
-            app.unlisten(endStep)
             if (ok) {
                 app.calcDeviceHash()
             } else if (!app.topIsError()) {
@@ -116,19 +95,15 @@ Page {
             } else if (timer && app.alive(page)) {
                 timer.restart()
             }
-            DATA.resume()
         }
         var readStep = function (tag) {
             console.log("asyncReadFromDevice", tag)
-            app.unlisten(endStep)
-            DATA.suspend()
-            // Without Modbus variables no read would ever end.
-            if (!DATA.getTransport("modbus")) {
-                endStep(false)
-                return
-            }
-            app.listen(endStep)
-            console.log("asyncReadFromDevice syncFrom", DATA.syncFrom("modbus", ["Main1", "Main2"]))
+            hostExchanges.run("modbus", endStep, function () {
+                // Without Modbus variables no read would ever end.
+                if (!DATA.getTransport("modbus"))
+                    return false
+                console.log("asyncReadFromDevice syncFrom", DATA.syncFrom("modbus", ["Main1", "Main2"]))
+            })
         }
         if (!delay) {
             page.lock.show(qsTr("Подождите, идет загрузка переменных из устройства"))
@@ -143,44 +118,36 @@ Page {
         var endStep = function (ok) {
             if (DATA.getTransport("modbus"))
                 DATA.syncStop("modbus")
-            app.unlisten(endStep)
             if (ok)
                 app.calcDeviceHash()
             else
                 JSL.showError(qsTr("Не удалось записать переменные в устройство"), false, app.errorTexts)
             if (app.alive(page))
                 page.lock.hide()
-            DATA.resume()
         }
         page.lock.show(qsTr("Подождите, идет запись переменных в устройства"))
-        app.unlisten(endStep)
-        DATA.suspend()
-        if (!DATA.getTransport("modbus")) {
-            endStep(false)
-            return
-        }
-        app.listen(endStep)
         var names = groupName === "" || groupName === undefined || groupName === null ? undefined : groupName
-        console.log("asyncWriteToDevice syncTo", DATA.syncTo("modbus", names))
+        hostExchanges.run("modbus", endStep, function () {
+            if (!DATA.getTransport("modbus"))
+                return false
+            console.log("asyncWriteToDevice syncTo", DATA.syncTo("modbus", names))
+        })
     }
 
     function endSyncFile(ok) {
-        unlisten(endSyncFile)
         if (ok)
             JSL.ui.previos()
         else
             JSL.showError("Ошибка чтения/сохранения файла конфигурации", true, errorTexts)
-        DATA.resume()
     }
 
     function fileSync(toFile, text) {
-        DATA.suspend()
-        remember(endSyncFile)
-        JSL.syncUnderWait(DATA, text, endSyncFile, function () {
+        hostExchanges.run("constructorfile", endSyncFile, function () {
+            JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: text }, replace: false })
             // An empty screen has no configuration link, and nothing would end the wait.
             if (!DATA.getTransport("constructorfile"))
-                endSyncFile(false)
-            else if (toFile)
+                return false
+            if (toFile)
                 DATA.syncTo("constructorfile")
             else
                 DATA.syncFrom("constructorfile")
@@ -249,12 +216,61 @@ Page {
     }
 
     Component.onDestruction: {
-        var ends = pendingEnds
-        for (var i = 0; i < ends.length; ++i)
-            DATA.syncEnd.disconnect(ends[i])
-        pendingEnds = []
+        hostExchanges.dropAll()
         DATA.syncStop()
         DATA.clear()
+    }
+
+    // The host's exchanges, each in its turn (JSL.exchange): polling is held off while one
+    // runs, and the periodic reads that ran before run again after it, as a schedule
+    // screen holds them. Not a member of `app`: the descriptions' scripts reach only the
+    // operations above.
+    QtObject {
+        id: hostExchanges
+
+        // Those still waiting or running, each { entry, held }, so that a closed host
+        // leaves none behind and no polling held off.
+        property var pending: []
+
+        function run(source, end, start) {
+            var record = { entry: null, held: false }
+            record.entry = JSL.exchange(DATA, source, function (ok) {
+                hostExchanges.forget(record)
+                try {
+                    end(ok)
+                } finally {
+                    record.held = false
+                    PollingHold.release(DATA)
+                }
+            }, function () {
+                PollingHold.hold(DATA)
+                record.held = true
+                return start()
+            })
+            // An exchange that ended within the call is gone already.
+            if (JSL.exchangePending(record.entry))
+                pending = pending.concat([record])
+        }
+
+        function forget(record) {
+            var at = pending.indexOf(record)
+            if (at < 0)
+                return
+            var rest = pending.slice()
+            rest.splice(at, 1)
+            pending = rest
+        }
+
+        // Out of turn before they are stopped: a stopped exchange would end as failed.
+        function dropAll() {
+            var records = pending
+            pending = []
+            for (var i = 0; i < records.length; ++i) {
+                JSL.dropExchange(records[i].entry)
+                if (records[i].held)
+                    PollingHold.release(DATA)
+            }
+        }
     }
 
     Orvix.CloudGroup {

@@ -319,25 +319,162 @@ function hasWaitTimer() {
     return waitTimer !== null && waitTimer !== undefined && typeof waitTimer.start === "function"
 }
 
-// An exchange of `data` under a wait page saying `text`: `end` hears the exchange's end,
-// and is connected first, as an end may come within the call; then the wait page goes
-// over the stack and `start` starts the exchange. `end` disconnects itself.
-function syncUnderWait(data, text, end, start) {
-    data.syncEnd.connect(end)
-    ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: text }, replace: false })
-    start()
+// One synchronisation of a data source at a time. Its end, syncEnd, does not say whose
+// end it is: two exchanges that overlap would each take the other's end for their own. So
+// an exchange asked for while another runs waits its turn, and only the one that runs
+// hears an end, and only the end of its own transport. Entries: { data, source, end,
+// start }; `running` is the one started, `waitingExchanges` the rest, in order.
+var running = null
+var waitingExchanges = []
+
+// Whether an exchange runs or waits: the window is not closed meanwhile.
+function exchangeBusy() {
+    pruneExchanges()
+    return running !== null || waitingExchanges.length > 0
+}
+
+// Exchanges asked for from another page stack (a window that is gone) never run, and
+// their ends reach nobody.
+function pruneExchanges() {
+    waitingExchanges = waitingExchanges.filter(function (entry) { return entry.nav === ui.nav })
+    if (running !== null && running.nav !== ui.nav)
+        dropExchange(running)
+}
+
+function exchangeRunning(entry) {
+    return running !== null && running === entry
+}
+
+// Whether an exchange still runs or waits for its turn.
+function exchangePending(entry) {
+    return exchangeRunning(entry) || waitingExchanges.indexOf(entry) !== -1
+}
+
+// Runs `start` once no other exchange runs; `end(ok)` hears the end of the transport
+// named `source` (any transport when it is not given) and nothing else. An exchange that
+// is stopped from outside (syncStop, suspend, a new description) ends with false: nothing
+// else would end it. `start` returning false means nothing was started: the exchange
+// ends with false. Returns the entry, for dropExchange.
+function exchange(data, source, end, start) {
+    pruneExchanges()
+    var entry = { "data": data, "source": source, "end": end, "start": start, "nav": ui.nav,
+                  "starting": false, "onEnd": null, "onStop": null }
+    waitingExchanges.push(entry)
+    if (running === null)
+        nextExchange()
+    return entry
+}
+
+function nextExchange() {
+    pruneExchanges()
+    while (running === null && waitingExchanges.length > 0) {
+        var entry = waitingExchanges.shift()
+        running = entry
+        startExchange(entry)
+    }
+}
+
+function startExchange(entry) {
+    entry.onEnd = function (ok) {
+        if (entry.nav !== ui.nav) {
+            dropExchange(entry)
+            return
+        }
+        var from = entry.data.endingTransport
+        // An end another transport announced, or none of a transport (a stand-in's), is
+        // taken only by an exchange that named no transport, or by none.
+        if (entry.source && from !== undefined && from !== "" && from !== entry.source)
+            return
+        finishExchange(entry, ok)
+    }
+    entry.onStop = function (id) {
+        if (entry.nav !== ui.nav) {
+            dropExchange(entry)
+            return
+        }
+        // Its own start stops what ran before it.
+        if (entry.starting || (entry.source && id !== entry.source))
+            return
+        console.warn("Exchange of", entry.source, "stopped before its end")
+        finishExchange(entry, false)
+    }
+    entry.data.syncEnd.connect(entry.onEnd)
+    if (entry.data.syncStopped)
+        entry.data.syncStopped.connect(entry.onStop)
+    var started = true
+    entry.starting = true
+    try {
+        started = entry.start() !== false
+    } catch (e) {
+        console.exception("Exchange not started:", e)
+        started = false
+    } finally {
+        entry.starting = false
+    }
+    if (!started)
+        finishExchange(entry, false)
+}
+
+function detachExchange(entry) {
+    if (entry.onEnd === null)
+        return
+    entry.data.syncEnd.disconnect(entry.onEnd)
+    if (entry.data.syncStopped)
+        entry.data.syncStopped.disconnect(entry.onStop)
+    entry.onEnd = null
+    entry.onStop = null
+}
+
+function finishExchange(entry, ok) {
+    if (running !== entry)
+        return
+    detachExchange(entry)
+    running = null
+    try {
+        entry.end(ok)
+    } finally {
+        // The next one starts on the next turn, out of this end's signal.
+        if (waitingExchanges.length > 0)
+            Qt.callLater(nextExchange)
+    }
+}
+
+// Takes an exchange out of turn, whether it waits or runs, without its end: its owner
+// is gone and will stop what it started itself.
+function dropExchange(entry) {
+    if (!entry)
+        return
+    var at = waitingExchanges.indexOf(entry)
+    if (at !== -1) {
+        waitingExchanges.splice(at, 1)
+        return
+    }
+    if (running !== entry)
+        return
+    detachExchange(entry)
+    running = null
+    if (waitingExchanges.length > 0)
+        Qt.callLater(nextExchange)
+}
+
+// An exchange of `data` under a wait page saying `text`, in its turn: the wait page goes
+// over the stack and `start` starts the exchange; `end` hears its end (see exchange()).
+function syncUnderWait(data, text, end, start, source) {
+    return exchange(data, source, end, function () {
+        ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: text }, replace: false })
+        return start()
+    })
 }
 
 function readFromDevice(group) {
     syncUnderWait(DATA, "Чтение настроек из контроллера", endReadFromDevice, function () {
         console.log("readFromDevice", DATA.syncFrom("modbus", group))
-    })
+    }, "modbus")
 }
 
 function endReadFromDevice(ok) {
     console.log("endRead")
     DATA.syncStop("modbus")
-    DATA.syncEnd.disconnect(endReadFromDevice)
     if (hasWaitTimer())
         waitTimer.start()
     else
@@ -353,15 +490,17 @@ function endReadFromDevice(ok) {
 }
 
 function libraryWriteToDevice(group, endSync) {
-    DATA.syncStop("modbus")
     syncUnderWait(DATA, "Запись настроек в контроллер", typeof endSync === "function" ? endSync : endWriteToDevice,
-                  function () { console.log("writeToDevice", DATA.syncTo("modbus", group)) })
+                  function () {
+                      // In its turn: a stop before would cut the exchange that runs.
+                      DATA.syncStop("modbus")
+                      console.log("writeToDevice", DATA.syncTo("modbus", group))
+                  }, "modbus")
 }
 
 function endWriteToDevice(ok) {
     console.log("endWriteToDevice")
     DATA.syncStop("modbus")
-    DATA.syncEnd.disconnect(endWriteToDevice)
     if (ok) {
         if (typeof calcDeviceHash === "function")
             calcDeviceHash()

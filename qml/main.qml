@@ -172,7 +172,9 @@ ApplicationWindow {
     Universal.theme: darkTheme ? Universal.Dark : Universal.Light
 
     onClosing: function (close) {
-        if (window.longProcess) {
+        // An exchange cut off by the end of the program loses what it carried, and a save
+        // asked for now would hear the end of that exchange for its own.
+        if (window.longProcess || JSL.exchangeBusy()) {
             close.accepted = false
             blockCloseDlg.open()
             return

@@ -66,6 +66,9 @@ private Q_SLOTS:
     void syncStop_data();
     void syncStop();
     void suspendAndResume();
+    void endNamesItsTransport();
+    void stopsAreAnnounced_data();
+    void stopsAreAnnounced();
     void calcHash_data();
     void calcHash();
     void removeFromObj();
@@ -386,6 +389,81 @@ void tst_DataSource::suspendAndResume()
     source.setProperty("isSuspend", true);
     QCOMPARE(changed.count(), 3);
     QVERIFY(log.isEmpty());
+}
+
+// Who ended is told while syncEnd is announced, and only then; an end emitted by hand
+// names no transport.
+void tst_DataSource::endNamesItsTransport()
+{
+    QStringList log;
+    DataSource source;
+    RecordingTransport::install(&source, { QStringLiteral("modbus"), QStringLiteral("file") }, &log);
+    QVERIFY(source.appendFromObj(json(kSelection)));
+    QStringList enders;
+    connect(&source, &DataSource::syncEnd, this, [&](bool ok) {
+        enders.append(source.endingTransport() + (ok ? QStringLiteral(" ok") : QStringLiteral(" failed")));
+        // An end handler that starts another exchange hears that one's transport inside it.
+        if (source.endingTransport() == QLatin1String("file")) {
+            source.syncFrom(QStringLiteral("modbus"), QStringLiteral("a"));
+            enders.append(QStringLiteral("after it ") + source.endingTransport());
+        }
+    });
+
+    source.syncTo(QStringLiteral("file"), QStringLiteral("a"));
+    QCOMPARE(enders, (QStringList { "file ok", "modbus ok", "after it file" }));
+    QCOMPARE(source.endingTransport(), QString());
+    QCOMPARE(source.property("endingTransport"), QVariant(QString()));
+
+    enders.clear();
+    Q_EMIT source.syncEnd(false);
+    QCOMPARE(enders, QStringList { " failed" });
+}
+
+void tst_DataSource::stopsAreAnnounced_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("stopped");
+
+    QTest::newRow("syncStop of all") << "syncStop" << QStringList { "dui", "modbus" };
+    QTest::newRow("syncStop of one") << "syncStop modbus" << QStringList { "modbus" };
+    QTest::newRow("syncStop of none there") << "syncStop file" << QStringList();
+    QTest::newRow("suspend") << "suspend" << QStringList { "dui", "modbus" };
+    QTest::newRow("clear") << "clear" << QStringList { "dui", "modbus" };
+    QTest::newRow("a new description") << "loadFromObj" << QStringList { "dui", "modbus" };
+}
+
+// Whatever a stopped transport had not finished ends without syncEnd: the stop is told.
+void tst_DataSource::stopsAreAnnounced()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, stopped);
+
+    QStringList log;
+    DataSource source;
+    RecordingTransport::install(&source, { QStringLiteral("modbus"), QStringLiteral("dui") }, &log);
+    QVERIFY(source.appendFromObj(json(R"({"data": [{"name": "a", "type": "ushort", "source": {"modbus": {}, "dui": {}}}]})")));
+    QStringList heard;
+    connect(&source, &DataSource::syncStopped, this, [&](const QString &id) {
+        // Told once every transport named is stopped.
+        QCOMPARE(log.filter(QStringLiteral("syncStop")).size(), stopped.size());
+        heard.append(id);
+    });
+    QSignalSpy ends(&source, &DataSource::syncEnd);
+
+    if (how == QLatin1String("syncStop"))
+        source.syncStop();
+    else if (how.startsWith(QLatin1String("syncStop "))) {
+        if (how.endsWith(QLatin1String("file")))
+            QTest::ignoreMessage(QtWarningMsg, "Visitor with name filedoesn't exist");
+        source.syncStop(how.mid(9));
+    } else if (how == QLatin1String("suspend"))
+        source.suspend();
+    else if (how == QLatin1String("clear"))
+        source.clear();
+    else
+        QVERIFY(source.loadFromObj(json(R"({"data": [{"name": "b", "type": "ushort", "source": {"modbus": {}}}]})")));
+    QCOMPARE(heard, stopped);
+    QCOMPARE(ends.count(), 0);
 }
 
 void tst_DataSource::calcHash_data()

@@ -90,45 +90,51 @@ function holdsAll(data, variables) {
     return true
 }
 
-// The exchanges of a set's groups with the module and with a file: a wait page over the
-// stack, and the end to `endSync`.
+// The exchanges of a set's groups with the module and with a file: each in its turn, with
+// a wait page over the stack, and its end to `endSync`.
 function readFromDevice(data, groups, endSync) {
     JSL.syncUnderWait(data, "Чтение настроек из контроллера", endSync, function() {
         console.log(data.syncFrom("modbus", groups))
-    })
+    }, "modbus")
 }
 
 function writeToDevice(data, groups, endSync) {
-    // A test page's polling would keep the write's end from being signalled.
-    data.syncStop("modbus")
     JSL.syncUnderWait(data, "Запись настроек в контроллер", endSync, function() {
+        // A test page's polling would keep the write's end from being signalled.
+        data.syncStop("modbus")
         console.log(data.syncTo("modbus", groups))
-    })
+    }, "modbus")
 }
 
 function writeToFile(data, groups, endSync) {
     JSL.syncUnderWait(data, "Запись настроек в файл", endSync, function() {
         console.log(data.syncTo("file", groups))
-    })
+    }, "file")
 }
 
 function readFromFile(data, groups, endSync) {
     JSL.syncUnderWait(data, "Чтение настроек из файла", endSync, function() {
         console.log(data.syncFrom("file", groups))
-    })
+    }, "file")
+}
+
+// Why the last file transfer failed, in the file's own words; empty after a cancelled
+// dialog, which is no failure to show.
+function fileError(data) {
+    var link = data ? data.getTransport("file") : null
+    return link && link.errorString ? String(link.errorString) : ""
 }
 
 // Runs `save(end)` with an end handler of its own, which finishes the save as `finish(ok)`
-// says (its wait page left among the rest) and then hands the outcome to `done`: the form
-// of the page library's writeToFile hook, which the main window calls when it closes.
-function saveThen(data, save, finish, done) {
-    var end = function(ok) {
-        data.syncEnd.disconnect(end)
+// says (its wait page left or replaced by the error page) and then hands the outcome to
+// `done`: the form of the page library's writeToFile hook, which the main window calls
+// when it closes.
+function saveThen(save, finish, done) {
+    save(function(ok) {
         finish(ok)
         if (typeof done === "function")
             done(ok)
-    }
-    save(end)
+    })
 }
 
 // What a set's library shares with the other sets, made from its descriptor:
@@ -175,19 +181,24 @@ function moduleSet(descriptor) {
     set.readFromFile = function(endSync) { readFromFile(d.data(), d.fileGroups, endSync) }
 
     // A cancelled or failed transfer must not count as saved: the hash is renewed on
-    // success only.
+    // success only. A failure says why on the error page, in place of the wait page.
     var finishFile = function(ok) {
-        if (ok)
+        if (ok) {
             set.calcFileHash()
-        d.ui().previos()
+            d.ui().previos()
+            return
+        }
+        var reason = fileError(d.data())
+        if (reason !== "")
+            JSL.showError(reason, true)
+        else
+            d.ui().previos()
     }
-    set.endSyncFile = function(ok) {
-        d.data().syncEnd.disconnect(set.endSyncFile)
-        finishFile(ok)
-    }
-    // The page library's writeToFile hook: the save, its wait page left, then done(ok).
+    set.endSyncFile = finishFile
+    // The page library's writeToFile hook: the save, its wait page left or replaced by
+    // the error page, then done(ok).
     set.saveOnClose = function(done) {
-        saveThen(d.data(), set.writeToFile, finishFile, done)
+        saveThen(set.writeToFile, finishFile, done)
     }
     return set
 }

@@ -1,6 +1,7 @@
 pragma Singleton
 import QtQuick
 import "qrc:/logic.js" as JSL
+import "qrc:/vcontrol/DUI/schedulerhold.js" as PollingHold
 
 // What the scripts of a description reach: timers, named critical sections, two-step
 // asynchronous runs under the screen's lock, error pages and device reads and writes.
@@ -234,19 +235,34 @@ QtObject {
                         ? null : groupNamesArray
             }
 
-            // The end handler of one run, connected to DATA.syncEnd exactly once while it waits.
+            // One run's exchange of DATA, in its turn among the others (JSL.exchange): it hears
+            // its own end only. Polling is held off while it runs; the periodic reads that ran
+            // before run again after it, as a schedule screen holds them.
             function listener() {
                 return {
-                    handler: null,
-                    attach: function(onEnd) {
+                    entry: null,
+                    held: false,
+                    attach: function(onEnd, start) {
                         this.detach()
-                        this.handler = onEnd
-                        DATA.syncEnd.connect(onEnd)
+                        const self = this
+                        this.entry = JSL.exchange(DATA, "modbus", onEnd, function() {
+                            PollingHold.hold(DATA)
+                            self.held = true
+                            return start()
+                        })
                     },
+                    // Out of turn, when the run ends by a time-out or an error before its end.
                     detach: function() {
-                        if (this.handler !== null) {
-                            DATA.syncEnd.disconnect(this.handler)
-                            this.handler = null
+                        if (this.entry !== null) {
+                            JSL.dropExchange(this.entry)
+                            this.entry = null
+                        }
+                    },
+                    release: function() {
+                        this.detach()
+                        if (this.held) {
+                            this.held = false
+                            PollingHold.release(DATA)
                         }
                     }
                 }
@@ -262,12 +278,12 @@ QtObject {
                 return protect.run("API.quorvel.device.asyncRead", page, interval, timeout,
                                    qsTr("Подождите, идет загрузка переменных из устройства"), {
                     step1: function(onEnd) {
-                        // Suspended, the read ends once its replies are in instead of polling on.
-                        DATA.suspend()
-                        end.attach(onEnd)
-                        const result = DATA.syncFrom("modbus", names)
-                        console.debug("async begin " + text + " == " + result)
-                        return result
+                        // Held (suspended), the read ends once its replies are in instead of polling on.
+                        end.attach(onEnd, function() {
+                            const result = DATA.syncFrom("modbus", names)
+                            console.debug("async begin " + text + " == " + result)
+                        })
+                        return true
                     },
                     step2: function(ok) {
                         end.detach()
@@ -283,8 +299,7 @@ QtObject {
                     },
                     // After an error or a time-out too, or later polling would run once only.
                     cleanup: function() {
-                        end.detach()
-                        DATA.resume()
+                        end.release()
                     }
                 })
             }
@@ -299,12 +314,12 @@ QtObject {
                 return protect.run("API.quorvel.device.asyncWrite", page, interval, timeout,
                                    qsTr("Подождите, идет запись переменных в устройство"), {
                     step1: function(onEnd) {
-                        // Stops the polling too; a write of polled variables ends only while suspended.
-                        DATA.suspend()
-                        end.attach(onEnd)
-                        const result = DATA.syncTo("modbus", names)
-                        console.debug("async begin " + text + " == " + result)
-                        return result
+                        // The hold stops the polling too; a write of polled variables ends only while suspended.
+                        end.attach(onEnd, function() {
+                            const result = DATA.syncTo("modbus", names)
+                            console.debug("async begin " + text + " == " + result)
+                        })
+                        return true
                     },
                     step2: function(ok) {
                         end.detach()
@@ -320,8 +335,7 @@ QtObject {
                         failed()
                     },
                     cleanup: function() {
-                        end.detach()
-                        DATA.resume()
+                        end.release()
                     }
                 })
             }

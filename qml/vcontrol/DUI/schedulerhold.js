@@ -1,9 +1,10 @@
 .pragma library
 
-// The schedule footers that hold each data source's polling off. Screens come and go in
-// any order (a schedule linked from a schedule, a screen built again), so only the last
-// footer of a source lets it poll again: it starts the periodic reads that ran before the
-// first footer came, since a resume alone restarts none.
+// What holds each data source's polling off: the schedule footers while they are shown,
+// and the exchanges of the DUI host and of the script API while they run. Holders come and
+// go in any order (a schedule linked from a schedule, a screen built again, an exchange
+// under a schedule), so only the last holder of a source lets it poll again: it starts the
+// periodic reads that ran before the first holder came, since a resume alone restarts none.
 var holders = []
 // One entry per held source: { source, names } of the reads to start again.
 var reads = []

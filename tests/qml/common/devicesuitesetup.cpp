@@ -12,6 +12,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
+#include <csignal>
+#include <sys/resource.h>
+
 DeviceSuiteTools::DeviceSuiteTools(QQmlEngine *engine, QObject *parent)
     : QObject(parent), m_engine(engine), m_info(new BuidInfo(this))
 {
@@ -19,13 +22,38 @@ DeviceSuiteTools::DeviceSuiteTools(QQmlEngine *engine, QObject *parent)
                                    const QString &) {
         ++m_dialogs;
         Q_EMIT fileAnswerChanged();
+        Q_EMIT dialogShown();
         return m_fileAnswer;
     });
 }
 
 DeviceSuiteTools::~DeviceSuiteTools()
 {
+    limitFileSize(-1);
     FileChooser::setChooser({});
+}
+
+bool DeviceSuiteTools::limitFileSize(qint64 bytes)
+{
+    static struct rlimit saved;
+    static void (*savedHandler)(int) = SIG_DFL;
+    if (bytes < 0) {
+        if (!m_limited)
+            return true;
+        m_limited = false;
+        const bool ok = setrlimit(RLIMIT_FSIZE, &saved) == 0;
+        std::signal(SIGXFSZ, savedHandler);
+        return ok;
+    }
+    if (!m_limited && getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return false;
+    struct rlimit small = saved;
+    small.rlim_cur = rlim_t(bytes);
+    // A write past the limit fails with EFBIG instead of ending the process.
+    if (!m_limited)
+        savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    m_limited = true;
+    return setrlimit(RLIMIT_FSIZE, &small) == 0;
 }
 
 void DeviceSuiteTools::setFileAnswer(const QString &path)

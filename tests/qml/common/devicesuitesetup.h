@@ -35,9 +35,13 @@ public:
     Q_INVOKABLE bool removeFile(const QString &path) const;
     // "ru" (the source texts) or "en" (the built-in catalogue).
     Q_INVOKABLE void setLanguage(const QString &language);
+    // Files of this process grow no larger than `bytes` (a full disk); -1 lifts the limit.
+    Q_INVOKABLE bool limitFileSize(qint64 bytes);
 
 Q_SIGNALS:
     void fileAnswerChanged();
+    // A file dialog is up: what a handler does now happens while the user looks at it.
+    void dialogShown();
 
 private:
     QQmlEngine *m_engine;
@@ -45,6 +49,7 @@ private:
     QTemporaryDir m_dir;
     QString m_fileAnswer;
     int m_dialogs = 0;
+    bool m_limited = false;
 };
 
 // A page suite over the real data source: DATA has the real "file" transport and a

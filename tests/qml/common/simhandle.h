@@ -2,6 +2,7 @@
 
 #include "simdevice.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -40,6 +41,11 @@ public:
         return hex;
     }
     Q_INVOKABLE bool clear() { return m_device->clear(); }
+    // One control command of the device (tests/fixtures/README.md), e.g. a fault, its reply.
+    Q_INVOKABLE QVariantMap command(const QVariantMap &command)
+    {
+        return m_device->command(QJsonObject::fromVariantMap(command)).toVariantMap();
+    }
     Q_INVOKABLE QVariantList holding(int address, int count) const
     {
         QVariantList values;

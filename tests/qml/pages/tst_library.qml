@@ -58,21 +58,19 @@ MainWindowCase {
                 [data.title, data.heading, "D", data.previos])
     }
 
-    // The end handler is connected before the exchange starts: an end within the call
-    // reaches it, with the wait page already over the stack.
+    // The end is listened for before the exchange starts: an end within the call reaches
+    // the handler, with the wait page already over the stack.
     function test_syncUnderWait() {
-        var connected = []
-        var data = { syncEnd: { connect: function (f) { connected.push(f) } } }
         var heard = []
         var end = function (ok) { heard.push([ok, String(stack.currentItem).indexOf("WaitMsg") === 0]) }
-        JSL.syncUnderWait(data, "Подождите", end, function () {
-            compare(connected, [end])
-            connected[0](true)
+        JSL.syncUnderWait(DATA, "Подождите", end, function () {
+            DATA.syncEnd(true)
         })
         waitStill()
         compare(heard, [[true, true]])
         compare(stack.depth, 2)
         compare(stack.currentItem.text, "Подождите")
+        verify(!JSL.exchangeBusy())
     }
 
     function test_actualVersion_data() {

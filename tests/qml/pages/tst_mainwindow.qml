@@ -337,7 +337,8 @@ MainWindowCase {
     }
 
     // A user acts while a page waits: he opens the settings, or closes the window and
-    // dismisses the question with Escape or a click beside the box. The exchange ends
+    // dismisses the question (or, during a device read or write, the message that refuses
+    // closing) with Escape or a click beside the box. The exchange ends
     // meanwhile, well or not. The user's own page is left to him; once he is back, the
     // exchange has moved its own page, and every road ends on a page with a way out.
     function test_user_acts_while_a_page_waits_data() {
@@ -432,8 +433,11 @@ MainWindowCase {
         } else {
             JSL.isModifiedFile = function () { return true }
             window.close()
-            var box = dialog("prevertCloseDlg")
+            // During an exchange of the data source closing is refused, as during a load.
+            var exchange = data.wait === "read" || data.wait === "save"
+            var box = dialog(exchange ? "blockCloseDlg" : "prevertCloseDlg")
             tryCompare(box, "opened", true)
+            compare(dialog("prevertCloseDlg").opened, !exchange)
             answer(box, data.act === "close, Escape" ? "escape" : "beside")
             tryCompare(box, "visible", false)
             endWait(data.wait, data.ok)

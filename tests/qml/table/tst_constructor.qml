@@ -639,5 +639,80 @@ Item {
             compare(host.stackNames(), ["Home", "ConfigDevSearch", "LoadProject", "Constructor"])
             page.destroy()
         }
+
+        // The value of a field on the host's screen.
+        function field(app, caption) {
+            var column = findChild(app.stack.currentItem, "elementColumn")
+            for (var i = 0; column && i < column.children.length; ++i) {
+                var element = column.children[i]
+                if (element.properties && element.properties.caption === caption)
+                    return element
+            }
+            return null
+        }
+
+        // The host's file transfers, cancelled too, and its own reads and writes hold the
+        // polling off while they run; afterwards the periodic reads that ran before run
+        // again, and a value the device changes shows on the screen.
+        function test_pollingComesBack_data() {
+            return [
+                { tag: "save", op: "save", file: "polled.cfg" },
+                { tag: "save cancelled", op: "save", file: "", error: true },
+                { tag: "load", op: "load", file: "polled.cfg" },
+                { tag: "read", op: "read" },
+                { tag: "write", op: "write" }
+            ]
+        }
+
+        function test_pollingComesBack(data) {
+            DEVICE.dataSource = DATA
+            var description = JSON.stringify({ "version": 3, "hmi": { "-2": {
+                "data": [
+                    { "name": "m1", "group": "Main1", "type": "ushort", "value": 0,
+                      "source": { "modbus": { "register": 20 } } },
+                    { "name": "live", "group": "Live", "type": "ushort", "value": 0,
+                      "source": { "modbus": { "register": 30, "period": 100 } } }
+                ],
+                "ui": { "initial": "config", "screens": { "config": { "caption": "Настройки", "content": [
+                    { "type": "control", "subtype": "field",
+                      "properties": { "caption": "Живое", "variable": "live", "format": "int" } }
+                ] } } } } } })
+            var app = host.openEntry("qrc:/Constructor.qml", {
+                "configFile": description, "device": DEVICE, "showPreloads": false,
+                "isConstructor": false, "start": "screen", "entropy": 16,
+                "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0,
+                                "protocol": "RS485" } })
+            var stack = ["Home", "ConfigDevSearch", "LoadProject", "Constructor"]
+            tryVerify(function() { return field(app, "Живое") !== null })
+            var shown = field(app, "Живое")
+            verify(LINK.setHolding(30, [5]))
+            // The screen's variables polled, as a description's script starts them.
+            DATA.syncFrom("modbus", ["live"])
+            tryCompare(shown, "displayValue", "5", 5000)
+
+            var file = data.file === "" ? "" : TOOLS.tempPath(data.file)
+            TOOLS.fileAnswer = file
+            if (data.op === "load") {
+                app.writeToFile()
+                tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(stack) }, 5000)
+            }
+            var screen = app.stack.currentItem
+            if (data.op === "save")
+                app.writeToFile()
+            else if (data.op === "load")
+                app.readFromFile()
+            else if (data.op === "read")
+                app.asyncReadFromDevice(screen, "", 0)
+            else
+                app.asyncWriteToDevice(screen, "Main1")
+            tryCompare(screen.lock, "visible", false, 5000)
+            var end = data.error ? stack.concat(["ErrorMsg"]) : stack
+            tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(end) },
+                      5000, JSON.stringify(host.stackNames()))
+            verify(!DATA.isSuspend)
+
+            verify(LINK.setHolding(30, [6]))
+            tryCompare(shown, "displayValue", "6", 5000)
+        }
     }
 }
