@@ -6,10 +6,11 @@
 //
 // With --idle: the program's CPU time over a stretch at rest on the start page, the
 // device-information page (firmware current; outdated, with its blinking marker; outdated
-// and covered by the next page) and a DUI screen of 200 elements with its values known.
+// and covered by the next page), a DUI screen of 200 elements with its values known and
+// the HVAC schema wizard, whose drawing shows the air running.
 //
 // usage: bench_startup [runs] [idle-ms]
-//        bench_startup --idle [seconds]
+//        bench_startup --idle [seconds [page]]   (page: one of the probe's, idle_probe.qml)
 // BENCH_PROGRAM in the environment names another build of the program to measure.
 
 #include <QCoreApplication>
@@ -155,12 +156,17 @@ double idleCpu(const QString &page, int seconds, QByteArray *shown)
     return share;
 }
 
-int idleMode(int seconds)
+int idleMode(int seconds, const QByteArray &only)
 {
-    constexpr double TargetShare = 0.01;
+    // Where nothing changes, and where something moves by design (a blinking marker,
+    // the air running along the wizard's drawing).
+    constexpr double StillTarget = 0.01;
+    constexpr double MovingTarget = 0.05;
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    std::printf("CPU of the program at rest over %d s, %s; target < %.0f%% of a core where nothing changes\n",
-                seconds, platform.isEmpty() ? "offscreen" : platform.constData(), TargetShare * 100);
+    std::printf("CPU of the program at rest over %d s, %s; target < %.0f%% of a core where nothing changes, "
+                "< %.0f%% where something moves\n",
+                seconds, platform.isEmpty() ? "offscreen" : platform.constData(), StillTarget * 100,
+                MovingTarget * 100);
     bool met = true;
     const struct { const char *page; const char *what; bool still; } pages[] = {
         { "start", "start page", true },
@@ -168,17 +174,19 @@ int idleMode(int seconds)
         { "device-covered", "device page, outdated, covered", true },
         { "dui", "DUI screen, 200 elements", true },
         { "device-old", "device page, outdated (marker blinks)", false },
+        { "wizard", "HVAC wizard, air running in the drawing", false },
     };
     for (const auto &entry : pages) {
+        if (!only.isEmpty() && only != entry.page)
+            continue;
         QByteArray shown;
         const double share = idleCpu(QString::fromLatin1(entry.page), seconds, &shown);
         if (share < 0)
             return 1;
-        const bool ok = share < TargetShare;
-        if (entry.still && !ok)
-            met = false;
+        const bool ok = share < (entry.still ? StillTarget : MovingTarget);
+        met = met && ok;
         std::printf("  %-40s %5.1f%% of a core%s\n", entry.what, share * 100,
-                    entry.still ? (ok ? "" : "   MISSED") : "   (animates by design)");
+                    ok ? "" : "   MISSED");
         std::printf("  %-40s (on top: %s)\n", "", shown.constData());
         std::fflush(stdout);
     }
@@ -197,7 +205,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--idle") == 0)
-        return idleMode(argc > 2 ? qMax(1, atoi(argv[2])) : 10);
+        return idleMode(argc > 2 ? qMax(1, atoi(argv[2])) : 10, argc > 3 ? QByteArray(argv[3]) : QByteArray());
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const int idleMs = argc > 2 ? qMax(0, atoi(argv[2])) : 3000;
 

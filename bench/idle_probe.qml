@@ -10,6 +10,7 @@ import "qrc:/logic.js" as JSL
 //   device-old     the same page for outdated firmware: its version marker blinks
 //   device-covered that page covered by the project page
 //   dui            a DUI screen of 200 elements, its values known
+//   wizard         the HVAC schema wizard at its details step: the air runs along the drawing
 QtObject {
     id: probe
 
@@ -41,6 +42,13 @@ QtObject {
             JSL.ui.forward({ url: "qrc:/DevInfo.qml", params: probe.device(20), replace: false })
             JSL.ui.forward({ url: "qrc:/LoadProject.qml", params: probe.device(20), replace: false })
             break
+        case "wizard": {
+            const folder = "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/"
+            const state = Qt.createComponent(folder + "Components/WizardData.qml").createObject(probe)
+            JSL.ui.forward({ url: folder + "ConfigWizardAddDetails.qml",
+                             params: { connection: probe.device(35).connection, wizard: state }, replace: false })
+            break
+        }
         case "dui": {
             FILEIO.setPath(Qt.application.arguments[Qt.application.arguments.indexOf("--idle") + 2])
             const description = FILEIO.readAll()

@@ -77,7 +77,6 @@ Page {
         anchors.right: devImage.left
         anchors.rightMargin: 10
         wrapMode: Text.WordWrap
-        blinking: text !== "" && text !== qsTr("- актуальная")
     }
 
     Image {

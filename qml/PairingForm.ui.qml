@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import QtQuick.Layouts
 
 Page {
@@ -30,10 +31,12 @@ Page {
                 text: qsTr("Для сопряжения введите мастер пароль контроллера и нажмите Далее>>>. Для отображения пароля на индикаторе контроллера нажмите кнопку `Показать пароль`")
             }
             Rectangle {
+                objectName: "separator"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 1
                 opacity: 0.7
-                color: palette.text
+                // The theme's text colour: the palette's stays black on the dark theme.
+                color: Universal.foreground
             }
             Label { text: qsTr("Мастер-пароль:") }
             TextField {

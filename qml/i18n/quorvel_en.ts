@@ -2202,10 +2202,6 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
 <context>
     <name>DevInfoForm.ui</name>
     <message>
-        <source>- актуальная</source>
-        <translation>- current</translation>
-    </message>
-    <message>
         <source>IP адрес</source>
         <translation>IP address</translation>
     </message>

@@ -10,7 +10,8 @@ CalibrationForm {
     property alias dac2: row2.text
     property var parameters
 
-    title: qsTr("Калибровка ") + (parameters && DEVICES.devices[String(parameters.hwType)]
+    // In an expression qsTr looks under "BremoConfigForm", not under the catalogue's "BremoConfigForm.ui".
+    title: qsTranslate("BremoConfigForm.ui", "Калибровка ") + (parameters && DEVICES.devices[String(parameters.hwType)]
                                   ? DEVICES.devices[String(parameters.hwType)].caption : "")
     instruction: "Измерьте значение напряжение на выходах, введите в соответствующие поля и нажмите кнопку \"Далее >>>\". Введенное значение не должно отличаться более чем на 20% от предельного."
     rows: [row1, row2]

@@ -40,8 +40,10 @@ Page {
                 Layout.preferredWidth: 160
                 textRole: "text"
                 valueRole: "value"
-                model: [{ "value": 1, "text": qsTr("Фаза 1") }, { "value": 2, "text": qsTr("Фаза 2") },
-                        { "value": 3, "text": qsTr("Фаза 3") }]
+                // In an expression qsTr looks under "GavroConfigForm", not under the catalogue's "GavroConfigForm.ui".
+                model: [{ "value": 1, "text": qsTranslate("GavroConfigForm.ui", "Фаза 1") },
+                        { "value": 2, "text": qsTranslate("GavroConfigForm.ui", "Фаза 2") },
+                        { "value": 3, "text": qsTranslate("GavroConfigForm.ui", "Фаза 3") }]
                 currentIndex: JSL_Gavro.phaseTest - 1
             }
         }

@@ -9,7 +9,8 @@ CalibrationForm {
     property var parameters
 
     id: form
-    title: qsTr("Калибровка ") + (parameters && DEVICES.devices[String(parameters.hwType)]
+    // In an expression qsTr looks under "Lumo3ConfigForm", not under the catalogue's "Lumo3ConfigForm.ui".
+    title: qsTranslate("Lumo3ConfigForm.ui", "Калибровка ") + (parameters && DEVICES.devices[String(parameters.hwType)]
                                   ? DEVICES.devices[String(parameters.hwType)].caption : "")
     instruction: "Измерьте значение напряжение на выходах, введите в соответствующие поля и нажмите кнопку \"Далее >>>\""
     rows: [row1, row2]

@@ -9,7 +9,8 @@ CalibrationForm {
     property alias dac3: row3.text
     property var parameters
 
-    title: qsTr("Калибровка 5 вольт:") + (parameters && DEVICES.devices[String(parameters.hwType)]
+    // In an expression qsTr looks under "Lumo5Config5VForm", not under the catalogue's "Lumo5Config5VForm.ui".
+    title: qsTranslate("Lumo5Config5VForm.ui", "Калибровка 5 вольт:") + (parameters && DEVICES.devices[String(parameters.hwType)]
                                           ? DEVICES.devices[String(parameters.hwType)].caption : "")
     instruction: qsTr("Измерьте значение напряжение на выходе, введите в соответствующее поле и нажмите кнопку \"Далее >>>\"")
     rows: [row3]

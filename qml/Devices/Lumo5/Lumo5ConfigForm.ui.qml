@@ -11,7 +11,8 @@ CalibrationForm {
     property alias dac3: row3.text
     property var parameters
 
-    title: qsTr("Калибровка 10 вольт:") + (parameters && DEVICES.devices[String(parameters.hwType)]
+    // In an expression qsTr looks under "Lumo5ConfigForm", not under the catalogue's "Lumo5ConfigForm.ui".
+    title: qsTranslate("Lumo5ConfigForm.ui", "Калибровка 10 вольт:") + (parameters && DEVICES.devices[String(parameters.hwType)]
                                            ? DEVICES.devices[String(parameters.hwType)].caption : "")
     instruction: qsTr("Измерьте значение напряжение на выходах, введите в соответствующие поля и нажмите кнопку \"Далее >>>\"")
     rows: [row1, row2, row3]

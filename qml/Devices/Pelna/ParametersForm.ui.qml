@@ -160,7 +160,8 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredHeight: 120
                 visibleItemCount: 3
-                model: [qsTr("Да"), qsTr("Нет")]
+                // In an expression qsTr looks under "ParametersForm", not under the catalogue's "ParametersForm.ui".
+                model: [qsTranslate("ParametersForm.ui", "Да"), qsTranslate("ParametersForm.ui", "Нет")]
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter

@@ -12,7 +12,8 @@ Page {
     property alias field2: field2
     property var parameters
 
-    title: qsTr("Калибровка ") + (parameters && DEVICES.devices[String(parameters.hwType)]
+    // In an expression qsTr looks under "PirraConfigForm", not under the catalogue's "PirraConfigForm.ui".
+    title: qsTranslate("PirraConfigForm.ui", "Калибровка ") + (parameters && DEVICES.devices[String(parameters.hwType)]
                                   ? DEVICES.devices[String(parameters.hwType)].caption : "")
 
     Label {

@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QMetaObject>
 #include <QQmlContext>
@@ -12,6 +14,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QThread>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -102,12 +105,73 @@ QString textOf(const QQuickItem *item)
     return text;
 }
 
+struct CatalogueText
+{
+    QByteArray context;
+    QByteArray source;
+    QString english;
+};
+
+// The English catalogue's finished lines that change their text, by source text.
+QHash<QString, QList<CatalogueText>> readCatalogue()
+{
+    QHash<QString, QList<CatalogueText>> texts;
+    QFile file(QStringLiteral(QUORVEL_CATALOGUE));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "picture check: no catalogue at" << file.fileName();
+        return texts;
+    }
+    QXmlStreamReader xml(&file);
+    QByteArray context;
+    CatalogueText line;
+    bool finished = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
+            if (finished && !line.english.isEmpty() && line.english != QString::fromUtf8(line.source)) {
+                line.context = context;
+                texts[QString::fromUtf8(line.source).trimmed()].append(line);
+            }
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        const QStringView name = xml.name();
+        if (name == QLatin1String("name")) {
+            context = xml.readElementText().toUtf8();
+        } else if (name == QLatin1String("message")) {
+            line = CatalogueText();
+            finished = false;
+        } else if (name == QLatin1String("source")) {
+            line.source = xml.readElementText().toUtf8();
+        } else if (name == QLatin1String("translation")) {
+            finished = xml.attributes().value(QLatin1String("type")).isEmpty();
+            line.english = xml.readElementText();
+        }
+    }
+    return texts;
+}
+
+const QHash<QString, QList<CatalogueText>> &catalogue()
+{
+    static const QHash<QString, QList<CatalogueText>> texts = readCatalogue();
+    return texts;
+}
+
+// The DUI renderer and its host page show a device's own texts, Russian in both languages.
+bool keepsRussian(const QQuickItem *item)
+{
+    const QString page = pageOf(item);
+    return page.startsWith(QLatin1String("qrc:/vcontrol/")) || page == QLatin1String("qrc:/Constructor.qml");
+}
+
 } // namespace
 
 struct PictureCheck::Walk
 {
     QRectF window;
     QRectF area;
+    QStringList keptRussian;
     QStringList problems;
 };
 
@@ -162,7 +226,7 @@ bool PictureCheck::framesOnGuiThread(QQuickItem *item) const
     return count->frames.loadAcquire() >= 2 && count->elsewhere.loadAcquire() == 0;
 }
 
-void PictureCheck::take(QQuickItem *item, const QString &name)
+void PictureCheck::take(QQuickItem *item, const QString &name, const QStringList &keptRussian)
 {
     if (!item || !item->window()) {
         m_engine->throwError(QStringLiteral("picture %1: the item shows in no window").arg(name));
@@ -178,7 +242,7 @@ void PictureCheck::take(QQuickItem *item, const QString &name)
     if (!m_folder.isEmpty())
         picture.save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
 
-    QStringList found = problems(item);
+    QStringList found = problems(item, keptRussian);
     if (isBlank(picture))
         found.prepend(QStringLiteral("the picture is blank"));
     if (found.isEmpty())
@@ -188,14 +252,18 @@ void PictureCheck::take(QQuickItem *item, const QString &name)
     m_engine->throwError(QStringLiteral("picture %1: %2").arg(name, found.join(QStringLiteral("; "))));
 }
 
-QStringList PictureCheck::problems(QQuickItem *item) const
+QStringList PictureCheck::problems(QQuickItem *item, const QStringList &keptRussian) const
 {
     if (!item || !item->window())
         return { QStringLiteral("the item shows in no window") };
     QQuickWindow *window = item->window();
     Walk walk;
+    for (const QString &text : keptRussian)
+        walk.keptRussian << text.trimmed();
     walk.window = QRectF(0, 0, window->width(), window->height());
     walk.area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (catalogue().isEmpty())
+        walk.problems << QStringLiteral("the English catalogue could not be read from " QUORVEL_CATALOGUE);
     visit(window->contentItem(), { walk.window, walk.window, walk.window, walk.window }, 1.0, walk);
     walk.problems.removeDuplicates();
     return walk.problems;
@@ -279,10 +347,11 @@ void PictureCheck::checkText(QQuickItem *item, const Bounds &bounds, Walk &walk)
         painted = item->mapRectToScene(item->boundingRect());
     if ((painted.united(box) & bounds.visible & walk.area).isEmpty())
         return;
+    const QString who = describe(item, text);
+    checkLanguage(item, text, who, walk);
     if (mayElide(item))
         return;
 
-    const QString who = describe(item, text);
     if (item->inherits("QQuickText")) {
         if (item->property("truncated").toBool())
             walk.problems << who + QStringLiteral(": elided");
@@ -307,4 +376,19 @@ void PictureCheck::checkControl(QQuickItem *item, const Bounds &bounds, Walk &wa
     if (!within(box, bounds.inWindow))
         walk.problems << describe(item, item->property("text").toString())
                              + QStringLiteral(": partly outside the window, at ") + where(box);
+}
+
+// A catalogue text that shows in its Russian source while the English catalogue is in
+// use was looked up where the catalogue does not hold it, or never passed through it.
+void PictureCheck::checkLanguage(QQuickItem *item, const QString &text, const QString &who, Walk &walk) const
+{
+    const auto found = catalogue().constFind(text.trimmed());
+    if (found == catalogue().constEnd() || keepsRussian(item) || walk.keptRussian.contains(text.trimmed()))
+        return;
+    for (const CatalogueText &line : *found) {
+        if (QCoreApplication::translate(line.context.constData(), line.source.constData()) == line.english) {
+            walk.problems << who + QStringLiteral(": Russian, while the catalogue in use has \"%1\"").arg(line.english);
+            return;
+        }
+    }
 }

@@ -13,7 +13,11 @@ class QQuickItem;
 // - the picture is not blank: the item's area holds more than one colour;
 // - no visible text in the area is elided, wider than its own box, or cut by the window
 //   or by a container that cannot scroll it into view;
-// - no visible control in the area lies partly outside the window.
+// - no visible control in the area lies partly outside the window;
+// - no visible text is a source text of the English catalogue while that catalogue is in use
+//   and translates it. The DUI renderer and its host page show Russian in both languages;
+//   a picture names the other texts its page keeps in Russian (keptRussian), where the
+//   same text has an English line elsewhere.
 // A picture that breaks a rule fails the test function, naming each item by its kind,
 // its text and the page it belongs to. An item that may elide (a long name in a list
 // cell) carries the property "mayElide" set to true, on itself or on the control it is part of.
@@ -24,9 +28,9 @@ public:
     PictureCheck(QQmlEngine *engine, const QString &folder, QObject *parent = nullptr);
 
     // Saves <folder>/<name>.png and checks it; throws into the calling test when a rule is broken.
-    Q_INVOKABLE void take(QQuickItem *item, const QString &name);
+    Q_INVOKABLE void take(QQuickItem *item, const QString &name, const QStringList &keptRussian = {});
     // The broken rules of an item's area, one line each, without the picture: no blank check.
-    Q_INVOKABLE QStringList problems(QQuickItem *item) const;
+    Q_INVOKABLE QStringList problems(QQuickItem *item, const QStringList &keptRussian = {}) const;
 
     // Whether the item's window announces its frames (frameSwapped) on the GUI thread,
     // where a test's waiting for them cannot race the render thread.
@@ -46,6 +50,7 @@ private:
     void visit(QQuickItem *item, Bounds bounds, qreal opacity, Walk &walk) const;
     void checkText(QQuickItem *item, const Bounds &bounds, Walk &walk) const;
     void checkControl(QQuickItem *item, const Bounds &bounds, Walk &walk) const;
+    void checkLanguage(QQuickItem *item, const QString &text, const QString &who, Walk &walk) const;
 
     QQmlEngine *m_engine;
     QString m_folder;

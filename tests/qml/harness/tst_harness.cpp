@@ -22,6 +22,8 @@ protected:
     void setupContext(QQmlEngine *engine) override
     {
         engine->rootContext()->setContextProperty(QStringLiteral("CRASHER"), new Crasher(engine));
+        // The language switch, for the rule on catalogue texts left in Russian.
+        publishInfo(engine);
     }
 };
 

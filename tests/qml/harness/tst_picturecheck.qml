@@ -99,6 +99,21 @@ Item {
             }
         }
     }
+    // "Отмена" is a catalogue text with an English line ("Cancel").
+    Component {
+        id: catalogueText
+        Item {
+            anchors.fill: parent
+            Label { x: 10; y: 10; text: "Отмена" }
+        }
+    }
+    Component {
+        id: translated
+        Item {
+            anchors.fill: parent
+            Label { x: 10; y: 10; text: qsTranslate("DevInfoForm.ui", "Отмена") }
+        }
+    }
     Component {
         id: fieldTooNarrow
         Item {
@@ -123,14 +138,24 @@ Item {
                 { tag: "text wider than its button", scene: overflowsButton, found: ["overflows the control"] },
                 { tag: "caption beside a control", scene: captionBesideControl, found: [] },
                 { tag: "rows scrolled out of a list", scene: scrolledList, found: [] },
-                { tag: "text longer than its field", scene: fieldTooNarrow, found: ["does not fit its field"] }
+                { tag: "text longer than its field", scene: fieldTooNarrow, found: ["does not fit its field"] },
+                { tag: "catalogue text in Russian", scene: catalogueText, found: [] },
+                { tag: "catalogue text in English", scene: catalogueText, lang: "en",
+                  found: ["Label \"Отмена\"", "Russian, while the catalogue in use has \"Cancel\""] },
+                { tag: "catalogue text the page keeps Russian", scene: catalogueText, lang: "en", kept: ["Отмена"], found: [] },
+                { tag: "catalogue text translated", scene: translated, lang: "en", found: [] }
             ]
         }
 
+        function cleanup() {
+            INFO.applayTranslator("ru")
+        }
+
         function test_rules(data) {
+            INFO.applayTranslator(data.lang !== undefined ? data.lang : "ru")
             const scene = createTemporaryObject(data.scene, root)
             waitForItemPolished(scene)
-            const problems = PICTURES.problems(root)
+            const problems = PICTURES.problems(root, data.kept !== undefined ? data.kept : [])
             if (data.found.length === 0) {
                 compare(problems.length, 0, problems.join("; "))
                 return

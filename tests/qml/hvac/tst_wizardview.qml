@@ -218,19 +218,39 @@ Item {
         // The markers run only while the drawing shows: a wizard page under the next one
         // would keep the window drawing.
         function test_markersRestWhileHidden() {
-            var flow = null
-            for (var i = 0; i < view.resources.length; ++i) {
-                // The one animation that runs without end.
-                if (view.resources[i].loops < 0)
-                    flow = view.resources[i]
-            }
-            verify(flow !== null)
             host.wizardState.step = "heaters"
-            verify(flow.running)
+            verify(view.flowRunning)
             view.visible = false
-            verify(!flow.running)
+            verify(!view.flowRunning)
             view.visible = true
-            verify(flow.running)
+            verify(view.flowRunning)
+        }
+
+        // The air moves in steps of the markers' spacing, a few a second, not once per
+        // frame: each step redraws the whole window. The three keep one step apart, and a
+        // marker crosses the path in one cycle.
+        function test_markersStep() {
+            var moves = 0
+            var clock = Date.now()
+            view.progress0Changed.connect(function () { moves += 1 })
+            host.wizardState.step = "heaters"
+            // Looked at between events, when the three have moved together.
+            var samples = []
+            tryVerify(function () {
+                samples.push([view.progress0, view.progress1, view.progress2])
+                return view.progress0 >= 1
+            }, 10000)
+            var crossing = Date.now() - clock
+            verify(crossing > 1800, "the path crossed in " + crossing + " ms")
+            verify(moves / (crossing / 1000) < 10, moves + " moves in " + crossing + " ms")
+            var step = view.markerDelay / SchemaPath.cycle(view.motionPath)
+            for (var s of samples) {
+                fuzzyCompare(s[0] / step, Math.round(s[0] / step), 1e-9)
+                if (s[0] >= 2 * step && s[0] < 1) {
+                    fuzzyCompare(s[1], s[0] - step, 1e-9)
+                    fuzzyCompare(s[2], s[0] - 2 * step, 1e-9)
+                }
+            }
         }
     }
 }

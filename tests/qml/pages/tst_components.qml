@@ -15,8 +15,53 @@ MainWindowCase {
         IPTextField { width: 200 }
     }
 
+    Component {
+        id: blinkMarker
+        BlinkMarker { text: "!" }
+    }
+
     // Edits go through the validator as typing does; the test window, not the main
     // window, takes the keys, so the edits are made on the field itself.
+    // The rhythm: three fades of a second, then three of half a second, each from white to red.
+    function test_blink_round() {
+        var marker = createTemporaryObject(blinkMarker, window.contentItem)
+        var round = marker.round
+        var fades = []
+        for (var i = 0; i < round.length; ++i) {
+            if (round[i][0] === 0)
+                fades.push({ ms: 0, last: 0 })
+            fades[fades.length - 1].ms += round[i][1]
+            fades[fades.length - 1].last = round[i][0]
+        }
+        compare(fades.map(function (f) { return f.ms }), [1000, 1000, 1000, 500, 500, 500])
+        compare(fades.map(function (f) { return f.last }), [1, 1, 1, 1, 1, 1])
+        // A few colour steps a second: every step redraws the whole window.
+        for (i = 0; i < round.length; ++i)
+            verify(round[i][1] >= 125, "step " + i + " lasts " + round[i][1] + " ms")
+    }
+
+    // The marker walks its colours from white to red, one change per step, not one per frame.
+    function test_blink_steps() {
+        var marker = createTemporaryObject(blinkMarker, window.contentItem)
+        verify(marker.animating)
+        var seen = [String(marker.color)]
+        var changes = 0
+        var clock = Date.now()
+        marker.colorChanged.connect(function () { changes += 1; seen.push(String(marker.color)) })
+        // The first fade, up to the white that starts the second.
+        tryVerify(function () { return changes >= 4 }, 5000)
+        var seconds = (Date.now() - clock) / 1000
+        compare(seen.slice(0, 5), [String(Qt.color("white")), String(Qt.rgba(1, 2 / 3, 2 / 3, 1)),
+                                   String(Qt.rgba(1, 1 / 3, 1 / 3, 1)), String(Qt.color("red")),
+                                   String(Qt.color("white"))])
+        // The fade lasts its second, in four colours.
+        verify(seconds > 0.8, "the first fade took " + seconds + " s")
+        verify(changes / seconds < 10, changes + " changes in " + seconds + " s")
+        marker.visible = false
+        verify(!marker.animating)
+        compare(marker.color, Qt.color("white"))
+    }
+
     function test_ip_edits_data() {
         return [
             { tag: "delete last digit", start: "192.168.1.1", from: 10, to: 11, result: "192.168.1." },

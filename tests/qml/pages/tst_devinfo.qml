@@ -9,6 +9,11 @@ MainWindowCase {
 
     AppSettingsProbe { id: store }
 
+    function cleanup() {
+        closeWindow()
+        INFO.applayTranslator("ru")
+    }
+
     function serialDevice(params, conn) {
         var d = { connection: { protocol: "RS485", port: "COM4", addr: 12, baudrate: 19200, parity: 3 },
                   parameters: { hwType: 4610, ver: 2, build: 10, swGuid: "ca734696f9b846c8a78ff37a5f91ae62",
@@ -71,20 +76,27 @@ MainWindowCase {
         verify(marker.animating)
     }
 
+    // The marker blinks by the project's state, not by its text: in English too.
     function test_project_marker_data() {
         return [
             { tag: "current", params: { swBuild: 0 }, marker: "- актуальная", version: "v 4.0", blinking: false },
             { tag: "other guid", params: { swGuid: "00000000000000000000000000000001" }, marker: " - нестандартный проект", version: "v 4.0", blinking: true },
             { tag: "damaged", params: { invalidProject: true }, marker: "проект поврежден, требуется загрузка проекта", version: "", blinking: true },
-            { tag: "no standard project", params: { hwType: 4864 }, marker: "", version: "v 4.0", blinking: false }
+            { tag: "no standard project", params: { hwType: 4864 }, marker: "", version: "v 4.0", blinking: false },
+            { tag: "current, English", lang: "en", params: { swBuild: 0 }, marker: "- current", version: "v 4.0", blinking: false },
+            { tag: "older build, English", lang: "en", params: { hwType: 12544, swGuid: "c21d14c83c564a8b950e0bb5e78bec97", swVersion: 4, swBuild: 11 },
+              marker: " - outdated", version: "v 4.11", blinking: true },
+            { tag: "damaged, English", lang: "en", params: { invalidProject: true }, marker: "the project is damaged, load a project", version: "", blinking: true }
         ]
     }
 
     function test_project_marker(data) {
+        INFO.applayTranslator(data.lang !== undefined ? data.lang : "ru")
         var page = openInfo(serialDevice(data.params))
         compare(page.devAProjectVerText, data.marker)
         compare(page.devProjectVer, data.version)
         compare(page.devAProjectVer.blinking, data.blinking)
+        compare(page.devAProjectVer.animating, data.blinking)
     }
 
     function test_older_project_build() {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Universal
 import QtTest
 import "qrc:/logic.js" as JSL
 
@@ -166,6 +167,30 @@ MainWindowCase {
         }
         waitStill()
         return stack.currentItem
+    }
+
+    // The line under the pairing page's text stands out from the page on either theme.
+    function test_pairing_separator_data() {
+        return [
+            { tag: "dark, the program's", theme: Universal.Dark },
+            { tag: "light", theme: Universal.Light }
+        ]
+    }
+
+    function test_pairing_separator(data) {
+        window.Universal.theme = data.theme
+        var pairing = forwardTo("qrc:/Pairing.qml", { connection: { protocol: "Ethernet", devIP: "10.0.0.8" },
+                                                      parameters: { hwType: 4864, uid: "u8" },
+                                                      settings: { modbusTcpAccess: 0 } })
+        var line = findNamed(pairing, "separator")
+        verify(line && line.visible && line.width > 0 && line.height >= 1)
+        var ground = pairing.background.color
+        function luminance(c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b }
+        var shown = Qt.rgba(line.color.r * line.opacity + ground.r * (1 - line.opacity),
+                            line.color.g * line.opacity + ground.g * (1 - line.opacity),
+                            line.color.b * line.opacity + ground.b * (1 - line.opacity), 1)
+        verify(Math.abs(luminance(shown) - luminance(ground)) > 0.3,
+               "line " + line.color + " at " + line.opacity + " on " + ground)
     }
 
     function test_pairing_password_data() {

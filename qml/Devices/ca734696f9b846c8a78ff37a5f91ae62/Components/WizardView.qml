@@ -143,35 +143,62 @@ Item {
     }
 
     // One pass: marker 1 at once, marker 2 and 3 after 200 and 400 ms, each over one cycle.
-    ParallelAnimation {
-        id: flow
-        readonly property int cycle: SchemaPath.cycle(root.motionPath)
-        loops: Animation.Infinite
-        // Only while shown: a wizard page under another would keep drawing for nothing.
-        running: root.flowing && cycle > 0 && root.visible
+    // The markers move in steps of their own spacing, so each step moves the three on by
+    // one place: a move per frame redrew the whole window at the display's rate, which
+    // under software GL cost half a core.
+    readonly property int markerDelay: 200
+    readonly property int flowStep: markerDelay
+    readonly property int cycle: SchemaPath.cycle(motionPath)
+    readonly property bool flowRunning: flowTimer.running
+    property real passStart: 0
+    property bool firstPass: true
 
-        NumberAnimation {
-            target: root; property: "progress0"
-            from: 0; to: 1; duration: flow.cycle
+    // In the first pass a marker waits at the start for its turn; in later ones it stays
+    // hidden at the end until then.
+    function markerProgress(elapsed, k) {
+        const own = elapsed - k * markerDelay
+        if (own < 0)
+            return firstPass ? 0 : 1
+        return Math.min(1, own / cycle)
+    }
+
+    function showFlow(elapsed) {
+        progress0 = markerProgress(elapsed, 0)
+        progress1 = markerProgress(elapsed, 1)
+        progress2 = markerProgress(elapsed, 2)
+    }
+
+    function restartFlow() {
+        passStart = Date.now()
+        firstPass = true
+        showFlow(0)
+    }
+
+    // Steps by the clock, so a late tick does not slow the air down.
+    function stepFlow() {
+        const pass = cycle + 2 * markerDelay
+        let elapsed = Math.round((Date.now() - passStart) / flowStep) * flowStep
+        if (elapsed >= pass) {
+            const passes = Math.floor(elapsed / pass)
+            passStart += passes * pass
+            elapsed -= passes * pass
+            firstPass = false
         }
-        SequentialAnimation {
-            PauseAnimation { duration: 200 }
-            NumberAnimation {
-                target: root; property: "progress1"
-                from: 0; to: 1; duration: flow.cycle
-            }
-        }
-        SequentialAnimation {
-            PauseAnimation { duration: 400 }
-            NumberAnimation {
-                target: root; property: "progress2"
-                from: 0; to: 1; duration: flow.cycle
-            }
-        }
+        showFlow(elapsed)
+    }
+
+    Timer {
+        id: flowTimer
+        interval: root.flowStep
+        repeat: true
+        // Only while shown: a wizard page under another would keep drawing for nothing.
+        running: root.flowing && root.cycle > 0 && root.visible
+        onRunningChanged: if (running) root.restartFlow()
+        onTriggered: root.stepFlow()
     }
 
     // A new path starts a new pass.
-    onMotionPathChanged: if (flow.running) flow.restart()
+    onMotionPathChanged: if (flowTimer.running) restartFlow()
 
     component Node: Image {
         property int line: 1

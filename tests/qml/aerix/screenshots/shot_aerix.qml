@@ -20,9 +20,12 @@ Item {
         name: "AerixShots"
         when: windowShown
 
+        // The page shows its marks, menus and popups as written, in Russian in every language.
+        readonly property var keptRussian: ["- устаревшая", "Отмена", "Обновление версии"]
+
         function shot(name) {
             waitForRendering(host.view)
-            PICTURES.take(host.view, name)
+            PICTURES.take(host.view, name, keptRussian)
         }
 
         function open() {

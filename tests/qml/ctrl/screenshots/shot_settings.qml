@@ -55,9 +55,10 @@ Item {
         name: "SettingsShots"
         when: windowShown
 
+        // The wizard shows the captions its caller gives; the Aerix page gives them in Russian.
         function shot(name) {
             waitForRendering(window)
-            PICTURES.take(window, name)
+            PICTURES.take(window, name, ["Отмена"])
         }
 
         function openWizard() {

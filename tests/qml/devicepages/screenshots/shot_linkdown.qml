@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../common"
+import "keptrussian.js" as KeptRussian
 
 // The pages of live values while their device does not answer, in Russian and in English,
 // at 1024x768: the real Modbus transport on a pty to the simulated device.
@@ -33,7 +34,7 @@ Item {
             verify(LINK.setUnits([]))
             tryVerify(function() { return host.page.linkStatus.visible }, 10000)
             waitForRendering(host.view)
-            PICTURES.take(host.view, name)
+            PICTURES.take(host.view, name, KeptRussian.forPicture(name))
             verify(LINK.setUnits([1]))
             tryVerify(function() { return !host.page.linkStatus.visible }, 10000)
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../common"
+import "keptrussian.js" as KeptRussian
 
 // The device pages, in Russian and in English, at the program's default size.
 Item {
@@ -26,7 +27,7 @@ Item {
 
         function save(name) {
             settle()
-            PICTURES.take(host.view, name)
+            PICTURES.take(host.view, name, KeptRussian.forPicture(name))
         }
 
         function pirra(lang) {

@@ -39,15 +39,17 @@ DeviceHost {
         }
 
         // The page as it opens and, where it is taller than the window, scrolled to its end.
-        function shoot(name, language) {
+        // keptRussian: the texts the page shows as written, in every language.
+        function shoot(name, language, keptRussian) {
+            var kept = keptRussian !== undefined ? keptRussian : []
             tryCompare(host.stackView, "busy", false)
             waitForRendering(host.view)
-            PICTURES.take(host.view, name + "_" + language)
+            PICTURES.take(host.view, name + "_" + language, kept)
             var flick = findFlickable(host.page)
             if (flick && flick.contentHeight > flick.height) {
                 flick.contentY = flick.contentHeight - flick.height
                 waitForRendering(host.view)
-                PICTURES.take(host.view, name + "_end_" + language)
+                PICTURES.take(host.view, name + "_end_" + language, kept)
                 flick.contentY = 0
             }
         }
@@ -140,7 +142,11 @@ DeviceHost {
             host.openEntry(host.folder + "Config.qml", connection())
             tryCompare(test, "pageFile", "Config.qml", 10000)
             tryCompare(host.page, "forwardVisible", true, 10000)
-            shoot("13_config", l)
+            // The schema page's heading, and the parameter names its library writes.
+            var kept = ["Выбор технологической схемы"]
+            for (var i = 0; i < host.page.listModel.count; ++i)
+                kept.push(host.page.listModel.get(i).name)
+            shoot("13_config", l, kept)
         }
     }
 }

@@ -21,8 +21,9 @@ Item {
 
         function save(name) {
             settle()
-            // The whole window, the popups over it included.
-            PICTURES.take(window.contentItem.parent, name)
+            // The whole window, the popups over it included. The start page leaves the window
+            // its default Forward caption, the same in every language.
+            PICTURES.take(window.contentItem.parent, name, ["Вперед >>>"])
         }
 
         function shoot(lang) {

@@ -18,9 +18,10 @@ Item {
             waitForRendering(window.contentItem)
         }
 
-        function save(name) {
+        // keptRussian: the texts the page shows as written, in every language.
+        function save(name, keptRussian) {
             settle()
-            PICTURES.take(window.contentItem, name)
+            PICTURES.take(window.contentItem, name, keptRussian !== undefined ? keptRussian : [])
         }
 
         function open(url, props) {
@@ -60,18 +61,23 @@ Item {
             TCPMNG.foundDevice(netRecord("192.168.1.9", 4097, "unknown"))
             TCPMNG.timeoutFindDevice()
             net.list.currentIndex = 1
-            save("road_tcpsearch_" + lang)
+            // The pairing column says "есть", "нет" or "не требуется" in every language.
+            save("road_tcpsearch_" + lang, ["есть", "нет", "не требуется"])
             open("qrc:/Pairing.qml", { connection: { devIP: "192.168.1.10" }, parameters: { uid: "x" }, settings: {} })
             save("road_pairing_" + lang)
             var pairing = open("qrc:/PairingTCPDevice.qml", { connection: { devIP: "192.168.1.10" }, parameters: { uid: "x" },
                                                               settings: { identification: { web: { password: "1" } } } })
-            TCPMNG.errorPairing("Проверьте правильность ввода пароля.")
+            // What the network manager reports for a wrong password, in the language in use.
+            TCPMNG.errorPairing(qsTranslate("TCPPortMng", "Проверьте правильность ввода пароля."))
+            if (lang === "en")
+                verify(!/[А-яЁё]/.test(pairing.message), pairing.message)
             save("road_pairingprogress_" + lang)
             JSL.ui.nav.pop(null)
             open("qrc:/DevInfo.qml", { connection: { protocol: "RS485", port: "COM3", addr: 12, baudrate: 1200, parity: 2 },
                                        parameters: { hwType: 12544, ver: 5, build: 90, swGuid: "c21d14c83c564a8b950e0bb5e78bec97",
                                                      swVersion: 4, swBuild: 10, invalidProject: false, uid: "s" } })
-            save("road_devinfo_serial_" + lang)
+            // The firmware marker reads the same in every language.
+            save("road_devinfo_serial_" + lang, [" - устаревшая"])
             open("qrc:/DevInfo.qml", netRecord("192.168.1.10", 4867, "boiler-room"))
             save("road_devinfo_network_" + lang)
             var fw = open("qrc:/LoadFirwareProcess.qml", { connection: { devIP: "192.168.1.10" }, parameters: { uid: "u" },

@@ -19,9 +19,11 @@ Item {
             waitForRendering(window.contentItem)
         }
 
+        // The DUI host page speaks Russian in every language; the window shows its title and caption.
         function save(name) {
             settle()
-            PICTURES.take(window.contentItem, name)
+            PICTURES.take(window.contentItem, name,
+                          name.indexOf("constructor") === 0 ? ["Конфигурирование", "Закрыть"] : [])
         }
 
         function description() {
