@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
+#include <QtGlobal>
 
 class DataSource;
 class QQmlEngine;
@@ -35,16 +37,24 @@ public:
     Q_INVOKABLE bool removeFile(const QString &path) const;
     // "ru" (the source texts) or "en" (the built-in catalogue).
     Q_INVOKABLE void setLanguage(const QString &language);
+    // From captureLog(true) on, every message of the program is kept as well as printed,
+    // until captureLog(false); capturedLog() gives them in order as {type ("debug", "info",
+    // "warning", "critical"), category, text}, a message of several lines as one.
+    Q_INVOKABLE void captureLog(bool on);
+    Q_INVOKABLE QVariantList capturedLog() const;
 
 Q_SIGNALS:
     void fileAnswerChanged();
 
 private:
+    static void keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &text);
+
     QQmlEngine *m_engine;
     BuidInfo *m_info;
     QTemporaryDir m_dir;
     QString m_fileAnswer;
     int m_dialogs = 0;
+    QVariantList m_log;
 };
 
 // A page suite over the real data source: DATA has the real "file" transport and a
