@@ -36,7 +36,7 @@ export XDG_RUNTIME_DIR="$short/runtime"
 unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
 
 if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null 2>&1 && command -v ip >/dev/null 2>&1 \
-    && unshare --net true 2>/dev/null; then
+    && unshare --net -- ip link set lo up 2>/dev/null; then
     exec unshare --net -- /bin/sh -c 'ip link set lo up && exec "$@"' isolated "$@"
 fi
 exec "$@"
