@@ -180,9 +180,11 @@ Page {
         // rests on the buttons' own widths and the page's: a layout's sizes change while
         // layouts arrange, and a change of columns made then is not arranged again.
         GridLayout {
+            // Each half has two gaps: between its buttons and beside its filler.
             readonly property real oneRowWidth: saveFileButton.implicitWidth + readFileButton.implicitWidth
                                                 + saveDeviceButton.implicitWidth + readDeviceButton.implicitWidth
-                                                + 2 * fileButtons.spacing + columnSpacing
+                                                + 2 * fileButtons.spacing + 2 * deviceButtons.spacing
+                                                + columnSpacing
             readonly property bool oneRow: oneRowWidth <= page.width - Layout.leftMargin - Layout.rightMargin
             Layout.fillWidth: true
             Layout.leftMargin: 20

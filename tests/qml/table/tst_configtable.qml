@@ -524,6 +524,29 @@ Item {
             ]
         }
 
+        // Right at the edge: a few pixels short of the room one row needs, the row wraps; a
+        // few pixels over, it stands in one row; in both, no button is cut.
+        function test_buttonRowAtTheEdge_data() {
+            return [
+                { tag: "a little too narrow", slack: -3, oneRow: false },
+                { tag: "just wide enough", slack: 3, oneRow: true }
+            ]
+        }
+
+        function test_buttonRowAtTheEdge(data) {
+            TOOLS.setLanguage("ru")
+            resizeWindow(1280, 800)
+            var page = open(description())
+            resizeWindow(1280, 800)
+            var files = page.saveFileButton.parent
+            var devices = page.readDeviceButton.parent
+            // The row's margins are 20 at either side.
+            var needed = files.implicitWidth + devices.implicitWidth + files.parent.columnSpacing + 40
+            var frame = host.window.width - page.width
+            resizeWindow(Math.round(needed + frame + data.slack), 800)
+            compare(checkButtonRow(page, "at the edge"), data.oneRow)
+        }
+
         function test_buttonRowWraps(data) {
             TOOLS.setLanguage(data.lang[0])
             resizeWindow(data.size[0][0], data.size[0][1])
