@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 // The requests of the device object: to its web server over HTTP, and for files and
 // commands through its data source.
@@ -118,6 +119,14 @@ QNetworkReply *Device::send(const QNetworkRequest &request, const QByteArray *bo
     QNetworkAccessManager *manager = sharedNetworkAccessManager();
     if (!manager) {
         callBack(onFailed);
+        return nullptr;
+    }
+    // Without an address there is no one to ask. Sent all the same, the request would
+    // fail only after a host lookup and a proxy query on the network's threads, which
+    // outlive the device and may still report when the program is ending.
+    if (request.url().host().isEmpty()) {
+        qCDebug(lcDiscovery).noquote() << "No request to" << request.url().path() << "without the device's address";
+        QTimer::singleShot(0, this, [onFailed] { callBack(onFailed); });
         return nullptr;
     }
     QNetworkReply *reply = body ? manager->post(request, *body) : manager->get(request);

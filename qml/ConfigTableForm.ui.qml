@@ -176,10 +176,16 @@ Page {
         }
 
         // The file buttons at the left, the device buttons at the right; in a window too
-        // narrow for one row the device buttons go under the file buttons.
+        // narrow for one row the device buttons go under the file buttons. The choice
+        // rests on the buttons' own widths and the page's: a layout's sizes change while
+        // layouts arrange, and a change of columns made then is not arranged again.
         GridLayout {
-            readonly property bool oneRow: fileButtons.implicitWidth + deviceButtons.implicitWidth
-                                           + columnSpacing <= width
+            // Each half has two gaps: between its buttons and beside its filler.
+            readonly property real oneRowWidth: saveFileButton.implicitWidth + readFileButton.implicitWidth
+                                                + saveDeviceButton.implicitWidth + readDeviceButton.implicitWidth
+                                                + 2 * fileButtons.spacing + 2 * deviceButtons.spacing
+                                                + columnSpacing
+            readonly property bool oneRow: oneRowWidth <= page.width - Layout.leftMargin - Layout.rightMargin
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20

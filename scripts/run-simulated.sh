@@ -23,6 +23,24 @@ if [ ! -x "$program" ] && [ -z "${QUORVEL_PROGRAM:-}" ]; then
     scripts/build.sh
 fi
 
+# One copy of the program runs per user and temporary folder: a start while one runs
+# hands over to it and ends at once, and the running copy knows nothing of the simulated
+# device. Its lock file names the program file (hashed) and the user, its first line the
+# copy's process.
+running_copy() {
+    local id lock pid
+    id=$(printf '%s' "$(realpath "$program")" | sha1sum | cut -c1-12)
+    lock="${TMPDIR:-/tmp}/quorvel-si-$id-$(id -u).lock"
+    [ -f "$lock" ] || return 1
+    pid=$(head -n 1 "$lock" 2>/dev/null || true)
+    [ -n "$pid" ] && [ -d "/proc/$pid" ] && echo "$pid"
+}
+if pid=$(running_copy); then
+    echo "a copy of the program already runs for this user (process $pid): a start now would only" \
+         "bring its window to the front and end at once. Close that copy, then run this script again." >&2
+    exit 1
+fi
+
 work=$(mktemp -d)
 prefix="qv$$"
 cleanup() {

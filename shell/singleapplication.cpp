@@ -8,16 +8,25 @@
 #include <QLocalSocket>
 #include <QLockFile>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 constexpr char AckByte = '\x06';
 
-// The instance identity follows the program file and the user, as the lock file
-// and the socket both live in the user's temporary folder.
+// The instance identity follows the program file and the user. The lock file and the
+// socket live in the temporary folder, which users may share (/tmp): the user's id in
+// their names keeps one user's copy from refusing another user's start.
 QString instanceId(const QString &appPath)
 {
     const QByteArray hash =
         QCryptographicHash::hash(appPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return QStringLiteral("quorvel-si-") + QString::fromLatin1(hash);
+    QString id = QStringLiteral("quorvel-si-") + QString::fromLatin1(hash);
+#ifdef Q_OS_UNIX
+    id += QLatin1Char('-') + QString::number(::getuid());
+#endif
+    return id;
 }
 
 QString socketName(const QString &id)

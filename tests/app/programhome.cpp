@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <csignal>
+#include <unistd.h>
 
 ProgramHome::ProgramHome()
 {
@@ -44,8 +46,25 @@ QProcess *ProgramHome::start(const QString &page, QProcess::ProcessChannelMode c
     env.insert(extra);
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(channels);
-    p->start(QStringLiteral(QUORVEL_BIN), arguments);
+    if (m_runAs.isEmpty())
+        p->start(QStringLiteral(QUORVEL_BIN), arguments);
+    else
+        p->start(m_runAs.first(), m_runAs.mid(1) + QStringList{ QStringLiteral(QUORVEL_BIN) } + arguments);
     return p;
+}
+
+bool ProgramHome::setUser(uint uid, uint gid)
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        return false;
+    for (const QString &path : { m_home.path(), m_home.filePath(QStringLiteral("run")) }) {
+        if (::chown(QFile::encodeName(path).constData(), uid, gid) != 0)
+            return false;
+    }
+    m_runAs = { setpriv, QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
+                QStringLiteral("--clear-groups"), QStringLiteral("--") };
+    return true;
 }
 
 QString ProgramHome::logText() const

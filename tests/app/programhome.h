@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // The real program as a process, offscreen, in a home of its own: its own settings,
@@ -23,8 +24,11 @@ public:
     QProcess *start(const QString &page, QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
                     const QStringList &arguments = {}, const QProcessEnvironment &extra = {});
     QString logText() const;
+    // Later starts run as this user (through setpriv), whom the home then belongs to.
+    bool setUser(uint uid, uint gid);
 
 private:
     QTemporaryDir m_home;
     QList<QProcess *> m_processes;
+    QStringList m_runAs;
 };

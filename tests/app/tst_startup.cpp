@@ -2,9 +2,13 @@
 #include "programhome.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class tst_Startup : public QObject
 {
@@ -19,6 +23,7 @@ private Q_SLOTS:
     void secondStartHandsOver();
     void unresponsiveInstanceGivesOne();
     void staleLockDoesNotBlock();
+    void anotherUserRunsACopyOfItsOwn();
     void desktopGetsNoLocalAddresses();
 
 private:
@@ -119,6 +124,49 @@ void tst_Startup::staleLockDoesNotBlock()
     QCOMPARE(handOver->exitCode(), 0);
     QVERIFY(next->waitForFinished(30000));
     QCOMPARE(next->exitCode(), 0);
+}
+
+// Users share the temporary folder (/tmp): one user's running copy neither takes nor
+// refuses another user's start.
+void tst_Startup::anotherUserRunsACopyOfItsOwn()
+{
+    if (::getuid() != 0)
+        QSKIP("starting the program as another user needs root");
+    QTemporaryDir shared;
+    QVERIFY(shared.isValid());
+    QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
+    QProcessEnvironment sharedTemp;
+    sharedTemp.insert(QStringLiteral("TMPDIR"), shared.path());
+
+    ProgramHome other;
+    QVERIFY(other.isValid());
+    if (!other.setUser(65534, 65534))
+        QSKIP("setpriv (util-linux) is missing or the home cannot be handed over");
+    QProcess probe;
+    probe.start(QStringLiteral("setpriv"), { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                             QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                             QStringLiteral("test"), QStringLiteral("-x"), QStringLiteral(QUORVEL_BIN) });
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+        QSKIP("the program's folder is closed to other users");
+
+    QProcess *first = m_home->start(QStringLiteral("quitonactivate.qml"), QProcess::ForwardedErrorChannel, {},
+                                    sharedTemp);
+    QVERIFY(first->waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(startCount(), 1, 30000);
+
+    QProcess *second = other.start(QStringLiteral("quitonactivate.qml"), QProcess::ForwardedErrorChannel, {},
+                                   sharedTemp);
+    QVERIFY(second->waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(other.logText().count(QStringLiteral("Старт программы")), 1, 30000);
+    QCOMPARE(second->state(), QProcess::Running);
+
+    // The first user's next start still hands over to the first user's copy, which ends.
+    QProcess *again = m_home->start(QString(), QProcess::ForwardedErrorChannel, {}, sharedTemp);
+    QVERIFY(again->waitForFinished(30000));
+    QCOMPARE(again->exitCode(), 0);
+    QVERIFY(first->waitForFinished(30000));
+    QCOMPARE(first->exitCode(), 0);
+    QCOMPARE(second->state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

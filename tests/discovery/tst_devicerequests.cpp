@@ -9,6 +9,7 @@
 #include <QJSEngine>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -437,6 +438,8 @@ void tst_DeviceRequests::withoutAddress()
     m_device->setIp(QString());
     m_device->requestBlink(callback(QStringLiteral("success")), callback(QStringLiteral("failed")));
     m_device->requestConfigs(callback(QStringLiteral("success")), callback(QStringLiteral("failed")));
+    // Nothing is sent, so nothing is left running behind the device.
+    QVERIFY(m_device->findChildren<QNetworkReply *>().isEmpty());
     QTRY_COMPARE(calls(), (QStringList{ QStringLiteral("failed"), QStringLiteral("failed") }));
 }
 

@@ -19,6 +19,9 @@ SelmoConfigForm {
                                       comboBox_5, comboBox_6, comboBox_7, comboBox_8]
     readonly property var defaultSwitches: [default1, default2, default3, default4, default5]
 
+    // The code last reported per input that no list offers, so that each is told once.
+    property var reportedCodes: ({})
+
     function typeBox(j) { return typeBoxes[j - 1] }
     function defaultSwitch(n) { return defaultSwitches[n - 1] }
 
@@ -35,8 +38,12 @@ SelmoConfigForm {
                 }
             }
             if (index < 0) {
-                console.exception("DATA.vars['Uin_" + j + "'].value out of control range (" + v + ")")
+                // 0 is no type: what DATA holds before the read, and what a module never set up holds.
+                if (v !== 0)
+                    reportCode("Uin_" + j, v)
                 index = 0
+            } else {
+                delete reportedCodes["Uin_" + j]
             }
             box.currentIndex = index
         }
@@ -44,6 +51,13 @@ SelmoConfigForm {
             var d = vars["Default_" + n]
             defaultSwitch(n).checked = !!(d && d.value)
         }
+    }
+
+    function reportCode(name, v) {
+        if (reportedCodes[name] === v)
+            return
+        reportedCodes[name] = v
+        console.warn("DATA.vars['" + name + "'].value out of control range (" + v + ")")
     }
 
     function onModified() {

@@ -92,9 +92,7 @@ function dsToListModel(model) {
     for (var j = 1; j <= 8; ++j) {
         var row = { "Pubname": "Uin_" + j }
         for (var s = 0; s < rowStems.length; ++s) {
-            var name = rowStems[s] + "_" + j
-            console.log(name)
-            var v = vars[name]
+            var v = vars[rowStems[s] + "_" + j]
             row[rowStems[s]] = v ? v.value : (rowStems[s] === "Comment" ? "" : 0)
         }
         model.append(row)

@@ -18,6 +18,10 @@ SelvoXConfigForm {
     property bool readStarted: false
     // After the first good read a type choice refreshes the rows too.
     property bool typesRefreshRows: false
+    // Until the first good read DATA holds its defaults, which say nothing of the module.
+    property bool typesRead: false
+    // The code last reported per input that no list offers, so that each is told once.
+    property var reportedCodes: ({})
 
     // The type boxes of inputs 1.1..1.8, then 2.1..2.8.
     readonly property var typeBoxes: [comboBox_11, comboBox_12, comboBox_13, comboBox_14, comboBox_15,
@@ -58,13 +62,23 @@ SelvoXConfigForm {
                     }
                 }
                 if (index < 0) {
-                    console.exception("DATA.vars['" + name + "'].value out of control range (" + v + ")")
+                    if (typesRead)
+                        reportCode(name, v)
                     index = 0
+                } else {
+                    delete reportedCodes[name]
                 }
                 box.currentIndex = index
             }
         }
         tableModel = JSL_Selvo.dsToListModel(tableModel)
+    }
+
+    function reportCode(name, v) {
+        if (reportedCodes[name] === v)
+            return
+        reportedCodes[name] = v
+        console.warn("DATA.vars['" + name + "'].value out of control range (" + v + ")")
     }
 
     function setType(i, j, index) {
@@ -125,6 +139,7 @@ SelvoXConfigForm {
             return
         }
         JSL_Selvo.calcDeviceHash()
+        typesRead = true
         update(true)
     }
 

@@ -9,11 +9,20 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMutex>
 #include <QQmlContext>
 #include <QQmlEngine>
 
 #include <csignal>
 #include <sys/resource.h>
+
+namespace {
+// Where the messages are kept while a capture runs, and the handler they go on to. Other
+// threads log too.
+QMutex captureMutex;
+QVariantList *captureTarget = nullptr;
+QtMessageHandler nextHandler = nullptr;
+} // namespace
 
 DeviceSuiteTools::DeviceSuiteTools(QQmlEngine *engine, QObject *parent)
     : QObject(parent), m_engine(engine), m_info(new BuidInfo(this))
@@ -30,6 +39,7 @@ DeviceSuiteTools::DeviceSuiteTools(QQmlEngine *engine, QObject *parent)
 DeviceSuiteTools::~DeviceSuiteTools()
 {
     limitFileSize(-1);
+    captureLog(false);
     FileChooser::setChooser({});
 }
 
@@ -54,6 +64,45 @@ bool DeviceSuiteTools::limitFileSize(qint64 bytes)
         savedHandler = std::signal(SIGXFSZ, SIG_IGN);
     m_limited = true;
     return setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+void DeviceSuiteTools::captureLog(bool on)
+{
+    QMutexLocker lock(&captureMutex);
+    if (on) {
+        m_log.clear();
+        if (captureTarget)
+            return;
+        captureTarget = &m_log;
+        // The test log's handler stays behind ours: messages are printed, and expected
+        // and failing messages are checked, as before.
+        nextHandler = qInstallMessageHandler(&DeviceSuiteTools::keepMessage);
+        return;
+    }
+    if (captureTarget != &m_log)
+        return;
+    captureTarget = nullptr;
+    qInstallMessageHandler(nextHandler);
+}
+
+QVariantList DeviceSuiteTools::capturedLog() const
+{
+    QMutexLocker lock(&captureMutex);
+    return m_log;
+}
+
+void DeviceSuiteTools::keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    static const char *const names[] = { "debug", "warning", "critical", "fatal", "info" };
+    QMutexLocker lock(&captureMutex);
+    if (captureTarget)
+        captureTarget->append(QVariantMap{ { QStringLiteral("type"), QString::fromLatin1(names[type]) },
+                                           { QStringLiteral("category"), QString::fromUtf8(context.category) },
+                                           { QStringLiteral("text"), text } });
+    const QtMessageHandler next = nextHandler;
+    lock.unlock();
+    if (next)
+        next(type, context, text);
 }
 
 void DeviceSuiteTools::setFileAnswer(const QString &path)

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
+#include <QtGlobal>
 
 class DataSource;
 class QQmlEngine;
@@ -37,6 +39,11 @@ public:
     Q_INVOKABLE void setLanguage(const QString &language);
     // Files of this process grow no larger than `bytes` (a full disk); -1 lifts the limit.
     Q_INVOKABLE bool limitFileSize(qint64 bytes);
+    // From captureLog(true) on, every message of the program is kept as well as printed,
+    // until captureLog(false); capturedLog() gives them in order as {type ("debug", "info",
+    // "warning", "critical"), category, text}, a message of several lines as one.
+    Q_INVOKABLE void captureLog(bool on);
+    Q_INVOKABLE QVariantList capturedLog() const;
 
 Q_SIGNALS:
     void fileAnswerChanged();
@@ -44,12 +51,15 @@ Q_SIGNALS:
     void dialogShown();
 
 private:
+    static void keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &text);
+
     QQmlEngine *m_engine;
     BuidInfo *m_info;
     QTemporaryDir m_dir;
     QString m_fileAnswer;
     int m_dialogs = 0;
     bool m_limited = false;
+    QVariantList m_log;
 };
 
 // A page suite over the real data source: DATA has the real "file" transport and a

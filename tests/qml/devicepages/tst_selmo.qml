@@ -4,6 +4,7 @@ import QtTest
 import "../common"
 import "qrc:/logic.js" as JSL
 import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
+import "../common/quietlog.js" as QuietLog
 
 // The Selmo pages over DATA with the recording transport and the real file transport.
 Item {
@@ -133,6 +134,35 @@ Item {
             verify(!JSL_Selmo.isModifiedFile())
             compare(config.tableModel.count, 8)
             compare(config.tableModel.get(0).Uin, 3)
+        }
+
+        // The log of an opening page tells what happened: 0 is no type (DATA's default before
+        // the read, and a module never set up); a code that no list offers is told once, in
+        // one line; the rows are made without a line per variable.
+        function test_quietLog_data() {
+            return [
+                { tag: "types the lists offer", types: [3, 2, 1, 4, 5, 6, 2, 4], warnings: [],
+                  shown: "Ток" },
+                { tag: "module holds 0", types: [0, 0, 0, 0, 0, 0, 0, 0], warnings: [],
+                  shown: "Напряжение 0-10 V" },
+                { tag: "input 7 counts", types: [3, 2, 1, 4, 5, 6, 5, 4],
+                  warnings: ["DATA.vars['Uin_7'].value out of control range (5)"], shown: "Ток" }
+            ]
+        }
+
+        function test_quietLog(data) {
+            RECORDER.setRegisters(0x0010, data.types)
+            TOOLS.captureLog(true)
+            open()
+            compare(config.comboBox_2.currentText, data.shown)
+            // Through the detail page and back: the rows are made again, the page shown again.
+            verify(host.forward())
+            waitStack(base(["SelmoConfig", "SelmoConfigDetail"]))
+            verify(host.back())
+            waitStack(base(["SelmoConfig"]))
+            var log = TOOLS.capturedLog()
+            TOOLS.captureLog(false)
+            compare(QuietLog.faults(log, data.warnings, /^[A-Za-z0-9]+_[1-8]$/), [])
         }
 
         function test_entryReadFails_data() {

@@ -4,6 +4,7 @@ import QtTest
 import "../common"
 import "qrc:/logic.js" as JSL
 import "qrc:/Devices/Selvo/logic.js" as JSL_Selvo
+import "../common/quietlog.js" as QuietLog
 
 // The Selvo input module pages over DATA with the recording transport and the real file
 // transport; one read and write on the wire to the simulated device.
@@ -194,6 +195,36 @@ Item {
             compare(config.tableModel.get(1).X1, 7.5)
             verify(!JSL_Selvo.isModifiedDevice())
             verify(!JSL_Selvo.isModifiedFile())
+        }
+
+        // The log of an opening page tells what happened: before the first read DATA holds
+        // defaults, which are no news; a code that no list offers is told once, in one line.
+        function test_quietLog_data() {
+            var offered = [3, 4, 5, 6, 3, 4, 4, 3, 3, 4, 5, 6, 3, 4, 3, 4]
+            var other = offered.slice()
+            other[6] = 1
+            other[7] = 2
+            other[15] = 9
+            return [
+                { tag: "types the lists offer", types: offered, warnings: [] },
+                { tag: "types no list offers", types: other,
+                  warnings: ["DATA.vars['Uin_1_7'].value out of control range (1)",
+                             "DATA.vars['Uin_1_8'].value out of control range (2)",
+                             "DATA.vars['Uin_2_8'].value out of control range (9)"] }
+            ]
+        }
+
+        function test_quietLog(data) {
+            RECORDER.setRegisters(0x0010, data.types)
+            TOOLS.captureLog(true)
+            open()
+            // Through the detail page and back: the rows are made again, the page shown again.
+            toDetail()
+            verify(host.back())
+            waitStack(base(["SelvoXConfig"]))
+            var log = TOOLS.capturedLog()
+            TOOLS.captureLog(false)
+            compare(QuietLog.faults(log, data.warnings, /^[A-Za-z0-9]+_[12]_[1-8]$/), [])
         }
 
         function test_entryReadFails() {

@@ -449,6 +449,119 @@ Item {
             verify(button(page, "Read from file"))
             TOOLS.setLanguage("ru")
         }
+
+        // What is wrong with the button row as the user sees it: a button partly outside the
+        // window, cut short or over another, or the table's scroll bar pushed out of sight.
+        function buttonRowFault(page) {
+            var view = host.window.contentItem
+            var buttons = [page.saveFileButton, page.readFileButton, page.saveDeviceButton,
+                           page.readDeviceButton]
+            var boxes = buttons.map(function(b) {
+                var p = b.mapToItem(view, 0, 0)
+                return { "x": p.x, "y": p.y, "w": b.width, "h": b.height, "text": b.text,
+                         "needs": b.implicitWidth }
+            })
+            for (var i = 0; i < boxes.length; ++i) {
+                var b = boxes[i]
+                if (b.x < 0 || b.x + b.w > view.width + 0.5 || b.y < 0 || b.y + b.h > view.height + 0.5)
+                    return JSON.stringify(b) + " outside " + view.width + "x" + view.height
+                if (b.w + 0.5 < b.needs || buttons[i].contentItem.truncated === true)
+                    return JSON.stringify(b) + " cut short"
+                for (var j = 0; j < i; ++j) {
+                    var o = boxes[j]
+                    if (!(b.x >= o.x + o.w || o.x >= b.x + b.w || b.y >= o.y + o.h || o.y >= b.y + b.h))
+                        return JSON.stringify(b) + " over " + JSON.stringify(o)
+                }
+            }
+            var bar = verticalBar(page.listView)
+            if (!bar)
+                return "no vertical scroll bar"
+            var corner = bar.mapToItem(view, bar.width, 0)
+            if (corner.x > view.width + 0.5)
+                return "scroll bar pushed out to " + corner.x
+            return ""
+        }
+
+        // Waits for the row to settle as it should; true when it stands in one row.
+        function checkButtonRow(page, step) {
+            var fault = ""
+            var until = Date.now() + 3000
+            tryVerify(function() { fault = buttonRowFault(page); return fault === "" || Date.now() > until }, 5000)
+            compare(fault, "", step)
+            return page.saveFileButton.mapToItem(null, 0, 0).y === page.readDeviceButton.mapToItem(null, 0, 0).y
+        }
+
+        function verticalBar(item) {
+            var kids = item.children !== undefined ? item.children : []
+            for (var i = 0; i < kids.length; ++i) {
+                var k = kids[i]
+                if (k.orientation === Qt.Vertical && k.policy !== undefined && k.size !== undefined)
+                    return k
+                var deeper = verticalBar(k)
+                if (deeper)
+                    return deeper
+            }
+            return null
+        }
+
+        function resizeWindow(w, h) {
+            host.window.width = w
+            host.window.height = h
+            tryCompare(host.window.contentItem, "width", w)
+            waitForRendering(host.window.contentItem)
+        }
+
+        // Whatever came first, a language switch or a resize, the row wraps when it does
+        // not fit and stands in one row again when it does.
+        function test_buttonRowWraps_data() {
+            return [
+                { tag: "English, then Russian", lang: ["en", "ru"], size: [[1280, 800], [1280, 800]] },
+                { tag: "Russian, then English", lang: ["ru", "en"], size: [[800, 600], [800, 600]] },
+                { tag: "shrunk, Russian", lang: ["ru", "ru"], size: [[1280, 800], [800, 600]] },
+                { tag: "shrunk, English", lang: ["en", "en"], size: [[1280, 800], [800, 600]] },
+                { tag: "switched and shrunk", lang: ["en", "ru"], size: [[1280, 800], [800, 600]] },
+                { tag: "grown and switched", lang: ["ru", "en"], size: [[800, 600], [1280, 800]] }
+            ]
+        }
+
+        // Right at the edge: a few pixels short of the room one row needs, the row wraps; a
+        // few pixels over, it stands in one row; in both, no button is cut.
+        function test_buttonRowAtTheEdge_data() {
+            return [
+                { tag: "a little too narrow", slack: -3, oneRow: false },
+                { tag: "just wide enough", slack: 3, oneRow: true }
+            ]
+        }
+
+        function test_buttonRowAtTheEdge(data) {
+            TOOLS.setLanguage("ru")
+            resizeWindow(1280, 800)
+            var page = open(description())
+            resizeWindow(1280, 800)
+            var files = page.saveFileButton.parent
+            var devices = page.readDeviceButton.parent
+            // The row's margins are 20 at either side.
+            var needed = files.implicitWidth + devices.implicitWidth + files.parent.columnSpacing + 40
+            var frame = host.window.width - page.width
+            resizeWindow(Math.round(needed + frame + data.slack), 800)
+            compare(checkButtonRow(page, "at the edge"), data.oneRow)
+        }
+
+        function test_buttonRowWraps(data) {
+            TOOLS.setLanguage(data.lang[0])
+            resizeWindow(data.size[0][0], data.size[0][1])
+            var page = open(description())
+            resizeWindow(data.size[0][0], data.size[0][1])
+            var wasOneRow = checkButtonRow(page, "opened")
+            TOOLS.setLanguage(data.lang[1])
+            resizeWindow(data.size[1][0], data.size[1][1])
+            var oneRow = checkButtonRow(page, "after")
+            // Back where it started, the row stands as it stood.
+            TOOLS.setLanguage(data.lang[0])
+            resizeWindow(data.size[0][0], data.size[0][1])
+            compare(checkButtonRow(page, "back"), wasOneRow)
+            TOOLS.setLanguage("ru")
+        }
     }
 
     // Where the bytes matter: the real Modbus transport on a pty to the simulated device.

@@ -67,6 +67,18 @@ Item {
             JSL.ui.forward({ url: "qrc:/ConfigTable.qml", replace: false,
                              params: { "configFilePath": path, "connection": connection } })
             save("configtable_" + lang)
+            // The button row after the window grew and shrank back, and after a language switch
+            // on the open page: it wraps as a page opened so does.
+            window.width = 1280
+            window.height = 800
+            settle()
+            window.width = 800
+            window.height = 600
+            save("configtable_shrunk_" + lang)
+            var other = lang === "ru" ? "en" : "ru"
+            INFO.applayTranslator(other)
+            save("configtable_switched_" + lang + "_" + other)
+            INFO.applayTranslator(lang)
             // As far as a flick goes: the last row above the horizontal scroll bar.
             var list = JSL.ui.nav.currentItem.listView
             list.positionViewAtEnd()
