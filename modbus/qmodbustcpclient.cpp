@@ -314,6 +314,7 @@ void QModbusTcpClientPrivate::onTransactionTimeout(quint16 tId)
     if (!transactionStore.contains(tId))
         return;
     QModbusQueueElement element = transactionStore.take(tId);
+    dropUnfinishedFrame(tId);
     if (!element.reply)
         return;
 
@@ -335,11 +336,49 @@ void QModbusTcpClientPrivate::onTransactionTimeout(quint16 tId)
     qCDebug(QT_MODBUS) << "(TCP client) Resend request with tId:" << Qt::hex << tId;
 }
 
+void QModbusTcpClientPrivate::dropUnfinishedFrame(quint16 timedOut)
+{
+    if (responseBuffer.isEmpty())
+        return;
+    // The answer of a transaction that is still waiting, on its way: its own time-out judges it.
+    if (responseBuffer.size() >= 2) {
+        const quint16 owner = quint16(quint8(responseBuffer.at(0)) << 8 | quint8(responseBuffer.at(1)));
+        if (owner != timedOut && transactionStore.contains(owner))
+            return;
+    }
+    // Its rest is not coming: what comes next belongs to another answer, and the two must
+    // not make one frame. Should the rest come after all, it is no header and ends the link.
+    qCDebug(QT_MODBUS) << "(TCP client) Dropping" << responseBuffer.size()
+                       << "bytes of an answer that was never finished";
+    responseBuffer.clear();
+}
+
+bool QModbusTcpClientPrivate::startsWithAnswers(const char *bytes, qsizetype size) const
+{
+    qsizetype at = 0;
+    bool whole = false;
+    while (size - at >= QModbusTcp::MbapHeaderSize) {
+        const char *header = bytes + at;
+        const quint16 tId = quint16(quint8(header[0]) << 8 | quint8(header[1]));
+        const quint16 protocol = quint16(quint8(header[2]) << 8 | quint8(header[3]));
+        const quint16 length = quint16(quint8(header[4]) << 8 | quint8(header[5]));
+        if (protocol != 0 || length < 2 || !transactionStore.contains(tId))
+            return false;
+        at += 6 + length;
+        if (at > size)
+            return whole;
+        whole = true;
+    }
+    return whole && (at == size || size - at < QModbusTcp::MbapHeaderSize);
+}
+
 void QModbusTcpClientPrivate::onReadyRead()
 {
     Q_Q(QModbusTcpClient);
     const QPointer<QModbusTcpClient> guard(q);
     for (;;) {
+        // The start of an answer that an earlier arrival left unfinished.
+        const qsizetype carried = responseBuffer.size();
         // A read that leaves room took all there was; what comes later wakes the
         // event loop anew. Reading on until the kernel says so costs a call per arrival.
         constexpr qint64 Chunk = 16384;
@@ -350,6 +389,15 @@ void QModbusTcpClientPrivate::onReadyRead()
             responseBuffer.resize(held + qMax<qint64>(0, got));
             if (got < Chunk)
                 break;
+        }
+        // A device that stopped in the middle of an answer and then answers anew: when what
+        // came now is whole answers of waiting requests, the rest of the old one is not
+        // among it, and the old start must not take the new answer's bytes as its own.
+        if (carried > 0 && responseBuffer.size() > carried
+            && startsWithAnswers(responseBuffer.constData() + carried, responseBuffer.size() - carried)) {
+            qCDebug(QT_MODBUS) << "(TCP client) Dropping" << carried
+                               << "bytes of an answer that was never finished";
+            responseBuffer.remove(0, carried);
         }
         // Unbuffered, the socket notes the peer's close on a read, and says no more.
         const bool closed = socket->state() != QAbstractSocket::ConnectedState;
@@ -374,9 +422,33 @@ void QModbusTcpClientPrivate::onReadyRead()
     }
 }
 
+bool QModbusTcpClientPrivate::findBrokenHeader(QModbusTcp::MbapHeader *broken) const
+{
+    const char *bytes = responseBuffer.constData();
+    const qsizetype size = responseBuffer.size();
+    qsizetype at = 0;
+    while (size - at >= 4) {
+        const char *header = bytes + at;
+        broken->transactionId = quint16(quint8(header[0]) << 8 | quint8(header[1]));
+        broken->protocolId = quint16(quint8(header[2]) << 8 | quint8(header[3]));
+        broken->length = size - at >= 6 ? quint16(quint8(header[4]) << 8 | quint8(header[5])) : 2;
+        if (broken->protocolId != 0 || broken->length < 2)
+            return true;
+        at += 6 + broken->length;
+    }
+    return false;
+}
+
 void QModbusTcpClientPrivate::processResponseBuffer()
 {
     Q_Q(QModbusTcpClient);
+    // An answer that stopped short and was completed by the next one leaves bytes behind
+    // that are no header. Then no frame of these bytes can be trusted, the first least.
+    QModbusTcp::MbapHeader broken;
+    if (findBrokenHeader(&broken)) {
+        abortOnProtocolError(broken);
+        return;
+    }
     const QPointer<QModbusTcpClient> guard(q);
     while (guard && !responseBuffer.isEmpty()) {
         QModbusTcp::MbapHeader header;
@@ -389,9 +461,10 @@ void QModbusTcpClientPrivate::processResponseBuffer()
         qCDebug(QT_MODBUS) << "(TCP client) tid:" << Qt::hex << tId << "size:" << length
                            << "server address:" << header.unitId;
 
-        // The length counts the unit identifier and at least the function code.
-        if (length < 2) {
-            abortOnProtocolError(length);
+        // The length counts the unit identifier and at least the function code. A protocol
+        // other than Modbus answers nothing of ours: the bytes are no header, and framing is lost.
+        if (length < 2 || header.protocolId != 0) {
+            abortOnProtocolError(header);
             return;
         }
         const int pduLength = length - 1;
@@ -450,11 +523,15 @@ QModbusResponse QModbusTcpClientPrivate::readResponse(const char *pdu, int lengt
     return response;
 }
 
-void QModbusTcpClientPrivate::abortOnProtocolError(quint16 lengthField)
+void QModbusTcpClientPrivate::abortOnProtocolError(const QModbusTcp::MbapHeader &header)
 {
     Q_Q(QModbusTcpClient);
-    qCWarning(QT_MODBUS) << "(TCP client) Invalid MBAP length:" << lengthField
-                         << ", dropping the connection";
+    if (header.protocolId != 0)
+        qCWarning(QT_MODBUS) << "(TCP client) Invalid MBAP protocol identifier:" << header.protocolId
+                             << ", dropping the connection";
+    else
+        qCWarning(QT_MODBUS) << "(TCP client) Invalid MBAP length:" << header.length
+                             << ", dropping the connection";
     // Framing is lost: nothing after this header can be trusted.
     responseBuffer.clear();
     const QPointer<QModbusTcpClient> guard(q);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qmodbusclient_p.h"
+#include "qmodbustcp_p.h"
 #include "qmodbustcpclient.h"
 
 #include <QElapsedTimer>
@@ -39,7 +40,15 @@ public:
     void armTransactionTimer();
     void onTimeoutChanged(int newTimeout);
     void cleanupTransactionStore();
-    void abortOnProtocolError(quint16 lengthField);
+    void abortOnProtocolError(const QModbusTcp::MbapHeader &header);
+    // Drops the start of an answer when the transaction that timed out may own it.
+    void dropUnfinishedFrame(quint16 timedOut);
+    // Whether the bytes are one or more whole answers of waiting transactions, perhaps
+    // followed by less than a header.
+    bool startsWithAnswers(const char *bytes, qsizetype size) const;
+    // Walks the frames in the response buffer; true, with the header, at the first one
+    // whose protocol is not Modbus or whose length is below 2.
+    bool findBrokenHeader(QModbusTcp::MbapHeader *broken) const;
 
     QTcpSocket *socket = nullptr;
     // Gives up a connection attempt long before the kernel would.
