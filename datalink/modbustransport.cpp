@@ -662,6 +662,15 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
 
     applyAnswer(reply, block.get(), write);
 
+    // A request that went unanswered through all its resends: a TCP connection may stay
+    // open while nothing on it is answered any more, or its framing is lost. It is made
+    // anew by the next cycle, which serves a device that answers again at once.
+    if (reply->error() == QModbusDevice::TimeoutError && qobject_cast<QModbusTcpClient *>(m_client)
+        && m_client->state() == QModbusDevice::ConnectedState) {
+        qCDebug(lcDataLink).noquote() << "Modbus TCP request unanswered, the connection is made anew";
+        m_client->disconnectDevice();
+    }
+
     if (write)
         m_writeBlocks.removeOne(block);
     // While polling, what a lost link kept from being read is read once it is back.

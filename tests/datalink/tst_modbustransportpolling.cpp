@@ -102,6 +102,8 @@ private Q_SLOTS:
     void unreachableLinkEndsAndIsRetried();
     void lostLinkIsReportedOnceAndTakenUp_data();
     void lostLinkIsReportedOnceAndTakenUp();
+    void cutAnswerNeverShowsAsValues();
+    void deafConnectionIsMadeAnew();
 
 private:
     SimDevice m_device;
@@ -345,6 +347,67 @@ void tst_ModbusTransportPolling::lostLinkIsReportedOnceAndTakenUp()
     QCOMPARE(log.backLines(), 1);
     QCOMPARE(log.warnings(), 1);
     QVERIFY(h.noEndPending());
+}
+
+// The device sends 9 of the 15 bytes of an answer once, and then answers every request
+// correctly: what the variables show is only ever what the device holds.
+void tst_ModbusTransportPolling::cutAnswerNeverShowsAsValues()
+{
+    TransportHarness h;
+    QVERIFY(h.load({ variable("a", "ushort", 10, period(100)), variable("b", "ushort", 11, period(100)),
+                     variable("c", "ushort", 12, period(100)) },
+                   host));
+    h.transport->setLinkTiming(1000, 300, 1);
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 101, 102, 103 }));
+    QStringList shown;
+    for (const char *name : { "a", "b", "c" }) {
+        Variable *v = h.variable(QLatin1String(name));
+        connect(v, &Variable::valueChange, v, [&shown, v](const QVariant &value) {
+            shown.append(v->objectName() + QLatin1Char('=') + value.toString());
+        });
+    }
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QTRY_COMPARE_WITH_TIMEOUT(h.variable("c")->value(), QVariant::fromValue<ushort>(103), 10000);
+
+    QVERIFY(m_device.fault({ { "kind", "cut" }, { "at", 9 } }));
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 201, 202, 203 }));
+    QTRY_COMPARE_WITH_TIMEOUT(h.variable("c")->value(), QVariant::fromValue<ushort>(203), 10000);
+    QCOMPARE(h.variable("a")->value(), QVariant::fromValue<ushort>(201));
+    QCOMPARE(h.variable("b")->value(), QVariant::fromValue<ushort>(202));
+    for (const char *name : { "a", "b", "c" }) {
+        QVERIFY(h.variable(QLatin1String(name))->valid());
+        QCOMPARE(h.variable(QLatin1String(name))->error(), 0);
+    }
+    const QStringList held { "a=0", "b=0", "c=0", "a=101", "b=102", "c=103", "a=201", "b=202", "c=203" };
+    for (const QString &value : std::as_const(shown))
+        QVERIFY2(held.contains(value), qPrintable(shown.join(QLatin1Char(' '))));
+    QVERIFY(h.noEndPending());
+}
+
+// A connection on which the device no longer answers anything, while it answers a new one:
+// the link is reported lost, made anew, and the values return with it.
+void tst_ModbusTransportPolling::deafConnectionIsMadeAnew()
+{
+    TransportHarness h;
+    QVERIFY(h.load({ variable("b", "ushort", 20, period(100)) }, host));
+    h.transport->setLinkTiming(1000, 200, 1);
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 20, { 42 }));
+    Variable *b = h.variable("b");
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QTRY_COMPARE_WITH_TIMEOUT(b->value(), QVariant::fromValue<ushort>(42), 10000);
+
+    LinkLog log;
+    QVERIFY(m_device.fault({ { "kind", "deaf" } }));
+    QUORVEL_COMPARE_END(h, false);
+    QVERIFY(!b->valid());
+    QCOMPARE(b->error(), int(QModbusDevice::TimeoutError));
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 20, { 43 }));
+    QUORVEL_COMPARE_END(h, true);
+    QCOMPARE(b->value(), QVariant::fromValue<ushort>(43));
+    QVERIFY(b->valid());
+    QCOMPARE(b->error(), 0);
+    QCOMPARE(log.warnings(), 1);
+    QCOMPARE(log.backLines(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_ModbusTransportPolling)
