@@ -2,6 +2,7 @@
 
 #include "qmodbustcp_p.h"
 #include "qmodbustcpclient_p.h"
+#include "qmodbusreply_p.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDataStream>
@@ -116,8 +117,19 @@ void QModbusTcpClientPrivate::setup()
     QObject::connect(q, &QModbusClient::timeoutChanged, q,
                      [this](int newTimeout) { onTimeoutChanged(newTimeout); });
     clock.start();
+    // Requests held back while answers are handed out leave before any event loop, nested
+    // ones included, waits or works; a timer per request would cost more than the request.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(q->thread())) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, q, [this] { ++loopTurns; });
+        loopHooked = true;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, q, [this] {
+            ++loopTurns;
+            if (!pendingWrites.isEmpty())
+                flushPendingWrites();
+        });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, q, [this] {
+            if (!pendingWrites.isEmpty())
+                flushPendingWrites();
+        });
     }
     QObject::connect(socket, &QTcpSocket::connected, q, [this] { onConnected(); });
     QObject::connect(socket, &QTcpSocket::disconnected, q, [this] { onDisconnected(); });
@@ -134,6 +146,9 @@ void QModbusTcpClientPrivate::onConnected()
                        << socket->peerPort();
     responseBuffer.clear();
     pendingWrites.clear();
+    // Requests are small and each waits for its answer: Nagle's algorithm would only hold
+    // a request back while an earlier one is unacknowledged.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     q->setState(QModbusDevice::ConnectedState);
 }
 
@@ -209,8 +224,9 @@ bool QModbusTcpClientPrivate::writeToSocket(quint16 tId, const QModbusRequest &r
     const QByteArray adu = QModbusTcp::wrapAdu(tId, 0, quint8(serverAddress), request);
 
     if (corked && socket->state() == QAbstractSocket::ConnectedState) {
-        // The timer covers a handler that waits in an event loop of its own.
-        if (pendingWrites.isEmpty())
+        // Without the event loop's notices, the timer covers a handler that waits in an
+        // event loop of its own.
+        if (pendingWrites.isEmpty() && !loopHooked)
             flushTimer->start();
         pendingWrites += adu;
         qCDebug(QT_MODBUS_LOW) << "(TCP client) Sent TCP ADU:" << adu.toHex();
@@ -232,9 +248,9 @@ bool QModbusTcpClientPrivate::writeToSocket(quint16 tId, const QModbusRequest &r
 void QModbusTcpClientPrivate::flushPendingWrites()
 {
     Q_Q(QModbusTcpClient);
-    flushTimer->stop();
     if (pendingWrites.isEmpty())
         return;
+    flushTimer->stop();
     const QByteArray out = std::exchange(pendingWrites, {});
     const qint64 written = socket->write(out);
     if (written == -1 || written < out.size()) {
@@ -256,16 +272,19 @@ QModbusReply *QModbusTcpClientPrivate::storeTransaction(quint16 tId, const QModb
     element.deadline = clock.elapsed() + responseTimeoutDuration;
     transactionStore.insert(tId, std::move(element));
 
-    QObject::connect(reply, &QObject::destroyed, q, [this, tId] {
-        // By now the element's guarded pointer reads null; a live one belongs to a newer request.
-        const auto it = transactionStore.constFind(tId);
-        if (it != transactionStore.cend() && it->reply.isNull())
-            transactionStore.erase(it);
-    });
+    // Whatever takes the element out of the store first clears this, so that it finds the
+    // reply's own element.
+    QModbusReplyPrivate::get(reply)->aboutToDestroy = [this, tId] { transactionStore.remove(tId); };
     // Every deadline so far is earlier than this one: a running timer stays as it is.
     if (!transactionTimer->isActive())
         transactionTimer->start(responseTimeoutDuration);
     return reply;
+}
+
+void QModbusTcpClientPrivate::release(const QModbusQueueElement &element)
+{
+    if (element.reply)
+        QModbusReplyPrivate::get(element.reply)->aboutToDestroy = nullptr;
 }
 
 void QModbusTcpClientPrivate::onTransactionTimer()
@@ -319,6 +338,7 @@ void QModbusTcpClientPrivate::onTransactionTimeout(quint16 tId)
         return;
 
     if (element.numberOfRetries <= 0) {
+        release(element);
         qCDebug(QT_MODBUS) << "(TCP client) Timeout of request with tId:" << Qt::hex << tId;
         element.reply->setError(QModbusDevice::TimeoutError,
                                 QModbusTcpClient::tr("Request timeout."));
@@ -326,6 +346,7 @@ void QModbusTcpClientPrivate::onTransactionTimeout(quint16 tId)
     }
     --element.numberOfRetries;
     if (!writeToSocket(tId, element.requestPdu, element.reply->serverAddress())) {
+        release(element);
         if (element.reply)
             element.reply->setError(QModbusDevice::WriteError,
                                     QModbusTcpClient::tr("Could not write request to socket."));
@@ -490,6 +511,7 @@ void QModbusTcpClientPrivate::processResponseBuffer()
         // An answered transaction leaves the store: a second answer finds nothing.
         const QModbusQueueElement element = std::move(*it);
         transactionStore.erase(it);
+        release(element);
         processQueueElement(response, element);
     }
 }
@@ -555,6 +577,8 @@ void QModbusTcpClientPrivate::cleanupTransactionStore()
     qCDebug(QT_MODBUS) << "(TCP client) Cleanup of pending requests";
     // Taken out first: a reply's handler may send anew or close the client.
     const QHash<quint16, QModbusQueueElement> pending = std::exchange(transactionStore, {});
+    for (const QModbusQueueElement &element : pending)
+        release(element);
     transactionTimer->stop();
     pendingWrites.clear();
     flushTimer->stop();

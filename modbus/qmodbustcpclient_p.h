@@ -40,6 +40,8 @@ public:
     void armTransactionTimer();
     void onTimeoutChanged(int newTimeout);
     void cleanupTransactionStore();
+    // An element that leaves the store no longer hears of its reply's end.
+    static void release(const QModbusQueueElement &element);
     void abortOnProtocolError(const QModbusTcp::MbapHeader &header);
     // Drops the start of an answer when the transaction that timed out may own it.
     void dropUnfinishedFrame(quint16 timedOut);
@@ -59,6 +61,8 @@ public:
     bool corked = false;
     QByteArray pendingWrites;
     QTimer *flushTimer = nullptr;
+    // The thread's event loop tells of each turn, and held requests leave then.
+    bool loopHooked = false;
     quint64 loopTurns = 0; // turns of the thread's event loop, nested ones included
     QElapsedTimer clock;
     QByteArray responseBuffer;
