@@ -76,6 +76,8 @@ public:
 Q_SIGNALS:
     void dataChanged(const QString &varId, const QVariant &newValue);
     void syncEnd(bool ok);
+    // A write of the variable failed: also while polling, when no syncEnd tells of it.
+    void writeFailed(const QString &varId, const QString &errorText);
     void suspendChanged();
 
 private:
