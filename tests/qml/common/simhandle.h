@@ -40,6 +40,8 @@ public:
         return hex;
     }
     Q_INVOKABLE bool clear() { return m_device->clear(); }
+    // Queues a fault for the next matching request(s): the device's "fault" command.
+    Q_INVOKABLE bool fault(const QVariantMap &fault) { return m_device->fault(QJsonObject::fromVariantMap(fault)); }
     Q_INVOKABLE QVariantList holding(int address, int count) const
     {
         QVariantList values;
