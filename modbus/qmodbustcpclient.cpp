@@ -361,6 +361,11 @@ void QModbusTcpClientPrivate::dropUnfinishedFrame(quint16 timedOut)
 {
     if (responseBuffer.isEmpty())
         return;
+    // Whole frames wait for a handler's own event loop to end; only a frame cut short is stale.
+    QModbusTcp::MbapHeader header;
+    if (QModbusTcp::readHeader(responseBuffer, &header)
+        && responseBuffer.size() >= QModbusTcp::MbapHeaderSize - 1 + header.length)
+        return;
     // The answer of a transaction that is still waiting, on its way: its own time-out judges it.
     if (responseBuffer.size() >= 2) {
         const quint16 owner = quint16(quint8(responseBuffer.at(0)) << 8 | quint8(responseBuffer.at(1)));

@@ -277,11 +277,14 @@ void tst_ModbusTransportPolling::unreachableLinkEndsAndIsRetried()
     QCOMPARE(h.variable("b")->error(), 0);
     QCOMPARE(log.backLines(), 1);
     QCOMPARE(log.warnings(), 1);
-    // Polling goes on; b is read once, and the write that was reported failed never goes out.
+    // Polling goes on; b is read once, and the write that was reported failed never goes
+    // out: w is read back instead, and shows what the device holds.
     QTRY_VERIFY_WITH_TIMEOUT(device.requests().size() >= 4, 10000);
     const QStringList sent = frames(device.requests(), !serial);
     QCOMPARE(sent.count(QStringLiteral("010300140001")), 1);
     QCOMPARE(device.table(QStringLiteral("holding"), 30, 1), QList<int> { 0 });
+    QTRY_COMPARE_WITH_TIMEOUT(h.variable("w")->value(), QVariant::fromValue<ushort>(0), 10000);
+    QVERIFY(h.variable("w")->valid());
     for (const QString &frame : sent)
         QVERIFY2(frame.startsWith(QLatin1String("0103")), qPrintable(frame));
     QVERIFY(h.noEndPending());
