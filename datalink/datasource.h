@@ -88,6 +88,8 @@ Q_SIGNALS:
     // A transport's synchronisation was stopped (syncStop, suspend, clear): what it had
     // not finished ends without a syncEnd.
     void syncStopped(const QString &sourceId);
+    // A write of the variable failed: also while polling, when no syncEnd tells of it.
+    void writeFailed(const QString &varId, const QString &errorText);
     void suspendChanged();
 
 private:

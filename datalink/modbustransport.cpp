@@ -86,6 +86,10 @@ struct ModbusTransport::RegisterBlock
     int serverAddress = 0;
     // Its last request failed on the link (or the link could not be made for it).
     bool linkFailed = false;
+    // Reads back the variable of a write that failed; it takes no other variable.
+    bool readBack = false;
+    // A write of its variable went out after it: its answer is older than that write.
+    bool superseded = false;
 
     int valueCount() const { return int(values.size()); }
     QModbusDataUnit dataUnit() const
@@ -346,11 +350,15 @@ void ModbusTransport::placeVariable(Variable *variable, bool toDevice)
     if (period != 0 && period < m_minPeriod)
         m_minPeriod = period;
 
+    if (toDevice)
+        dropReadBack(variable->objectName());
+
     QList<BlockPointer> &blocks = toDevice ? m_writeBlocks : m_readBlocks;
     const int limit = toDevice ? WriteJoinLimit : ReadJoinLimit;
     BlockPointer block;
     for (const BlockPointer &candidate : std::as_const(blocks)) {
         if (candidate->serverAddress == serverAddress && candidate->registerType == registerType
+            && !candidate->readBack
             && candidate->startRegister + candidate->valueCount() == registerAddress) {
             block = candidate;
             break;
@@ -461,10 +469,11 @@ void ModbusTransport::connectionFailed(quint64 attempt)
 void ModbusTransport::linkFailed(const QString &text, int code)
 {
     qCDebug(lcDataLink).noquote() << text;
-    // Nothing that waits got through: each variable says why.
-    for (const QList<BlockPointer> *blocks : { &m_readBlocks, &m_writeBlocks }) {
-        const bool write = blocks == &m_writeBlocks;
-        for (const BlockPointer &block : *blocks) {
+    // Nothing that waits got through: each variable says why. Copies: a page that hears of
+    // a failed write may synchronise anew.
+    for (const bool write : { false, true }) {
+        const QList<BlockPointer> blocks = write ? m_writeBlocks : m_readBlocks;
+        for (const BlockPointer &block : blocks) {
             if (!m_pendingByBlock.contains(block.get()))
                 failBlock(block.get(), write, text, code, true);
         }
@@ -660,10 +669,27 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
         return;
     m_pendingByBlock.remove(block.get());
 
+    if (block->superseded) {
+        m_readBlocks.removeOne(block);
+        finishIfIdle();
+        return;
+    }
     applyAnswer(reply, block.get(), write);
 
-    if (write)
+    // A request that went unanswered through all its resends: a TCP connection may stay
+    // open while nothing on it is answered any more, or its framing is lost. It is made
+    // anew by the next cycle, which serves a device that answers again at once.
+    if (reply->error() == QModbusDevice::TimeoutError && qobject_cast<QModbusTcpClient *>(m_client)
+        && m_client->state() == QModbusDevice::ConnectedState) {
+        qCDebug(lcDataLink).noquote() << "Modbus TCP request unanswered, the connection is made anew";
+        m_client->disconnectDevice();
+    }
+
+    if (write) {
         m_writeBlocks.removeOne(block);
+        if (reply->error() != QModbusDevice::NoError && polling())
+            readBack(*block);
+    }
     // While polling, what a lost link kept from being read is read once it is back.
     else if (block->period == NoPeriod && !(block->linkFailed && polling()))
         m_readBlocks.removeOne(block);
@@ -743,7 +769,44 @@ void ModbusTransport::failBlock(RegisterBlock *block, bool write, const QString 
         if (!write && block->period != NoPeriod)
             variable->setValid(false);
         setErrorString(text);
+        if (write)
+            reportWriteFailed(name, text);
     }
+}
+
+void ModbusTransport::readBack(const RegisterBlock &written)
+{
+    DataSource *source = dataSource();
+    int offset = 0;
+    for (int i = 0; i < written.names.size(); ++i) {
+        const int size = written.sizes.at(i);
+        auto block = std::make_shared<RegisterBlock>();
+        block->registerType = written.registerType;
+        block->startRegister = written.startRegister + offset;
+        block->serverAddress = written.serverAddress;
+        block->values = QList<quint16>(size, 0);
+        block->names = { written.names.at(i) };
+        block->sizes = { size };
+        block->linkFailed = written.linkFailed;
+        block->readBack = true;
+        m_readBlocks.append(block);
+        offset += size;
+        // Until it is read, its value is the one that was not written.
+        if (Variable *variable = source ? source->variable(written.names.at(i)) : nullptr)
+            variable->setValid(false);
+    }
+}
+
+void ModbusTransport::dropReadBack(const QString &name)
+{
+    m_readBlocks.removeIf([this, &name](const BlockPointer &block) {
+        if (!block->readBack || block->names.constFirst() != name)
+            return false;
+        if (!m_pendingByBlock.contains(block.get()))
+            return true;
+        block->superseded = true;
+        return false;
+    });
 }
 
 void ModbusTransport::noteFailure(const QString &text)
@@ -783,11 +846,15 @@ void ModbusTransport::finishIfIdle()
         // Polling has no end of its own. What the pages hear of it is the link: lost while
         // any block's last request failed on it, back once none does.
         // A write that a lost link kept back must not go out long after it was reported
-        // failed; what is read is read once the link is back, as the first read would
-        // have been.
-        m_writeBlocks.removeIf([this](const BlockPointer &block) {
-            return block->linkFailed && !m_pendingByBlock.contains(block.get());
-        });
+        // failed: its variables are read back instead. What is read is read once the link
+        // is back, as the first read would have been.
+        const QList<BlockPointer> writeBlocks = m_writeBlocks;
+        for (const BlockPointer &block : writeBlocks) {
+            if (block->linkFailed && !m_pendingByBlock.contains(block.get())) {
+                m_writeBlocks.removeOne(block);
+                readBack(*block);
+            }
+        }
         const bool down = linkDown();
         if (down && m_outcome != Outcome::LinkDown)
             reportLinkDown();

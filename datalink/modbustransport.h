@@ -102,6 +102,10 @@ private:
     void answerArrived(QModbusReply *reply, bool write);
     void applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write);
     void failBlock(RegisterBlock *block, bool write, const QString &text, int code, bool linkFault);
+    // While polling, the variables of a write that failed are read again, so that they show
+    // what the device holds; a write of one of them in the meantime makes its read void.
+    void readBack(const RegisterBlock &written);
+    void dropReadBack(const QString &name);
     void noteFailure(const QString &text);
     bool polling() const;
     bool linkDown() const;

@@ -39,6 +39,19 @@ void Transport::endSync(bool ok)
         m_dataSource->announceEnd(this, ok);
 }
 
+void Transport::reportWriteFailed(const QString &name, const QString &errorText)
+{
+    // Told once the transport has done with the failure: a page that hears of it may
+    // synchronise anew.
+    QMetaObject::invokeMethod(
+            this,
+            [source = m_dataSource, name, errorText] {
+                if (source)
+                    Q_EMIT source->writeFailed(name, errorText);
+            },
+            Qt::QueuedConnection);
+}
+
 void Transport::refuse(CompletionFuture *future)
 {
     if (!future)

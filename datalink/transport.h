@@ -48,6 +48,9 @@ public:
 protected:
     // Emits the data source's syncEnd(ok).
     void endSync(bool ok);
+    // Emits the data source's writeFailed on the next turn of the event loop: the value of
+    // the variable did not reach the device.
+    void reportWriteFailed(const QString &name, const QString &errorText);
 
 private:
     void refuse(CompletionFuture *future);

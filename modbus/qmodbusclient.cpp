@@ -13,12 +13,13 @@ bool collateBits(const QModbusResponse &response, QModbusDataUnit::RegisterType 
     if (payload.size() != byteCount + 1)
         return false;
     if (data) {
-        QList<quint16> values;
-        values.reserve(byteCount * 8);
+        // Filled in place: appended one by one, the values cost more than the answer.
+        QList<quint16> values(byteCount * 8);
+        quint16 *out = values.data();
         for (int i = 1; i <= byteCount; ++i) {
             const quint8 byte = quint8(payload.at(i));
             for (int bit = 0; bit < 8; ++bit)
-                values.append((byte >> bit) & 1);
+                *out++ = (byte >> bit) & 1;
         }
         data->setValues(values);
         data->setRegisterType(type);
@@ -36,10 +37,11 @@ bool collateBytes(const QModbusResponse &response, QModbusDataUnit::RegisterType
     if (payload.size() != byteCount + 1 || byteCount % 2 != 0)
         return false;
     if (data) {
-        QList<quint16> values;
-        values.reserve(byteCount / 2);
-        for (int i = 1; i < byteCount; i += 2)
-            values.append(quint16(quint8(payload.at(i)) << 8 | quint8(payload.at(i + 1))));
+        QList<quint16> values(byteCount / 2);
+        quint16 *out = values.data();
+        const auto *bytes = reinterpret_cast<const quint8 *>(payload.constData()) + 1;
+        for (int i = 0; i < byteCount / 2; ++i)
+            out[i] = quint16(bytes[2 * i] << 8 | bytes[2 * i + 1]);
         data->setValues(values);
         data->setRegisterType(type);
     }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaType>
 
+#include <cstring>
 #include <type_traits>
 
 // A Modbus protocol data unit: a function code and the data bytes after it,
@@ -89,8 +90,15 @@ public:
     template<typename... Args>
     void encodeData(Args... fields)
     {
-        m_data.clear();
-        (appendField(m_data, fields), ...);
+        // Sized once and written in place: a request is built for every exchange.
+        const qsizetype size = (fieldSize(fields) + ... + 0);
+        if (size == 0) {
+            m_data.clear();
+            return;
+        }
+        m_data.resize(size);
+        char *out = m_data.data();
+        (putField(out, fields), ...);
     }
 
     // Unpacks the data into the fields in the same way; a byte array or a list
@@ -116,20 +124,36 @@ private:
     static constexpr int ExceptionByte = 0x80;
 
     template<typename T>
-    static void appendField(QByteArray &out, T value)
+    static qsizetype fieldSize(const T &value)
     {
         if constexpr (std::is_same_v<T, quint8>) {
-            out.append(char(value));
+            return 1;
         } else if constexpr (std::is_same_v<T, quint16>) {
-            out.append(char(value >> 8));
-            out.append(char(value & 0xFF));
+            return 2;
         } else if constexpr (std::is_same_v<T, QByteArray>) {
-            out.append(value);
+            return value.size();
         } else {
             static_assert(std::is_same_v<T, QList<quint16>>,
                           "fields are quint8, quint16, QByteArray or QList<quint16>");
+            return 2 * value.size();
+        }
+    }
+
+    template<typename T>
+    static void putField(char *&out, const T &value)
+    {
+        if constexpr (std::is_same_v<T, quint8>) {
+            *out++ = char(value);
+        } else if constexpr (std::is_same_v<T, quint16>) {
+            *out++ = char(value >> 8);
+            *out++ = char(value & 0xFF);
+        } else if constexpr (std::is_same_v<T, QByteArray>) {
+            if (!value.isEmpty())
+                memcpy(out, value.constData(), size_t(value.size()));
+            out += value.size();
+        } else {
             for (quint16 word : value)
-                appendField(out, word);
+                putField(out, word);
         }
     }
 

@@ -1,17 +1,7 @@
 #include "qmodbusreply.h"
+#include "qmodbusreply_p.h"
 
-class QModbusReplyPrivate
-{
-public:
-    QModbusDataUnit unit;
-    int serverAddress = 1;
-    bool finished = false;
-    QModbusDevice::Error error = QModbusDevice::NoError;
-    QString errorText;
-    QModbusResponse response;
-    QModbusReply::ReplyType type = QModbusReply::Raw;
-    QList<QModbusDevice::IntermediateError> intermediateErrors;
-};
+#include <utility>
 
 QModbusReply::QModbusReply(ReplyType type, int serverAddress, QObject *parent)
     : QObject(parent), d(std::make_unique<QModbusReplyPrivate>())
@@ -20,7 +10,11 @@ QModbusReply::QModbusReply(ReplyType type, int serverAddress, QObject *parent)
     d->serverAddress = serverAddress;
 }
 
-QModbusReply::~QModbusReply() = default;
+QModbusReply::~QModbusReply()
+{
+    if (d->aboutToDestroy)
+        std::exchange(d->aboutToDestroy, {})();
+}
 
 QModbusReply::ReplyType QModbusReply::type() const
 {

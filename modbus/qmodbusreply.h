@@ -53,6 +53,7 @@ Q_SIGNALS:
 
 private:
     Q_DISABLE_COPY(QModbusReply)
+    friend class QModbusReplyPrivate;
     std::unique_ptr<QModbusReplyPrivate> d;
 };
 

@@ -2,6 +2,7 @@
 
 #include "qmodbustcp_p.h"
 #include "qmodbustcpclient_p.h"
+#include "qmodbusreply_p.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDataStream>
@@ -116,8 +117,19 @@ void QModbusTcpClientPrivate::setup()
     QObject::connect(q, &QModbusClient::timeoutChanged, q,
                      [this](int newTimeout) { onTimeoutChanged(newTimeout); });
     clock.start();
+    // Requests held back while answers are handed out leave before any event loop, nested
+    // ones included, waits or works; a timer per request would cost more than the request.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(q->thread())) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, q, [this] { ++loopTurns; });
+        loopHooked = true;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, q, [this] {
+            ++loopTurns;
+            if (!pendingWrites.isEmpty())
+                flushPendingWrites();
+        });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, q, [this] {
+            if (!pendingWrites.isEmpty())
+                flushPendingWrites();
+        });
     }
     QObject::connect(socket, &QTcpSocket::connected, q, [this] { onConnected(); });
     QObject::connect(socket, &QTcpSocket::disconnected, q, [this] { onDisconnected(); });
@@ -134,6 +146,9 @@ void QModbusTcpClientPrivate::onConnected()
                        << socket->peerPort();
     responseBuffer.clear();
     pendingWrites.clear();
+    // Requests are small and each waits for its answer: Nagle's algorithm would only hold
+    // a request back while an earlier one is unacknowledged.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     q->setState(QModbusDevice::ConnectedState);
 }
 
@@ -209,8 +224,9 @@ bool QModbusTcpClientPrivate::writeToSocket(quint16 tId, const QModbusRequest &r
     const QByteArray adu = QModbusTcp::wrapAdu(tId, 0, quint8(serverAddress), request);
 
     if (corked && socket->state() == QAbstractSocket::ConnectedState) {
-        // The timer covers a handler that waits in an event loop of its own.
-        if (pendingWrites.isEmpty())
+        // Without the event loop's notices, the timer covers a handler that waits in an
+        // event loop of its own.
+        if (pendingWrites.isEmpty() && !loopHooked)
             flushTimer->start();
         pendingWrites += adu;
         qCDebug(QT_MODBUS_LOW) << "(TCP client) Sent TCP ADU:" << adu.toHex();
@@ -232,9 +248,9 @@ bool QModbusTcpClientPrivate::writeToSocket(quint16 tId, const QModbusRequest &r
 void QModbusTcpClientPrivate::flushPendingWrites()
 {
     Q_Q(QModbusTcpClient);
-    flushTimer->stop();
     if (pendingWrites.isEmpty())
         return;
+    flushTimer->stop();
     const QByteArray out = std::exchange(pendingWrites, {});
     const qint64 written = socket->write(out);
     if (written == -1 || written < out.size()) {
@@ -256,16 +272,19 @@ QModbusReply *QModbusTcpClientPrivate::storeTransaction(quint16 tId, const QModb
     element.deadline = clock.elapsed() + responseTimeoutDuration;
     transactionStore.insert(tId, std::move(element));
 
-    QObject::connect(reply, &QObject::destroyed, q, [this, tId] {
-        // By now the element's guarded pointer reads null; a live one belongs to a newer request.
-        const auto it = transactionStore.constFind(tId);
-        if (it != transactionStore.cend() && it->reply.isNull())
-            transactionStore.erase(it);
-    });
+    // Whatever takes the element out of the store first clears this, so that it finds the
+    // reply's own element.
+    QModbusReplyPrivate::get(reply)->aboutToDestroy = [this, tId] { transactionStore.remove(tId); };
     // Every deadline so far is earlier than this one: a running timer stays as it is.
     if (!transactionTimer->isActive())
         transactionTimer->start(responseTimeoutDuration);
     return reply;
+}
+
+void QModbusTcpClientPrivate::release(const QModbusQueueElement &element)
+{
+    if (element.reply)
+        QModbusReplyPrivate::get(element.reply)->aboutToDestroy = nullptr;
 }
 
 void QModbusTcpClientPrivate::onTransactionTimer()
@@ -314,10 +333,12 @@ void QModbusTcpClientPrivate::onTransactionTimeout(quint16 tId)
     if (!transactionStore.contains(tId))
         return;
     QModbusQueueElement element = transactionStore.take(tId);
+    dropUnfinishedFrame(tId);
     if (!element.reply)
         return;
 
     if (element.numberOfRetries <= 0) {
+        release(element);
         qCDebug(QT_MODBUS) << "(TCP client) Timeout of request with tId:" << Qt::hex << tId;
         element.reply->setError(QModbusDevice::TimeoutError,
                                 QModbusTcpClient::tr("Request timeout."));
@@ -325,6 +346,7 @@ void QModbusTcpClientPrivate::onTransactionTimeout(quint16 tId)
     }
     --element.numberOfRetries;
     if (!writeToSocket(tId, element.requestPdu, element.reply->serverAddress())) {
+        release(element);
         if (element.reply)
             element.reply->setError(QModbusDevice::WriteError,
                                     QModbusTcpClient::tr("Could not write request to socket."));
@@ -335,11 +357,54 @@ void QModbusTcpClientPrivate::onTransactionTimeout(quint16 tId)
     qCDebug(QT_MODBUS) << "(TCP client) Resend request with tId:" << Qt::hex << tId;
 }
 
+void QModbusTcpClientPrivate::dropUnfinishedFrame(quint16 timedOut)
+{
+    if (responseBuffer.isEmpty())
+        return;
+    // Whole frames wait for a handler's own event loop to end; only a frame cut short is stale.
+    QModbusTcp::MbapHeader header;
+    if (QModbusTcp::readHeader(responseBuffer, &header)
+        && responseBuffer.size() >= QModbusTcp::MbapHeaderSize - 1 + header.length)
+        return;
+    // The answer of a transaction that is still waiting, on its way: its own time-out judges it.
+    if (responseBuffer.size() >= 2) {
+        const quint16 owner = quint16(quint8(responseBuffer.at(0)) << 8 | quint8(responseBuffer.at(1)));
+        if (owner != timedOut && transactionStore.contains(owner))
+            return;
+    }
+    // Its rest is not coming: what comes next belongs to another answer, and the two must
+    // not make one frame. Should the rest come after all, it is no header and ends the link.
+    qCDebug(QT_MODBUS) << "(TCP client) Dropping" << responseBuffer.size()
+                       << "bytes of an answer that was never finished";
+    responseBuffer.clear();
+}
+
+bool QModbusTcpClientPrivate::startsWithAnswers(const char *bytes, qsizetype size) const
+{
+    qsizetype at = 0;
+    bool whole = false;
+    while (size - at >= QModbusTcp::MbapHeaderSize) {
+        const char *header = bytes + at;
+        const quint16 tId = quint16(quint8(header[0]) << 8 | quint8(header[1]));
+        const quint16 protocol = quint16(quint8(header[2]) << 8 | quint8(header[3]));
+        const quint16 length = quint16(quint8(header[4]) << 8 | quint8(header[5]));
+        if (protocol != 0 || length < 2 || !transactionStore.contains(tId))
+            return false;
+        at += 6 + length;
+        if (at > size)
+            return whole;
+        whole = true;
+    }
+    return whole && (at == size || size - at < QModbusTcp::MbapHeaderSize);
+}
+
 void QModbusTcpClientPrivate::onReadyRead()
 {
     Q_Q(QModbusTcpClient);
     const QPointer<QModbusTcpClient> guard(q);
     for (;;) {
+        // The start of an answer that an earlier arrival left unfinished.
+        const qsizetype carried = responseBuffer.size();
         // A read that leaves room took all there was; what comes later wakes the
         // event loop anew. Reading on until the kernel says so costs a call per arrival.
         constexpr qint64 Chunk = 16384;
@@ -350,6 +415,15 @@ void QModbusTcpClientPrivate::onReadyRead()
             responseBuffer.resize(held + qMax<qint64>(0, got));
             if (got < Chunk)
                 break;
+        }
+        // A device that stopped in the middle of an answer and then answers anew: when what
+        // came now is whole answers of waiting requests, the rest of the old one is not
+        // among it, and the old start must not take the new answer's bytes as its own.
+        if (carried > 0 && responseBuffer.size() > carried
+            && startsWithAnswers(responseBuffer.constData() + carried, responseBuffer.size() - carried)) {
+            qCDebug(QT_MODBUS) << "(TCP client) Dropping" << carried
+                               << "bytes of an answer that was never finished";
+            responseBuffer.remove(0, carried);
         }
         // Unbuffered, the socket notes the peer's close on a read, and says no more.
         const bool closed = socket->state() != QAbstractSocket::ConnectedState;
@@ -374,9 +448,33 @@ void QModbusTcpClientPrivate::onReadyRead()
     }
 }
 
+bool QModbusTcpClientPrivate::findBrokenHeader(QModbusTcp::MbapHeader *broken) const
+{
+    const char *bytes = responseBuffer.constData();
+    const qsizetype size = responseBuffer.size();
+    qsizetype at = 0;
+    while (size - at >= 4) {
+        const char *header = bytes + at;
+        broken->transactionId = quint16(quint8(header[0]) << 8 | quint8(header[1]));
+        broken->protocolId = quint16(quint8(header[2]) << 8 | quint8(header[3]));
+        broken->length = size - at >= 6 ? quint16(quint8(header[4]) << 8 | quint8(header[5])) : 2;
+        if (broken->protocolId != 0 || broken->length < 2)
+            return true;
+        at += 6 + broken->length;
+    }
+    return false;
+}
+
 void QModbusTcpClientPrivate::processResponseBuffer()
 {
     Q_Q(QModbusTcpClient);
+    // An answer that stopped short and was completed by the next one leaves bytes behind
+    // that are no header. Then no frame of these bytes can be trusted, the first least.
+    QModbusTcp::MbapHeader broken;
+    if (findBrokenHeader(&broken)) {
+        abortOnProtocolError(broken);
+        return;
+    }
     const QPointer<QModbusTcpClient> guard(q);
     while (guard && !responseBuffer.isEmpty()) {
         QModbusTcp::MbapHeader header;
@@ -389,9 +487,10 @@ void QModbusTcpClientPrivate::processResponseBuffer()
         qCDebug(QT_MODBUS) << "(TCP client) tid:" << Qt::hex << tId << "size:" << length
                            << "server address:" << header.unitId;
 
-        // The length counts the unit identifier and at least the function code.
-        if (length < 2) {
-            abortOnProtocolError(length);
+        // The length counts the unit identifier and at least the function code. A protocol
+        // other than Modbus answers nothing of ours: the bytes are no header, and framing is lost.
+        if (length < 2 || header.protocolId != 0) {
+            abortOnProtocolError(header);
             return;
         }
         const int pduLength = length - 1;
@@ -417,6 +516,7 @@ void QModbusTcpClientPrivate::processResponseBuffer()
         // An answered transaction leaves the store: a second answer finds nothing.
         const QModbusQueueElement element = std::move(*it);
         transactionStore.erase(it);
+        release(element);
         processQueueElement(response, element);
     }
 }
@@ -450,11 +550,15 @@ QModbusResponse QModbusTcpClientPrivate::readResponse(const char *pdu, int lengt
     return response;
 }
 
-void QModbusTcpClientPrivate::abortOnProtocolError(quint16 lengthField)
+void QModbusTcpClientPrivate::abortOnProtocolError(const QModbusTcp::MbapHeader &header)
 {
     Q_Q(QModbusTcpClient);
-    qCWarning(QT_MODBUS) << "(TCP client) Invalid MBAP length:" << lengthField
-                         << ", dropping the connection";
+    if (header.protocolId != 0)
+        qCWarning(QT_MODBUS) << "(TCP client) Invalid MBAP protocol identifier:" << header.protocolId
+                             << ", dropping the connection";
+    else
+        qCWarning(QT_MODBUS) << "(TCP client) Invalid MBAP length:" << header.length
+                             << ", dropping the connection";
     // Framing is lost: nothing after this header can be trusted.
     responseBuffer.clear();
     const QPointer<QModbusTcpClient> guard(q);
@@ -478,6 +582,8 @@ void QModbusTcpClientPrivate::cleanupTransactionStore()
     qCDebug(QT_MODBUS) << "(TCP client) Cleanup of pending requests";
     // Taken out first: a reply's handler may send anew or close the client.
     const QHash<quint16, QModbusQueueElement> pending = std::exchange(transactionStore, {});
+    for (const QModbusQueueElement &element : pending)
+        release(element);
     transactionTimer->stop();
     pendingWrites.clear();
     flushTimer->stop();

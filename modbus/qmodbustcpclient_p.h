@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qmodbusclient_p.h"
+#include "qmodbustcp_p.h"
 #include "qmodbustcpclient.h"
 
 #include <QElapsedTimer>
@@ -39,7 +40,17 @@ public:
     void armTransactionTimer();
     void onTimeoutChanged(int newTimeout);
     void cleanupTransactionStore();
-    void abortOnProtocolError(quint16 lengthField);
+    // An element that leaves the store no longer hears of its reply's end.
+    static void release(const QModbusQueueElement &element);
+    void abortOnProtocolError(const QModbusTcp::MbapHeader &header);
+    // Drops the start of an answer when the transaction that timed out may own it.
+    void dropUnfinishedFrame(quint16 timedOut);
+    // Whether the bytes are one or more whole answers of waiting transactions, perhaps
+    // followed by less than a header.
+    bool startsWithAnswers(const char *bytes, qsizetype size) const;
+    // Walks the frames in the response buffer; true, with the header, at the first one
+    // whose protocol is not Modbus or whose length is below 2.
+    bool findBrokenHeader(QModbusTcp::MbapHeader *broken) const;
 
     QTcpSocket *socket = nullptr;
     // Gives up a connection attempt long before the kernel would.
@@ -50,6 +61,8 @@ public:
     bool corked = false;
     QByteArray pendingWrites;
     QTimer *flushTimer = nullptr;
+    // The thread's event loop tells of each turn, and held requests leave then.
+    bool loopHooked = false;
     quint64 loopTurns = 0; // turns of the thread's event loop, nested ones included
     QElapsedTimer clock;
     QByteArray responseBuffer;

@@ -3033,6 +3033,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <source>Не удаётся прочитать значения из устройства: %1</source>
         <translation>Cannot read the values from the device: %1</translation>
     </message>
+    <message>
+        <source>Не удалось записать значение в устройство: %1</source>
+        <translation>The value could not be written to the device: %1</translation>
+    </message>
 </context>
 <context>
     <name>SelkaTestForm.ui</name>

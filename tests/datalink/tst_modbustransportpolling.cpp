@@ -102,6 +102,11 @@ private Q_SLOTS:
     void unreachableLinkEndsAndIsRetried();
     void lostLinkIsReportedOnceAndTakenUp_data();
     void lostLinkIsReportedOnceAndTakenUp();
+    void cutAnswerNeverShowsAsValues();
+    void deafConnectionIsMadeAnew();
+    void failedWriteWhilePollingIsToldAndReadBack_data();
+    void failedWriteWhilePollingIsToldAndReadBack();
+    void writeDuringReadBackIsNotUndone();
 
 private:
     SimDevice m_device;
@@ -272,11 +277,14 @@ void tst_ModbusTransportPolling::unreachableLinkEndsAndIsRetried()
     QCOMPARE(h.variable("b")->error(), 0);
     QCOMPARE(log.backLines(), 1);
     QCOMPARE(log.warnings(), 1);
-    // Polling goes on; b is read once, and the write that was reported failed never goes out.
+    // Polling goes on; b is read once, and the write that was reported failed never goes
+    // out: w is read back instead, and shows what the device holds.
     QTRY_VERIFY_WITH_TIMEOUT(device.requests().size() >= 4, 10000);
     const QStringList sent = frames(device.requests(), !serial);
     QCOMPARE(sent.count(QStringLiteral("010300140001")), 1);
     QCOMPARE(device.table(QStringLiteral("holding"), 30, 1), QList<int> { 0 });
+    QTRY_COMPARE_WITH_TIMEOUT(h.variable("w")->value(), QVariant::fromValue<ushort>(0), 10000);
+    QVERIFY(h.variable("w")->valid());
     for (const QString &frame : sent)
         QVERIFY2(frame.startsWith(QLatin1String("0103")), qPrintable(frame));
     QVERIFY(h.noEndPending());
@@ -345,6 +353,158 @@ void tst_ModbusTransportPolling::lostLinkIsReportedOnceAndTakenUp()
     QCOMPARE(log.backLines(), 1);
     QCOMPARE(log.warnings(), 1);
     QVERIFY(h.noEndPending());
+}
+
+// The device sends 9 of the 15 bytes of an answer once, and then answers every request
+// correctly: what the variables show is only ever what the device holds.
+void tst_ModbusTransportPolling::cutAnswerNeverShowsAsValues()
+{
+    TransportHarness h;
+    QVERIFY(h.load({ variable("a", "ushort", 10, period(100)), variable("b", "ushort", 11, period(100)),
+                     variable("c", "ushort", 12, period(100)) },
+                   host));
+    h.transport->setLinkTiming(1000, 300, 1);
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 101, 102, 103 }));
+    QStringList shown;
+    for (const char *name : { "a", "b", "c" }) {
+        Variable *v = h.variable(QLatin1String(name));
+        connect(v, &Variable::valueChange, v, [&shown, v](const QVariant &value) {
+            shown.append(v->objectName() + QLatin1Char('=') + value.toString());
+        });
+    }
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QTRY_COMPARE_WITH_TIMEOUT(h.variable("c")->value(), QVariant::fromValue<ushort>(103), 10000);
+
+    QVERIFY(m_device.fault({ { "kind", "cut" }, { "at", 9 } }));
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 201, 202, 203 }));
+    QTRY_COMPARE_WITH_TIMEOUT(h.variable("c")->value(), QVariant::fromValue<ushort>(203), 10000);
+    QCOMPARE(h.variable("a")->value(), QVariant::fromValue<ushort>(201));
+    QCOMPARE(h.variable("b")->value(), QVariant::fromValue<ushort>(202));
+    for (const char *name : { "a", "b", "c" }) {
+        QVERIFY(h.variable(QLatin1String(name))->valid());
+        QCOMPARE(h.variable(QLatin1String(name))->error(), 0);
+    }
+    const QStringList held { "a=0", "b=0", "c=0", "a=101", "b=102", "c=103", "a=201", "b=202", "c=203" };
+    for (const QString &value : std::as_const(shown))
+        QVERIFY2(held.contains(value), qPrintable(shown.join(QLatin1Char(' '))));
+    QVERIFY(h.noEndPending());
+}
+
+// A connection on which the device no longer answers anything, while it answers a new one:
+// the link is reported lost, made anew, and the values return with it.
+void tst_ModbusTransportPolling::deafConnectionIsMadeAnew()
+{
+    TransportHarness h;
+    QVERIFY(h.load({ variable("b", "ushort", 20, period(100)) }, host));
+    h.transport->setLinkTiming(1000, 200, 1);
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 20, { 42 }));
+    Variable *b = h.variable("b");
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QTRY_COMPARE_WITH_TIMEOUT(b->value(), QVariant::fromValue<ushort>(42), 10000);
+
+    LinkLog log;
+    QVERIFY(m_device.fault({ { "kind", "deaf" } }));
+    QUORVEL_COMPARE_END(h, false);
+    QVERIFY(!b->valid());
+    QCOMPARE(b->error(), int(QModbusDevice::TimeoutError));
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 20, { 43 }));
+    QUORVEL_COMPARE_END(h, true);
+    QCOMPARE(b->value(), QVariant::fromValue<ushort>(43));
+    QVERIFY(b->valid());
+    QCOMPARE(b->error(), 0);
+    QCOMPARE(log.warnings(), 1);
+    QCOMPARE(log.backLines(), 1);
+}
+
+// A write beside polling that fails: the data source says which variable and why (no
+// syncEnd would), and the variable is read back, so that it shows what the device holds.
+void tst_ModbusTransportPolling::failedWriteWhilePollingIsToldAndReadBack_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("code"); // -1: any error of the link
+    QTest::newRow("the device refuses the write") << "refused" << 3;
+    QTest::newRow("the controller is off") << "off" << -1;
+    QTest::newRow("the controller stops answering") << "silent" << -1;
+}
+
+void tst_ModbusTransportPolling::failedWriteWhilePollingIsToldAndReadBack()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, code);
+    TransportHarness h;
+    QVERIFY(h.load({ variable("b", "ushort", 20, period(100)), variable("w", "ushort", 30, {}, 0) }, host));
+    h.transport->setLinkTiming(1000, 1000, 0);
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 20, { 42 }));
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 30, { 7 }));
+    Variable *w = h.variable("w");
+    QSignalSpy failed(&h.source, &DataSource::writeFailed);
+    h.source.syncFrom(QStringLiteral("modbus"), QStringLiteral("b"));
+    QTRY_COMPARE_WITH_TIMEOUT(h.variable("b")->value(), QVariant::fromValue<ushort>(42), 10000);
+
+    if (fault == QLatin1String("refused"))
+        QVERIFY(m_device.fault({ { "kind", "exception" }, { "code", 3 }, { "function", 6 } }));
+    else if (fault == QLatin1String("off"))
+        m_device.stop();
+    else {
+        // Deaf from the next poll on: the write that follows it is neither done nor answered.
+        QVERIFY(m_device.fault({ { "kind", "deaf" }, { "function", 3 } }));
+        const int before = countOf(m_device, readB);
+        QTRY_VERIFY_WITH_TIMEOUT(countOf(m_device, readB) > before, 10000);
+    }
+    w->setValue(1);
+    h.source.syncTo(QStringLiteral("modbus"), QStringLiteral("w"));
+    QVERIFY(failed.wait(10000));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("w"));
+    QVERIFY(!failed.at(0).at(1).toString().isEmpty());
+    if (code == -1)
+        QVERIFY2(w->error() != 0, qPrintable(w->errorString()));
+    else
+        QCOMPARE(w->error(), code);
+    QVERIFY(!w->valid());
+
+    if (fault == QLatin1String("off")) {
+        QVERIFY2(restartLater(m_device, host), qPrintable(m_device.errorString()));
+        QVERIFY(m_device.setTable(QStringLiteral("holding"), 30, { 7 }));
+    }
+    // The device still holds 7: that is what the variable shows again, without an error.
+    QTRY_COMPARE_WITH_TIMEOUT(w->value(), QVariant::fromValue<ushort>(7), 10000);
+    QVERIFY(w->valid());
+    QCOMPARE(w->error(), 0);
+    QCOMPARE(m_device.table(QStringLiteral("holding"), 30, 1), QList<int> { 7 });
+    QCOMPARE(failed.count(), 1);
+}
+
+// A variable written again while the read-back of its failed write is on its way keeps
+// the value of the write that went through.
+void tst_ModbusTransportPolling::writeDuringReadBackIsNotUndone()
+{
+    TransportHarness h;
+    QVERIFY(h.load({ variable("b", "ushort", 20, period(100)), variable("w", "ushort", 30, {}, 0) }, host));
+    h.transport->setLinkTiming(1000, 1000, 0);
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 30, { 7 }));
+    Variable *w = h.variable("w");
+    QSignalSpy failed(&h.source, &DataSource::writeFailed);
+    h.source.syncFrom(QStringLiteral("modbus"), QStringLiteral("b"));
+    QVERIFY(m_device.fault({ { "kind", "exception" }, { "code", 3 }, { "function", 6 } }));
+    // The read-back's answer waits until the next write has been answered.
+    QVERIFY(m_device.fault({ { "kind", "park" }, { "prefix", "03001e" } }));
+    w->setValue(1);
+    h.source.syncTo(QStringLiteral("modbus"), QStringLiteral("w"));
+    QVERIFY(failed.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(frames(m_device.requests()).contains(QStringLiteral("0103001e0001")), 10000);
+    w->setValue(5);
+    h.source.syncTo(QStringLiteral("modbus"), QStringLiteral("w"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_device.table(QStringLiteral("holding"), 30, 1), QList<int> { 5 }, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w->error(), 0, 10000);
+
+    // The read's answer (7) comes now; a poll answered after it shows that it has arrived.
+    QVERIFY(m_device.command({ { "cmd", "release" } }).value(QStringLiteral("ok")).toBool());
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 20, { 99 }));
+    QTRY_COMPARE_WITH_TIMEOUT(h.variable("b")->value(), QVariant::fromValue<ushort>(99), 10000);
+    QCOMPARE(w->value(), QVariant::fromValue<ushort>(5));
+    QCOMPARE(w->error(), 0);
+    QCOMPARE(failed.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_ModbusTransportPolling)

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void interFrameDelayNeverShrinks();
     void openFailure();
     void portClosingByItself();
+    void portThatGoesAwayClosesOnce();
 
 private:
     void startServer(int baud = 19200);
@@ -449,6 +450,27 @@ void tst_QModbusRtuSerialServer::portClosingByItself()
     // Nothing further to close: a later disconnect changes nothing.
     m_server->disconnectDevice();
     QCOMPARE(m_server->state(), QModbusDevice::UnconnectedState);
+}
+
+// The line's other end goes away (an adapter pulled): the port fails for good. It is
+// closed, and the server says so once, instead of reading the dead handle in a loop.
+void tst_QModbusRtuSerialServer::portThatGoesAwayClosesOnce()
+{
+    PtyPair pty;
+    QVERIFY2(pty.open(), qPrintable(pty.errorString()));
+    RtuServer server;
+    server.setConnectionParameter(QModbusDevice::SerialPortNameParameter, pty.second());
+    QVERIFY(server.connectDevice());
+    QCOMPARE(server.state(), QModbusDevice::ConnectedState);
+    QSignalSpy errors(&server, &QModbusDevice::errorOccurred);
+
+    pty.close();
+    QTRY_COMPARE(server.state(), QModbusDevice::UnconnectedState);
+    QVERIFY(!server.d()->serialPort->isOpen());
+    QCOMPARE(errors.count(), 1);
+    QVERIFY2(server.error() == QModbusDevice::ReadError || server.error() == QModbusDevice::ConnectionError,
+             qPrintable(server.errorString()));
+    QVERIFY(!server.errorString().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_QModbusRtuSerialServer)

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void incompleteFrameTimesOut();
     void lengthBelowTwoIsProtocolError_data();
     void lengthBelowTwoIsProtocolError();
+    void cutAnswerCompletesNoOther_data();
+    void cutAnswerCompletesNoOther();
     void resendThatCannotBeWritten();
     void secondAnswerIsIgnored();
     void wrapSkipsIdentifierInFlight();
@@ -399,6 +401,7 @@ void tst_QModbusTcpClient::lengthBelowTwoIsProtocolError_data()
     QTest::addColumn<QString>("answer");
     QTest::newRow("length 0") << QStringLiteral("000000000000");
     QTest::newRow("length 1") << QStringLiteral("00000000000101");
+    QTest::newRow("protocol other than Modbus") << QStringLiteral("000000010005010302abcd");
 }
 
 void tst_QModbusTcpClient::lengthBelowTwoIsProtocolError()
@@ -408,7 +411,7 @@ void tst_QModbusTcpClient::lengthBelowTwoIsProtocolError()
     QModbusReply *first = m_client->sendReadRequest(holding(0, 1), 1);
     QModbusReply *other = m_client->sendReadRequest(holding(0, 1), 1);
     QSignalSpy errors(m_client.get(), &QModbusDevice::errorOccurred);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid MBAP length")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid MBAP (length|protocol)")));
     waitFor(first);
     QCOMPARE(first->error(), QModbusDevice::ReplyAbortedError);
     QVERIFY(other->isFinished());
@@ -416,6 +419,53 @@ void tst_QModbusTcpClient::lengthBelowTwoIsProtocolError()
     QCOMPARE(m_client->state(), QModbusDevice::UnconnectedState);
     QVERIFY(!errors.isEmpty());
     QCOMPARE(errors.first().first().value<QModbusDevice::Error>(), QModbusDevice::ProtocolError);
+}
+
+void tst_QModbusTcpClient::cutAnswerCompletesNoOther_data()
+{
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<int>("inFlight");
+    // The device sends 9 of the 15 bytes of an answer, and then answers correctly.
+    QTest::newRow("the resend's answer") << 1 << 1;
+    QTest::newRow("the next request's answer") << 0 << 1;
+    QTest::newRow("the answer of a request in flight beside it") << 1 << 2;
+}
+
+// The start of an answer whose rest never comes is never completed by the bytes of another:
+// a reply ends with the values the device holds, or with an error.
+void tst_QModbusTcpClient::cutAnswerCompletesNoOther()
+{
+    QFETCH(int, retries);
+    QFETCH(int, inFlight);
+    m_client->setTimeout(200);
+    m_client->setNumberOfRetries(retries);
+    const QList<quint16> held { 0x1111, 0x2222, 0x3333 };
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 0x1111, 0x2222, 0x3333 }));
+    QVERIFY(m_device.fault({ { "kind", "cut" }, { "at", 9 } }));
+    QList<QModbusReply *> replies;
+    for (int i = 0; i < inFlight; ++i)
+        replies.append(m_client->sendReadRequest(holding(0, 3), 1));
+    for (QModbusReply *reply : std::as_const(replies)) {
+        QVERIFY(reply);
+        QVERIFY(waitFor(reply)->isFinished());
+        // An error is an honest end; values are those the device holds.
+        if (reply->error() == QModbusDevice::NoError)
+            QCOMPARE(reply->result().values(), held);
+    }
+    if (inFlight == 1 && retries > 0)
+        QCOMPARE(replies.first()->error(), QModbusDevice::NoError);
+    if (inFlight == 1 && retries == 0)
+        QCOMPARE(replies.first()->error(), QModbusDevice::TimeoutError);
+
+    // The link goes on, framed as it should be (or it is made anew).
+    if (m_client->state() != QModbusDevice::ConnectedState) {
+        QVERIFY(m_client->connectDevice());
+        QTRY_COMPARE(m_client->state(), QModbusDevice::ConnectedState);
+    }
+    QModbusReply *next = waitFor(m_client->sendReadRequest(holding(0, 3), 1));
+    QVERIFY(next->isFinished());
+    QCOMPARE(next->error(), QModbusDevice::NoError);
+    QCOMPARE(next->result().values(), held);
 }
 
 void tst_QModbusTcpClient::resendThatCannotBeWritten()

@@ -15,10 +15,19 @@ SelkaTestForm {
         return JSL_Selka.getState(out, index)
     }
 
+    // The switch of output index + 1 was toggled: its command goes to the module.
+    function writeOut(index, on) {
+        var name = "Out_" + (index + 1)
+        linkStatus.writeError = ""
+        DATA.vars[name].value = on ? 1 : 0
+        DATA.syncTo("modbus", name)
+    }
+
     function onActivated() {
         listView.model = tableModel
         DATA.syncStop("modbus")
         linkStatus.variable = DATA.variable("OutState")
+        linkStatus.writeError = ""
         DATA.syncFrom("modbus", "TestOut")
     }
 
@@ -31,4 +40,19 @@ SelkaTestForm {
     }
 
     Component.onCompleted: onActivated()
+
+    // A command that did not reach the module leaves its output as it was: the red line
+    // says why, and the switch shows the state word again.
+    Connections {
+        target: DATA
+        function onWriteFailed(varId, errorText) {
+            var match = /^Out_([1-8])$/.exec(varId)
+            if (!match)
+                return
+            linkStatus.writeError = errorText
+            var row = listView.itemAtIndex(Number(match[1]) - 1)
+            if (row)
+                row.showState()
+        }
+    }
 }

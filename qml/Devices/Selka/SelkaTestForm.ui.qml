@@ -39,19 +39,18 @@ Page {
             height: 32
             Label { Layout.preferredWidth: 100; verticalAlignment: Text.AlignVCenter; text: row.model.Pubname }
             readonly property int out: row.model.Out
-            // Each new state word sets the switch; setting it so writes nothing.
-            onOutChanged: outSwitch.checked = page.getState(out, row.index)
+            // Sets the switch from the state word; setting it so writes nothing.
+            function showState() {
+                outSwitch.checked = page.getState(row.out, row.index)
+            }
+            onOutChanged: showState()
 
             Switch {
                 id: outSwitch
                 objectName: "out" + row.index
                 checked: page.getState(row.out, row.index)
                 // Only the user's toggle writes.
-                onToggled: {
-                    var name = "Out_" + (row.index + 1)
-                    DATA.vars[name].value = checked ? 1 : 0
-                    DATA.syncTo("modbus", name)
-                }
+                onToggled: page.writeOut(row.index, checked)
             }
         }
     }

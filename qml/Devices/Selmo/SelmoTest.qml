@@ -16,6 +16,7 @@ SelmoTestForm {
         listView.model = JSL_Selmo.dsToListModel(tableModel)
         JSL_Selmo.DATA.syncStop("modbus")
         linkStatus.variable = JSL_Selmo.DATA.variable("ScaleValue_1")
+        linkStatus.writeError = ""
         JSL_Selmo.DATA.syncFrom("modbus", ["TestInputs"])
     }
 
@@ -50,11 +51,13 @@ SelmoTestForm {
         if (!v)
             return
         v.value = 0
+        linkStatus.writeError = ""
         JSL_Selmo.DATA.syncTo("modbus", [name])
     }
 
     function saveFilters() {
         onApply()
+        linkStatus.writeError = ""
         JSL_Selmo.DATA.syncTo("modbus", ["Filter"])
     }
 
@@ -63,5 +66,14 @@ SelmoTestForm {
     Connections {
         target: test.saveButton
         function onClicked() { test.saveFilters() }
+    }
+
+    // A counter reset or a filter that did not reach the module: the red line says why; the
+    // rows show what the module holds as it is read again.
+    Connections {
+        target: JSL_Selmo.DATA
+        function onWriteFailed(varId, errorText) {
+            test.linkStatus.writeError = errorText
+        }
     }
 }

@@ -23,6 +23,7 @@ Page {
     // Only the user's toggle writes: updateOut sets the switches from code.
     function writeOut(k, on) {
         var name = "Out_" + k
+        linkStatus.writeError = ""
         DATA.vars[name].value = on ? 1 : 0
         DATA.syncTo("modbus", name)
     }
@@ -33,6 +34,7 @@ Page {
             return
         field.text = String(v)
         var name = "AOut_" + k
+        linkStatus.writeError = ""
         DATA.vars[name].value = v
         DATA.syncTo("modbus", name)
     }

@@ -34,6 +34,7 @@ SelvoXTestForm {
         listView.model = tableModel
         JSL_Selvo.DATA.syncStop("modbus")
         linkStatus.variable = JSL_Selvo.DATA.variable("ScaleValue" + JSL_Selvo.suffix(0))
+        linkStatus.writeError = ""
         JSL_Selvo.DATA.syncFrom("modbus", JSL_Selvo.liveGroups)
     }
 
@@ -52,11 +53,13 @@ SelvoXTestForm {
         if (!v)
             return
         v.value = 0
+        linkStatus.writeError = ""
         JSL_Selvo.DATA.syncTo("modbus", [name])
     }
 
     function saveFilters() {
         onApply()
+        linkStatus.writeError = ""
         JSL_Selvo.DATA.syncTo("modbus", ["Filter"])
     }
 
@@ -71,5 +74,14 @@ SelvoXTestForm {
     Connections {
         target: test.saveButton
         function onClicked() { test.saveFilters() }
+    }
+
+    // A counter reset or a filter that did not reach the module: the red line says why; the
+    // rows show what the module holds as it is read again.
+    Connections {
+        target: JSL_Selvo.DATA
+        function onWriteFailed(varId, errorText) {
+            test.linkStatus.writeError = errorText
+        }
     }
 }

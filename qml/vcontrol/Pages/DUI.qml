@@ -163,6 +163,16 @@ Page {
         id: controls
     }
 
+    // A value written from this screen that did not reach the device: the screen says so,
+    // and the element shows what the device holds once it is read again.
+    Connections {
+        target: page.device ? page.device.dataSource : null
+        function onWriteFailed(varId, errorText) {
+            if (typeof app !== "undefined" && app.stack && app.stack.currentItem === page)
+                app.toast.show(qsTr("Не удалось записать значение в устройство: %1").arg(errorText))
+        }
+    }
+
     ScrollView {
         id: scroll
         anchors.fill: parent

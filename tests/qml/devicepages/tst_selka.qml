@@ -181,4 +181,94 @@ Item {
             compare(!host.closeWindow(), data.asks)
         }
     }
+
+    // The test page over the real Modbus transport and the simulated module on a pty: an
+    // output switched while the module refuses the command, or while the link is down, is
+    // told on the red line and shows the module's state again.
+    TestCase {
+        id: wire
+        name: "SelkaWire"
+        when: windowShown
+
+        property var host
+
+        Component { id: wireHost; DeviceHost {} }
+
+        function cleanup() {
+            LINK.stop()
+            LINK.useRecorder()
+            DATA.clear()
+        }
+
+        function reach(name) {
+            tryVerify(function() { return host.stackNames().indexOf(name) >= 0
+                                          && host.stackNames().indexOf("WaitMsg") < 0
+                                          && !host.stackView.busy }, 10000, JSON.stringify(host.stackNames()))
+        }
+
+        function outSwitch(index) {
+            var page = host.page
+            page.listView.positionViewAtIndex(index, 0)
+            return test.findChild(page.listView.itemAtIndex(index), "out" + index)
+        }
+
+        function openTestPage() {
+            verify(LINK.start())
+            LINK.useModbus()
+            JSL_Selka.io.deviceHash = undefined
+            verify(LINK.setHolding(0x0020, [1, 1, 1, 1, 1, 1, 1, 1]))
+            verify(LINK.setHolding(0x0010, [1, 0, 0, 0, 0, 0, 0, 0]))
+            // Output 1 is on, output 2 off.
+            verify(LINK.setHolding(0x0000, [0x01]))
+            host = createTemporaryObject(wireHost, root)
+            host.openEntry("qrc:/Devices/Selka/SelkaConfig.qml", {
+                "parameters": { "hwType": 4129 },
+                "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0, "protocol": "RS485" } })
+            reach("SelkaConfig")
+            verify(host.forward())
+            reach("SelkaTest")
+            tryVerify(function() { return outSwitch(0).checked }, 10000)
+            verify(!outSwitch(1).checked)
+            verify(!host.page.linkStatus.visible)
+        }
+
+        function test_failedSwitch_data() {
+            return [
+                { tag: "module refuses the command", down: false, reason: "Modbus Exception Response.4" },
+                { tag: "module does not answer", down: true, reason: "" }
+            ]
+        }
+
+        function test_failedSwitch(data) {
+            openTestPage()
+            var page = host.page
+            var prefix = "Не удалось записать значение в устройство: "
+            if (data.down)
+                verify(LINK.setUnits([]))
+            else
+                verify(LINK.fault({ "kind": "exception", "code": 4, "function": 6 }))
+            mouseClick(outSwitch(1))
+            verify(outSwitch(1).checked)
+            tryVerify(function() { return page.linkStatus.text.indexOf(prefix) >= 0 }, 10000, page.linkStatus.text)
+            verify(page.linkStatus.visible)
+            verify(page.linkStatus.text.indexOf(prefix + data.reason) >= 0, page.linkStatus.text)
+            // The module holds output 2 off, and so does its switch.
+            verify(!outSwitch(1).checked)
+            verify(outSwitch(0).checked)
+            compare(LINK.holding(0x0011, 1), [0])
+
+            if (data.down) {
+                verify(LINK.setUnits([1]))
+                tryVerify(function() { return page.linkStatus.text.indexOf("прочитать") < 0 }, 10000, page.linkStatus.text)
+                // Back, the module still holds output 2 off: the switch says so.
+                verify(!outSwitch(1).checked)
+                compare(LINK.holding(0x0011, 1), [0])
+            }
+            // The write failure stays told until the next write, which goes through.
+            verify(page.linkStatus.visible)
+            mouseClick(outSwitch(1))
+            tryCompare(page.linkStatus, "visible", false, 10000)
+            tryVerify(function() { return LINK.holding(0x0011, 1)[0] === 1 }, 10000)
+        }
+    }
 }

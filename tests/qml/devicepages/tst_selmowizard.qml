@@ -314,4 +314,76 @@ Item {
             verify(RECORDER.polled().indexOf("ScaleValue_1") >= 0)
         }
     }
+
+    // The output test page over the real Modbus transport and the simulated module on a pty:
+    // a switch or a voltage the module refuses is told, and shows what the module holds.
+    TestCase {
+        id: wire
+        name: "SelmoWire"
+        when: windowShown
+
+        property var host
+
+        Component { id: wireHost; DeviceHost {} }
+
+        function cleanup() {
+            LINK.stop()
+            LINK.useRecorder()
+            DATA.clear()
+        }
+
+        function reach(name) {
+            tryVerify(function() { return host.stackNames().indexOf(name) >= 0
+                                          && host.stackNames().indexOf("WaitMsg") < 0
+                                          && !host.stackView.busy }, 10000, JSON.stringify(host.stackNames()))
+        }
+
+        function toOut() {
+            verify(LINK.start())
+            LINK.useModbus()
+            JSL_Selmo.io.deviceHash = undefined
+            // Output 1 on; the first analog output holds 2.5 V.
+            verify(LINK.setHolding(0x0001, [0x01]))
+            verify(LINK.setHolding(0x0140, [0x4020, 0x0000]))
+            host = createTemporaryObject(wireHost, root)
+            host.openEntry("qrc:/Devices/Selmo/SelmoConfig.qml", {
+                "parameters": { "hwType": 4145 },
+                "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0, "protocol": "RS485" } })
+            reach("SelmoConfig")
+            verify(host.forward())
+            reach("SelmoConfigDetail")
+            verify(host.forward())
+            reach("SelmoTest")
+            verify(host.forward())
+            reach("SelmoTestOut")
+            tryVerify(function() { return host.page.out1.checked }, 10000)
+            return host.page
+        }
+
+        function test_refusedSwitch() {
+            var page = toOut()
+            verify(LINK.fault({ "kind": "exception", "code": 4, "function": 6 }))
+            mouseClick(page.out2)
+            verify(page.out2.checked)
+            tryVerify(function() { return page.linkStatus.visible }, 10000)
+            compare(page.linkStatus.text, "Не удалось записать значение в устройство: Modbus Exception Response.4")
+            verify(!page.out2.checked)
+            verify(page.out1.checked)
+            compare(LINK.holding(0x012D, 1), [0])
+        }
+
+        function test_refusedVoltage() {
+            var page = toOut()
+            verify(LINK.fault({ "kind": "exception", "code": 3, "function": 16 }))
+            page.aout1.forceActiveFocus()
+            page.aout1.selectAll()
+            keyClick(Qt.Key_7)
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return page.linkStatus.visible }, 10000)
+            compare(page.linkStatus.text, "Не удалось записать значение в устройство: Modbus Exception Response.3")
+            // What the module holds, read back.
+            tryCompare(page.aout1, "text", "2.5", 10000)
+            compare(LINK.holding(0x0140, 2), [0x4020, 0])
+        }
+    }
 }

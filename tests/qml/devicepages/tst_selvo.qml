@@ -750,5 +750,33 @@ Item {
             compare(LINK.holding(0x00AE, 2), [0xC000, 0])
             compare(LINK.holding(0x0050, 2), [0x42C8, 0])
         }
+
+        // The test page's filters that the module refuses: the red line says so, and the row
+        // shows the filter the module holds.
+        function test_refusedFilters() {
+            verify(LINK.start())
+            LINK.useModbus()
+            JSL_Selvo.io.deviceHash = undefined
+            verify(LINK.setHolding(0x0000, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16]))
+            host = createTemporaryObject(wireHost, root)
+            host.openEntry("qrc:/Devices/Selvo/SelvoXConfig.qml", {
+                "parameters": { "hwType": 4096 },
+                "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0, "protocol": "RS485" } })
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "SelvoXConfig"])
+            tryVerify(function() { return host.stackNames().indexOf("WaitMsg") < 0 }, 30000)
+            verify(host.forward())
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "SelvoXConfig", "SelvoXConfigDetail"])
+            verify(host.forward())
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "SelvoXConfig", "SelvoXConfigDetail", "SelvoXTest"])
+            var page = host.page
+            verify(!page.linkStatus.visible)
+            verify(LINK.fault({ "kind": "exception", "code": 2, "function": 16 }))
+            page.tableModel.setProperty(15, "KF", 40)
+            mouseClick(page.saveButton)
+            tryVerify(function() { return page.linkStatus.visible }, 10000)
+            compare(page.linkStatus.text, "Не удалось записать значение в устройство: Modbus Exception Response.2")
+            compare(LINK.holding(0x000F, 1), [16])
+            tryCompare(page.tableModel.get(15), "KF", 16, 10000)
+        }
     }
 }

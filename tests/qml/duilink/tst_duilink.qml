@@ -104,6 +104,26 @@ Item {
                       "register " + data.register + " holds " + SIM.holding(data.register, 1)[0])
         }
 
+        // A value the device refuses: the screen says so, and the field shows what the
+        // device still holds.
+        function test_refusedFieldEdit() {
+            const screen = openLinked()
+            readAll(screen)
+            verify(SIM.fault({ "kind": "exception", "code": 3, "function": 6 }))
+            click(element(screen, "Код"))
+            tryVerify(function() { return app.stack.currentItem.objectName === "DUIFieldEdit" })
+            tryCompare(app.stack, "busy", false)
+            findChild(app.stack.currentItem, "newValueField").text = "14"
+            click(findChild(app.stack.currentItem, "newValueAccept"))
+            tryCompare(app.stack, "depth", 1)
+            tryCompare(app.toast, "text", "Не удалось записать значение в устройство: Modbus Exception Response.3", 10000)
+            verify(app.toast.visible)
+            compare(SIM.holding(11, 1), [0x1f])
+            tryCompare(element(screen, "Код"), "displayValue", "1f", 10000)
+            tryCompare(DATA.variable("b1"), "value", 0x1f, 10000)
+            verify(DATA.variable("b1").valid)
+        }
+
         function test_checkFlipsOneBit_data() {
             return [
                 { tag: "bit 3", caption: "Насос", written: 0x02 },

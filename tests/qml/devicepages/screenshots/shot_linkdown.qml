@@ -59,6 +59,28 @@ Item {
             host.forward()
             reach("SelkaTest")
             silentShot("linkdown_selka_test_" + lang)
+            // An output switched while the module is silent: the write is told beside the read.
+            var page = host.page
+            verify(LINK.setUnits([]))
+            page.listView.positionViewAtIndex(1, 0)
+            mouseClick(childNamed(page.listView.itemAtIndex(1), "out1"))
+            tryVerify(function() { return page.linkStatus.text.split("\n").length === 2 }, 10000, page.linkStatus.text)
+            waitForRendering(host.view)
+            PICTURES.take(host.view, "linkdown_selka_write_" + lang)
+            verify(LINK.setUnits([1]))
+        }
+
+        function childNamed(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = childNamed(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
         }
 
         function selmo(lang) {
