@@ -66,7 +66,7 @@ Item {
             mouseClick(childNamed(page.listView.itemAtIndex(1), "out1"))
             tryVerify(function() { return page.linkStatus.text.split("\n").length === 2 }, 10000, page.linkStatus.text)
             waitForRendering(host.view)
-            PICTURES.take(host.view, "linkdown_selka_write_" + lang)
+            PICTURES.take(host.view, "linkdown_selka_write_" + lang, KeptRussian.forPicture("selka_test_" + lang))
             verify(LINK.setUnits([1]))
         }
 
