@@ -6,8 +6,9 @@
 //
 // With --idle: the program's CPU time over a stretch at rest on the start page, the
 // device-information page (firmware current; outdated, with its blinking marker; outdated
-// and covered by the next page), a DUI screen of 200 elements with its values known and
-// the HVAC schema wizard, whose drawing shows the air running.
+// and covered by the next page), a DUI screen of 200 elements with its values known, the
+// HVAC schema wizard, whose drawing shows the air running, and the Aerix settings page
+// (outdated, with its two blinking markers; and covered by the next page).
 //
 // usage: bench_startup [runs] [idle-ms]
 //        bench_startup --idle [seconds [page]]   (page: one of the probe's, idle_probe.qml)
@@ -175,6 +176,8 @@ int idleMode(int seconds, const QByteArray &only)
         { "dui", "DUI screen, 200 elements", true },
         { "device-old", "device page, outdated (marker blinks)", false },
         { "wizard", "HVAC wizard, air running in the drawing", false },
+        { "aerix-covered", "Aerix page, outdated, covered", true },
+        { "aerix-old", "Aerix page, outdated (markers blink)", false },
     };
     for (const auto &entry : pages) {
         if (!only.isEmpty() && only != entry.page)

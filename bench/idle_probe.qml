@@ -11,6 +11,9 @@ import "qrc:/logic.js" as JSL
 //   device-covered that page covered by the project page
 //   dui            a DUI screen of 200 elements, its values known
 //   wizard         the HVAC schema wizard at its details step: the air runs along the drawing
+//   aerix-old      the Aerix settings page of a controller with outdated firmware and another
+//                  project than the standard one: both its markers blink
+//   aerix-covered  that page covered by the project page
 QtObject {
     id: probe
 
@@ -30,6 +33,14 @@ QtObject {
         }
     }
 
+    function aerix() {
+        return {
+            connection: { devIP: "127.0.0.1" },
+            settings: {},
+            parameters: { hwType: 12544, ver: 5, build: 90, swGuid: "", swVersion: 0, swBuild: 0, uid: "u1" }
+        }
+    }
+
     function walk() {
         switch (probe.target) {
         case "device":
@@ -40,6 +51,13 @@ QtObject {
             break
         case "device-covered":
             JSL.ui.forward({ url: "qrc:/DevInfo.qml", params: probe.device(20), replace: false })
+            JSL.ui.forward({ url: "qrc:/LoadProject.qml", params: probe.device(20), replace: false })
+            break
+        case "aerix-old":
+            JSL.ui.forward({ url: "qrc:/Devices/Aerix/configuration.qml", params: probe.aerix(), replace: false })
+            break
+        case "aerix-covered":
+            JSL.ui.forward({ url: "qrc:/Devices/Aerix/configuration.qml", params: probe.aerix(), replace: false })
             JSL.ui.forward({ url: "qrc:/LoadProject.qml", params: probe.device(20), replace: false })
             break
         case "wizard": {

@@ -12,9 +12,6 @@ DevInfoForm {
     property var settings: ({})
     property var actual: ({ actualFW: true, updateAllowedFW: true, actualSW: 0 })
     property int parityIndex: -1
-    // The project marker warns unless the project is the current standard one, in any language.
-    readonly property bool projectWarns: parameters.invalidProject === true || actual.actualSW === 2
-                                         || actual.actualSW === 3
     readonly property bool serial: connection.protocol === "RS485"
     readonly property var entry: DEVICES.devices[parameters.hwType]
 
@@ -144,7 +141,8 @@ DevInfoForm {
     devAVersionText: actual.actualFW ? "" : " - устаревшая"
     devProjectVer: parameters.invalidProject === true ? "" : "v " + parameters.swVersion + "." + parameters.swBuild
     devAProjectVerText: projectMarker()
-    devAProjectVer.blinking: projectWarns
+    devAProjectVer.damaged: parameters.invalidProject === true
+    devAProjectVer.projectState: actual.actualSW
     devImagePath: imageUrl(entry ? entry.imagePath : "")
     blinkButton.visible: window.isHighlighting(parameters)
     updateButton.visible: actual.updateAllowedFW === true

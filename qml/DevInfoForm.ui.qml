@@ -68,7 +68,7 @@ Page {
         anchors.leftMargin: 8
         anchors.baseline: projectTitle.baseline
     }
-    BlinkMarker {
+    ProjectMarker {
         id: devAProjectVer
         objectName: "devAProjectVer"
         anchors.left: devProjectVer.right

@@ -453,17 +453,19 @@ Page {
                 Label { text: qsTr("Версия ядра:") }
                 Row {
                     Label { text: "v " + page.parameters.ver + "." + page.parameters.build }
-                    BlinkLabel { objectName: "firmwareMark"; text: page.firmwareMark; blinking: text.length > 0 }
+                    BlinkMarker { objectName: "firmwareMark"; text: page.firmwareMark }
                 }
                 Label { text: qsTr("Версия проекта:") }
                 ColumnLayout {
                     Label {
+                        objectName: "projectVersion"
                         text: page.parameters.invalidProject ? "" : "v " + page.parameters.swVersion + "." + page.parameters.swBuild
                     }
-                    BlinkLabel {
+                    ProjectMarker {
                         objectName: "projectMark"
                         text: page.projectMark
-                        blinking: text !== qsTr("- актуальная")
+                        damaged: !!page.parameters.invalidProject
+                        projectState: page.actual.actualSW
                     }
                 }
             }
@@ -596,22 +598,6 @@ Page {
         font.bold: true
         font.pointSize: 13
         color: window.Universal.accent
-    }
-
-    // White, then red: three slow runs and three quick ones, over and over.
-    component BlinkLabel: Label {
-        property bool blinking: false
-        color: "white"
-        SequentialAnimation on color {
-            running: blinking
-            loops: Animation.Infinite
-            ColorAnimation { from: "white"; to: "red"; duration: 1000 }
-            ColorAnimation { from: "white"; to: "red"; duration: 1000 }
-            ColorAnimation { from: "white"; to: "red"; duration: 1000 }
-            ColorAnimation { from: "white"; to: "red"; duration: 500 }
-            ColorAnimation { from: "white"; to: "red"; duration: 500 }
-            ColorAnimation { from: "white"; to: "red"; duration: 500 }
-        }
     }
 
     AerixQuestion {

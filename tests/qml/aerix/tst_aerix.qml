@@ -15,6 +15,11 @@ Item {
         DeviceHost {}
     }
 
+    Component {
+        id: colorSpy
+        SignalSpy { signalName: "colorChanged" }
+    }
+
     SignalSpy {
         id: toasts
         target: INFO
@@ -59,6 +64,7 @@ Item {
 
         function cleanup() {
             NETDEV.stop()
+            INFO.applayTranslator("ru")
         }
 
         function open(edit, params) {
@@ -71,7 +77,9 @@ Item {
                 "settings": doc,
                 "parameters": { "hwType": p.hwType !== undefined ? p.hwType : 1200, "ver": p.ver !== undefined ? p.ver : 1,
                                 "build": p.build !== undefined ? p.build : 51,
-                                "swGuid": "", "swVersion": 0, "swBuild": 0, "invalidProject": !!p.invalidProject,
+                                "swGuid": p.swGuid !== undefined ? p.swGuid : "",
+                                "swVersion": p.swVersion !== undefined ? p.swVersion : 0,
+                                "swBuild": p.swBuild !== undefined ? p.swBuild : 0, "invalidProject": !!p.invalidProject,
                                 "uid": "00112233445566778899aabbccddeeff" }
             }
             page = host.stackView.push("qrc:/Devices/Aerix/configuration.qml", properties)
@@ -295,6 +303,95 @@ Item {
             if (data.hwType === 1200) {
                 compare(page.title, "Настройка ")
                 verify(!child("picture").visible)
+            }
+        }
+
+        // The project mark blinks by the project's state, not by what it says: in English too.
+        // Its texts stay as written, but for the current project's.
+        function test_projectMark_data() {
+            // A Pelno panel: its standard project is 4.12.
+            function panel(guid, build, damaged) {
+                return { "hwType": 12544, "ver": 5, "build": 95, "swGuid": guid, "swVersion": 4, "swBuild": build,
+                         "invalidProject": !!damaged }
+            }
+            var standard = "c21d14c83c564a8b950e0bb5e78bec97"
+            var current = panel(standard, 12)
+            var older = panel(standard, 11)
+            var other = panel("00000000000000000000000000000001", 12)
+            var damaged = panel(standard, 12, true)
+            return [
+                { tag: "current", params: current, mark: "- актуальная", version: "v 4.12", blinking: false },
+                { tag: "older build", params: older, mark: " - устаревшая", version: "v 4.11", blinking: true },
+                { tag: "other project", params: other, mark: " - нестандартный проект", version: "v 4.12", blinking: true },
+                { tag: "damaged", params: damaged, mark: "проект поврежден, требуется загрузка", version: "", blinking: true },
+                { tag: "no table entry", params: {}, mark: "", version: "v 0.0", blinking: false },
+                { tag: "current, English", lang: "en", params: current, mark: "- current", version: "v 4.12", blinking: false },
+                { tag: "older build, English", lang: "en", params: older, mark: " - устаревшая", version: "v 4.11", blinking: true },
+                { tag: "damaged, English", lang: "en", params: damaged, mark: "проект поврежден, требуется загрузка", version: "",
+                  blinking: true },
+                { tag: "no table entry, English", lang: "en", params: {}, mark: "", version: "v 0.0", blinking: false },
+                // The language changes under the open page.
+                { tag: "current, to English", switchTo: "en", params: current, mark: "- current", version: "v 4.12", blinking: false },
+                { tag: "older build, to English", switchTo: "en", params: older, mark: " - устаревшая", version: "v 4.11",
+                  blinking: true }
+            ]
+        }
+
+        function test_projectMark(data) {
+            // The window the host opened before its start goes at the next turn of the event
+            // loop; a language switch before then would retranslate it half gone.
+            wait(0)
+            INFO.applayTranslator(data.lang !== undefined ? data.lang : "ru")
+            open(null, data.params)
+            if (data.switchTo !== undefined)
+                INFO.applayTranslator(data.switchTo)
+            var mark = child("projectMark")
+            compare(mark.text, data.mark)
+            compare(child("projectVersion").text, data.version)
+            compare(mark.blinking, data.blinking)
+            compare(mark.animating, data.blinking)
+            if (!data.blinking)
+                compare(mark.color, Qt.color("white"))
+        }
+
+        // A blinking mark changes its colour a few times a second, not once a frame, and only
+        // while the page shows: under the next page it rests, white.
+        function test_marksBlinkInStepsWhileShown() {
+            // Outdated firmware, and a project other than the standard one.
+            open(null, { "hwType": 12544, "ver": 5, "build": 90 })
+            var marks = [child("firmwareMark"), child("projectMark")]
+            compare(marks[0].text, " - устаревшая")
+            compare(marks[1].text, " - нестандартный проект")
+            var spies = marks.map(function(mark) { return createTemporaryObject(colorSpy, root, { "target": mark }) })
+            var clock = Date.now()
+            for (var i = 0; i < marks.length; ++i)
+                verify(marks[i].animating, marks[i].objectName)
+            // Four colour steps take half a second at least, even in the quick fades; a fade
+            // drawn frame by frame goes through them in a few frames.
+            tryVerify(function() { return spies[0].count >= 4 && spies[1].count >= 4 }, 5000)
+            var seconds = (Date.now() - clock) / 1000
+            for (i = 0; i < marks.length; ++i) {
+                var name = marks[i].objectName
+                verify(seconds > 0.4, name + ": " + spies[i].count + " colours in " + seconds + " s")
+                verify(spies[i].count / seconds < 10, name + ": " + spies[i].count + " colours in " + seconds + " s")
+            }
+
+            // Unchanged: Forward pushes the next page over this one.
+            verify(host.forward())
+            tryCompare(host.stackView, "busy", false)
+            compare(host.stackNames().pop(), "LoadProject")
+            for (i = 0; i < marks.length; ++i) {
+                verify(!marks[i].visible, marks[i].objectName)
+                verify(!marks[i].animating, marks[i].objectName)
+                compare(marks[i].color, Qt.color("white"))
+            }
+
+            verify(host.back())
+            tryCompare(host.stackView, "busy", false)
+            compare(host.page, page)
+            for (i = 0; i < marks.length; ++i) {
+                verify(marks[i].visible, marks[i].objectName)
+                verify(marks[i].animating, marks[i].objectName)
             }
         }
 
