@@ -448,25 +448,24 @@ void ScriptWatchdog::sample(Stretch &stretch)
 {
     const quint64 beats = g_guiWatch ? g_guiWatch->beats.load(std::memory_order_relaxed) : 0;
     const qint64 cpu = g_guiWatch ? g_guiWatch->cpuNs() : 0;
-    const qint64 resident = residentBytes();
     const qint64 engine = engineBytes();
     // A new stretch when the thread was back at its loop, a run began or ended, or no script
-    // is on its stack. The sample before it is its start: the memory a stretch takes before
-    // the watcher next looks counts too.
+    // is on its stack. The sample before it is its start for the engine's memory: what a
+    // stretch takes before the watcher next looks counts too.
     if (m_fired || m_stopped != Stop::None || beats != stretch.beats || m_runs != stretch.runs
         || !scriptOnStack()) {
         stretch.beats = beats;
         stretch.runs = m_runs;
         stretch.started = false;
-        stretch.cpuNs = cpu;
-        stretch.resident = resident;
         stretch.engine = engine;
         return;
     }
+    const qint64 resident = residentBytes();
     if (!stretch.started) {
         // Its time from now on: the thread may have waited until now.
         stretch.started = true;
         stretch.cpuNs = cpu;
+        stretch.resident = resident;
         return;
     }
     const qint64 limitMs = g_limitMs.load();
