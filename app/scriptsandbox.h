@@ -8,9 +8,11 @@ class QQmlComponent;
 class QQmlContext;
 
 // Holds what shows a device's DUI description. Its content is made in a context of its own
-// in which the services a description has no business with are null: the file access, the
-// key store, the loader and the port managers. The elements, tasks and bindings of the
-// screens made inside it reach DATA, the device, `app` and the script API as before.
+// in which the services a screen does not use are null: the file access, the key store, the
+// loader and the port managers, so that a screen does not call them by accident. It walls
+// nothing off: a description's script still reaches them, through global code, the page
+// library or the item tree. The elements, tasks and bindings of the screens made inside it
+// reach DATA, the device, `app` and the script API as before.
 class ScriptSandbox : public QQuickItem
 {
     Q_OBJECT

@@ -12,6 +12,8 @@
 #include "qmlfileio.h"
 #include "qmlregistration.h"
 #include "retranslation.h"
+#include "scriptnetwork.h"
+#include "scriptwatchdog.h"
 #include "qmodbusresponse.h"
 #include "serialportmng.h"
 #include "singleapplication.h"
@@ -48,6 +50,8 @@ int quorvelMain(int argc, char *argv[])
     auto *info = new BuidInfo;
     const QString versionName = info->appInfo().value(QStringLiteral("versionName")).toString();
 
+    // While no other thread delivers events.
+    ScriptWatchdog::prepare();
     SingleApplication app(argc, argv);
     if (app.isRunning())
         return app.sendMessage(QString(), 5000) ? 0 : 1;
@@ -61,6 +65,7 @@ int quorvelMain(int argc, char *argv[])
     int exitCode = -1;
     {
         QQmlApplicationEngine engine;
+        prepareScriptEngine(&engine);
         info->applayTranslator(QString());
         QObject::connect(info, &BuidInfo::changeTranslator, &engine, [&engine] { retranslatePages(&engine); });
 

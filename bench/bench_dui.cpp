@@ -15,6 +15,8 @@
 #include "datasource.h"
 #include "device.h"
 #include "qmlregistration.h"
+#include "scriptnetwork.h"
+#include "scriptwatchdog.h"
 #include "variable.h"
 
 #include <QApplication>
@@ -124,6 +126,8 @@ Run runOnce(QQuickWindow *window, const Bench::FrameCounter &frames, DataSource 
 int main(int argc, char *argv[])
 {
     Bench::useOffscreen();
+    // The engine as the program has it: its script watched, its loads bounded.
+    ScriptWatchdog::prepare();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 7;
     Bench::quiet();
@@ -141,6 +145,7 @@ int main(int argc, char *argv[])
     registerProgramTypes();
 
     QQmlApplicationEngine engine;
+    prepareScriptEngine(&engine);
     engine.addImportPath(QStringLiteral("qrc:/vcontrol"));
     auto *data = new DataSource(&engine);
     auto *device = new Device(QString(), &engine);

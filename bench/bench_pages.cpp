@@ -19,6 +19,8 @@
 #include "personalization.h"
 #include "qmlfileio.h"
 #include "qmlregistration.h"
+#include "scriptnetwork.h"
+#include "scriptwatchdog.h"
 #include "registerrecorder.h"
 
 #include <QApplication>
@@ -76,6 +78,8 @@ Run runOnce(QObject *driver, const Bench::FrameCounter &frames, int index)
 int main(int argc, char *argv[])
 {
     Bench::useOffscreen();
+    // The engine as the program has it: its script watched, its loads bounded.
+    ScriptWatchdog::prepare();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -92,6 +96,7 @@ int main(int argc, char *argv[])
     registerProgramTypes();
 
     QQmlApplicationEngine engine;
+    prepareScriptEngine(&engine);
     engine.addImportPath(QStringLiteral("qrc:/vcontrol"));
     QQmlContext *context = engine.rootContext();
     auto *info = new BuidInfo(&engine);

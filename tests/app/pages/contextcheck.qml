@@ -91,8 +91,8 @@ QtObject {
         if (typeof WF !== "object" || WF === null || className(WF) !== "WiFiService"
                 || WF.base64("admin:") !== "YWRtaW46" || typeof INFO.toastShow !== "function")
             return 42
-        // The sandbox the DUI host page holds its screens in: the services a description has
-        // no business with are null inside it.
+        // What the DUI host page holds its screens in: the services a screen does not use are
+        // null inside it.
         try {
             const sandbox = Qt.createQmlObject("import QtQuick; import Quorvel 1.0; ScriptSandbox { "
                                                + "content: Component { Item { property var seen: [FILEIO, PERSON, LOADER, SPMNG, TCPMNG, WF, DATA] } } }",

@@ -13,6 +13,8 @@
 #include "qmlfileio.h"
 #include "qmlregistration.h"
 #include "retranslation.h"
+#include "scriptnetwork.h"
+#include "scriptwatchdog.h"
 #include "serialportmng.h"
 #include "tcpportmng.h"
 
@@ -36,6 +38,7 @@ QmlSuiteSetup::QmlSuiteSetup(QObject *parent)
     // signals on the GUI thread. Set before the application, which picks the loop.
     if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
+    ScriptWatchdog::prepare();
 }
 
 void QmlSuiteSetup::setupContext(QQmlEngine *)
@@ -94,6 +97,7 @@ void QmlSuiteSetup::applicationAvailable()
 void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
     engine->addImportPath(QStringLiteral("qrc:/vcontrol"));
+    prepareScriptEngine(engine);
     // Screenshot runs save their pictures here; empty elsewhere, and then nothing is saved.
     const QString shots = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
     if (!shots.isEmpty())

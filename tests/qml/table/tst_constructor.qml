@@ -16,6 +16,16 @@ Item {
     Component { id: pageB; PageB {} }
     Component { id: overlayPage; OverlayPage {} }
 
+    // Goes on counting as long as the window's thread is its own.
+    Timer {
+        id: ticker
+        property int count: 0
+        interval: 10
+        repeat: true
+        running: true
+        onTriggered: ++count
+    }
+
     TestCase {
         id: test
         name: "Constructor"
@@ -510,9 +520,10 @@ Item {
             return null
         }
 
-        // A description's script reaches DATA, the device, the host and the script API, and
-        // nothing of the program's own services: no file is written, no key read, no load
-        // started, no local address handed to the desktop, no local picture shown.
+        // A description's screen reaches DATA, the device, the host and the script API, and
+        // finds the program's other services null by the names it would use them by: no file
+        // is written, no key read, no load started by accident; no local address is handed to
+        // the desktop, no local picture shown. (This keeps mistakes out, not a hostile author.)
         function test_hostileDescription() {
             var scratch = TOOLS.tempPath("stolen.txt")
             verify(TOOLS.removeFile(scratch))
@@ -559,6 +570,155 @@ Item {
             tryCompare(findChild(screenElement("editorName", "builtin"), "stillPicture"), "status", Image.Ready)
             compare(findChild(screenElement("editorName", "local"), "stillPicture").status, Image.Null)
             tryCompare(findChild(screenElement("editorName", "plainpath"), "stillPicture"), "status", Image.Error)
+        }
+
+        // A screen with a task of these steps, started by the test, and a picture from this address.
+        function misbehaving(steps, picture) {
+            var content = []
+            if (steps.length)
+                content.push({ "type": "control", "subtype": "task",
+                               "properties": { "tag": "probe", "faultTolerance": true, "then": steps } })
+            if (picture)
+                content.push({ "type": "control", "subtype": "image",
+                               "properties": { "editorName": "picture", "source": picture } })
+            return JSON.stringify({
+                "version": 3,
+                "hmi": { "-2": {
+                    "data": [variable("m1", "Main1", 20, 1)],
+                    "ui": { "initial": "main", "screens": { "main": { "caption": "Скрипты", "content": content } } }
+                } }
+            })
+        }
+
+        // A request of the page's engine whose end the step's result tells.
+        function requestStep(path) {
+            return "() => { const outcome = { 'end': '' }; const request = new XMLHttpRequest(); "
+                    + "request.onreadystatechange = function() { if (request.readyState === 4) "
+                    + "outcome.end = request.status + ' ' + request.responseText.length }; "
+                    + "request.open('GET', '@PEER@" + path + "'); request.send(); return outcome }"
+        }
+
+        function test_misbehaving_data() {
+            const spin = "function() { while (true) {} }"
+            const busy = /^Script stopped: it kept the program busy for 300 ms$/
+            // Each step piles up 512 MiB of text, or an array of 800 MB, far beyond the memory
+            // bound, unless it is stopped.
+            const text = "() => { const all = []; while (all.length < 256) all.push('x'.repeat(1 << 20)); return all.length }"
+            const array = "() => { const all = []; while (all.length < 1e8) all.push(all.length); return all.length }"
+            const grown = /^Script stopped: the program's memory grew by more than 64 MiB: DUITask probe step [0-3]$/
+            const peer = "http:\\/\\/127\\.0\\.0\\.1:\\d+"
+            const stoppedLoad = function(why, where) {
+                return new RegExp("^Page load stopped: " + why + ": " + where)
+            }
+            return [
+                { tag: "timer", limit: 300, stopped: busy,
+                  steps: ["(device, group, page) => { API.dui.createTimer(page, 10, false).triggered.connect("
+                          + spin + "); return 'armed' }"] },
+                { tag: "Qt.callLater", limit: 300, stopped: busy,
+                  steps: ["() => { Qt.callLater(" + spin + "); return 'armed' }"] },
+                { tag: "promise reaction", limit: 300, stopped: busy,
+                  steps: ["() => { Promise.resolve().then(" + spin + "); return 'armed' }"] },
+                { tag: "request callback", limit: 300, stopped: busy,
+                  steps: ["(device) => { device.requestBlink(null, " + spin + "); return 'armed' }"] },
+                { tag: "text of task steps", memoryLimit: 64, peak: 200, steps: [text, text, text, text], each: grown },
+                { tag: "arrays of task steps", memoryLimit: 64, peak: 400, steps: [array, array, array, array], each: grown },
+                { tag: "synchronous request", result: "4 0",
+                  refused: new RegExp("^Synchronous request refused: " + peer + "\\/hold$"),
+                  steps: ["() => { const request = new XMLHttpRequest(); request.open('GET', '@PEER@/hold', false); "
+                          + "request.send(); return request.readyState + ' ' + request.status }"] },
+                { tag: "endless request", end: "0 0", peak: 200, steps: [requestStep("/flood")],
+                  stoppedLoad: stoppedLoad("The body is longer than 16 MiB", peer + "\\/flood$") },
+                { tag: "request that trickles for ever", end: "0 0", loadTime: 1000, steps: [requestStep("/trickle/20")],
+                  stoppedLoad: stoppedLoad("The load took longer than 1 s", peer + "\\/trickle\\/20$") },
+                { tag: "endless picture", picture: "@PEER@/flood", peak: 200,
+                  shown: /QQuickImage: The body is longer than 16 MiB$/,
+                  stoppedLoad: stoppedLoad("The body is longer than 16 MiB", peer + "\\/flood$") },
+                { tag: "svgz from the web", picture: "@PEER@/svgz/256", peak: 200,
+                  shown: /QQuickImage: The body unpacks to more than 16 MiB$/,
+                  stoppedLoad: stoppedLoad("The body unpacks to more than 16 MiB", peer + "\\/svgz\\/256$") },
+                { tag: "svgz in a data address", picture: "data:image/svg+xml;base64,@SVGZ@", peak: 200,
+                  shown: /QQuickImage: The body unpacks to more than 16 MiB$/,
+                  stoppedLoad: stoppedLoad("The body unpacks to more than 16 MiB", "data:image\\/svg\\+xml;base64,H4sI") }
+            ]
+        }
+
+        // A description that misbehaves, whatever its author meant: its script is stopped, its
+        // loads end, the program's memory stays within a few hundred MiB, and the window goes
+        // on as before.
+        function test_misbehaving(data) {
+            if (!HTTPPEER.base)
+                verify(HTTPPEER.start("127.0.0.1"))
+            const stops = GUARD.stops()
+            const fill = function(text) {
+                text = text.split("@PEER@").join(HTTPPEER.base)
+                return text.indexOf("@SVGZ@") < 0 ? text : text.split("@SVGZ@").join(GUARD.svgzBase64(256))
+            }
+            const steps = (data.steps || []).map(fill)
+            const picture = data.picture ? fill(data.picture) : ""
+            // A picture loads as soon as the screen is made.
+            if (picture)
+                GUARD.resetPeak()
+            if (data.stopped)
+                ignoreWarning(data.stopped)
+            if (data.refused)
+                ignoreWarning(data.refused)
+            if (data.stoppedLoad)
+                ignoreWarning(data.stoppedLoad)
+            if (data.shown)
+                ignoreWarning(data.shown)
+            for (var i = 0; data.each && i < steps.length; ++i)
+                ignoreWarning(data.each)
+            try {
+                open({ "configFile": misbehaving(steps, picture) })
+                // The host page is open: the script and the loads from here on are the description's.
+                if (data.limit)
+                    GUARD.limit = data.limit
+                if (data.memoryLimit)
+                    GUARD.memoryLimit = data.memoryLimit
+                if (data.loadTime)
+                    GUARD.loadTimeLimit = data.loadTime
+                if (!picture)
+                    GUARD.resetPeak()
+                const probe = screenElement("tag", "probe")
+                const image = picture ? findChild(screenElement("editorName", "picture"), "stillPicture") : null
+                // Fails at once when the memory runs away, instead of waiting for its end.
+                const ended = function(done) {
+                    return function() { return GUARD.peakGrowth() > (data.peak || 400) || done() }
+                }
+                if (probe) {
+                    probe.run()
+                    tryVerify(ended(function() { return !findChild(probe, "runner").running }), 20000)
+                }
+                if (data.stopped)
+                    tryVerify(ended(function() { return GUARD.stops() > stops }), 20000, "the script is stopped")
+                if (data.end)
+                    tryVerify(ended(function() { return probe.result[0].end !== "" }), 20000, "the request ends")
+                if (image)
+                    tryVerify(ended(function() { return image.status === Image.Error }), 20000, "the picture is refused")
+                verify(GUARD.peakGrowth() <= (data.peak || 400), GUARD.peakGrowth() + " MiB more")
+                const ticks = ticker.count
+                tryVerify(function() { return ticker.count >= ticks + 5 }, 5000, "the window goes on")
+
+                if (data.stopped)
+                    compare(probe.result, ["armed"])
+                if (data.result !== undefined)
+                    compare(probe.result, [data.result])
+                if (data.end !== undefined)
+                    compare(probe.result[0].end, data.end)
+                if (data.each) {
+                    compare(probe.result.length, 4)
+                    for (var step of probe.result)
+                        verify(step instanceof Error && /^Stopped: memory grew by more than 64 MiB/.test(step.message), step)
+                }
+                // Script runs as before: the engine is not left interrupted.
+                var later = false
+                Qt.callLater(function() { later = true })
+                tryVerify(function() { return later })
+            } finally {
+                GUARD.limit = -1
+                GUARD.memoryLimit = -1
+                GUARD.loadTimeLimit = -1
+            }
         }
 
         // Its texts have no English of their own.

@@ -1,5 +1,9 @@
 #include "devicesuitesetup.h"
 
+#include "httppeer.h"
+#include "scriptnetwork.h"
+#include "scriptwatchdog.h"
+
 #include "customization.h"
 #include "datasource.h"
 #include "device.h"
@@ -15,11 +19,106 @@
 #include "urlrecorder.h"
 #include "wifiservice.h"
 
+#include <QFile>
+#include <QHash>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
+#include <zlib.h>
+
 namespace {
+
+// The bounds of a description's script and loads, as the misbehaving descriptions need them
+// (context property GUARD), and the program's peak memory.
+class ScriptGuardProbe : public QObject
+{
+    Q_OBJECT
+    // Milliseconds a script may run; -1 restores the program's own.
+    Q_PROPERTY(int limit READ limit WRITE setLimit)
+    // MiB the memory may grow while script runs; -1 restores the program's own.
+    Q_PROPERTY(int memoryLimit READ memoryLimit WRITE setMemoryLimit)
+    // Milliseconds a page's load may take; -1 restores the program's own.
+    Q_PROPERTY(int loadTimeLimit READ loadTimeLimit WRITE setLoadTimeLimit)
+public:
+    explicit ScriptGuardProbe(QQmlEngine *engine) : QObject(engine), m_engine(engine) { }
+
+    int limit() const { return ScriptWatchdog::limit(); }
+    void setLimit(int ms) { ScriptWatchdog::setLimit(ms); }
+    int memoryLimit() const { return int(ScriptWatchdog::memoryLimit() >> 20); }
+    void setMemoryLimit(int mib) { ScriptWatchdog::setMemoryLimit(mib < 0 ? -1 : qint64(mib) << 20); }
+    int loadTimeLimit() const { return ScriptNetworkFactory::timeLimit(); }
+    void setLoadTimeLimit(int ms) { ScriptNetworkFactory::setTimeLimit(ms); }
+
+    // Scripts the engine's watchdog stopped outside runs.
+    Q_INVOKABLE int stops() const { return ScriptWatchdog::of(m_engine)->stops(); }
+
+    // From now on peakGrowth() tells how far the resident memory went above what it is now.
+    Q_INVOKABLE void resetPeak()
+    {
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+        m_base = status("VmRSS:");
+    }
+    // In MiB.
+    Q_INVOKABLE double peakGrowth() const { return double(status("VmHWM:") - m_base) / 1024.0; }
+
+    // An SVG picture of mib MiB, mostly one comment, packed with gzip, in Base64.
+    Q_INVOKABLE QString svgzBase64(int mib)
+    {
+        QString &text = m_svgz[mib];
+        if (text.isEmpty())
+            text = packSvg(mib);
+        return text;
+    }
+
+private:
+    static QString packSvg(int mib)
+    {
+        z_stream stream = {};
+        if (deflateInit2(&stream, 9, Z_DEFLATED, MAX_WBITS + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+            return QString();
+        QByteArray packed;
+        QByteArray out(1 << 16, Qt::Uninitialized);
+        const auto pack = [&](const QByteArray &in, int flush) {
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+            stream.avail_in = uInt(in.size());
+            do {
+                stream.next_out = reinterpret_cast<Bytef *>(out.data());
+                stream.avail_out = uInt(out.size());
+                deflate(&stream, flush);
+                packed.append(out.constData(), out.size() - int(stream.avail_out));
+            } while (stream.avail_out == 0);
+        };
+        pack(QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'><!--"), Z_NO_FLUSH);
+        const QByteArray filler(1 << 20, 'A');
+        for (int i = 0; i < mib; ++i)
+            pack(filler, Z_NO_FLUSH);
+        pack(QByteArrayLiteral("--><rect width='40' height='40' fill='red'/></svg>"), Z_FINISH);
+        deflateEnd(&stream);
+        return QString::fromLatin1(packed.toBase64());
+    }
+
+    // A "kB" line of /proc/self/status.
+    static qint64 status(const char *key)
+    {
+        QFile file(QStringLiteral("/proc/self/status"));
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = file.readAll();
+        const qsizetype at = text.indexOf(key);
+        if (at < 0)
+            return 0;
+        const qsizetype from = at + qsizetype(qstrlen(key));
+        const qsizetype end = text.indexOf('\n', at);
+        return text.mid(from, end - from).trimmed().split(' ').value(0).toLongLong();
+    }
+
+    QQmlEngine *m_engine;
+    qint64 m_base = 0;
+    QHash<int, QString> m_svgz;
+};
 
 // Every service start-up publishes, so that the main window can host the pages too.
 class TableSetup : public QmlSuiteSetup
@@ -53,6 +152,9 @@ protected:
         // What reaches the desktop, and the descriptions a device could send.
         context->setContextProperty(QStringLiteral("URLS"), new UrlRecorder(engine));
         context->setContextProperty(QStringLiteral("duiFixtures"), QStringLiteral(DUI_FIXTURES_DIR));
+        // Misbehaving descriptions: their bounds, and a server of endless and packed bodies.
+        context->setContextProperty(QStringLiteral("GUARD"), new ScriptGuardProbe(engine));
+        context->setContextProperty(QStringLiteral("HTTPPEER"), new HttpPeer(engine));
     }
 };
 
