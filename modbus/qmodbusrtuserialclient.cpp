@@ -414,3 +414,13 @@ bool QModbusRtuSerialClientPrivate::beginsHeadAnswer() const
     return responseBuffer.size() < 2
             || (quint8(responseBuffer.at(1)) & 0x7F) == queue.head().requestPdu.functionCode();
 }
+
+int QModbusRtuSerialClient::responseTimeout(int baudRate, int requestAduBytes, int answerAduBytes, int answerTimeMs)
+{
+    // Start, 8 data bits, parity or a second stop bit, stop.
+    constexpr qint64 bitsPerCharacter = 11;
+    if (baudRate <= 0)
+        return answerTimeMs;
+    const qint64 bits = qint64(requestAduBytes + answerAduBytes) * bitsPerCharacter;
+    return answerTimeMs + int((bits * 1000 + baudRate - 1) / baudRate);
+}

@@ -18,6 +18,11 @@ public:
     // Milliseconds after a broadcast before the next send.
     int turnaroundDelay() const;
 
+    // Response time-out of a request on a serial line: the device's own answer time plus the
+    // time the request and its longest answer take on the wire at that baud rate, each
+    // character 11 bits. At 115200 baud that is within a few milliseconds of the answer time.
+    static int responseTimeout(int baudRate, int requestAduBytes, int answerAduBytes, int answerTimeMs);
+
 protected:
     bool open() override;
     void close() override;

@@ -1,6 +1,5 @@
 #include "mbfilefunction.h"
 
-#include "devicefinder.h"
 #include "qmodbusreply.h"
 #include "qmodbusrtuserialclient.h"
 
@@ -52,7 +51,7 @@ void MBFileFunction::fitTimeoutToLine(const QModbusRequest &request)
     // any answer time a client is given.
     const int requestAdu = 2 + int(request.dataSize()) + 2;
     const int answerAdu = 2 + answerData + 2;
-    serial->setTimeout(DeviceFinder::serialResponseTimeout(baudRate, requestAdu, answerAdu, m_clientTimeout));
+    serial->setTimeout(QModbusRtuSerialClient::responseTimeout(baudRate, requestAdu, answerAdu, m_clientTimeout));
 }
 
 void MBFileFunction::setDeadline(const QDeadlineTimer &deadline, const QString &text)

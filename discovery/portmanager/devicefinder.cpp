@@ -17,7 +17,6 @@ constexpr int IdentificationBlockSize = 21;
 // Longest answers on a serial line: address, code, the data above, CRC.
 constexpr int ServerIdAnswerAdu = 2 + ServerIdSizeWithUid + 2;
 constexpr int IdentificationAnswerAdu = 2 + IdentificationBlockSize + 2;
-constexpr int BitsPerCharacter = 11;
 
 int bigEndianWord(const QByteArray &data, int at)
 {
@@ -43,10 +42,7 @@ DeviceFinder::~DeviceFinder() = default;
 
 int DeviceFinder::serialResponseTimeout(int baudRate, int requestAduBytes, int answerAduBytes, int answerTimeMs)
 {
-    if (baudRate <= 0)
-        return answerTimeMs;
-    const qint64 bits = qint64(requestAduBytes + answerAduBytes) * BitsPerCharacter;
-    return answerTimeMs + int((bits * 1000 + baudRate - 1) / baudRate);
+    return QModbusRtuSerialClient::responseTimeout(baudRate, requestAduBytes, answerAduBytes, answerTimeMs);
 }
 
 void DeviceFinder::timeRequest(QModbusClient *used, const QModbusRequest &request, int answerAduBytes) const

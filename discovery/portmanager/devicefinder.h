@@ -24,9 +24,8 @@ public:
     explicit DeviceFinder(QObject *parent = nullptr);
     ~DeviceFinder() override;
 
-    // Response time-out of a request on a serial line: the device's own answer time plus the
-    // time the request and its longest answer take on the wire at that baud rate, each
-    // character 11 bits. At 115200 baud that is within a few milliseconds of the answer time.
+    // Response time-out of a request on a serial line, with a device's answer time of
+    // DefaultAnswerTimeMs unless given (QModbusRtuSerialClient::responseTimeout).
     static int serialResponseTimeout(int baudRate, int requestAduBytes, int answerAduBytes,
                                      int answerTimeMs = DefaultAnswerTimeMs);
     static constexpr int DefaultAnswerTimeMs = 100;
