@@ -552,4 +552,99 @@ MainWindowCase {
         tryCompare(window, "visibility", Window.Windowed)
         tryVerify(function () { return String(store.value("maximezed")) === "false" })
     }
+
+    readonly property string movingPage: Qt.resolvedUrl("MovingPage.qml")
+
+    Transition {
+        id: slowEnter
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300 }
+    }
+
+    // A move the page library is asked for while the stack completes another one is not
+    // lost: it follows once the stack is still, in the order asked.
+    function test_move_asked_during_a_move_data() {
+        var url = movingPage
+        var error = function (replace) {
+            return function () { JSL.showError("Нет связи", replace) }
+        }
+        return [
+            { tag: "error page pushed while a replace completes",
+              move: { url: url, replace: true, params: { currentUrl: "host", whenComplete: error(false) } },
+              end: ["qrc:/Home.qml", "host", "ErrorMsg"] },
+            { tag: "error page in place of a page that is completing",
+              move: { url: url, replace: true, params: { currentUrl: "host", whenComplete: error(true) } },
+              end: ["qrc:/Home.qml", "ErrorMsg"] },
+            { tag: "error page pushed while a push completes",
+              move: { url: url, replace: false, params: { currentUrl: "host", whenComplete: error(false) } },
+              end: ["qrc:/Home.qml", "below", "host", "ErrorMsg"] },
+            { tag: "wait page pushed as the page shows",
+              move: { url: url, replace: false, params: { currentUrl: "host", whenShown: function () {
+                  JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Ждите" }, replace: false })
+              } } },
+              end: ["qrc:/Home.qml", "below", "host", "WaitMsg"] },
+            { tag: "two moves asked while a push completes",
+              move: { url: url, replace: false, params: { currentUrl: "host", whenComplete: function () {
+                  JSL.ui.forward({ url: url, params: { currentUrl: "a" }, replace: false })
+                  JSL.ui.forward({ url: url, params: { currentUrl: "b" }, replace: true })
+                  error(false)()
+              } } },
+              end: ["qrc:/Home.qml", "below", "host", "b", "ErrorMsg"] },
+            { tag: "error page asked while the window's Forward replaces",
+              window: true,
+              move: { url: url, replace: true, params: { currentUrl: "host", whenComplete: error(false) } },
+              end: ["qrc:/Home.qml", "host", "ErrorMsg"] },
+            { tag: "error page asked as a page's own push changes the current page", listen: true, refused: true,
+              move: { url: url, replace: false, params: { currentUrl: "host" } },
+              end: ["qrc:/Home.qml", "below", "host", "ErrorMsg"] },
+            { tag: "moves asked while the stack animates", animated: true,
+              move: { url: url, replace: false, params: { currentUrl: "host" } },
+              then: function () {
+                  JSL.ui.forward({ url: url, params: { currentUrl: "a" }, replace: false })
+                  error(false)()
+              },
+              end: ["qrc:/Home.qml", "below", "host", "a", "ErrorMsg"] }
+        ]
+    }
+
+    function test_move_asked_during_a_move(data) {
+        // A move the library can see coming waits; one the stack refuses is asked again.
+        if (data.refused)
+            ignoreWarning(/in the process of completing/)
+        else
+            failOnWarning(/in the process of completing/)
+        pushPage(movingPage, { currentUrl: "below", forwardUrl: data.move.url, forwardParams: data.move.params,
+                               forwardReplace: data.move.replace })
+        if (data.animated)
+            stack.pushEnter = slowEnter
+        if (data.listen) {
+            // Asked from inside the stack's own change of its current page.
+            var once = function () {
+                stack.currentItemChanged.disconnect(once)
+                JSL.showError("Нет связи", false)
+            }
+            stack.currentItemChanged.connect(once)
+        }
+        if (data.window)
+            click("forwardButton")
+        else if (data.listen)
+            stack.push(data.move.url, data.move.params)
+        else
+            JSL.ui.forward(data.move)
+        if (data.animated) {
+            verify(stack.busy)
+            data.then()
+        }
+        tryVerify(function () { return !stack.busy && JSON.stringify(urls().map(name)) === JSON.stringify(data.end) },
+                  5000, JSON.stringify(urls()))
+        wait(0)
+        compare(urls().map(name), data.end)
+        if (data.end[data.end.length - 1] === "ErrorMsg") {
+            compare(stack.currentItem.msgDetail, "Нет связи")
+            verify(control("backButton").visible, "a way out")
+        }
+    }
+
+    function name(url) {
+        return url.indexOf("ErrorMsg") === 0 ? "ErrorMsg" : (url.indexOf("qrc:/WaitMsg") === 0 || url.indexOf("WaitMsg") === 0 ? "WaitMsg" : url)
+    }
 }
