@@ -32,8 +32,8 @@ PairingForm {
     }
 
     showPasswordBtn.onClicked: TCPMNG.showPairingCode(page.connection.devIP)
-    // Enter in the field is Forward.
-    passwordField.onAccepted: page.onForward()
+    // Enter in the field is Forward, and rests as Forward does just after the page came.
+    passwordField.onAccepted: window.goForward()
 
     Component.onCompleted: {
         TCPMNG.showPairingCode(page.connection.devIP)

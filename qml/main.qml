@@ -23,6 +23,11 @@ ApplicationWindow {
     readonly property Item currentPage: stackView.currentItem
     readonly property bool darkTheme: CUSTOMIZATION.darkTheme()
     readonly property bool windowed: window.visibility === Window.Windowed
+    // How long Back and Forward rest after a page arrives: the second click of a double
+    // click must not act on a page the user has not seen yet.
+    property int settleInterval: Qt.styleHints.mouseDoubleClickInterval
+    // Back and Forward act: the stack is still, and its page has been there a moment.
+    readonly property bool navigationSettled: !stackView.busy && !(settleInterval > 0 && settleTimer.running)
 
     function activatWindow() {
         window.show()
@@ -87,6 +92,8 @@ ApplicationWindow {
     }
 
     function goBack() {
+        if (!navigationSettled)
+            return
         var page = stackView.currentItem
         if (typeof page.onApply === "function")
             page.onApply()
@@ -106,6 +113,8 @@ ApplicationWindow {
     }
 
     function goForward() {
+        if (!navigationSettled)
+            return
         var page = stackView.currentItem
         if (typeof page.onApply === "function")
             page.onApply()
@@ -406,6 +415,8 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.fillHeight: true
             initialItem: CUSTOMIZATION.startPage()
+            onCurrentItemChanged: settleTimer.restart()
+            onBusyChanged: settleTimer.restart()
         }
 
         ToolBar {
@@ -466,6 +477,11 @@ ApplicationWindow {
                 window.resizeBy(modelData, mouse.x - window.previousX, mouse.y - window.previousY)
             }
         }
+    }
+
+    Timer {
+        id: settleTimer
+        interval: window.settleInterval
     }
 
     SystemMenu {

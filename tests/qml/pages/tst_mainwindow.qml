@@ -555,6 +555,87 @@ MainWindowCase {
 
     readonly property string movingPage: Qt.resolvedUrl("MovingPage.qml")
 
+    // The window's own pause after a page arrives, as the program has it.
+    function settleAsTheProgram() {
+        window.settleInterval = Qt.styleHints.mouseDoubleClickInterval
+        tryVerify(function () { return window.navigationSettled })
+    }
+
+    // The second click of a double click lands while the page the first one brought has
+    // just arrived: it does nothing there. Two clicks back to back, and a double click.
+    function test_double_click_acts_once_data() {
+        var rows = []
+        var moves = [
+            { what: "Forward, the window moves", button: "forwardButton", self: false,
+              end: ["qrc:/Home.qml", "first", "second"], again: ["qrc:/Home.qml", "first", "second", "third"] },
+            { what: "Forward, the page moves itself", button: "forwardButton", self: true,
+              end: ["qrc:/Home.qml", "first", "second"], again: ["qrc:/Home.qml", "first", "second", "third"] },
+            { what: "Back", button: "backButton", self: false,
+              end: ["qrc:/Home.qml", "first", "second"], again: ["qrc:/Home.qml", "first"] }
+        ]
+        var clicks = ["two clicks", "double click"]
+        for (var m = 0; m < moves.length; ++m) {
+            for (var c = 0; c < clicks.length; ++c) {
+                var row = { tag: moves[m].what + ", " + clicks[c], how: clicks[c] }
+                for (var key in moves[m])
+                    row[key] = moves[m][key]
+                rows.push(row)
+            }
+        }
+        return rows
+    }
+
+    function test_double_click_acts_once(data) {
+        var url = movingPage
+        var forwardBy = function (from, to) {
+            var params = { currentUrl: to, forwardUrl: url, forwardParams: { currentUrl: to === "second" ? "third" : "fourth" } }
+            if (!data.self)
+                return { currentUrl: from, forwardUrl: url, forwardParams: params }
+            return { currentUrl: from, whenForward: function () {
+                JSL.ui.forward({ url: url, params: params, replace: false })
+                return true
+            } }
+        }
+        pushPage(url, forwardBy("first", "second"))
+        if (data.button === "backButton") {
+            pushPage(url, forwardBy("second", "third"))
+            pushPage(url, { currentUrl: "third" })
+        }
+        settleAsTheProgram()
+        var button = control(data.button)
+        if (data.how === "two clicks") {
+            mouseClick(button)
+            mouseClick(button)
+        } else {
+            mouseDoubleClickSequence(button)
+        }
+        waitStill()
+        compare(urls(), data.end)
+        compare(stack.currentItem.forwards, 0, "Forward of the page that came")
+        compare(stack.currentItem.backs, 0, "Back of the page that came")
+        // A moment later the buttons act again.
+        tryVerify(function () { return window.navigationSettled })
+        mouseClick(control(data.button))
+        waitStill()
+        compare(urls(), data.again)
+    }
+
+    // Back and Forward rest while the stack animates a move.
+    function test_buttons_rest_while_the_stack_moves() {
+        pushPage(movingPage, { currentUrl: "first", forwardUrl: movingPage,
+                               forwardParams: { currentUrl: "second", forwardUrl: movingPage,
+                                                forwardParams: { currentUrl: "third" } } })
+        stack.pushEnter = slowEnter
+        mouseClick(control("forwardButton"))
+        verify(stack.busy)
+        control("forwardButton").clicked()
+        control("backButton").clicked()
+        compare(urls(), ["qrc:/Home.qml", "first", "second"])
+        tryCompare(stack, "busy", false)
+        compare(stack.currentItem.forwards, 0)
+        compare(stack.currentItem.backs, 0)
+    }
+
     Transition {
         id: slowEnter
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300 }

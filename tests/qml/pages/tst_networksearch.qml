@@ -225,4 +225,47 @@ MainWindowCase {
         tryVerify(function () { return progress.timer !== true })
         compare(lastCall(TCPMNG, "pairing"), null)
     }
+
+    // The search page with one device that needs pairing, chosen, its search over.
+    function searchWithOneDevice(ip) {
+        store.setValue("Authorization/uid-" + ip + "t", -1)
+        var page = openSearch()
+        TCPMNG.foundDevice(record(ip, 4864))
+        TCPMNG.timeoutFindDevice()
+        page.list.currentIndex = 0
+        return page
+    }
+
+    // A double click on "Далее" of the list opens the pairing page, and the click that lands
+    // on the new page asks nothing of the device: no pairing with an empty password.
+    function test_double_forward_on_the_list_data() {
+        return [
+            { tag: "two clicks", how: "clicks" },
+            { tag: "double click", how: "double" }
+        ]
+    }
+
+    function test_double_forward_on_the_list(data) {
+        searchWithOneDevice("10.0.0.23")
+        window.settleInterval = Qt.styleHints.mouseDoubleClickInterval
+        tryVerify(function () { return window.navigationSettled })
+        if (data.how === "clicks") {
+            mouseClick(control("forwardButton"))
+            mouseClick(control("forwardButton"))
+        } else {
+            mouseDoubleClickSequence(control("forwardButton"))
+        }
+        waitStill()
+        // The pairing page itself, not the progress page that would have replaced it.
+        var pairing = stack.currentItem
+        verify(pairing.passwordField !== undefined, String(pairing))
+        compare(stack.depth, 3)
+        compare(pairing.password, "")
+        // A moment later its Forward acts.
+        tryVerify(function () { return window.navigationSettled })
+        pairing.password = "12"
+        mouseClick(control("forwardButton"))
+        waitStill()
+        verify(String(stack.currentItem).indexOf("PairingTCPDevice") === 0, String(stack.currentItem))
+    }
 }

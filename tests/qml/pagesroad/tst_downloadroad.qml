@@ -12,9 +12,8 @@ RoadCase {
 
     AppSettings { id: store }
 
-    // What the window showed once the download had begun, and the step taken then.
+    // What the window showed once the download had begun.
     property var seen: null
-    property var whileDownloading: null
 
     Timer {
         id: watcher
@@ -36,8 +35,6 @@ RoadCase {
                 busy: road.stack.busy,
                 longProcess: road.window.longProcess
             }
-            if (road.whileDownloading)
-                road.whileDownloading()
         }
     }
 
@@ -48,7 +45,6 @@ RoadCase {
     function init() {
         HTTPPEER.clear()
         seen = null
-        whileDownloading = null
         store.setValue("loadBinMode", 1)
         store.setValue("sourceBinFile", HTTPPEER.base)
     }
@@ -78,7 +74,6 @@ RoadCase {
     }
 
     function test_cancelEndsTheDownload() {
-        whileDownloading = function () { mouseClick(road.control("backButton")) }
         loadFromStore("trickle/200")
         tryVerify(function () { return road.seen !== null }, 20000)
         compare(seen.page, "LoadProjectProcess")
@@ -87,6 +82,10 @@ RoadCase {
         compare([seen.back, seen.backVisible, seen.forwardVisible], ["<<< Отмена", true, false])
         verify(!seen.busy)
         verify(seen.longProcess)
+        // Cancel once it acts, a moment after the page came.
+        tryVerify(function () { return window.navigationSettled })
+        verify(!road.gone("trickle/200"), "the download still runs")
+        mouseClick(road.control("backButton"))
         // Back on the project page, the server sees the client go, and the window may close.
         waitForPage("qrc:/LoadProject.qml", 10000)
         tryVerify(function () { return road.gone("trickle/200") }, 10000)
