@@ -132,6 +132,19 @@ ApplicationWindow {
         activateTop(true)
     }
 
+    // The settings page goes over the current page, whose edits are committed first: coming
+    // back, a page rebuilds itself from the data source.
+    function openSettings() {
+        if (window.longProcess) {
+            blockSettingDlg.open()
+            return
+        }
+        var page = stackView.currentItem
+        if (page && typeof page.onApply === "function")
+            page.onApply()
+        JSL.ui.open({ url: "qrc:/Settings.qml", params: {} })
+    }
+
     // Puts a window stored off every screen back on the primary one.
     function correctPosition() {
         console.log("Корректировка положения окна...")
@@ -391,12 +404,7 @@ ApplicationWindow {
                     icon.source: "qrc:/resources/gear.svg"
                     icon.width: 32
                     icon.height: 32
-                    onClicked: {
-                        if (window.longProcess)
-                            blockSettingDlg.open()
-                        else
-                            JSL.ui.open({ url: "qrc:/Settings.qml", params: {} })
-                    }
+                    onClicked: window.openSettings()
                 }
             }
 

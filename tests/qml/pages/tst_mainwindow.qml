@@ -641,6 +641,34 @@ MainWindowCase {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300 }
     }
 
+    // What the user typed survives the settings: the window commits the page's edits before
+    // it opens the settings over it, also what is still in the field being edited.
+    function test_settings_keeps_typed_edits_data() {
+        return [
+            { tag: "typed, Enter", enter: true },
+            { tag: "typed, still in the field", enter: false }
+        ]
+    }
+
+    function test_settings_keeps_typed_edits(data) {
+        var page = forwardTo(Qt.resolvedUrl("EditPage.qml"))
+        mouseClick(page.field)
+        tryVerify(function () { return page.field.activeFocus })
+        page.field.selectAll()
+        keyClick(Qt.Key_Delete)
+        keyClick("4")
+        keyClick("2")
+        if (data.enter)
+            keyClick(Qt.Key_Return)
+        mouseClick(control("settingsButton"))
+        waitStill()
+        compare(urls(), ["qrc:/Home.qml", "edit", "qrc:/Settings.qml"])
+        click("backButton")
+        compare(urls(), ["qrc:/Home.qml", "edit"])
+        compare(page.saved.value, "42")
+        compare(page.field.text, "42")
+    }
+
     // A move the page library is asked for while the stack completes another one is not
     // lost: it follows once the stack is still, in the order asked.
     function test_move_asked_during_a_move_data() {
