@@ -383,14 +383,15 @@ function initDataSource(params) {
 
 // The error page of a failed step: "Внимание", the heading "Ошибка" over `detail`, and
 // Back. It replaces the top page unless `replace` is false. `texts` may give a page's own
-// `title`, `heading` and `previos`.
+// `title`, `heading` and `previos`, as texts or as functions that translate them. The
+// library's own captions follow a language switch made while the page is shown.
 function showError(detail, replace, texts) {
     var t = texts || {}
     ui.error({
-        title: t.title !== undefined ? t.title : qsTranslate("logic", "Внимание"),
-        msgTitle: t.heading !== undefined ? t.heading : qsTranslate("logic", "Ошибка"),
+        title: t.title !== undefined ? t.title : function () { return qsTranslate("logic", "Внимание") },
+        msgTitle: t.heading !== undefined ? t.heading : function () { return qsTranslate("logic", "Ошибка") },
         msgDetail: detail,
-        previos: t.previos !== undefined ? t.previos : qsTranslate("logic", "<<< Назад"),
+        previos: t.previos !== undefined ? t.previos : function () { return qsTranslate("logic", "<<< Назад") },
         replace: replace
     })
 }
