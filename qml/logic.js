@@ -84,8 +84,8 @@ function assignParams(page, params) {
 // exchange that ends meanwhile then leaves or replaces its own page, never the user's.
 var aside = []
 // The library's moves not yet made, in the order they were asked for. Besides a page the
-// user opened, a move waits while the stack is changing: StackView refuses a move asked
-// for while it completes another one, and that move would be lost.
+// user opened, a move waits while the stack is inside another move: StackView refuses a
+// move asked for while it completes another one, and that move would be lost.
 var waiting = []
 var watched = null
 // A move's own code runs: the moves it asks for are part of it and follow at once.
@@ -118,8 +118,10 @@ function betweenPages() {
     return ui.nav.get(depth - 1, 0) !== ui.nav.currentItem
 }
 
+// The stack takes a move: it is not inside another one. A move while it only animates is
+// taken (the running one is completed first), so that waits for nothing.
 function stackStill() {
-    return changing === 0 && ui.nav.busy !== true && !betweenPages()
+    return changing === 0 && !betweenPages()
 }
 
 // Moves kept for another stack (a window that is gone) never run.
@@ -129,10 +131,8 @@ function followNav() {
     aside = []
     waiting = []
     watched = ui.nav
-    if (watched && watched.currentItemChanged) {
+    if (watched && watched.currentItemChanged)
         watched.currentItemChanged.connect(settle)
-        watched.busyChanged.connect(settle)
-    }
 }
 
 function settle() {

@@ -705,6 +705,12 @@ MainWindowCase {
             { tag: "error page asked as a page's own push changes the current page", listen: true, refused: true,
               move: { url: url, replace: false, params: { currentUrl: "host" } },
               end: ["qrc:/Home.qml", "below", "host", "ErrorMsg"] },
+            { tag: "wait page pushed as the page shows at the end of its animation", animated: true,
+              move: { url: url, replace: false, params: { currentUrl: "host", whenShown: function () {
+                  JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Ждите" }, replace: false })
+              } } },
+              then: function () {},
+              end: ["qrc:/Home.qml", "below", "host", "WaitMsg"] },
             { tag: "moves asked while the stack animates", animated: true,
               move: { url: url, replace: false, params: { currentUrl: "host" } },
               then: function () {
