@@ -32,7 +32,6 @@ RoadCase {
                 road.pictureError = String(error)
             }
             road.shot = true
-            road.mouseClick(road.control("backButton"))
         }
     }
 
@@ -52,6 +51,9 @@ RoadCase {
         forward()
         tryVerify(function () { return road.shot }, 20000)
         compare(pictureError, "")
+        // Cancel once it acts, a moment after the page came.
+        tryVerify(function () { return window.navigationSettled })
+        mouseClick(control("backButton"))
         waitForPage("qrc:/LoadProject.qml", 10000)
         window.destroy()
         window = null
