@@ -12,8 +12,9 @@ RoadCase {
 
     AppSettings { id: store }
 
-    // What the window showed once the download had begun.
+    // What the window showed once the download had begun, and the step taken then.
     property var seen: null
+    property var whileDownloading: null
 
     Timer {
         id: watcher
@@ -23,18 +24,30 @@ RoadCase {
         onTriggered: {
             if (HTTPPEER.lines.indexOf("REQUEST /" + path) < 0)
                 return
+            if (road.seen === null)
+                road.seen = road.look()
+            // The step waits until Back and Forward act, a moment after the page came. The
+            // download holds the test in its own event loop: only a handler can act now.
+            if (!road.window.navigationSettled)
+                return
             stop()
-            var page = road.stack.currentItem
-            road.seen = {
-                page: String(page).split("_")[0],
-                title: page.title,
-                text: page.text,
-                back: road.control("backButton").text,
-                backVisible: road.control("backButton").visible,
-                forwardVisible: road.control("forwardButton").visible,
-                busy: road.stack.busy,
-                longProcess: road.window.longProcess
-            }
+            if (road.whileDownloading)
+                road.whileDownloading()
+        }
+    }
+
+    // What the window shows.
+    function look() {
+        var page = road.stack.currentItem
+        return {
+            page: String(page).split("_")[0],
+            title: page.title,
+            text: page.text,
+            back: road.control("backButton").text,
+            backVisible: road.control("backButton").visible,
+            forwardVisible: road.control("forwardButton").visible,
+            busy: road.stack.busy,
+            longProcess: road.window.longProcess
         }
     }
 
@@ -45,6 +58,7 @@ RoadCase {
     function init() {
         HTTPPEER.clear()
         seen = null
+        whileDownloading = null
         store.setValue("loadBinMode", 1)
         store.setValue("sourceBinFile", HTTPPEER.base)
     }
@@ -74,6 +88,7 @@ RoadCase {
     }
 
     function test_cancelEndsTheDownload() {
+        whileDownloading = function () { mouseClick(road.control("backButton")) }
         loadFromStore("trickle/200")
         tryVerify(function () { return road.seen !== null }, 20000)
         compare(seen.page, "LoadProjectProcess")
@@ -82,10 +97,6 @@ RoadCase {
         compare([seen.back, seen.backVisible, seen.forwardVisible], ["<<< Отмена", true, false])
         verify(!seen.busy)
         verify(seen.longProcess)
-        // Cancel once it acts, a moment after the page came.
-        tryVerify(function () { return window.navigationSettled })
-        verify(!road.gone("trickle/200"), "the download still runs")
-        mouseClick(road.control("backButton"))
         // Back on the project page, the server sees the client go, and the window may close.
         waitForPage("qrc:/LoadProject.qml", 10000)
         tryVerify(function () { return road.gone("trickle/200") }, 10000)
