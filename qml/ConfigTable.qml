@@ -238,7 +238,11 @@ ConfigTableForm {
         onApply()
         writeToFile()
     }
-    readFileButton.onClicked: readFromFile()
+    readFileButton.onClicked: {
+        // What the user set and the file does not name stays, also when he cancels.
+        onApply()
+        readFromFile()
+    }
     saveDeviceButton.onClicked: {
         onApply()
         writeToDevice()

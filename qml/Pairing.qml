@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "logic.js" as JSL
 
 // Takes the device's master password for pairing.
@@ -32,8 +33,11 @@ PairingForm {
     }
 
     showPasswordBtn.onClicked: TCPMNG.showPairingCode(page.connection.devIP)
-    // Enter in the field is Forward.
-    passwordField.onAccepted: page.onForward()
+    // Enter in the field is Forward, and rests as Forward does just after the page came.
+    passwordField.onAccepted: window.goForward()
+
+    // The password is typed at once, also when the page shows again after the settings.
+    StackView.onActivated: passwordField.forceActiveFocus()
 
     Component.onCompleted: {
         TCPMNG.showPairingCode(page.connection.devIP)

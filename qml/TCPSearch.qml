@@ -22,6 +22,10 @@ Page {
 
     signal leaving()
 
+    // Times the list has been shown. The pages above it store pairings; the pairing column
+    // is read again each time the list shows anew.
+    property int shown: 0
+
     function textPairing(parameters, modbusTcpAccess) {
         var result = window.isPairing(parameters, modbusTcpAccess)
         return result === 1 ? "есть" : (result === -1 ? "не требуется" : "нет")
@@ -77,6 +81,8 @@ Page {
     }
 
     title: qsTr("Поиск контроллеров")
+
+    StackView.onActivated: shown++
 
     Component.onCompleted: {
         deviceModel.clear()
@@ -243,8 +249,10 @@ Page {
                     column: 4
                     Layout.fillWidth: true
                     Layout.minimumWidth: list.textWidths[4]
-                    text: row.known ? page.textPairing(row.record.parameters,
-                                                       row.record.settings ? row.record.settings.modbusTcpAccess : undefined) : ""
+                    text: row.known && page.shown >= 0
+                          ? page.textPairing(row.record.parameters,
+                                             row.record.settings ? row.record.settings.modbusTcpAccess : undefined)
+                          : ""
                 }
             }
             MouseArea {

@@ -83,9 +83,17 @@ function assignParams(page, params) {
 // them is on top, the library's moves wait, in their order, until the user has left it: an
 // exchange that ends meanwhile then leaves or replaces its own page, never the user's.
 var aside = []
+// The library's moves not yet made, in the order they were asked for. Besides a page the
+// user opened, a move waits while the stack is inside another move: StackView refuses a
+// move asked for while it completes another one, and that move would be lost.
 var waiting = []
 var watched = null
-var flushing = false
+// A move's own code runs: the moves it asks for are part of it and follow at once.
+var running = false
+// The library is inside a call of the stack.
+var changing = 0
+// A move the stack refused is asked again this often before it is given up.
+var maxRefusals = 3
 
 function onStack(item) {
     for (var i = 0; i < ui.nav.depth; ++i) {
@@ -98,6 +106,22 @@ function onStack(item) {
 function asideOnTop() {
     var top = ui.nav.currentItem
     return top !== null && top !== undefined && aside.indexOf(top) !== -1
+}
+
+// The top of the stack is not yet its current page: a page being pushed completes, or an
+// immediate move activates it. The stack is still inside that move.
+function betweenPages() {
+    var depth = ui.nav.depth
+    if (!(depth > 0))
+        return false
+    // 0 is StackView.DontLoad: the top page is loaded anyway.
+    return ui.nav.get(depth - 1, 0) !== ui.nav.currentItem
+}
+
+// The stack takes a move: it is not inside another one. A move while it only animates is
+// taken (the running one is completed first), so that waits for nothing.
+function stackStill() {
+    return changing === 0 && !betweenPages()
 }
 
 // Moves kept for another stack (a window that is gone) never run.
@@ -115,58 +139,106 @@ function settle() {
     if (watched !== ui.nav)
         return
     aside = aside.filter(onStack)
-    if (waiting.length > 0 && !asideOnTop())
+    if (waiting.length > 0)
         Qt.callLater(flush)
 }
 
-function flush() {
-    if (watched !== ui.nav || asideOnTop())
-        return
-    flushing = true
+// Makes one move; false when the stack refused it.
+function perform(move) {
+    var outer = running
+    running = true
+    var done
     try {
-        while (waiting.length > 0 && !asideOnTop())
-            waiting.shift()()
+        done = move()
     } finally {
-        flushing = false
+        running = outer
     }
+    if (done !== false)
+        return true
+    move.refusals = (move.refusals || 0) + 1
+    if (move.refusals < maxRefusals) {
+        waiting.unshift(move)
+        Qt.callLater(flush)
+    } else {
+        console.warn("The page stack refused a page move; it is dropped")
+    }
+    return false
+}
+
+function flush() {
+    if (watched !== ui.nav)
+        return
+    while (waiting.length > 0 && !asideOnTop() && stackStill()) {
+        if (!perform(waiting.shift()))
+            break
+    }
+}
+
+// One call of the stack: moves asked for meanwhile wait for it. False when the stack was
+// left as it was, as StackView does with a move it refuses.
+function changeStack(call) {
+    var depth = ui.nav.depth
+    var top = ui.nav.currentItem
+    changing++
+    try {
+        call()
+    } finally {
+        changing--
+    }
+    return ui.nav.depth !== depth || ui.nav.currentItem !== top
 }
 
 var ui = {
     nav: {},
     errorPath: "",
 
-    // Runs `move` now, or, while a page the user opened is on top, once he has left it.
+    // Runs `move` now, or once the stack is still and the user has left a page he opened,
+    // after the moves asked for before it. `move` returns false when the stack refused
+    // it; it is then asked again.
     run: function (move) {
         followNav()
-        if (!flushing && (waiting.length > 0 || asideOnTop()))
+        if (running && changing === 0 && !betweenPages())
+            perform(move)
+        else if (waiting.length === 0 && !asideOnTop() && stackStill())
+            perform(move)
+        else {
             waiting.push(move)
-        else
-            move()
+            Qt.callLater(flush)
+        }
     },
 
     // Opens a page the user asked for above the wizard's pages; see `aside`.
     open: function (params) {
-        followNav()
-        var page = ui.nav.push(params.url, pageParams(params.url, params.params))
-        if (page)
-            aside.push(page)
-        activateTop(true)
+        ui.run(function () {
+            var page = null
+            if (!changeStack(function () { page = ui.nav.push(params.url, pageParams(params.url, params.params)) }))
+                return false
+            if (page)
+                aside.push(page)
+            activateTop(true)
+        })
     },
 
     forward: function (params) {
         ui.run(function () {
             var props = pageParams(params.url, params.params)
-            if (params.replace)
-                ui.nav.replace(params.url, props)
-            else
-                ui.nav.push(params.url, props)
+            var moved = changeStack(function () {
+                if (params.replace)
+                    ui.nav.replace(params.url, props)
+                else
+                    ui.nav.push(params.url, props)
+            })
+            if (!moved)
+                return false
             activateTop(true)
         })
     },
 
     previos: function (params) {
         ui.run(function () {
-            ui.nav.pop()
+            // The root page stays: with nothing to leave, only the top is activated.
+            if (ui.nav.depth > 1 && !changeStack(function () { ui.nav.pop() }))
+                return false
             activateTop(false)
         })
     },
@@ -175,23 +247,32 @@ var ui = {
         ui.run(function () {
             if (params !== undefined && params !== null) {
                 var props = {}
+                // A text given as a function follows a language switch on the page.
+                var text = function (value) {
+                    return typeof value === "function" ? Qt.binding(value) : value
+                }
                 if (params.title !== undefined)
-                    props.title = params.title
+                    props.title = text(params.title)
                 if (params.msgTitle !== undefined)
-                    props.msgTitle = params.msgTitle
+                    props.msgTitle = text(params.msgTitle)
                 if (params.msgDetail !== undefined)
-                    props.msgDetail = params.msgDetail
+                    props.msgDetail = text(params.msgDetail)
                 if (params.previos !== undefined)
-                    props.previosCaption = params.previos
+                    props.previosCaption = text(params.previos)
                 if (params.previosParams !== undefined)
                     props.previosParams = params.previosParams
-                if (params.replace === undefined || params.replace === true) {
-                    console.log("ui.nav.replace  ", params.replace)
-                    ui.nav.replace(ui.errorPath, props)
-                } else {
-                    console.log("ui.nav.push  ", params.replace)
-                    ui.nav.push(ui.errorPath, props)
-                }
+                var replace = params.replace === undefined || params.replace === true
+                var moved = changeStack(function () {
+                    if (replace) {
+                        console.log("ui.nav.replace  ", params.replace)
+                        ui.nav.replace(ui.errorPath, props)
+                    } else {
+                        console.log("ui.nav.push  ", params.replace)
+                        ui.nav.push(ui.errorPath, props)
+                    }
+                })
+                if (!moved)
+                    return false
             }
             activateTop(false)
         })
@@ -302,14 +383,15 @@ function initDataSource(params) {
 
 // The error page of a failed step: "Внимание", the heading "Ошибка" over `detail`, and
 // Back. It replaces the top page unless `replace` is false. `texts` may give a page's own
-// `title`, `heading` and `previos`.
+// `title`, `heading` and `previos`, as texts or as functions that translate them. The
+// library's own captions follow a language switch made while the page is shown.
 function showError(detail, replace, texts) {
     var t = texts || {}
     ui.error({
-        title: t.title !== undefined ? t.title : qsTranslate("logic", "Внимание"),
-        msgTitle: t.heading !== undefined ? t.heading : qsTranslate("logic", "Ошибка"),
+        title: t.title !== undefined ? t.title : function () { return qsTranslate("logic", "Внимание") },
+        msgTitle: t.heading !== undefined ? t.heading : function () { return qsTranslate("logic", "Ошибка") },
         msgDetail: detail,
-        previos: t.previos !== undefined ? t.previos : qsTranslate("logic", "<<< Назад"),
+        previos: t.previos !== undefined ? t.previos : function () { return qsTranslate("logic", "<<< Назад") },
         replace: replace
     })
 }

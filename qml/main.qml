@@ -23,6 +23,11 @@ ApplicationWindow {
     readonly property Item currentPage: stackView.currentItem
     readonly property bool darkTheme: CUSTOMIZATION.darkTheme()
     readonly property bool windowed: window.visibility === Window.Windowed
+    // How long Back and Forward rest after a page arrives: the second click of a double
+    // click must not act on a page the user has not seen yet.
+    property int settleInterval: Qt.styleHints.mouseDoubleClickInterval
+    // Back and Forward act: the stack is still, and its page has been there a moment.
+    readonly property bool navigationSettled: !stackView.busy && !(settleInterval > 0 && settleTimer.running)
 
     function activatWindow() {
         window.show()
@@ -87,6 +92,8 @@ ApplicationWindow {
     }
 
     function goBack() {
+        if (!navigationSettled)
+            return
         var page = stackView.currentItem
         if (typeof page.onApply === "function")
             page.onApply()
@@ -106,6 +113,8 @@ ApplicationWindow {
     }
 
     function goForward() {
+        if (!navigationSettled)
+            return
         var page = stackView.currentItem
         if (typeof page.onApply === "function")
             page.onApply()
@@ -121,6 +130,19 @@ ApplicationWindow {
         else
             stackView.push(window.forwardUrl, props)
         activateTop(true)
+    }
+
+    // The settings page goes over the current page, whose edits are committed first: coming
+    // back, a page rebuilds itself from the data source.
+    function openSettings() {
+        if (window.longProcess) {
+            blockSettingDlg.open()
+            return
+        }
+        var page = stackView.currentItem
+        if (page && typeof page.onApply === "function")
+            page.onApply()
+        JSL.ui.open({ url: "qrc:/Settings.qml", params: {} })
     }
 
     // Puts a window stored off every screen back on the primary one.
@@ -384,12 +406,7 @@ ApplicationWindow {
                     icon.source: "qrc:/resources/gear.svg"
                     icon.width: 32
                     icon.height: 32
-                    onClicked: {
-                        if (window.longProcess)
-                            blockSettingDlg.open()
-                        else
-                            JSL.ui.open({ url: "qrc:/Settings.qml", params: {} })
-                    }
+                    onClicked: window.openSettings()
                 }
             }
 
@@ -408,6 +425,8 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.fillHeight: true
             initialItem: CUSTOMIZATION.startPage()
+            onCurrentItemChanged: settleTimer.restart()
+            onBusyChanged: settleTimer.restart()
         }
 
         ToolBar {
@@ -468,6 +487,11 @@ ApplicationWindow {
                 window.resizeBy(modelData, mouse.x - window.previousX, mouse.y - window.previousY)
             }
         }
+    }
+
+    Timer {
+        id: settleTimer
+        interval: window.settleInterval
     }
 
     SystemMenu {

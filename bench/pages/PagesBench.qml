@@ -120,7 +120,8 @@ QtObject {
         return top !== null && top.currentUrl !== "bench" && stack.depth >= 2
     }
 
+    // The stack moves, or Forward still rests after the page came.
     function busy() {
-        return stack.busy
+        return stack.busy || !window.navigationSettled
     }
 }

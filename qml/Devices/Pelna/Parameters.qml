@@ -321,6 +321,8 @@ ParametersForm {
         writeToFile()
     }
     buttonReadFile.onClicked: {
+        // What the user set and the file does not name stays, also when he cancels.
+        onApply()
         readFromFile()
         dsToListModel(tableModel)
     }

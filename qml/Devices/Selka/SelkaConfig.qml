@@ -140,6 +140,8 @@ SelkaConfigForm {
     Connections {
         target: config.loadButton
         function onClicked() {
+            // What the user set and the file does not name stays, also when he cancels.
+            config.onApply()
             JSL_Selka.readFromFile(JSL_Selka.endSyncFile)
             config.onActivated()
         }

@@ -61,6 +61,8 @@ SelmoConfigDetailForm {
     }
 
     function loadFromFile() {
+        // What the user typed and the file does not name stays, also when he cancels.
+        onApply()
         JSL_Selmo.readFromFile(JSL_Selmo.endSyncFile)
         onActivated()
     }

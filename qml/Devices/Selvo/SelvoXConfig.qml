@@ -210,6 +210,8 @@ SelvoXConfigForm {
     Connections {
         target: config.loadButton
         function onClicked() {
+            // What the user set and the file does not name stays, also when he cancels.
+            config.onApply()
             JSL_Selvo.readFromFile(JSL_Selvo.endSyncFile)
             config.onActivated()
         }

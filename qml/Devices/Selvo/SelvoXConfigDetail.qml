@@ -61,6 +61,8 @@ SelvoXConfigDetailForm {
     Connections {
         target: detail.loadButton
         function onClicked() {
+            // What the user typed and the file does not name stays, also when he cancels.
+            detail.onApply()
             JSL_Selvo.readFromFile(JSL_Selvo.endSyncFile)
             detail.onActivated()
         }

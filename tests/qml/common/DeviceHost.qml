@@ -110,6 +110,9 @@ Item {
         stackView = JSL.ui.nav
         closeQuestion = dialog("prevertCloseDlg")
         window.quitApplication = function() { host.quits++ }
+        // Back and Forward act as soon as a page stands; the double click cases give the
+        // window its own pause back.
+        window.settleInterval = 0
         // In front, as the program's window is: the keys a test types go to it.
         window.requestActivate()
     }

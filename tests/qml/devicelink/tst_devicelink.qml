@@ -48,6 +48,7 @@ Item {
         function test_pirraStart() {
             host.openEntry("qrc:/Devices/Pirra/CalibrationStart.qml",
                            { "parameters": { "hwType": 512 }, "connection": connection() })
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "CalibrationStart"])
             verify(host.forward())
             waitStack(["Home", "ConfigDevSearch", "LoadProject", "CalibrationStart", "PirraConfig"])
             compare(functionsOf(SIM.requests()), [0x47])
@@ -57,6 +58,7 @@ Item {
         function test_lumo3() {
             host.openEntry("qrc:/Devices/Lumo3/CalibrationStart.qml",
                            { "parameters": { "hwType": 259 }, "connection": connection() })
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "CalibrationStart"])
             verify(host.forward())
             waitStack(["Home", "ConfigDevSearch", "LoadProject", "CalibrationStart", "Lumo3Config"])
             compare(SIM.block(0x100, 3), [3, 1000, 1000])

@@ -56,6 +56,8 @@ Item {
 
         function open(set, hw) {
             var page = host.openEntry(set.start, { "parameters": { "hwType": hw || set.hw } })
+            // Forward acts once the entry page stands.
+            tryVerify(function() { return !host.stackView.busy })
             RECORDER.clear()
             return page
         }

@@ -34,6 +34,8 @@ Item {
         function open() {
             host = createTemporaryObject(hostComponent, root)
             config = host.openEntry("qrc:/Devices/Gavro/GavroConfig.qml", { "parameters": { "hwType": 769 } })
+            // Back and Forward act once the entry page stands.
+            tryVerify(function() { return !host.stackView.busy })
             tryVerify(function() { return !RECORDER.pending() })
         }
 

@@ -58,6 +58,8 @@ Item {
             var page = host.openEntry(entryPage, { "parameters": { "hwType": 512 } })
             compare(host.stackNames().slice(0, 3), ["Home", "ConfigDevSearch", "LoadProject"])
             compare(host.stackView.depth, 4)
+            // Back acts once the entry page stands.
+            tryVerify(function() { return !host.stackView.busy })
             compare(page.parameters.hwType, 512)
             compare(page.connection.port, "ttyQ0")
             compare(page.forwardUrl, "qrc:/ConfigDevSearch.qml")

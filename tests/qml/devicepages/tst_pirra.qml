@@ -27,6 +27,8 @@ Item {
                            { "parameters": { "hwType": 512 },
                              "connection": { "addr": 7, "port": "ttyQ9", "baudrate": 19200, "parity": 1,
                                              "protocol": "TCP", "devIP": "127.0.0.171" } })
+            // Forward acts once the entry page stands.
+            tryVerify(function() { return !host.stackView.busy })
             RECORDER.clear()
         }
 

@@ -244,6 +244,8 @@ DeviceHost {
             host.openEntry(host.folder + "ConfigWizardStart.qml", openerParameters())
             tryVerify(function() { return topPage() && topPage().msgDetail !== undefined }, 10000)
             compare(topPage().msgDetail, "Не удалось выполнить чтение из устройства")
+            // Back acts once the error page stands.
+            tryVerify(function() { return !host.stackView.busy })
             host.back()
             waitForPage("ConfigWizardStart.qml")
             var start = topPage()

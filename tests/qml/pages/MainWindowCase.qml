@@ -114,6 +114,9 @@ TestCase {
         stack.replaceEnter = null
         stack.replaceExit = null
         window.quitApplication = function () { testCase.quits += 1 }
+        // Back and Forward act as soon as a page stands; the double click cases give the
+        // window its own pause back.
+        window.settleInterval = 0
         testCase.quits = 0
         // In front, as the program's window is: the keys a test types go to it.
         window.requestActivate()

@@ -11,6 +11,9 @@ MainWindowCase {
     readonly property string navPage: Qt.resolvedUrl("NavPage.qml")
 
     function cleanup() {
+        // The store keeps the language the settings page chose.
+        if (window)
+            windowSettings().language = "ru"
         closeWindow()
         INFO.applayTranslator("ru")
     }
@@ -122,5 +125,37 @@ MainWindowCase {
         INFO.applayTranslator(data.to)
         compare(upload.caption, data.uploaded)
         stack.pop(null)
+    }
+
+    // The library's error page, under the settings page while the user switches the language
+    // there, shows its captions in the new language once he is back.
+    function test_error_page_under_the_settings_data() {
+        return [
+            { tag: "to English", from: "ru", to: "en", title: "Attention", heading: "Error", back: "<<< Back" },
+            { tag: "to Russian", from: "en", to: "ru", title: "Внимание", heading: "Ошибка", back: "<<< Назад" }
+        ]
+    }
+
+    function test_error_page_under_the_settings(data) {
+        INFO.applayTranslator(data.from)
+        windowSettings().language = data.from
+        pushPage(navPage)
+        JSL.showError("Не удалось выполнить чтение из устройства", false)
+        waitStill()
+        var error = stack.currentItem
+        mouseClick(control("settingsButton"))
+        waitStill()
+        var settings = stack.currentItem
+        compare(settings.currentUrl, "qrc:/Settings.qml")
+        settings.languageSource.currentIndex = settings.languageSource.indexOfValue(data.to)
+        settings.languageSource.activated(settings.languageSource.currentIndex)
+        compare(windowSettings().language, data.to)
+        mouseClick(control("backButton"))
+        waitStill()
+        compare(stack.currentItem, error)
+        compare(control("pageTitle").text, data.title)
+        compare(error.msgTitle, data.heading)
+        compare(control("backButton").text, data.back)
+        compare(error.msgDetail, "Не удалось выполнить чтение из устройства")
     }
 }

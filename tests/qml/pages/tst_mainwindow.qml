@@ -556,4 +556,214 @@ MainWindowCase {
         tryCompare(window, "visibility", Window.Windowed)
         tryVerify(function () { return String(store.value("maximezed")) === "false" })
     }
+
+    readonly property string movingPage: Qt.resolvedUrl("MovingPage.qml")
+
+    // The window's own pause after a page arrives, as the program has it.
+    function settleAsTheProgram() {
+        window.settleInterval = Qt.styleHints.mouseDoubleClickInterval
+        tryVerify(function () { return window.navigationSettled })
+    }
+
+    // The second click of a double click lands while the page the first one brought has
+    // just arrived: it does nothing there. Two clicks back to back, and a double click.
+    function test_double_click_acts_once_data() {
+        var rows = []
+        var moves = [
+            { what: "Forward, the window moves", button: "forwardButton", self: false,
+              end: ["qrc:/Home.qml", "first", "second"], again: ["qrc:/Home.qml", "first", "second", "third"] },
+            { what: "Forward, the page moves itself", button: "forwardButton", self: true,
+              end: ["qrc:/Home.qml", "first", "second"], again: ["qrc:/Home.qml", "first", "second", "third"] },
+            { what: "Back", button: "backButton", self: false,
+              end: ["qrc:/Home.qml", "first", "second"], again: ["qrc:/Home.qml", "first"] }
+        ]
+        var clicks = ["two clicks", "double click"]
+        for (var m = 0; m < moves.length; ++m) {
+            for (var c = 0; c < clicks.length; ++c) {
+                var row = { tag: moves[m].what + ", " + clicks[c], how: clicks[c] }
+                for (var key in moves[m])
+                    row[key] = moves[m][key]
+                rows.push(row)
+            }
+        }
+        return rows
+    }
+
+    function test_double_click_acts_once(data) {
+        var url = movingPage
+        var forwardBy = function (from, to) {
+            var params = { currentUrl: to, forwardUrl: url, forwardParams: { currentUrl: to === "second" ? "third" : "fourth" } }
+            if (!data.self)
+                return { currentUrl: from, forwardUrl: url, forwardParams: params }
+            return { currentUrl: from, whenForward: function () {
+                JSL.ui.forward({ url: url, params: params, replace: false })
+                return true
+            } }
+        }
+        pushPage(url, forwardBy("first", "second"))
+        if (data.button === "backButton") {
+            pushPage(url, forwardBy("second", "third"))
+            pushPage(url, { currentUrl: "third" })
+        }
+        settleAsTheProgram()
+        var button = control(data.button)
+        if (data.how === "two clicks") {
+            mouseClick(button)
+            mouseClick(button)
+        } else {
+            mouseDoubleClickSequence(button)
+        }
+        waitStill()
+        compare(urls(), data.end)
+        compare(stack.currentItem.forwards, 0, "Forward of the page that came")
+        compare(stack.currentItem.backs, 0, "Back of the page that came")
+        // A moment later the buttons act again.
+        tryVerify(function () { return window.navigationSettled })
+        mouseClick(control(data.button))
+        waitStill()
+        compare(urls(), data.again)
+    }
+
+    // Back and Forward rest while the stack animates a move.
+    function test_buttons_rest_while_the_stack_moves() {
+        pushPage(movingPage, { currentUrl: "first", forwardUrl: movingPage,
+                               forwardParams: { currentUrl: "second", forwardUrl: movingPage,
+                                                forwardParams: { currentUrl: "third" } } })
+        stack.pushEnter = slowEnter
+        mouseClick(control("forwardButton"))
+        verify(stack.busy)
+        control("forwardButton").clicked()
+        control("backButton").clicked()
+        compare(urls(), ["qrc:/Home.qml", "first", "second"])
+        tryCompare(stack, "busy", false)
+        compare(stack.currentItem.forwards, 0)
+        compare(stack.currentItem.backs, 0)
+    }
+
+    Transition {
+        id: slowEnter
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300 }
+    }
+
+    // What the user typed survives the settings: the window commits the page's edits before
+    // it opens the settings over it, also what is still in the field being edited.
+    function test_settings_keeps_typed_edits_data() {
+        return [
+            { tag: "typed, Enter", enter: true },
+            { tag: "typed, still in the field", enter: false }
+        ]
+    }
+
+    function test_settings_keeps_typed_edits(data) {
+        var page = forwardTo(Qt.resolvedUrl("EditPage.qml"))
+        mouseClick(page.field)
+        tryVerify(function () { return page.field.activeFocus })
+        page.field.selectAll()
+        keyClick(Qt.Key_Delete)
+        keyClick("4")
+        keyClick("2")
+        if (data.enter)
+            keyClick(Qt.Key_Return)
+        mouseClick(control("settingsButton"))
+        waitStill()
+        compare(urls(), ["qrc:/Home.qml", "edit", "qrc:/Settings.qml"])
+        click("backButton")
+        compare(urls(), ["qrc:/Home.qml", "edit"])
+        compare(page.saved.value, "42")
+        compare(page.field.text, "42")
+    }
+
+    // A move the page library is asked for while the stack completes another one is not
+    // lost: it follows once the stack is still, in the order asked.
+    function test_move_asked_during_a_move_data() {
+        var url = movingPage
+        var error = function (replace) {
+            return function () { JSL.showError("Нет связи", replace) }
+        }
+        return [
+            { tag: "error page pushed while a replace completes",
+              move: { url: url, replace: true, params: { currentUrl: "host", whenComplete: error(false) } },
+              end: ["qrc:/Home.qml", "host", "ErrorMsg"] },
+            { tag: "error page in place of a page that is completing",
+              move: { url: url, replace: true, params: { currentUrl: "host", whenComplete: error(true) } },
+              end: ["qrc:/Home.qml", "ErrorMsg"] },
+            { tag: "error page pushed while a push completes",
+              move: { url: url, replace: false, params: { currentUrl: "host", whenComplete: error(false) } },
+              end: ["qrc:/Home.qml", "below", "host", "ErrorMsg"] },
+            { tag: "wait page pushed as the page shows",
+              move: { url: url, replace: false, params: { currentUrl: "host", whenShown: function () {
+                  JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Ждите" }, replace: false })
+              } } },
+              end: ["qrc:/Home.qml", "below", "host", "WaitMsg"] },
+            { tag: "two moves asked while a push completes",
+              move: { url: url, replace: false, params: { currentUrl: "host", whenComplete: function () {
+                  JSL.ui.forward({ url: url, params: { currentUrl: "a" }, replace: false })
+                  JSL.ui.forward({ url: url, params: { currentUrl: "b" }, replace: true })
+                  error(false)()
+              } } },
+              end: ["qrc:/Home.qml", "below", "host", "b", "ErrorMsg"] },
+            { tag: "error page asked while the window's Forward replaces",
+              window: true,
+              move: { url: url, replace: true, params: { currentUrl: "host", whenComplete: error(false) } },
+              end: ["qrc:/Home.qml", "host", "ErrorMsg"] },
+            { tag: "error page asked as a page's own push changes the current page", listen: true, refused: true,
+              move: { url: url, replace: false, params: { currentUrl: "host" } },
+              end: ["qrc:/Home.qml", "below", "host", "ErrorMsg"] },
+            { tag: "wait page pushed as the page shows at the end of its animation", animated: true,
+              move: { url: url, replace: false, params: { currentUrl: "host", whenShown: function () {
+                  JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Ждите" }, replace: false })
+              } } },
+              then: function () {},
+              end: ["qrc:/Home.qml", "below", "host", "WaitMsg"] },
+            { tag: "moves asked while the stack animates", animated: true,
+              move: { url: url, replace: false, params: { currentUrl: "host" } },
+              then: function () {
+                  JSL.ui.forward({ url: url, params: { currentUrl: "a" }, replace: false })
+                  error(false)()
+              },
+              end: ["qrc:/Home.qml", "below", "host", "a", "ErrorMsg"] }
+        ]
+    }
+
+    function test_move_asked_during_a_move(data) {
+        // A move the library can see coming waits; one the stack refuses is asked again.
+        if (data.refused)
+            ignoreWarning(/in the process of completing/)
+        else
+            failOnWarning(/in the process of completing/)
+        pushPage(movingPage, { currentUrl: "below", forwardUrl: data.move.url, forwardParams: data.move.params,
+                               forwardReplace: data.move.replace })
+        if (data.animated)
+            stack.pushEnter = slowEnter
+        if (data.listen) {
+            // Asked from inside the stack's own change of its current page.
+            var once = function () {
+                stack.currentItemChanged.disconnect(once)
+                JSL.showError("Нет связи", false)
+            }
+            stack.currentItemChanged.connect(once)
+        }
+        if (data.window)
+            click("forwardButton")
+        else if (data.listen)
+            stack.push(data.move.url, data.move.params)
+        else
+            JSL.ui.forward(data.move)
+        if (data.animated) {
+            verify(stack.busy)
+            data.then()
+        }
+        tryVerify(function () { return !stack.busy && JSON.stringify(urls().map(name)) === JSON.stringify(data.end) },
+                  5000, JSON.stringify(urls()))
+        wait(0)
+        compare(urls().map(name), data.end)
+        if (data.end[data.end.length - 1] === "ErrorMsg") {
+            compare(stack.currentItem.msgDetail, "Нет связи")
+            verify(control("backButton").visible, "a way out")
+        }
+    }
+
+    function name(url) {
+        return url.indexOf("ErrorMsg") === 0 ? "ErrorMsg" : (url.indexOf("qrc:/WaitMsg") === 0 || url.indexOf("WaitMsg") === 0 ? "WaitMsg" : url)
+    }
 }

@@ -250,4 +250,91 @@ MainWindowCase {
         tryVerify(function () { return progress.timer !== true })
         compare(lastCall(TCPMNG, "pairing"), null)
     }
+
+    // The search page with one device that needs pairing, chosen, its search over.
+    function searchWithOneDevice(ip) {
+        store.setValue("Authorization/uid-" + ip + "t", -1)
+        var page = openSearch()
+        TCPMNG.foundDevice(record(ip, 4864))
+        TCPMNG.timeoutFindDevice()
+        page.list.currentIndex = 0
+        return page
+    }
+
+    // Once the device is paired, the list it is shown again says so.
+    function test_list_shows_the_pairing_made() {
+        var search = searchWithOneDevice("10.0.0.21")
+        compare(cellTexts(search, 0)[5], "нет")
+        mouseClick(control("forwardButton"))
+        waitStill()
+        var pairing = stack.currentItem
+        pairing.password = "12"
+        mouseClick(control("forwardButton"))
+        waitStill()
+        // The network manager stores the pairing record when the device accepts it.
+        store.setValue("Authorization/uid-10.0.0.21t", 12)
+        TCPMNG.successPairing()
+        mouseClick(control("forwardButton"))
+        waitStill()
+        verify(String(stack.currentItem).indexOf("DevInfo") === 0, String(stack.currentItem))
+        mouseClick(control("backButton"))
+        waitStill()
+        compare(stack.currentItem, search)
+        compare(cellTexts(search, 0)[5], "есть")
+    }
+
+    // The password field takes the keys when the pairing page shows, and again when the user
+    // comes back to it from the settings.
+    function test_pairing_password_keeps_the_keys() {
+        searchWithOneDevice("10.0.0.22")
+        mouseClick(control("forwardButton"))
+        waitStill()
+        var pairing = stack.currentItem
+        verify(pairing.passwordField !== undefined, String(pairing))
+        tryVerify(function () { return pairing.passwordField.activeFocus })
+        keyClick("1")
+        mouseClick(control("settingsButton"))
+        waitStill()
+        compare(stack.currentItem.currentUrl, "qrc:/Settings.qml")
+        mouseClick(control("backButton"))
+        waitStill()
+        compare(stack.currentItem, pairing)
+        tryVerify(function () { return pairing.passwordField.activeFocus })
+        // A password field begins anew when typed into again.
+        keyClick("2")
+        compare(pairing.password, "2")
+    }
+
+    // A double click on "Далее" of the list opens the pairing page, and the click that lands
+    // on the new page asks nothing of the device: no pairing with an empty password.
+    function test_double_forward_on_the_list_data() {
+        return [
+            { tag: "two clicks", how: "clicks" },
+            { tag: "double click", how: "double" }
+        ]
+    }
+
+    function test_double_forward_on_the_list(data) {
+        searchWithOneDevice("10.0.0.23")
+        window.settleInterval = Qt.styleHints.mouseDoubleClickInterval
+        tryVerify(function () { return window.navigationSettled })
+        if (data.how === "clicks") {
+            mouseClick(control("forwardButton"))
+            mouseClick(control("forwardButton"))
+        } else {
+            mouseDoubleClickSequence(control("forwardButton"))
+        }
+        waitStill()
+        // The pairing page itself, not the progress page that would have replaced it.
+        var pairing = stack.currentItem
+        verify(pairing.passwordField !== undefined, String(pairing))
+        compare(stack.depth, 3)
+        compare(pairing.password, "")
+        // A moment later its Forward acts.
+        tryVerify(function () { return window.navigationSettled })
+        pairing.password = "12"
+        mouseClick(control("forwardButton"))
+        waitStill()
+        verify(String(stack.currentItem).indexOf("PairingTCPDevice") === 0, String(stack.currentItem))
+    }
 }

@@ -33,17 +33,20 @@ TestCase {
         return findNamed(window.contentItem, name)
     }
 
+    // Back and Forward rest a moment after a page arrives, as they do for a user.
     function forward() {
         var button = control("forwardButton")
         verify(button.visible)
+        tryVerify(function () { return window.navigationSettled })
         mouseClick(button)
     }
 
-    // Waits for a page whose type name or currentUrl is `page`, the stack at rest.
+    // Waits for a page whose type name or currentUrl is `page`, the stack at rest and its
+    // Back and Forward ready.
     function waitForPage(page, timeout) {
         tryVerify(function () {
             var top = stack.currentItem
-            return !stack.busy && top !== null
+            return !stack.busy && top !== null && window.navigationSettled
                     && (top.currentUrl === page || String(top).indexOf(page) === 0)
         }, timeout !== undefined ? timeout : 5000, "page " + page)
         return stack.currentItem

@@ -24,20 +24,30 @@ RoadCase {
         onTriggered: {
             if (HTTPPEER.lines.indexOf("REQUEST /" + path) < 0)
                 return
+            if (road.seen === null)
+                road.seen = road.look()
+            // The step waits until Back and Forward act, a moment after the page came. The
+            // download holds the test in its own event loop: only a handler can act now.
+            if (!road.window.navigationSettled)
+                return
             stop()
-            var page = road.stack.currentItem
-            road.seen = {
-                page: String(page).split("_")[0],
-                title: page.title,
-                text: page.text,
-                back: road.control("backButton").text,
-                backVisible: road.control("backButton").visible,
-                forwardVisible: road.control("forwardButton").visible,
-                busy: road.stack.busy,
-                longProcess: road.window.longProcess
-            }
             if (road.whileDownloading)
                 road.whileDownloading()
+        }
+    }
+
+    // What the window shows.
+    function look() {
+        var page = road.stack.currentItem
+        return {
+            page: String(page).split("_")[0],
+            title: page.title,
+            text: page.text,
+            back: road.control("backButton").text,
+            backVisible: road.control("backButton").visible,
+            forwardVisible: road.control("forwardButton").visible,
+            busy: road.stack.busy,
+            longProcess: road.window.longProcess
         }
     }
 

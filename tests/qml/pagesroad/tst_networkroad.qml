@@ -76,6 +76,7 @@ RoadCase {
         // boxes); the device, paired now, opens again without a question.
         mouseClick(control("backButton"))
         compare(waitForPage("TCPSearch"), search)
+        compare(search.list.currentItem.children[0].children[5].text, "есть", "the list shows the pairing")
         forward()
         info = waitForPage("DevInfo")
         compare(stack.depth, 4)

@@ -249,12 +249,12 @@ Item {
             tryCompare(host.stackView, "busy", false)
             compare(row("Параметр B2").val, 44)
 
-            // A cancelled dialog changes nothing and shows nothing.
+            // A cancelled dialog loses nothing the user set, and shows nothing.
             TOOLS.fileAnswer = ""
             page.tableModel.setProperty(rowIndex("Параметр B2"), "val", 12)
             mouseClick(child("buttonReadFile"))
             tryCompare(host, "page", page)
-            compare(row("Параметр B2").val, 44)
+            compare(row("Параметр B2").val, 12)
             compare(RECORDER.requestCount, 0)
         }
 
@@ -385,6 +385,45 @@ Item {
             compare(JSL.isModifiedFile, null)
             compare(JSL.writeToFile, null)
             verify(host.closeWindow())
+        }
+    
+        // A value set in the editor survives a visit to the settings and a file read whose
+        // dialog the user cancels.
+        function test_editSurvives_data() {
+            return [
+                { tag: "settings", how: "settings" },
+                { tag: "read from file, cancelled", how: "cancel" }
+            ]
+        }
+
+        function test_editSurvives(data) {
+            open()
+            answerNo()
+            var at = rowIndex("Параметр A2")
+            page.openEditor(at)
+            var editor = child("inputSpinBox")
+            tryCompare(editor, "opened", true)
+            var spin = child("spinBox")
+            spin.forceActiveFocus()
+            spin.contentItem.selectAll()
+            keyClick(Qt.Key_1)
+            keyClick(Qt.Key_7)
+            mouseClick(child("spinOk"))
+            tryCompare(editor, "visible", false)
+            compare(row("Параметр A2").val, 17)
+            if (data.how === "settings") {
+                mouseClick(host.control("settingsButton"))
+                tryVerify(function() { return host.page && host.page.currentUrl === "qrc:/Settings.qml" })
+                tryCompare(host.stackView, "busy", false)
+                verify(host.back())
+            } else {
+                TOOLS.fileAnswer = ""
+                mouseClick(child("buttonReadFile"))
+            }
+            tryCompare(host, "page", page)
+            tryCompare(host.stackView, "busy", false)
+            compare(row("Параметр A2").val, 17)
+            compare(DATA.variable("Параметр A2").value, 17)
         }
     }
 }

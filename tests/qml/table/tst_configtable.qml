@@ -561,6 +561,45 @@ Item {
             resizeWindow(data.size[0][0], data.size[0][1])
             compare(checkButtonRow(page, "back"), wasOneRow)
             TOOLS.setLanguage("ru")
+
+        // What the user set survives a visit to the settings and a file read whose dialog he
+        // cancels; the number still in its field too.
+        function test_editsSurvive_data() {
+            return [
+                { tag: "settings", how: "settings" },
+                { tag: "read from file, cancelled", how: "cancel" }
+            ]
+        }
+
+        function test_editsSurvive(data) {
+            var page = open(description())
+            var table = ["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"]
+            mouseClick(findNamed(page.listView, "checkEditor", [])[0])
+            var field = findNamed(page.listView, "decimalEditor", []).filter(function(f) {
+                return f.text === "2.50"
+            })[0]
+            verify(field, "the field of gain")
+            mouseClick(field)
+            tryVerify(function() { return field.activeFocus })
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            keyClick(Qt.Key_3)
+            keyClick(Qt.Key_Period)
+            keyClick(Qt.Key_7)
+            keyClick(Qt.Key_5)
+            if (data.how === "settings") {
+                mouseClick(host.control("settingsButton"))
+                waitStack(table.concat(["Settings"]))
+                verify(host.back())
+            } else {
+                TOOLS.fileAnswer = ""
+                click(page, "Прочитать из файла")
+            }
+            waitStack(table)
+            compare(row(page, "enabled").val, 0)
+            compare(row(page, "gain").val, 3.75)
+            compare(DATA.variable("enabled").value, false)
+            compare(DATA.variable("gain").value, 3.75)
         }
     }
 
@@ -650,3 +689,4 @@ Item {
         }
     }
 }
+

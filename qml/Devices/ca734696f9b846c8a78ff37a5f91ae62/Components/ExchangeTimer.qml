@@ -13,27 +13,29 @@ Timer {
 
     signal expired()
 
-    // Called right after the exchange has pushed its wait page.
+    // Called right after the exchange has asked for its wait page. The page library may
+    // still hold that move back (the stack is moving, or the user looks at a page of his
+    // own); the depth is taken once it is made.
     function watch() {
-        exchangeDepth = JSL.ui && JSL.ui.nav ? JSL.ui.nav.depth : -1
+        after(function() { exchangeDepth = JSL.ui && JSL.ui.nav ? JSL.ui.nav.depth : -1 })
+    }
+
+    // Runs `step` after the page moves asked for before it.
+    function after(step) {
+        if (JSL.ui && typeof JSL.ui.run === "function")
+            JSL.ui.run(step)
+        else
+            step()
     }
 
     interval: 1000
     repeat: false
-    onTriggered: {
+    // A page the user opened above the wait page meanwhile is left first.
+    onTriggered: after(function() {
         var nav = JSL.ui ? JSL.ui.nav : null
         var depth = exchangeDepth
         exchangeDepth = -1
-        if (!nav || depth <= 1)
-            return
-        // A page the user opened above the wait page meanwhile is left first.
-        var check = function() {
-            if (nav.depth === depth)
-                timer.expired()
-        }
-        if (typeof JSL.ui.run === "function")
-            JSL.ui.run(check)
-        else
-            check()
-    }
+        if (nav && depth > 1 && nav.depth === depth)
+            timer.expired()
+    })
 }

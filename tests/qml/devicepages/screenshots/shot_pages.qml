@@ -112,6 +112,7 @@ Item {
             host.openEntry("qrc:/Devices/Bremo-1b1/CalibrationStart.qml", { "parameters": { "hwType": 433 } })
             save("bremo_start_" + lang)
             host.openEntry("qrc:/Devices/TestCal/CalibrationStart.qml", { "parameters": { "hwType": 65534 } })
+            settle()
             host.forward()
             tryVerify(function() { return host.stackNames().indexOf("TestCalConfig") >= 0 })
             save("testcal_config_" + lang)

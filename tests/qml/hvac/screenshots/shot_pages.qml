@@ -67,6 +67,8 @@ DeviceHost {
         }
 
         function forwardTo(file) {
+            // Forward acts once the stack stands still.
+            tryCompare(host.stackView, "busy", false)
             verify(host.forward())
             tryCompare(test, "pageFile", file, 10000)
             tryCompare(host.stackView, "busy", false)

@@ -24,14 +24,20 @@ RoadCase {
         onTriggered: {
             if (HTTPPEER.lines.indexOf("REQUEST /trickle/200") < 0)
                 return
-            stop()
-            road.waitForRendering(road.window.contentItem)
-            try {
-                PICTURES.take(road.window.contentItem, "download_progress_" + road.lang)
-            } catch (error) {
-                road.pictureError = String(error)
+            if (!road.shot) {
+                road.waitForRendering(road.window.contentItem)
+                try {
+                    PICTURES.take(road.window.contentItem, "download_progress_" + road.lang)
+                } catch (error) {
+                    road.pictureError = String(error)
+                }
+                road.shot = true
             }
-            road.shot = true
+            // Cancel once it acts, a moment after the page came. The download holds the test
+            // in its own event loop: only a handler can act now.
+            if (!road.window.navigationSettled)
+                return
+            stop()
             road.mouseClick(road.control("backButton"))
         }
     }
