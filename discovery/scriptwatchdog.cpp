@@ -427,7 +427,9 @@ void ScriptWatchdog::watch()
     QMutexLocker locker(&m_mutex);
     Stretch stretch;
     while (!m_quit) {
-        QDeadlineTimer next = m_base ? QDeadlineTimer(samplePeriodMs()) : QDeadlineTimer(QDeadlineTimer::Forever);
+        // While a script runs, memory can grow by hundreds of MiB between two slow looks.
+        const int period = stretch.started ? std::min(samplePeriodMs(), 5) : samplePeriodMs();
+        QDeadlineTimer next = m_base ? QDeadlineTimer(period) : QDeadlineTimer(QDeadlineTimer::Forever);
         if (m_armed && !m_fired && m_deadline < next)
             next = m_deadline;
         if (!next.hasExpired())

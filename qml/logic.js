@@ -89,7 +89,7 @@ var aside = []
 var waiting = []
 var watched = null
 // A move's own code runs: the moves it asks for are part of it and follow at once.
-var running = false
+var moveRunning = false
 // The library is inside a call of the stack.
 var changing = 0
 // A move the stack refused is asked again this often before it is given up.
@@ -145,13 +145,13 @@ function settle() {
 
 // Makes one move; false when the stack refused it.
 function perform(move) {
-    var outer = running
-    running = true
+    var outer = moveRunning
+    moveRunning = true
     var done
     try {
         done = move()
     } finally {
-        running = outer
+        moveRunning = outer
     }
     if (done !== false)
         return true
@@ -197,7 +197,7 @@ var ui = {
     // it; it is then asked again.
     run: function (move) {
         followNav()
-        if (running && changing === 0 && !betweenPages())
+        if (moveRunning && changing === 0 && !betweenPages())
             perform(move)
         else if (waiting.length === 0 && !asideOnTop() && stackStill())
             perform(move)
@@ -405,26 +405,26 @@ function hasWaitTimer() {
 // end it is: two exchanges that overlap would each take the other's end for their own. So
 // an exchange asked for while another runs waits its turn, and only the one that runs
 // hears an end, and only the end of its own transport. Entries: { data, source, end,
-// start }; `running` is the one started, `waitingExchanges` the rest, in order.
-var running = null
+// start }; `runningExchange` is the one started, `waitingExchanges` the rest, in order.
+var runningExchange = null
 var waitingExchanges = []
 
 // Whether an exchange runs or waits: the window is not closed meanwhile.
 function exchangeBusy() {
     pruneExchanges()
-    return running !== null || waitingExchanges.length > 0
+    return runningExchange !== null || waitingExchanges.length > 0
 }
 
 // Exchanges asked for from another page stack (a window that is gone) never run, and
 // their ends reach nobody.
 function pruneExchanges() {
     waitingExchanges = waitingExchanges.filter(function (entry) { return entry.nav === ui.nav })
-    if (running !== null && running.nav !== ui.nav)
-        dropExchange(running)
+    if (runningExchange !== null && runningExchange.nav !== ui.nav)
+        dropExchange(runningExchange)
 }
 
 function exchangeRunning(entry) {
-    return running !== null && running === entry
+    return runningExchange !== null && runningExchange === entry
 }
 
 // Whether an exchange still runs or waits for its turn.
@@ -442,16 +442,16 @@ function exchange(data, source, end, start) {
     var entry = { "data": data, "source": source, "end": end, "start": start, "nav": ui.nav,
                   "starting": false, "onEnd": null, "onStop": null }
     waitingExchanges.push(entry)
-    if (running === null)
+    if (runningExchange === null)
         nextExchange()
     return entry
 }
 
 function nextExchange() {
     pruneExchanges()
-    while (running === null && waitingExchanges.length > 0) {
+    while (runningExchange === null && waitingExchanges.length > 0) {
         var entry = waitingExchanges.shift()
-        running = entry
+        runningExchange = entry
         startExchange(entry)
     }
 }
@@ -508,10 +508,10 @@ function detachExchange(entry) {
 }
 
 function finishExchange(entry, ok) {
-    if (running !== entry)
+    if (runningExchange !== entry)
         return
     detachExchange(entry)
-    running = null
+    runningExchange = null
     try {
         entry.end(ok)
     } finally {
@@ -531,10 +531,10 @@ function dropExchange(entry) {
         waitingExchanges.splice(at, 1)
         return
     }
-    if (running !== entry)
+    if (runningExchange !== entry)
         return
     detachExchange(entry)
-    running = null
+    runningExchange = null
     if (waitingExchanges.length > 0)
         Qt.callLater(nextExchange)
 }

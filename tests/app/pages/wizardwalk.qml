@@ -51,7 +51,8 @@ QtObject {
     function top(name) {
         var stack = JSL.ui.nav
         var item = stack.currentItem
-        return !stack.busy && item !== null && (item.currentUrl === name || String(item).indexOf(name) === 0)
+        // The window's Forward acts once its page has stood a moment, as for a user.
+        return window.navigationSettled && item !== null && (item.currentUrl === name || String(item).indexOf(name) === 0)
                 ? item : null
     }
 

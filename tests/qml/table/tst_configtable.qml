@@ -561,6 +561,7 @@ Item {
             resizeWindow(data.size[0][0], data.size[0][1])
             compare(checkButtonRow(page, "back"), wasOneRow)
             TOOLS.setLanguage("ru")
+        }
 
         // What the user set survives a visit to the settings and a file read whose dialog he
         // cancels; the number still in its field too.

@@ -621,7 +621,8 @@ Item {
                 { tag: "request callback", limit: 300, stopped: busy,
                   steps: ["(device) => { device.requestBlink(null, " + spin + "); return 'armed' }"] },
                 { tag: "text of task steps", memoryLimit: 64, peak: 200, steps: [text, text, text, text], each: grown },
-                { tag: "arrays of task steps", memoryLimit: 64, peak: 400, steps: [array, array, array, array], each: grown },
+                // Pushing numbers grows slowly: the time bound is set aside so that memory is what stops it.
+                { tag: "arrays of task steps", memoryLimit: 64, limit: 20000, peak: 400, steps: [array, array, array, array], each: grown },
                 { tag: "synchronous request", result: "4 0",
                   refused: new RegExp("^Synchronous request refused: " + peer + "\\/hold$"),
                   steps: ["() => { const request = new XMLHttpRequest(); request.open('GET', '@PEER@/hold', false); "
