@@ -178,9 +178,8 @@ ConfigTableForm {
         dsToListModel(tableModel)
     }
 
-    function endDeviceSync(handler, ok, detail) {
+    function endDeviceSync(ok, detail) {
         DATA.syncStop("modbus")
-        DATA.syncEnd.disconnect(handler)
         if (ok)
             JSL.ui.previos()
         else
@@ -188,11 +187,11 @@ ConfigTableForm {
     }
 
     function endSyncToDevice(ok) {
-        endDeviceSync(endSyncToDevice, ok, "Не удалось записать настройки в контроллер")
+        endDeviceSync(ok, "Не удалось записать настройки в контроллер")
     }
 
     function endSyncFromDevice(ok) {
-        endDeviceSync(endSyncFromDevice, ok, "Не удалось прочитать настройки из контроллера")
+        endDeviceSync(ok, "Не удалось прочитать настройки из контроллера")
     }
 
     // Without variables there is no file link either, and so no end to wait for.
@@ -220,7 +219,6 @@ ConfigTableForm {
     }
 
     function endSyncFile(ok) {
-        DATA.syncEnd.disconnect(endSyncFile)
         // A failed save loses the user's values: say so, with the file's own reason. A
         // cancelled dialog has none and leaves quietly, as does a failed read.
         var link = DATA.getTransport("file")
@@ -250,10 +248,4 @@ ConfigTableForm {
     readDeviceButton.onClicked: readFromDevice()
 
     Component.onCompleted: forwardUrl = "qrc:/ConfigDevSearch.qml"
-
-    Component.onDestruction: {
-        DATA.syncEnd.disconnect(endSyncToDevice)
-        DATA.syncEnd.disconnect(endSyncFromDevice)
-        DATA.syncEnd.disconnect(endSyncFile)
-    }
 }

@@ -247,18 +247,22 @@ var ui = {
         ui.run(function () {
             if (params !== undefined && params !== null) {
                 var props = {}
-                // A text given as a function follows a language switch on the page.
-                var text = function (value) {
+                // A text given as a function follows a language switch on the page. So do
+                // the usual captions, whichever page set gives them, in either language.
+                var text = function (value, usual) {
+                    if (usual !== undefined && typeof value === "string"
+                            && (value === usual || value === qsTranslate("logic", usual)))
+                        value = function () { return qsTranslate("logic", usual) }
                     return typeof value === "function" ? Qt.binding(value) : value
                 }
                 if (params.title !== undefined)
-                    props.title = text(params.title)
+                    props.title = text(params.title, "Внимание")
                 if (params.msgTitle !== undefined)
-                    props.msgTitle = text(params.msgTitle)
+                    props.msgTitle = text(params.msgTitle, "Ошибка")
                 if (params.msgDetail !== undefined)
                     props.msgDetail = text(params.msgDetail)
                 if (params.previos !== undefined)
-                    props.previosCaption = text(params.previos)
+                    props.previosCaption = text(params.previos, "<<< Назад")
                 if (params.previosParams !== undefined)
                     props.previosParams = params.previosParams
                 var replace = params.replace === undefined || params.replace === true

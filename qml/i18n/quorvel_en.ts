@@ -2981,6 +2981,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <source>Новый поиск &gt;&gt;&gt;</source>
         <translation>New search &gt;&gt;&gt;</translation>
     </message>
+    <message>
+        <source>Ошибка чтения файла</source>
+        <translation>Error reading file</translation>
+    </message>
 </context>
 <context>
     <name>SelkaConfig</name>

@@ -44,13 +44,13 @@ function setRange(code) {
 }
 
 function startCalibration(endSync) {
-    Calibration.exchange(DATA, ui, { "out": 3 }, endSync, ["out", "mode_1", "mode_2"].concat(pair()))
+    Calibration.exchange(DATA, { "out": 3 }, endSync, ["out", "mode_1", "mode_2"].concat(pair()))
 }
 
 function writeCalibration(endSync) {
-    Calibration.exchange(DATA, ui, {}, endSync, pair())
+    Calibration.exchange(DATA, {}, endSync, pair())
 }
 
 function endCalibration(endSync) {
-    Calibration.exchange(DATA, ui, { "out": 0 }, endSync, ["out"])
+    Calibration.exchange(DATA, { "out": 0 }, endSync, ["out"])
 }

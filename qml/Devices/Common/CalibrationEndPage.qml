@@ -42,13 +42,11 @@ Page {
 
     function endCalibrationPrevios(ok) {
         console.log("endCalibrationPrevios")
-        library.DATA.syncEnd.disconnect(endCalibrationPrevios)
         finish(ok, previosUrl)
     }
 
     function endCalibrationForward(ok) {
         console.log("endCalibrationForward")
-        library.DATA.syncEnd.disconnect(endCalibrationForward)
         finish(ok, forwardUrl)
     }
 

@@ -70,7 +70,6 @@ Page {
 
     function endWriteCalibration(ok) {
         console.log("endWriteCalibration")
-        library.DATA.syncEnd.disconnect(endWriteCalibration)
         if (ok && typeof afterWrite === "function") {
             // Stopped before the next exchange starts, not after.
             library.DATA.syncStop("modbus")

@@ -34,7 +34,6 @@ Page {
 
     function endStartCalibration(ok) {
         console.log("endStartCalibration")
-        library.DATA.syncEnd.disconnect(endStartCalibration)
         if (!ok) {
             JSL.ui.error({ "title": errorTexts.title, "msgTitle": errorTexts.msgTitle,
                            "msgDetail": errorTexts.failed, "previos": errorTexts.previos,

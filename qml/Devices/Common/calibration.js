@@ -1,4 +1,5 @@
 .pragma library
+.import "qrc:/logic.js" as JSL
 // What the analog output calibration sets share: the variable description, the entry
 // and the start of an exchange behind the wait page. End handlers stay in the pages.
 
@@ -38,17 +39,16 @@ function load(DATA, SPMNG, desc, connection) {
     return true
 }
 
-// Stops the transport, puts `values` into DATA, connects the end handler, shows the
-// wait page and starts the write of `names`.
-function exchange(DATA, ui, values, endSync, names, waitText) {
-    DATA.syncStop("modbus")
-    var vars = DATA.vars
-    for (var name in values)
-        vars[name].value = values[name]
-    DATA.syncEnd.connect(endSync)
-    ui.forward({ "replace": false, "url": "qrc:/WaitMsg.qml",
-                 "params": { "text": waitText || "Запись настроек в контроллер" } })
-    DATA.syncTo("modbus", names)
+// In its turn among the exchanges, behind the wait page: stops the transport, puts
+// `values` into DATA and writes `names`; `endSync` hears the end of that write alone.
+function exchange(DATA, values, endSync, names, waitText) {
+    JSL.syncUnderWait(DATA, waitText || "Запись настроек в контроллер", endSync, function () {
+        DATA.syncStop("modbus")
+        var vars = DATA.vars
+        for (var name in values)
+            vars[name].value = values[name]
+        DATA.syncTo("modbus", names)
+    }, "modbus")
 }
 
 // The voltage a field holds (first comma made a point), or NaN when it is no number

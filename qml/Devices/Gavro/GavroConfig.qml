@@ -79,7 +79,6 @@ GavroConfigForm {
 
     function endWriteCalibration(ok) {
         console.log("endWriteCalibration")
-        JSL_Gavro.DATA.syncEnd.disconnect(endWriteCalibration)
         if (!ok) {
             JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
                            "msgDetail": qsTr("Не удалось записать параметры для калибровки"),

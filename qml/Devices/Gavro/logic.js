@@ -33,7 +33,7 @@ function enter(jsl, connection) {
 }
 
 function writeCalibration(endSync) {
-    Calibration.exchange(DATA, ui, {}, endSync, ["Calibration"])
+    Calibration.exchange(DATA, {}, endSync, ["Calibration"])
 }
 
 // Whole numbers only, within [low, high]; NaN otherwise.

@@ -16,9 +16,9 @@ function enter(jsl, connection) {
 }
 
 function startCalibration(endSync) {
-    Calibration.exchange(DATA, ui, { "DAC_1": 1000, "DAC_2": 1000, "out": 3 }, endSync, ["Calibration"])
+    Calibration.exchange(DATA, { "DAC_1": 1000, "DAC_2": 1000, "out": 3 }, endSync, ["Calibration"])
 }
 
 function writeCalibration(endSync) {
-    Calibration.exchange(DATA, ui, {}, endSync, ["DAC_1", "DAC_2"])
+    Calibration.exchange(DATA, {}, endSync, ["DAC_1", "DAC_2"])
 }

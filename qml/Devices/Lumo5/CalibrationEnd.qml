@@ -10,7 +10,6 @@ CalibrationEndPage {
     id: end
 
     function endModeWrite(ok) {
-        JSL_Lumo5.DATA.syncEnd.disconnect(endModeWrite)
         JSL_Lumo5.DATA.syncStop("modbus")
         if (ok)
             JSL.ui.previos()

@@ -19,7 +19,6 @@ Lumo5ConfigForm {
     }
 
     function endStartCalibration5v(ok) {
-        JSL_Lumo5.DATA.syncEnd.disconnect(endStartCalibration5v)
         JSL_Lumo5.DATA.syncStop("modbus")
         if (!ok) {
             showError()

@@ -19,29 +19,29 @@ function enter(jsl, connection) {
 function startCalibration(endSync) { startCalibration10v(endSync) }
 
 function startCalibration10v(endSync) {
-    Calibration.exchange(DATA, ui, { "mode_3": 0xA0, "DAC_1": 1000, "DAC_2": 1000, "DAC_3": 1000, "out": 7 },
+    Calibration.exchange(DATA, { "mode_3": 0xA0, "DAC_1": 1000, "DAC_2": 1000, "DAC_3": 1000, "out": 7 },
                          endSync, ["mode_3", "out", "DAC_1", "DAC_2", "DAC_3"])
 }
 
 function writeCalibration10v(endSync) {
-    Calibration.exchange(DATA, ui, {}, endSync, ["DAC_1", "DAC_2", "DAC_3"])
+    Calibration.exchange(DATA, {}, endSync, ["DAC_1", "DAC_2", "DAC_3"])
 }
 
 function startCalibration5v(endSync) {
-    Calibration.exchange(DATA, ui, { "mode_3": 0xA1, "5DAC_3": 500 }, endSync, ["mode_3", "5DAC_3"],
+    Calibration.exchange(DATA, { "mode_3": 0xA1, "5DAC_3": 500 }, endSync, ["mode_3", "5DAC_3"],
                          "Калибровка выхода 3 в режиме 5 вольт")
 }
 
 function writeCalibration5v(endSync) {
-    Calibration.exchange(DATA, ui, {}, endSync, ["5DAC_3"])
+    Calibration.exchange(DATA, {}, endSync, ["5DAC_3"])
 }
 
 function endCalibration(endSync) {
-    Calibration.exchange(DATA, ui, { "out": 0 }, endSync, ["out"])
+    Calibration.exchange(DATA, { "out": 0 }, endSync, ["out"])
 }
 
 // Output 3's range, behind the wait page like every other write: written without an
 // end, an immediate Back or Forward would stop the transport and drop it.
 function writeMode(mode, endSync) {
-    Calibration.exchange(DATA, ui, { "mode_3": mode }, endSync, ["mode_3"])
+    Calibration.exchange(DATA, { "mode_3": mode }, endSync, ["mode_3"])
 }

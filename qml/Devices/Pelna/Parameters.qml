@@ -180,66 +180,63 @@ ParametersForm {
         }
     }
 
-    function showWait(text) {
-        JSL.ui.forward({ "url": "qrc:/WaitMsg.qml", "params": { "text": text } })
-    }
-
+    // One exchange at a time: its end is its own, and the window is not closed meanwhile.
     function readFromDevice() {
-        showWait("Чтение настроек из контроллера")
-        DATA.syncEnd.connect(endSyncFromDevice)
-        DATA.syncFrom("modbus")
+        JSL.syncUnderWait(DATA, "Чтение настроек из контроллера", endSyncFromDevice, function () {
+            DATA.syncFrom("modbus")
+        }, "modbus")
     }
 
     function writeToDevice() {
-        DATA.syncStop("modbus")
-        DATA.syncEnd.connect(endSyncToDevice)
-        showWait("Запись настроек в контроллер")
-        DATA.syncTo("modbus")
+        JSL.syncUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice, function () {
+            DATA.syncStop("modbus")
+            DATA.syncTo("modbus")
+        }, "modbus")
     }
 
-    function endDeviceExchange(handler, ok, detail) {
+    function endDeviceExchange(ok, detail) {
         DATA.syncStop("modbus")
-        DATA.syncEnd.disconnect(handler)
         if (ok) {
             // An exchange over TCP ends too fast for the wait page to be seen.
             waitTimer.start()
         } else {
-            JSL.ui.error({ "title": "Внимание", "msgTitle": "Ошибка", "msgDetail": detail,
-                           "previos": "<<< Назад" })
+            JSL.showError(detail, true)
         }
     }
 
     function endSyncFromDevice(ok) {
-        endDeviceExchange(endSyncFromDevice, ok, "Не удалось прочитать настройки из контроллера")
+        endDeviceExchange(ok, "Не удалось прочитать настройки из контроллера")
     }
 
     function endSyncToDevice(ok) {
-        endDeviceExchange(endSyncToDevice, ok, "Не удалось записать настройки в контроллер")
+        endDeviceExchange(ok, "Не удалось записать настройки в контроллер")
+    }
+
+    function fileExchange(toFile, text) {
+        page.savingFile = toFile
+        JSL.syncUnderWait(DATA, text, endSyncFile, function () {
+            if (toFile)
+                DATA.syncTo("file")
+            else
+                DATA.syncFrom("file")
+        }, "file")
     }
 
     function writeToFile() {
-        page.savingFile = true
-        DATA.syncEnd.connect(endSyncFile)
-        showWait("Запись настроек в файл")
-        DATA.syncTo("file")
+        fileExchange(true, "Запись настроек в файл")
     }
 
     function readFromFile() {
-        page.savingFile = false
-        DATA.syncEnd.connect(endSyncFile)
-        showWait("Чтение настроек из файла")
-        DATA.syncFrom("file")
+        fileExchange(false, "Чтение настроек из файла")
     }
 
     function endSyncFile(ok) {
-        DATA.syncEnd.disconnect(endSyncFile)
         // A failed save loses the user's values: say so, with the file's own reason. A
         // cancelled dialog has none and leaves quietly, as does a failed read.
         var link = DATA.getTransport("file")
         var reason = link && link.errorString ? String(link.errorString) : ""
         if (!ok && page.savingFile && reason !== "") {
-            JSL.ui.error({ "title": "Внимание", "msgTitle": "Ошибка", "msgDetail": reason,
-                           "previos": "<<< Назад", "replace": true })
+            JSL.showError(reason, true)
             return
         }
         JSL.ui.previos()
@@ -263,8 +260,8 @@ ParametersForm {
             JSL.clearHooks()
         DATA.clear()
         if (descriptionUnreadable) {
-            JSL.ui.error({ "title": "Внимание", "msgTitle": "Ошибка чтения файла",
-                           "msgDetail": descriptionError, "previos": "<<< Назад", "replace": false })
+            JSL.showError(descriptionError, false,
+                          { heading: function () { return qsTranslate("Parameters", "Ошибка чтения файла") } })
             return
         }
         if (!config || !Array.isArray(config.data))

@@ -34,7 +34,6 @@ PirraConfigForm {
 
     function endWriteCalibration(ok) {
         console.log("endWriteCalibration")
-        JSL_Pirra.DATA.syncEnd.disconnect(endWriteCalibration)
         if (!ok) {
             JSL_Pirra.errorPage("Внимание", "Ошибка",
                                 "Не удалось записать параметры для калибровки", "<<< Назад")

@@ -16,15 +16,15 @@ function enter(jsl, connection) {
 }
 
 function startCalibration(endSync) {
-    Calibration.exchange(DATA, ui, { "DAC_1": 1000, "DAC_2": 1000, "out": 3 }, endSync, ["Calibration"])
+    Calibration.exchange(DATA, { "DAC_1": 1000, "DAC_2": 1000, "out": 3 }, endSync, ["Calibration"])
 }
 
 function endCalibration(endSync) {
-    Calibration.exchange(DATA, ui, { "out": 0 }, endSync, ["out"])
+    Calibration.exchange(DATA, { "out": 0 }, endSync, ["out"])
 }
 
 function writeCalibration(endSync) {
-    Calibration.exchange(DATA, ui, {}, endSync, ["DAC_1", "DAC_2"])
+    Calibration.exchange(DATA, {}, endSync, ["DAC_1", "DAC_2"])
 }
 
 // The coefficient of a measured voltage: hundredths of a volt; the variable rounds it.

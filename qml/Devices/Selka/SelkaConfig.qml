@@ -51,7 +51,6 @@ SelkaConfigForm {
 
     function endReadFromDevice(ok) {
         console.log("endRead")
-        JSL_Selka.DATA.syncEnd.disconnect(endReadFromDevice)
         JSL_Selka.DATA.syncStop("modbus")
         JSL.ui.previos()
         if (!ok) {
@@ -63,7 +62,6 @@ SelkaConfigForm {
 
     function endSyncToDevice(ok) {
         console.log("endSyncToDevice")
-        JSL_Selka.DATA.syncEnd.disconnect(endSyncToDevice)
         if (!ok) {
             showWriteError()
             return
@@ -79,7 +77,6 @@ SelkaConfigForm {
 
     function endSyncToDevicePrevios(ok) {
         console.log("endSyncToDevicePrevios")
-        JSL_Selka.DATA.syncEnd.disconnect(endSyncToDevicePrevios)
         if (!ok) {
             showWriteError()
             return

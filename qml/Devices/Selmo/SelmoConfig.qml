@@ -76,7 +76,6 @@ SelmoConfigForm {
 
     function endSyncToDevicePrevios(ok) {
         console.log("endSyncToDevicePrevios")
-        JSL_Selmo.DATA.syncEnd.disconnect(endSyncToDevicePrevios)
         if (ok) {
             JSL_Selmo.calcDeviceHash()
             // Once the user is back from a page he opened meanwhile.

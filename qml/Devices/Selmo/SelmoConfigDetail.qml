@@ -39,7 +39,6 @@ SelmoConfigDetailForm {
     }
 
     function endSyncToDevice(ok) {
-        JSL_Selmo.DATA.syncEnd.disconnect(endSyncToDevice)
         if (ok) {
             JSL_Selmo.calcDeviceHash()
             // The wait page gives way to the test page once the user is back from a page he

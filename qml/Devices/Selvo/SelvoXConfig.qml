@@ -131,7 +131,6 @@ SelvoXConfigForm {
     }
 
     function endReadFromDevice(ok) {
-        JSL_Selvo.DATA.syncEnd.disconnect(endReadFromDevice)
         JSL.ui.previos()
         if (!ok) {
             showError("Не удалось выполнить чтение из устройства")
@@ -144,7 +143,6 @@ SelvoXConfigForm {
     }
 
     function endSyncToDevicePrevios(ok) {
-        JSL_Selvo.DATA.syncEnd.disconnect(endSyncToDevicePrevios)
         if (!ok) {
             showError("Не удалось выполнить синхронизацию")
             JSL_Selvo.DATA.syncStop("modbus")

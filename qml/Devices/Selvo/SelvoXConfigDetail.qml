@@ -33,7 +33,6 @@ SelvoXConfigDetailForm {
     }
 
     function endSyncToDevice(ok) {
-        JSL_Selvo.DATA.syncEnd.disconnect(endSyncToDevice)
         if (!ok) {
             JSL.showError("Не удалось выполнить синхронизацию", true)
             return

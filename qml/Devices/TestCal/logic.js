@@ -18,10 +18,10 @@ function enter(jsl, connection) {
 }
 
 function startCalibration(endSync) {
-    Calibration.exchange(DATA, ui, { "DAC_1": 1000, "DAC_2": 1000, "DAC_3": 1000, "DAC_4": 1000, "out": 15 },
+    Calibration.exchange(DATA, { "DAC_1": 1000, "DAC_2": 1000, "DAC_3": 1000, "DAC_4": 1000, "out": 15 },
                          endSync, ["Calibration"])
 }
 
 function writeCalibration(endSync) {
-    Calibration.exchange(DATA, ui, {}, endSync, ["DAC_1", "DAC_2", "DAC_3", "DAC_4"])
+    Calibration.exchange(DATA, {}, endSync, ["DAC_1", "DAC_2", "DAC_3", "DAC_4"])
 }

@@ -127,12 +127,17 @@ MainWindowCase {
         stack.pop(null)
     }
 
-    // The library's error page, under the settings page while the user switches the language
-    // there, shows its captions in the new language once he is back.
+    // The error page, under the settings page while the user switches the language there,
+    // shows its captions in the new language once he is back: the library's own, and the
+    // usual ones a page set gives in its own words.
     function test_error_page_under_the_settings_data() {
         return [
-            { tag: "to English", from: "ru", to: "en", title: "Attention", heading: "Error", back: "<<< Back" },
-            { tag: "to Russian", from: "en", to: "ru", title: "Внимание", heading: "Ошибка", back: "<<< Назад" }
+            { tag: "library, to English", from: "ru", to: "en", title: "Attention", heading: "Error", back: "<<< Back" },
+            { tag: "library, to Russian", from: "en", to: "ru", title: "Внимание", heading: "Ошибка", back: "<<< Назад" },
+            { tag: "page set, to English", pageSet: true, from: "ru", to: "en", title: "Attention", heading: "Error",
+              back: "<<< Back" },
+            { tag: "page set, to Russian", pageSet: true, from: "en", to: "ru", title: "Внимание", heading: "Ошибка",
+              back: "<<< Назад" }
         ]
     }
 
@@ -140,7 +145,12 @@ MainWindowCase {
         INFO.applayTranslator(data.from)
         windowSettings().language = data.from
         pushPage(navPage)
-        JSL.showError("Не удалось выполнить чтение из устройства", false)
+        if (data.pageSet)
+            JSL.ui.error({ "title": qsTranslate("SelkaConfig", "Внимание"), "msgTitle": qsTranslate("SelkaConfig", "Ошибка"),
+                           "msgDetail": "Не удалось выполнить чтение из устройства",
+                           "previos": qsTranslate("SelkaConfig", "<<< Назад"), "replace": false })
+        else
+            JSL.showError("Не удалось выполнить чтение из устройства", false)
         waitStill()
         var error = stack.currentItem
         mouseClick(control("settingsButton"))
