@@ -81,4 +81,18 @@ std::optional<SerialFault> serialFault(QSerialPort::SerialPortError error)
     }
 }
 
+bool portIsDead(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::PermissionError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace QModbusRtu

@@ -40,4 +40,8 @@ struct SerialFault
 // The device error of a serial port error; none for NoError and unknown kinds.
 std::optional<SerialFault> serialFault(QSerialPort::SerialPortError error);
 
+// Whether the error, on a port that is open, means the adapter is gone or its handle is
+// dead: the port would report it again at every turn of the event loop.
+bool portIsDead(QSerialPort::SerialPortError error);
+
 } // namespace QModbusRtu

@@ -355,20 +355,10 @@ void QModbusRtuSerialClientPrivate::onError(QSerialPort::SerialPortError error)
     const QString text = QModbusRtuSerialClient::tr(fault->text);
     q->setError(text, fault->error);
 
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-    case QSerialPort::PermissionError:
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-    case QSerialPort::ResourceError:
-        // While open, these mean the adapter is gone or the handle is dead; errors of an
-        // open that failed are reported by open() itself.
-        if (q->state() == QModbusDevice::ConnectedState)
-            failOnPortError(fault->error, text);
-        break;
-    default:
-        break;
-    }
+    // A dead port fails what it carries; errors of an open that failed are reported by
+    // open() itself.
+    if (QModbusRtu::portIsDead(error) && q->state() == QModbusDevice::ConnectedState)
+        failOnPortError(fault->error, text);
 }
 
 void QModbusRtuSerialClientPrivate::failOnPortError(QModbusDevice::Error error, const QString &text)

@@ -258,27 +258,16 @@ void QModbusRtuSerialServerPrivate::onError(QSerialPort::SerialPortError error)
         qCDebug(QT_MODBUS) << "(RTU server) Unhandled QSerialPort error" << error;
         return;
     }
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-    case QSerialPort::PermissionError:
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-    case QSerialPort::ResourceError:
-        // While open, these mean the adapter is gone or the handle is dead: the port would
-        // report them again at every turn of the event loop. It is closed, and the error
-        // told once; errors of an open that failed are reported by open() itself.
-        if (q->state() == QModbusDevice::ConnectedState) {
-            qCWarning(QT_MODBUS).noquote() << "(RTU server) Serial port"
-                                           << q->connectionParameter(QModbusDevice::SerialPortNameParameter).toString()
-                                           << "failed, closing it:" << serialPort->errorString();
-            const QPointer<QModbusRtuSerialServer> guard(q);
-            q->close();
-            if (!guard)
-                return;
-        }
-        break;
-    default:
-        break;
+    // A dead port is closed, and the error told once; errors of an open that failed are
+    // reported by open() itself.
+    if (QModbusRtu::portIsDead(error) && q->state() == QModbusDevice::ConnectedState) {
+        qCWarning(QT_MODBUS).noquote() << "(RTU server) Serial port"
+                                       << q->connectionParameter(QModbusDevice::SerialPortNameParameter).toString()
+                                       << "failed, closing it:" << serialPort->errorString();
+        const QPointer<QModbusRtuSerialServer> guard(q);
+        q->close();
+        if (!guard)
+            return;
     }
     q->setError(QModbusDevice::tr(fault->text), fault->error);
 }
