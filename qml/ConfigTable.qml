@@ -219,14 +219,7 @@ ConfigTableForm {
     }
 
     function endSyncFile(ok) {
-        // A failed save loses the user's values: say so, with the file's own reason. A
-        // cancelled dialog has none and leaves quietly, as does a failed read.
-        var link = DATA.getTransport("file")
-        var reason = link && link.errorString ? String(link.errorString) : ""
-        if (!ok && page.savingFile && reason !== "")
-            JSL.showError(reason, true)
-        else
-            JSL.ui.previos()
+        JSL.endFileTransfer(DATA, ok, page.savingFile)
     }
 
     title: qsTr("Конфигурирование")

@@ -400,6 +400,24 @@ function showError(detail, replace, texts) {
     })
 }
 
+// Why the last file transfer of `data` failed, in the file's own words; empty after a
+// cancelled dialog, which is no failure to show.
+function fileError(data) {
+    var link = data ? data.getTransport("file") : null
+    return link && link.errorString ? String(link.errorString) : ""
+}
+
+// The end of a file transfer under its wait page. A failed save loses the user's values:
+// the error page says why, in place of the wait page. A cancelled dialog has no reason
+// and leaves quietly, as does a failed read.
+function endFileTransfer(data, ok, saving) {
+    var reason = !ok && saving ? fileError(data) : ""
+    if (reason !== "")
+        showError(reason, true)
+    else
+        ui.previos()
+}
+
 // A timer slot whose page is gone counts as unset.
 function hasWaitTimer() {
     return waitTimer !== null && waitTimer !== undefined && typeof waitTimer.start === "function"
@@ -514,15 +532,8 @@ function detachExchange(entry) {
 function finishExchange(entry, ok) {
     if (runningExchange !== entry)
         return
-    detachExchange(entry)
-    runningExchange = null
-    try {
-        entry.end(ok)
-    } finally {
-        // The next one starts on the next turn, out of this end's signal.
-        if (waitingExchanges.length > 0)
-            Qt.callLater(nextExchange)
-    }
+    dropExchange(entry)
+    entry.end(ok)
 }
 
 // Takes an exchange out of turn, whether it waits or runs, without its end: its owner
@@ -539,6 +550,7 @@ function dropExchange(entry) {
         return
     detachExchange(entry)
     runningExchange = null
+    // The next one starts on the next turn, out of this end's signal.
     if (waitingExchanges.length > 0)
         Qt.callLater(nextExchange)
 }

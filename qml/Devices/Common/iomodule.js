@@ -118,13 +118,6 @@ function readFromFile(data, groups, endSync) {
     }, "file")
 }
 
-// Why the last file transfer failed, in the file's own words; empty after a cancelled
-// dialog, which is no failure to show.
-function fileError(data) {
-    var link = data ? data.getTransport("file") : null
-    return link && link.errorString ? String(link.errorString) : ""
-}
-
 // Runs `save(end)` with an end handler of its own, which finishes the save as `finish(ok)`
 // says (its wait page left or replaced by the error page) and then hands the outcome to
 // `done`: the form of the page library's writeToFile hook, which the main window calls
@@ -188,7 +181,7 @@ function moduleSet(descriptor) {
             d.ui().previos()
             return
         }
-        var reason = fileError(d.data())
+        var reason = JSL.fileError(d.data())
         if (reason !== "")
             JSL.showError(reason, true)
         else
