@@ -161,10 +161,11 @@ ConfigTableForm {
             JSL.showError("Не удалось записать настройки в контроллер", false)
             return
         }
-        DATA.syncStop("modbus")
         JSL.syncUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice, function () {
+            // In its turn: a stop before would cut the exchange that runs.
+            DATA.syncStop("modbus")
             console.log("writeToDevice", DATA.syncTo("modbus"))
-        })
+        }, "modbus")
     }
 
     function readFromDevice() {
@@ -174,7 +175,7 @@ ConfigTableForm {
         }
         JSL.syncUnderWait(DATA, "Чтение настроек из контроллера", endSyncFromDevice, function () {
             DATA.syncFrom("modbus")
-        })
+        }, "modbus")
         dsToListModel(tableModel)
     }
 
@@ -203,7 +204,7 @@ ConfigTableForm {
                 DATA.syncTo("file")
             else
                 DATA.syncFrom("file")
-        })
+        }, "file")
         return true
     }
 

@@ -270,6 +270,26 @@ Item {
             compare(RECORDER.polled(), [])
         }
 
+        // A write asked for while a read runs waits its turn: it does not cut the read.
+        function test_writeWaitsForTheRead() {
+            var page = open(description())
+            RECORDER.setRegisters(10, [4])
+            RECORDER.hold = true
+            click(page, "Прочитать из устройства")
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "WaitMsg"])
+            page.writeToDevice()
+            compare(RECORDER.writes().length, 0)
+            RECORDER.finish(true)
+            tryVerify(function () {
+                var top = host.stackView.currentItem
+                return String(top).indexOf("WaitMsg") === 0 && top.text === "Запись настроек в контроллер"
+            }, 5000, "the write's wait page follows the read")
+            compare(row(page, "speed").val, 4)
+            RECORDER.finish(true)
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+            verify(RECORDER.writes().length > 0)
+        }
+
         function test_deviceFailure_data() {
             return [
                 { tag: "write", button: "Сохранить в устройство", detail: "Не удалось записать настройки в контроллер" },
