@@ -108,6 +108,7 @@ Item {
         }
         window = component.createObject(null, { "width": host.width, "height": host.height })
         stackView = JSL.ui.nav
+        PACE.quicken(stackView)
         closeQuestion = dialog("prevertCloseDlg")
         window.quitApplication = function() { host.quits++ }
         // Back and Forward act as soon as a page stands; the double click cases give the

@@ -27,6 +27,37 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <qqml.h>
+
+int AnimationPace::factor()
+{
+    bool ok = false;
+    const int factor = qEnvironmentVariableIntValue("QUORVEL_ANIMATION_PACE", &ok);
+    return ok && factor >= 1 ? factor : 16;
+}
+
+void AnimationPace::quicken(QObject *stackView) const
+{
+    const int by = factor();
+    if (!stackView || by <= 1 || stackView->property("quorvelPace").isValid())
+        return;
+    stackView->setProperty("quorvelPace", by);
+    for (const char *name : { "pushEnter", "pushExit", "popEnter", "popExit", "replaceEnter", "replaceExit" }) {
+        QObject *transition = stackView->property(name).value<QObject *>();
+        if (!transition)
+            continue;
+        // The stack makes a transition's animations when it first runs it; made now, they
+        // are there to be shortened. They are the transition's children, and a group's
+        // animations are the group's.
+        qmlExecuteDeferred(transition);
+        const QList<QObject *> animations = transition->findChildren<QObject *>();
+        for (QObject *animation : animations) {
+            const int duration = animation->property("duration").toInt();
+            if (duration > 0)
+                animation->setProperty("duration", qMax(1, duration / by));
+        }
+    }
+}
 
 QmlSuiteSetup::QmlSuiteSetup(QObject *parent)
     : QObject(parent)
@@ -97,6 +128,7 @@ void QmlSuiteSetup::applicationAvailable()
 void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
     engine->addImportPath(QStringLiteral("qrc:/vcontrol"));
+    engine->rootContext()->setContextProperty(QStringLiteral("PACE"), new AnimationPace(engine));
     prepareScriptEngine(engine);
     // Screenshot runs save their pictures here; empty elsewhere, and then nothing is saved.
     const QString shots = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");

@@ -18,7 +18,7 @@ Item {
         Component { id: hostComponent; DeviceHost {} }
 
         function waitStack(names) {
-            tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
+            tryVerify(function() { return !host.stackView.busy && JSON.stringify(host.stackNames()) === JSON.stringify(names) },
                       10000, JSON.stringify(host.stackNames()))
             tryVerify(function() { return !host.stackView.busy })
         }

@@ -33,7 +33,7 @@ Item {
         }
 
         function waitStack(names) {
-            tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
+            tryVerify(function() { return !host.stackView.busy && JSON.stringify(host.stackNames()) === JSON.stringify(names) },
                       5000, JSON.stringify(host.stackNames()))
             tryVerify(function() { return !host.stackView.busy })
         }

@@ -14,6 +14,7 @@ TestCase {
         window = Qt.createComponent("qrc:/main.qml").createObject(null)
         verify(window !== null)
         stack = JSL.ui.nav
+        PACE.quicken(stack)
     }
 
     function findNamed(item, name) {
