@@ -190,6 +190,8 @@ Item {
             verify(fields.visible)
             // Layouts settle at the next polish.
             tryCompare(control("addressArea"), "height", 310)
+            // A window at rest draws no frame of its own: ask for one.
+            page.Window.window.update()
             waitForRendering(page)
             var staticHeight = flick.contentHeight
             var picks = [0, 0, 1, 1, 0]

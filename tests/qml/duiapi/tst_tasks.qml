@@ -194,6 +194,8 @@ Item {
             arrive("a0", 200)
             // Still drawn and still following its values.
             tryCompare(shown, "visible", false)
+            // A window at rest draws no frame of its own: ask for one.
+            screen.Window.window.update()
             waitForRendering(screen)
             verify(page === screen)
         }

@@ -49,6 +49,8 @@ Item {
                                                { text: "Кнопка", width: 240, height: 120 })
             button.icon.source = closeIcon
             button.iconAlign = data.align
+            // A window at rest draws no frame of its own: ask for one.
+            button.Window.window.update()
             waitForRendering(button)
             var caption = button.contentText
             var icon = button.contentIcon
@@ -66,6 +68,7 @@ Item {
 
         function test_captionAloneThenIcon() {
             var button = createTemporaryObject(buttonComponent, root, { text: "Кнопка", width: 240, height: 60 })
+            button.Window.window.update()
             waitForRendering(button)
             compare(button.iconAlign, undefined)
             verify(!button.contentIcon.visible)
@@ -75,6 +78,7 @@ Item {
             button.icon.source = closeIcon
             tryCompare(button.contentIcon, "visible", true)
             compare(button.iconAlign, Qt.AlignRight)
+            button.Window.window.update()
             waitForRendering(button)
             fuzzyCompare(button.contentIcon.x - (button.contentText.x + button.contentText.width), 8, 0.5)
         }
@@ -182,6 +186,7 @@ Item {
 
         function test_userWidth(data) {
             var button = createTemporaryObject(userComponent, root, { width: data.width })
+            button.Window.window.update()
             waitForRendering(button)
             compare(findChild(button, "userDetail").visible, data.card)
             compare(findChild(button, "avatar").x, data.card ? 16 : 10)

@@ -128,6 +128,8 @@ Item {
 
         function test_settingGroup(data) {
             var group = createTemporaryObject(groupComponent, root, { text: data.text })
+            // A window at rest draws no frame of its own: ask for one.
+            group.Window.window.update()
             waitForRendering(group)
             var first = group.first.mapToItem(group, 0, 0)
             var second = group.second.mapToItem(group, 0, 0)
@@ -152,6 +154,7 @@ Item {
 
         function test_sectionKeepsTitleRow() {
             var holder = createTemporaryObject(sectionComponent, root)
+            holder.Window.window.update()
             waitForRendering(holder)
             var row = holder.section.children[1]
             verify(row.visible)

@@ -96,6 +96,8 @@ Item {
             row.swipe.rightItem.width = 100
             compare(row.swipeOffset, 100)
             compare(row.title.leftMargin, data.open)
+            // A window at rest draws no frame of its own: ask for one.
+            row.Window.window.update()
             waitForRendering(row)
             // Either way the title stands 92 into the plate once the panel is open.
             compare(row.title.x, 92)
@@ -116,6 +118,7 @@ Item {
             mouseClick(findChild(row, "dots"))
             tryCompare(row.swipe, "complete", true)
             var button = findChild(row.swipe.rightItem, data.button)
+            row.Window.window.update()
             waitForRendering(row)
             mouseClick(button)
             compare(editSpy.count, data.edit)

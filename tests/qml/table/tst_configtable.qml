@@ -528,6 +528,8 @@ Item {
             host.window.width = w
             host.window.height = h
             tryCompare(host.window.contentItem, "width", w)
+            // A window at rest draws no frame of its own: ask for one.
+            host.window.contentItem.Window.window.update()
             waitForRendering(host.window.contentItem)
         }
 

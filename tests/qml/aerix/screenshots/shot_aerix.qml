@@ -24,6 +24,8 @@ Item {
         readonly property var keptRussian: ["- устаревшая", "Отмена", "Обновление версии"]
 
         function shot(name) {
+            // A window at rest draws no frame of its own: ask for one.
+            host.view.Window.window.update()
             waitForRendering(host.view)
             PICTURES.take(host.view, name, keptRussian)
         }

@@ -57,6 +57,8 @@ Item {
 
         // The wizard shows the captions its caller gives; the Aerix page gives them in Russian.
         function shot(name) {
+            // A window at rest draws no frame of its own: ask for one.
+            window.Window.window.update()
             waitForRendering(window)
             PICTURES.take(window, name, ["Отмена"])
         }

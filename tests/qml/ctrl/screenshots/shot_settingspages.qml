@@ -46,6 +46,8 @@ Item {
                 for (var i = 0; i < pages.length; i++) {
                     stackView.clear(StackView.Immediate)
                     stackView.push(pages[i][1], { "settings": document() }, StackView.Immediate)
+                    // A window at rest draws no frame of its own: ask for one.
+                    window.Window.window.update()
                     waitForRendering(window)
                     PICTURES.take(window, "settings_" + pages[i][0] + "_" + langs[l])
                 }

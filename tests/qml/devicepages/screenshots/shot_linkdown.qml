@@ -33,6 +33,8 @@ Item {
         function silentShot(name) {
             verify(LINK.setUnits([]))
             tryVerify(function() { return host.page.linkStatus.visible }, 10000)
+            // A window at rest draws no frame of its own: ask for one.
+            host.view.Window.window.update()
             waitForRendering(host.view)
             PICTURES.take(host.view, name, KeptRussian.forPicture(name))
             verify(LINK.setUnits([1]))
@@ -65,6 +67,7 @@ Item {
             page.listView.positionViewAtIndex(1, 0)
             mouseClick(childNamed(page.listView.itemAtIndex(1), "out1"))
             tryVerify(function() { return page.linkStatus.text.split("\n").length === 2 }, 10000, page.linkStatus.text)
+            host.view.Window.window.update()
             waitForRendering(host.view)
             PICTURES.take(host.view, "linkdown_selka_write_" + lang, KeptRussian.forPicture("selka_test_" + lang))
             verify(LINK.setUnits([1]))

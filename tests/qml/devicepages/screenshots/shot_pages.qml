@@ -22,6 +22,8 @@ Item {
 
         function settle() {
             tryVerify(function() { return !host.stackView.busy && !RECORDER.pending() }, 5000)
+            // A window at rest draws no frame of its own: ask for one.
+            host.view.Window.window.update()
             waitForRendering(host.view)
         }
 

@@ -23,6 +23,8 @@ Item {
 
         function shoot(name) {
             tryCompare(app.stack, "busy", false)
+            // A window at rest draws no frame of its own: ask for one.
+            app.Window.window.update()
             waitForRendering(app)
             PICTURES.take(root.Window.window.contentItem, name)
         }

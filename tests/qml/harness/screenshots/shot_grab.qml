@@ -34,6 +34,8 @@ Item {
 
         // A picture of one colour fails its run, and says so.
         function test_blank_picture_fails() {
+            // A window at rest draws no frame of its own: ask for one.
+            root.Window.window.update()
             waitForRendering(root)
             PICTURES.take(root, "grab_whole")
             var message = ""

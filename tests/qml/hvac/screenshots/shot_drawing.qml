@@ -52,6 +52,8 @@ Item {
             wizardState.step = data.step
             if (data.step !== "start")
                 tryVerify(function() { return full.progress2 > 0.3 }, 15000)
+            // A window at rest draws no frame of its own: ask for one.
+            views.Window.window.update()
             waitForRendering(views)
             PICTURES.take(views, "drawing_" + data.tag)
         }
@@ -64,6 +66,7 @@ Item {
             pictures.source = "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/schema" + data.tag + ".png"
             tryCompare(picture, "status", Image.Ready)
             compare(picture.sourceSize, Qt.size(690, 267))
+            pictures.Window.window.update()
             waitForRendering(pictures)
             PICTURES.take(pictures, "schema" + data.tag)
         }

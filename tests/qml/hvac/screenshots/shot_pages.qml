@@ -43,11 +43,14 @@ DeviceHost {
         function shoot(name, language, keptRussian) {
             var kept = keptRussian !== undefined ? keptRussian : []
             tryCompare(host.stackView, "busy", false)
+            // A window at rest draws no frame of its own: ask for one.
+            host.view.Window.window.update()
             waitForRendering(host.view)
             PICTURES.take(host.view, name + "_" + language, kept)
             var flick = findFlickable(host.page)
             if (flick && flick.contentHeight > flick.height) {
                 flick.contentY = flick.contentHeight - flick.height
+                host.view.Window.window.update()
                 waitForRendering(host.view)
                 PICTURES.take(host.view, name + "_end_" + language, kept)
                 flick.contentY = 0

@@ -20,6 +20,8 @@ Item {
 
         // The window's content, so that popups in the overlay are on the picture.
         function shoot(name) {
+            // A window at rest draws no frame of its own: ask for one.
+            gallery.Window.window.update()
             waitForRendering(gallery)
             PICTURES.take(gallery.Window.window.contentItem, name)
         }

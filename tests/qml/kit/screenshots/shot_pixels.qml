@@ -48,6 +48,8 @@ Item {
         when: windowShown
 
         function test_tintedIcon() {
+            // A window at rest draws no frame of its own: ask for one.
+            stage.Window.window.update()
             waitForRendering(stage)
             var image = grabImage(tinted)
             // The plus's centre is opaque; a corner is clear.
@@ -59,12 +61,14 @@ Item {
         }
 
         function test_disabledRedIsGrey() {
+            stage.Window.window.update()
             waitForRendering(stage)
             var pixel = grabImage(red).pixel(4, 28)
             verify(Qt.colorEqual(pixel, "#929292"), "plate " + pixel)
         }
 
         function test_busyRingCentreIsClear() {
+            stage.Window.window.update()
             waitForRendering(stage)
             var image = grabImage(stage)
             // Through the hole the black stage shows; on the ring the gradient does.

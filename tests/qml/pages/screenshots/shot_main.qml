@@ -16,6 +16,8 @@ Item {
 
         function settle() {
             tryCompare(JSL.ui.nav, "busy", false)
+            // A window at rest draws no frame of its own: ask for one.
+            window.contentItem.Window.window.update()
             waitForRendering(window.contentItem)
         }
 
@@ -42,6 +44,8 @@ Item {
             JSL.ui.previos()
             settle()
             save("main_settings_after_read_" + lang)
+            // Back rests a moment after a page arrives, as it does for a user.
+            tryVerify(function() { return window.navigationSettled })
             window.goBack()
             tryCompare(JSL.ui.nav, "depth", 1)
             JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Чтение настроек из контроллера" }, replace: false })

@@ -25,6 +25,8 @@ RoadCase {
             if (HTTPPEER.lines.indexOf("REQUEST /trickle/200") < 0)
                 return
             if (!road.shot) {
+                // A window at rest draws no frame of its own: ask for one.
+                road.window.contentItem.Window.window.update()
                 road.waitForRendering(road.window.contentItem)
                 try {
                     PICTURES.take(road.window.contentItem, "download_progress_" + road.lang)

@@ -24,6 +24,8 @@ Item {
         readonly property var keptRussian: ["Внимание", "Ошибка", "<<< Назад"]
 
         function shot(name) {
+            // A window at rest draws no frame of its own: ask for one.
+            host.view.Window.window.update()
             waitForRendering(host.view)
             PICTURES.take(host.view, name, name.indexOf("pelna_saveerror_") === 0 ? keptRussian : [])
         }

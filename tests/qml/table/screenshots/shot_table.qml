@@ -16,6 +16,8 @@ Item {
 
         function settle() {
             tryCompare(JSL.ui.nav, "busy", false)
+            // A window at rest draws no frame of its own: ask for one.
+            window.contentItem.Window.window.update()
             waitForRendering(window.contentItem)
         }
 
