@@ -557,6 +557,14 @@
         <translation>The file was made for a newer version: update the application.</translation>
     </message>
     <message>
+        <source>Файл проекта поврежден: код программы не читается.</source>
+        <translation>The project file is damaged: its program code cannot be read.</translation>
+    </message>
+    <message>
+        <source>Файл проекта поврежден: файл %1 в нём не читается.</source>
+        <translation>The project file is damaged: the file %1 in it cannot be read.</translation>
+    </message>
+    <message>
         <source>Не выбран файл проекта или конфигурации.</source>
         <translation>No project or configuration file chosen.</translation>
     </message>
