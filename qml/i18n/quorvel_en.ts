@@ -2332,6 +2332,17 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     </message>
 </context>
 <context>
+    <name>ProgrammingModeNote</name>
+    <message>
+        <source>Контроллер остался в режиме программирования: программа в нём не выполняется, пока загрузка проекта не будет завершена.</source>
+        <translation>The controller remains in programming mode: it runs no program until a project load is completed.</translation>
+    </message>
+    <message>
+        <source>Контроллер мог перейти в режим программирования: тогда программа в нём не выполняется, пока загрузка проекта не будет завершена.</source>
+        <translation>The controller may have entered programming mode: then it runs no program until a project load is completed.</translation>
+    </message>
+</context>
+<context>
     <name>Lumo3Config</name>
     <message>
         <source>&lt;&lt;&lt; Назад</source>
