@@ -727,8 +727,9 @@ void LoadProjectCtrl::writeConfiguration(DataSource *source, Transport *transpor
             if (LoadProject *loader = service())
                 loader->setSettingsReset(m_uid, false);
             reportEnd(successText());
-        } else
+        } else {
             reportError({ { QStringLiteral("errorDetail"), tr("Ошибка загрузки конфигурации.") } });
+        }
     });
     source->sync(QStringLiteral("to"), QStringLiteral("modbus"));
 }
