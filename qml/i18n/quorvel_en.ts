@@ -557,6 +557,14 @@
         <translation>The file was made for a newer version: update the application.</translation>
     </message>
     <message>
+        <source>Файл проекта поврежден: код программы не читается.</source>
+        <translation>The project file is damaged: its program code cannot be read.</translation>
+    </message>
+    <message>
+        <source>Файл проекта поврежден: файл %1 в нём не читается.</source>
+        <translation>The project file is damaged: the file %1 in it cannot be read.</translation>
+    </message>
+    <message>
         <source>Не выбран файл проекта или конфигурации.</source>
         <translation>No project or configuration file chosen.</translation>
     </message>
@@ -2321,6 +2329,17 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+</context>
+<context>
+    <name>ProgrammingModeNote</name>
+    <message>
+        <source>Контроллер остался в режиме программирования: программа в нём не выполняется, пока загрузка проекта не будет завершена.</source>
+        <translation>The controller remains in programming mode: it runs no program until a project load is completed.</translation>
+    </message>
+    <message>
+        <source>Контроллер мог перейти в режим программирования: тогда программа в нём не выполняется, пока загрузка проекта не будет завершена.</source>
+        <translation>The controller may have entered programming mode: then it runs no program until a project load is completed.</translation>
     </message>
 </context>
 <context>
