@@ -161,11 +161,7 @@ ConfigTableForm {
             JSL.showError("Не удалось записать настройки в контроллер", false)
             return
         }
-        JSL.syncUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice, function () {
-            // In its turn: a stop before would cut the exchange that runs.
-            DATA.syncStop("modbus")
-            console.log("writeToDevice", DATA.syncTo("modbus"))
-        }, "modbus")
+        JSL.writeUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice)
     }
 
     function readFromDevice() {

@@ -431,6 +431,10 @@ function hasWaitTimer() {
 var runningExchange = null
 var waitingExchanges = []
 
+// Seam: the time limit of every exchange in milliseconds, in place of the one its data
+// source gives. 0: the data source's.
+var exchangeLimit = 0
+
 // Whether an exchange runs or waits: the window is not closed meanwhile.
 function exchangeBusy() {
     pruneExchanges()
@@ -462,7 +466,7 @@ function exchangePending(entry) {
 function exchange(data, source, end, start) {
     pruneExchanges()
     var entry = { "data": data, "source": source, "end": end, "start": start, "nav": ui.nav,
-                  "starting": false, "onEnd": null, "onStop": null }
+                  "starting": false, "onEnd": null, "onStop": null, "limit": null }
     waitingExchanges.push(entry)
     if (runningExchange === null)
         nextExchange()
@@ -517,9 +521,54 @@ function startExchange(entry) {
     }
     if (!started)
         finishExchange(entry, false)
+    else if (runningExchange === entry)
+        limitExchange(entry)
+}
+
+// Every exchange ends within a limit, whether its transport ends it or not: closing waits
+// for it. The limit is the one its data source gives for the work asked of it, counted from
+// its start (a file dialog of its start is over by then).
+function limitExchange(entry) {
+    var ms = exchangeLimit > 0 ? exchangeLimit : 0
+    if (ms <= 0 && entry.data && typeof entry.data.endLimit === "function")
+        ms = entry.data.endLimit(entry.source ? entry.source : null)
+    if (!(ms > 0))
+        ms = 60000
+    try {
+        // Owned by the data source, which outlives any page of the exchange.
+        entry.limit = Qt.createQmlObject("import QtQuick\nTimer {}", entry.data, "logic.js")
+    } catch (e) {
+        console.exception("Exchange without a time limit:", e)
+        return
+    }
+    entry.limit.interval = ms
+    entry.limit.triggered.connect(function () { overdueExchange(entry, ms) })
+    entry.limit.start()
+}
+
+// Its transport said nothing within the limit: the data source stops it and ends it as
+// failed with the reason, which the exchange hears as its end.
+function overdueExchange(entry, ms) {
+    if (runningExchange !== entry)
+        return
+    if (entry.nav !== ui.nav) {
+        dropExchange(entry)
+        return
+    }
+    console.warn("Exchange of", entry.source ? entry.source : "the data source", "got no end within", ms,
+                 "ms: it is stopped and failed")
+    if (typeof entry.data.endOverdue === "function")
+        entry.data.endOverdue(entry.source ? entry.source : null, ms)
+    // A data source that could not end it, or an end of another's.
+    finishExchange(entry, false)
 }
 
 function detachExchange(entry) {
+    if (entry.limit !== null) {
+        entry.limit.stop()
+        entry.limit.destroy()
+        entry.limit = null
+    }
     if (entry.onEnd === null)
         return
     entry.data.syncEnd.disconnect(entry.onEnd)
@@ -564,6 +613,22 @@ function syncUnderWait(data, text, end, start, source) {
     })
 }
 
+// A write of `names` (all when absent) over `data`'s Modbus link under a wait page saying
+// `text`, in its turn. Its polling stops first: a poll answered meanwhile would show the
+// value before the write, and polling has no end of its own. `prepare` runs between the
+// two (a page that puts the values to write into the data source then). `end` hears the
+// end of the write.
+function writeUnderWait(data, text, end, names, prepare) {
+    return syncUnderWait(data, text, end, function () {
+        data.syncStop("modbus")
+        if (typeof prepare === "function")
+            prepare()
+        var sent = data.syncTo("modbus", names)
+        console.log("writeUnderWait", text, sent)
+        return sent
+    }, "modbus")
+}
+
 function readFromDevice(group) {
     syncUnderWait(DATA, "Чтение настроек из контроллера", endReadFromDevice, function () {
         console.log("readFromDevice", DATA.syncFrom("modbus", group))
@@ -588,12 +653,8 @@ function endReadFromDevice(ok) {
 }
 
 function libraryWriteToDevice(group, endSync) {
-    syncUnderWait(DATA, "Запись настроек в контроллер", typeof endSync === "function" ? endSync : endWriteToDevice,
-                  function () {
-                      // In its turn: a stop before would cut the exchange that runs.
-                      DATA.syncStop("modbus")
-                      console.log("writeToDevice", DATA.syncTo("modbus", group))
-                  }, "modbus")
+    writeUnderWait(DATA, "Запись настроек в контроллер", typeof endSync === "function" ? endSync : endWriteToDevice,
+                   group)
 }
 
 function endWriteToDevice(ok) {

@@ -327,6 +327,10 @@
         <source>Нет активного транспорта</source>
         <translation>No active transport</translation>
     </message>
+    <message>
+        <source>Обмен с устройством не завершился за %1 с</source>
+        <translation>The exchange with the device did not end within %1 s</translation>
+    </message>
 </context>
 <context>
     <name>FileTransportBase</name>

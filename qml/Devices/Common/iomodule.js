@@ -99,11 +99,7 @@ function readFromDevice(data, groups, endSync) {
 }
 
 function writeToDevice(data, groups, endSync) {
-    JSL.syncUnderWait(data, "Запись настроек в контроллер", endSync, function() {
-        // A test page's polling would keep the write's end from being signalled.
-        data.syncStop("modbus")
-        console.log(data.syncTo("modbus", groups))
-    }, "modbus")
+    JSL.writeUnderWait(data, "Запись настроек в контроллер", endSync, groups)
 }
 
 function writeToFile(data, groups, endSync) {

@@ -188,10 +188,7 @@ ParametersForm {
     }
 
     function writeToDevice() {
-        JSL.syncUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice, function () {
-            DATA.syncStop("modbus")
-            DATA.syncTo("modbus")
-        }, "modbus")
+        JSL.writeUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice)
     }
 
     function endDeviceExchange(ok, detail) {

@@ -369,10 +369,12 @@ MainWindowCase {
     function startWait(kind) {
         switch (kind) {
         case "read":
+            loadModbusGroup()
             pushPage(navPage, { currentUrl: "below" })
             JSL.readFromDevice(["g"])
             break
         case "save":
+            loadModbusGroup()
             pushPage(navPage, { currentUrl: "below" })
             JSL.writeToDevice(["g"])
             break
