@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Brantel
 import "../Components"
+import "dui.js" as Dui
 
 // One bit of a device variable as a switch.
 DUIItem {
@@ -34,7 +35,7 @@ DUIItem {
 
     onVariableChanged: {
         if (control.variable !== null && control.variable !== undefined && !control.animated)
-            Qt.callLater(function() { control.animated = true })
+            Dui.setLater(control, "animated", true)
     }
 
     contentDUIItem: RowLayout {

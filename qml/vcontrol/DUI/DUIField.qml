@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Brantel
 import "../Components"
+import "dui.js" as Dui
 
 // One value of the device, shown in the element's format and changed on the editor page.
 DUIItem {
@@ -108,7 +109,7 @@ DUIItem {
             // A radix the number cannot take keeps the previous text.
         }
         if (value !== null && value !== undefined && !control.animated)
-            Qt.callLater(function() { control.animated = true })
+            Dui.setLater(control, "animated", true)
     }
 
     function convertMap(value) {
