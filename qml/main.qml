@@ -539,6 +539,13 @@ ApplicationWindow {
         id: toast
         objectName: "toast"
         property alias text: toastText.text
+
+        function show(message) {
+            toast.text = message
+            toast.open()
+            toastTimer.restart()
+        }
+
         x: Math.round((window.width - width) / 2)
         y: window.height - height - 72
         width: Math.min(window.width - 40, toastText.implicitWidth + 40)
@@ -563,9 +570,20 @@ ApplicationWindow {
         Connections {
             target: INFO
             function onToast(text) {
-                toast.text = text
-                toast.open()
-                toastTimer.restart()
+                toast.show(text)
+            }
+        }
+        // A value set on a DUI screen that did not reach the device, told on the page the
+        // user is on: the DUI host's screens tell it themselves.
+        Connections {
+            target: typeof DEVICE !== "undefined" ? DEVICE : null
+            ignoreUnknownSignals: true
+            function onHmiWriteFailed(varId, caption, errorText) {
+                if (window.currentPage && window.currentPage.tellsDeviceWrites === true)
+                    return
+                toast.show(caption !== ""
+                           ? qsTr("Значение «%1» не записано в устройство: %2").arg(caption).arg(errorText)
+                           : qsTr("Значение не записано в устройство: %1").arg(errorText))
             }
         }
     }

@@ -22,13 +22,15 @@ DUIItem {
     // Until the device's value has arrived the other bits are unknown, so a flip would write them wrong.
     readonly property bool known: control.target !== null && control.target.valid === true
 
+    // The device follows the write: one it does not take leaves the variable with what the
+    // device holds, and the user is told.
     function flip() {
         const target = control.device ? control.device.hmiVariable(control.variableName) : null
         if (!target || target.valid !== true)
             return
-        target.value = Number(target.value) ^ (1 << control.bit)
-        if (control.device.dataSource)
-            control.device.dataSource.syncTo("modbus", control.variableName)
+        control.device.writeHmiVariable(control.variableName, Number(target.value) ^ (1 << control.bit),
+                                        control.caption === null || control.caption === undefined
+                                        ? "" : String(control.caption))
     }
 
     enabled: !control.readOnly
