@@ -195,8 +195,10 @@ ApplicationWindow {
 
     onClosing: function (close) {
         // An exchange cut off by the end of the program loses what it carried, and a save
-        // asked for now would hear the end of that exchange for its own.
-        if (window.longProcess || JSL.exchangeBusy()) {
+        // asked for now would hear the end of that exchange for its own. So would a value
+        // set on a DUI screen whose write is still on its way.
+        if (window.longProcess || JSL.exchangeBusy()
+                || (typeof DEVICE !== "undefined" && DEVICE && DEVICE.hmiWritesInFlight > 0)) {
             close.accepted = false
             blockCloseDlg.open()
             return

@@ -924,6 +924,21 @@ Item {
             compare(LINK.requests(), [])
         }
 
+        // The program does not end under a write on its way: closing waits for its end.
+        function test_closingWaitsForAWrite() {
+            LINK.useModbus(1500)
+            var app = setpointScreen()
+            verify(LINK.fault({ "kind": "delay", "function": 6, "delay_ms": 600 }))
+            setValue(app, "66")
+            verify(!host.closeWindow())
+            tryCompare(host.dialog("blockCloseDlg"), "opened", true)
+            compare(host.quits, 0)
+            host.dialog("blockCloseDlg").close()
+            tryCompare(DEVICE, "hmiWritesInFlight", 0, 5000)
+            compare(LINK.holding(20, 1), [66])
+            verify(host.closeWindow())
+        }
+
         // The value of a field on the host's screen.
         function field(app, caption) {
             var column = findChild(app.stack.currentItem, "elementColumn")
