@@ -37,6 +37,9 @@ Page {
     property var hmiScreenId: null
     property var selectedItems: []
     property string deviceHash
+    // Its screens tell the user of a value that did not reach the device; the main window
+    // tells it on every other page.
+    readonly property bool tellsDeviceWrites: true
 
     // The screens stand on a stack inside the sandbox: a description's script does not
     // reach the file access, the key store, the loader or the port managers.
@@ -217,8 +220,14 @@ Page {
 
     Component.onDestruction: {
         hostExchanges.dropAll()
-        DATA.syncStop()
-        DATA.clear()
+        // Values set just before "Закрыть" go on to the device: the data source is emptied
+        // once their writes have ended, and the user hears of one that failed wherever he is.
+        if (device && device.dataSource === DATA && typeof device.clearDataSourceAfterWrites === "function") {
+            device.clearDataSourceAfterWrites()
+        } else {
+            DATA.syncStop()
+            DATA.clear()
+        }
     }
 
     // The host's exchanges, each in its turn (JSL.exchange): polling is held off while one

@@ -407,11 +407,12 @@ function fileError(data) {
     return link && link.errorString ? String(link.errorString) : ""
 }
 
-// The end of a file transfer under its wait page. A failed save loses the user's values:
-// the error page says why, in place of the wait page. A cancelled dialog has no reason
-// and leaves quietly, as does a failed read.
-function endFileTransfer(data, ok, saving) {
-    var reason = !ok && saving ? fileError(data) : ""
+// The end of a file transfer under its wait page. A save or a read that failed says why,
+// in the file's own words, on the error page in place of the wait page: a save that failed
+// loses the user's values, a damaged file the user picked brings none. A cancelled dialog
+// has no reason and leaves quietly.
+function endFileTransfer(data, ok) {
+    var reason = ok ? "" : fileError(data)
     if (reason !== "")
         showError(reason, true)
     else

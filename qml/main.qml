@@ -195,8 +195,10 @@ ApplicationWindow {
 
     onClosing: function (close) {
         // An exchange cut off by the end of the program loses what it carried, and a save
-        // asked for now would hear the end of that exchange for its own.
-        if (window.longProcess || JSL.exchangeBusy()) {
+        // asked for now would hear the end of that exchange for its own. So would a value
+        // set on a DUI screen whose write is still on its way.
+        if (window.longProcess || JSL.exchangeBusy()
+                || (typeof DEVICE !== "undefined" && DEVICE && DEVICE.hmiWritesInFlight > 0)) {
             close.accepted = false
             blockCloseDlg.open()
             return
@@ -539,6 +541,13 @@ ApplicationWindow {
         id: toast
         objectName: "toast"
         property alias text: toastText.text
+
+        function show(message) {
+            toast.text = message
+            toast.open()
+            toastTimer.restart()
+        }
+
         x: Math.round((window.width - width) / 2)
         y: window.height - height - 72
         width: Math.min(window.width - 40, toastText.implicitWidth + 40)
@@ -563,9 +572,20 @@ ApplicationWindow {
         Connections {
             target: INFO
             function onToast(text) {
-                toast.text = text
-                toast.open()
-                toastTimer.restart()
+                toast.show(text)
+            }
+        }
+        // A value set on a DUI screen that did not reach the device, told on the page the
+        // user is on: the DUI host's screens tell it themselves.
+        Connections {
+            target: typeof DEVICE !== "undefined" ? DEVICE : null
+            ignoreUnknownSignals: true
+            function onHmiWriteFailed(varId, caption, errorText) {
+                if (window.currentPage && window.currentPage.tellsDeviceWrites === true)
+                    return
+                toast.show(caption !== ""
+                           ? qsTr("Значение «%1» не записано в устройство: %2").arg(caption).arg(errorText)
+                           : qsTr("Значение не записано в устройство: %1").arg(errorText))
             }
         }
     }

@@ -107,6 +107,17 @@
     </message>
 </context>
 <context>
+    <name>HmiWrites</name>
+    <message>
+        <source>устройство не подтвердило запись</source>
+        <translation>the device did not confirm the write</translation>
+    </message>
+    <message>
+        <source>запись прервана до ответа устройства</source>
+        <translation>the write was cut off before the device answered</translation>
+    </message>
+</context>
+<context>
     <name>BuidInfo</name>
     <message>
         <source>Дата сборки %1 at %2</source>
@@ -900,6 +911,14 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
     <message>
         <source>Не удалось записать параметры для калибровки</source>
         <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Значение «%1» не записано в устройство: %2</source>
+        <translation>The value “%1” was not written to the device: %2</translation>
+    </message>
+    <message>
+        <source>Значение не записано в устройство: %1</source>
+        <translation>The value was not written to the device: %1</translation>
     </message>
 </context>
 <context>

@@ -170,18 +170,11 @@ function moduleSet(descriptor) {
     set.readFromFile = function(endSync) { readFromFile(d.data(), d.fileGroups, endSync) }
 
     // A cancelled or failed transfer must not count as saved: the hash is renewed on
-    // success only. A failure says why on the error page, in place of the wait page.
+    // success only. The end itself is the page library's, as on every page.
     var finishFile = function(ok) {
-        if (ok) {
+        if (ok)
             set.calcFileHash()
-            d.ui().previos()
-            return
-        }
-        var reason = JSL.fileError(d.data())
-        if (reason !== "")
-            JSL.showError(reason, true)
-        else
-            d.ui().previos()
+        JSL.endFileTransfer(d.data(), ok)
     }
     set.endSyncFile = finishFile
     // The page library's writeToFile hook: the save, its wait page left or replaced by

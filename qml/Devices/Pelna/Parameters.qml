@@ -33,8 +33,6 @@ ParametersForm {
     property int editIndex: -1
     property bool descriptionUnreadable: false
     property string descriptionError: ""
-    // The file operation under way is a save.
-    property bool savingFile: false
 
     function rowType(variable) {
         var t = variable.dataType
@@ -210,7 +208,6 @@ ParametersForm {
     }
 
     function fileExchange(toFile, text) {
-        page.savingFile = toFile
         JSL.syncUnderWait(DATA, text, endSyncFile, function () {
             if (toFile)
                 DATA.syncTo("file")
@@ -228,7 +225,7 @@ ParametersForm {
     }
 
     function endSyncFile(ok) {
-        JSL.endFileTransfer(DATA, ok, page.savingFile)
+        JSL.endFileTransfer(DATA, ok)
     }
 
     function onApply() {

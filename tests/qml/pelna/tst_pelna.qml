@@ -258,33 +258,43 @@ Item {
             compare(RECORDER.requestCount, 0)
         }
 
-        // A save that fails shows the error page with the file's reason in place of the wait
-        // page; a read that fails returns to the list, as a cancelled dialog does.
+        // A save or a read that fails shows the error page with the file's reason in place of
+        // the wait page, and the list keeps its values: a damaged file brings none. A
+        // cancelled dialog stays quiet (test_fileRoundTrip).
         function test_fileFailure_data() {
             var missing = TOOLS.tempPath("no-such-folder") + "/pelno.vcfg"
+            var damaged = TOOLS.tempPath("pelno-damaged.vcfg")
             return [
                 { tag: "save into a missing folder", button: "buttonSaveFile", answer: missing,
                   detail: "Не удалось сохранить файл " + missing + ": No such file or directory" },
-                { tag: "read of no such file", button: "buttonReadFile", answer: missing, detail: "" }
+                { tag: "read of no such file", button: "buttonReadFile", answer: missing,
+                  detail: "Не удалось прочитать файл " + missing + ": No such file or directory" },
+                { tag: "read of a damaged file", button: "buttonReadFile", answer: damaged,
+                  content: '[{"name": "Параметр B2", "group": "Группа параметров B", "value": "9"',
+                  detail: /^Не удалось разобрать файл .*pelno-damaged\.vcfg: .+/ }
             ]
         }
 
         function test_fileFailure(data) {
             open()
             answerNo()
+            var before = row("Параметр B2").val
+            if (data.content !== undefined)
+                verify(TOOLS.writeFile(data.answer, data.content))
             TOOLS.fileAnswer = data.answer
             mouseClick(child(data.button))
-            if (data.detail === "") {
-                tryCompare(host, "page", page)
-                return
-            }
             tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" })
             var error = host.page
-            compare([error.title, error.msgTitle, error.msgDetail], ["Внимание", "Ошибка", data.detail])
+            compare([error.title, error.msgTitle], ["Внимание", "Ошибка"])
+            if (typeof data.detail === "string")
+                compare(error.msgDetail, data.detail)
+            else
+                verify(data.detail.test(error.msgDetail), error.msgDetail)
             verify(host.stackNames().indexOf("WaitMsg") < 0)
             tryCompare(host.stackView, "busy", false)
             host.back()
             tryCompare(host, "page", page)
+            compare(row("Параметр B2").val, before)
         }
 
         function test_descriptionFile() {

@@ -376,28 +376,33 @@ Item {
             compare(row(page, "speed").val, 5)
         }
 
-        // A save that fails shows the error page with the file's reason in place of the wait
-        // page; a read that fails leaves quietly, as a cancelled dialog does.
+        // A save or a read that fails shows the error page with the file's reason in place
+        // of the wait page, and the values on the page stay: a damaged file brings none. A
+        // cancelled dialog stays quiet (test_fileCancelled).
         function test_fileFailure_data() {
             var missing = TOOLS.tempPath("no-such-folder") + "/values.vcfg"
+            var damaged = TOOLS.tempPath("damaged.vcfg")
             return [
                 { tag: "save into a missing folder", button: "Сохранить в файл", answer: missing,
                   detail: "Не удалось сохранить файл " + missing + ": " },
                 { tag: "save over a folder", button: "Сохранить в файл", answer: TOOLS.tempPath(""),
                   detail: "Не удалось сохранить файл " + TOOLS.tempPath("") + ": " },
-                { tag: "read of no such file", button: "Прочитать из файла", answer: missing, detail: "" }
+                { tag: "read of no such file", button: "Прочитать из файла", answer: missing,
+                  detail: "Не удалось прочитать файл " + missing + ": " },
+                { tag: "read of a folder", button: "Прочитать из файла", answer: TOOLS.tempPath(""),
+                  detail: "Не удалось прочитать файл " + TOOLS.tempPath("") + ": " },
+                { tag: "read of a damaged file", button: "Прочитать из файла", answer: damaged,
+                  content: '[{"name": "speed", "value": "7"}, {"name": "ena',
+                  detail: "Не удалось разобрать файл " + damaged + ": " }
             ]
         }
 
         function test_fileFailure(data) {
             var page = open(description())
+            if (data.content !== undefined)
+                verify(TOOLS.writeFile(data.answer, data.content))
             TOOLS.fileAnswer = data.answer
             click(page, data.button)
-            if (data.detail === "") {
-                waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
-                compare(row(page, "speed").val, 5)
-                return
-            }
             waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
             var error = host.stackView.currentItem
             compare([error.title, error.msgTitle, error.previosCaption], ["Внимание", "Ошибка", "<<< Назад"])

@@ -143,7 +143,10 @@ protected:
         context->setContextProperty(QStringLiteral("DATA"), data);
         context->setContextProperty(QStringLiteral("FILEIO"), new QMLFileIo(engine));
         context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator(engine));
-        context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString(), engine));
+        auto *device = new Device(QString(), engine);
+        // A failed write's read back is asked again soon: the cases do not wait out the pause.
+        device->hmiWrites()->setRetryInterval(250);
+        context->setContextProperty(QStringLiteral("DEVICE"), device);
         context->setContextProperty(QStringLiteral("CUSTOMIZATION"), new Customization(engine));
         context->setContextProperty(QStringLiteral("RECORDER"), recorder);
         context->setContextProperty(QStringLiteral("LINK"), link);

@@ -110,6 +110,19 @@ Item {
             app.stack.currentItem.lock.hide()
             JSL.ui.previos()
             settle()
+            // A value set on the host's screen that the device refused once the host was
+            // closed: the main window tells it on the page the user is on.
+            DEVICE.hmiWriteFailed("m1", "Скорость обмена", "Modbus Exception Response.3")
+            var toast = null
+            for (var i = 0; i < window.contentItem.data.length; ++i) {
+                if (window.contentItem.data[i].objectName === "toast")
+                    toast = window.contentItem.data[i]
+            }
+            verify(toast)
+            tryCompare(toast, "opened", true)
+            settle()
+            PICTURES.take(toast.contentItem.parent, "writefailed_" + lang)
+            toast.close()
             window.destroy()
             window = null
             DATA.clear()
