@@ -137,11 +137,15 @@ Page {
         })
     }
 
+    // A cancelled dialog leaves the wait page quietly; any other failure says why, beneath the
+    // page's own heading. A screen without a configuration link has nothing to save or read.
     function endSyncFile(ok) {
-        if (ok)
+        var reason = ok ? "" : JSL.fileError(DATA, "constructorfile")
+        if (ok || (reason === "" && DATA.getTransport("constructorfile")))
             JSL.ui.previos()
         else
-            JSL.showError("Ошибка чтения/сохранения файла конфигурации", true, errorTexts)
+            JSL.showError("Ошибка чтения/сохранения файла конфигурации" + (reason !== "" ? "\n" + reason : ""),
+                          true, errorTexts)
     }
 
     function fileSync(toFile, text) {

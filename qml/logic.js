@@ -401,9 +401,9 @@ function showError(detail, replace, texts) {
 }
 
 // Why the last file transfer of `data` failed, in the file's own words; empty after a
-// cancelled dialog, which is no failure to show.
-function fileError(data) {
-    var link = data ? data.getTransport("file") : null
+// cancelled dialog, which is no failure to show. `source`: the file link, "file" unless named.
+function fileError(data, source) {
+    var link = data ? data.getTransport(source || "file") : null
     return link && link.errorString ? String(link.errorString) : ""
 }
 

@@ -357,6 +357,18 @@
         <source>Не удалось разобрать файл %1: %2</source>
         <translation>Could not parse file %1: %2</translation>
     </message>
+    <message>
+        <source>в нём нет значений настроек</source>
+        <translation>it holds no setting values</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить конфигурацию: описание устройства не содержит значений настроек</source>
+        <translation>Could not save the configuration: the device description holds no setting values</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать конфигурацию: описание устройства не загружено</source>
+        <translation>Could not read the configuration: the device description is not loaded</translation>
+    </message>
 </context>
 <context>
     <name>FileTransport</name>

@@ -479,25 +479,44 @@ Item {
             compare(RECORDER.requestCount, 0)
         }
 
+        // A cancelled dialog leaves quietly; a file that cannot be read or saved says why.
         function test_fileFailure_data() {
             return [
                 { tag: "save cancelled", save: true, answer: "" },
                 { tag: "load cancelled", save: false, answer: "" },
-                { tag: "load of no such file", save: false, answer: "/nonexistent/values.cfg" }
+                { tag: "load of no such file", save: false, answer: "/nonexistent/values.cfg",
+                  reason: "Не удалось прочитать файл /nonexistent/values.cfg: " },
+                { tag: "save into no such folder", save: true, answer: "/nonexistent/values.cfg",
+                  reason: "Не удалось сохранить файл /nonexistent/values.cfg: " },
+                { tag: "load of a damaged file", save: false, answer: "damaged.cfg", content: "not a configuration",
+                  reason: "Не удалось разобрать файл " }
             ]
         }
 
         function test_fileFailure(data) {
             open()
-            TOOLS.fileAnswer = data.answer
+            var answer = data.answer
+            if (data.content !== undefined) {
+                answer = TOOLS.tempPath(data.answer)
+                verify(TOOLS.writeFile(answer, data.content))
+            }
+            TOOLS.fileAnswer = answer
+            DATA.variable("m1").value = 17
             if (data.save)
                 app.writeToFile()
             else
                 app.readFromFile()
-            waitStack(hostStack(["ErrorMsg"]))
-            var error = host.stackView.currentItem
-            compare([error.title, error.msgTitle, error.msgDetail, error.previosCaption],
-                    ["Внимание", "Ошибка", "Ошибка чтения/сохранения файла конфигурации", "<<< Назад"])
+            if (data.reason === undefined) {
+                waitStack(hostStack())
+            } else {
+                waitStack(hostStack(["ErrorMsg"]))
+                var error = host.stackView.currentItem
+                compare([error.title, error.msgTitle, error.previosCaption], ["Внимание", "Ошибка", "<<< Назад"])
+                var lines = error.msgDetail.split("\n")
+                compare(lines[0], "Ошибка чтения/сохранения файла конфигурации")
+                verify(lines.length === 2 && lines[1].indexOf(data.reason) === 0, error.msgDetail)
+            }
+            compare(DATA.variable("m1").value, 17)
             verify(!DATA.isSuspend)
         }
 
@@ -956,7 +975,8 @@ Item {
         function test_pollingComesBack_data() {
             return [
                 { tag: "save", op: "save", file: "polled.cfg" },
-                { tag: "save cancelled", op: "save", file: "", error: true },
+                { tag: "save cancelled", op: "save", file: "" },
+                { tag: "save refused", op: "save", path: "/nonexistent/polled.cfg", error: true },
                 { tag: "load", op: "load", file: "polled.cfg" },
                 { tag: "read", op: "read" },
                 { tag: "write", op: "write" }
@@ -989,7 +1009,7 @@ Item {
             DATA.syncFrom("modbus", ["live"])
             tryCompare(shown, "displayValue", "5", 5000)
 
-            var file = data.file === "" ? "" : TOOLS.tempPath(data.file)
+            var file = data.path !== undefined ? data.path : data.file === "" ? "" : TOOLS.tempPath(data.file)
             TOOLS.fileAnswer = file
             if (data.op === "load") {
                 app.writeToFile()
