@@ -133,8 +133,8 @@ public:
     Q_INVOKABLE HmiTrigger *createHmiTrigger(const QString &expression);
     Q_INVOKABLE Variable *hmiVariable(const QString &id) const;
     Q_INVOKABLE HmiTrigger *hmiTrigger(const QString &id) const;
-    // Calls script (a function without arguments) as the description's own script runs: a
-    // run that does not end in time is interrupted and gives an error value.
+    // Calls script (a function without arguments) under the script guard: a stop ends there
+    // and gives its error value.
     Q_INVOKABLE QJSValue runScript(const QJSValue &script, const QString &what);
 
     Q_INVOKABLE void requestPairingCode(const QJSValue &onSuccess = QJSValue(),

@@ -600,7 +600,7 @@ Item {
 
         function test_misbehaving_data() {
             const spin = "function() { while (true) {} }"
-            const busy = /^Script stopped: it kept the program busy for 300 ms$/
+            const busy = /^Script stopped: it kept the program busy for 300 ms: /
             // Each step piles up 512 MiB of text, or an array of 800 MB, far beyond the memory
             // bound, unless it is stopped.
             const text = "() => { const all = []; while (all.length < 256) all.push('x'.repeat(1 << 20)); return all.length }"
@@ -709,7 +709,8 @@ Item {
                 if (data.each) {
                     compare(probe.result.length, 4)
                     for (var step of probe.result)
-                        verify(step instanceof Error && /^Stopped: memory grew by more than 64 MiB/.test(step.message), step)
+                        verify(step instanceof Error
+                               && /^Script stopped: the program's memory grew by more than 64 MiB$/.test(step.message), step)
                 }
                 // Script runs as before: the engine is not left interrupted.
                 var later = false

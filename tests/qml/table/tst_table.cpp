@@ -2,7 +2,7 @@
 
 #include "httppeer.h"
 #include "scriptnetwork.h"
-#include "scriptwatchdog.h"
+#include "scriptguard.h"
 
 #include "customization.h"
 #include "datasource.h"
@@ -43,15 +43,15 @@ class ScriptGuardProbe : public QObject
 public:
     explicit ScriptGuardProbe(QQmlEngine *engine) : QObject(engine), m_engine(engine) { }
 
-    int limit() const { return ScriptWatchdog::limit(); }
-    void setLimit(int ms) { ScriptWatchdog::setLimit(ms); }
-    int memoryLimit() const { return int(ScriptWatchdog::memoryLimit() >> 20); }
-    void setMemoryLimit(int mib) { ScriptWatchdog::setMemoryLimit(mib < 0 ? -1 : qint64(mib) << 20); }
+    int limit() const { return ScriptGuard::limit(); }
+    void setLimit(int ms) { ScriptGuard::setLimit(ms); }
+    int memoryLimit() const { return int(ScriptGuard::memoryLimit() >> 20); }
+    void setMemoryLimit(int mib) { ScriptGuard::setMemoryLimit(mib < 0 ? -1 : qint64(mib) << 20); }
     int loadTimeLimit() const { return ScriptNetworkFactory::timeLimit(); }
     void setLoadTimeLimit(int ms) { ScriptNetworkFactory::setTimeLimit(ms); }
 
-    // Scripts the engine's watchdog stopped outside runs.
-    Q_INVOKABLE int stops() const { return ScriptWatchdog::of(m_engine)->stops(); }
+    // The runs of descriptions the engine's guard stopped.
+    Q_INVOKABLE int stops() const { return ScriptGuard::of(m_engine)->stops(); }
 
     // From now on peakGrowth() tells how far the resident memory went above what it is now.
     Q_INVOKABLE void resetPeak()
