@@ -215,6 +215,17 @@ Page {
                        StackView.Immediate)
     }
 
+    // A description's script the guard stopped: the user hears of it on the screen he is
+    // on, in his language, whatever the script was doing.
+    Connections {
+        target: ScriptGuard
+        function onStopped(reason, bound, what) {
+            toastLabel.show(reason === ScriptGuard.MemoryStop
+                            ? qsTranslate("ScriptGuard", "Скрипт устройства остановлен: он занял больше %1 МиБ памяти").arg(bound)
+                            : qsTranslate("ScriptGuard", "Скрипт устройства остановлен: он занимал программу дольше %1 мс").arg(bound))
+        }
+    }
+
     Component.onDestruction: {
         hostExchanges.dropAll()
         DATA.syncStop()
