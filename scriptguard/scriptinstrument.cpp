@@ -160,19 +160,24 @@ private:
         // A generator keeps its frame while it waits: no depth, only ticks.
         const QString enter = node->isGenerator ? tickText : enterText + tickText;
         const QString leave = node->isGenerator ? QString() : leaveText;
-        const bool concise = node->isArrowFunction && at(node->lbraceToken.offset) != QLatin1Char('{');
-        if (concise) {
-            auto *ret = node->body ? AST::cast<AST::ReturnStatement *>(node->body->statement) : nullptr;
+        // An arrow's body is a block when a brace follows its `=>`; else it is one expression.
+        int arrow = -1;
+        if (node->isArrowFunction) {
+            arrow = arrowBodyBegin(node);
+            const int first = arrow < 0 ? -1 : skipBlank(arrow);
+            if (first < 0) {
+                fail(QStringLiteral("an arrow function this parser does not know"), int(node->lbraceToken.startLine));
+                return;
+            }
+            arrow = at(quint32(first)) == QLatin1Char('{') ? -1 : arrow;
+        }
+        if (arrow >= 0) {
+            auto *ret = node->body && !node->body->next ? AST::cast<AST::ReturnStatement *>(node->body->statement) : nullptr;
             if (!ret || !ret->expression) {
                 fail(QStringLiteral("an arrow function without a body"), int(node->lbraceToken.startLine));
                 return;
             }
-            const int begin = conciseBodyBegin(node);
-            if (begin < 0) {
-                fail(QStringLiteral("an arrow function this parser does not know"), int(node->lbraceToken.startLine));
-                return;
-            }
-            open(begin, QLatin1Char('{') + enter + QStringLiteral("return ("));
+            open(arrow, QLatin1Char('{') + enter + QStringLiteral("return ("));
             close(int(ret->expression->lastSourceLocation().end()), QStringLiteral(");") + leave + QLatin1Char('}'));
             return;
         }
@@ -229,9 +234,9 @@ private:
         return at;
     }
 
-    // Where an arrow's concise body begins: right after its `=>`. Between the parameters and
-    // the arrow there are only their parentheses, blanks and comments.
-    int conciseBodyBegin(AST::FunctionExpression *node) const
+    // Where an arrow's body begins: right after its `=>`. Between the parameters and the
+    // arrow there are only their parentheses, a trailing comma, blanks and comments.
+    int arrowBodyBegin(AST::FunctionExpression *node) const
     {
         int at = node->formals ? int(node->formals->lastSourceLocation().end()) : int(node->functionToken.begin());
         for (;;) {
@@ -239,7 +244,7 @@ private:
             if (at < 0 || at + 1 >= int(m_source.size()))
                 return -1;
             const QChar c = m_source.at(at);
-            if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
+            if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',')) {
                 ++at;
                 continue;
             }
@@ -323,39 +328,47 @@ Result instrument(const QString &source, Mode mode)
         return result;
     }
 
-    QList<Edit> edits = rewriter.edits;
-    bool wrapped = false;
+    // What we wrote must parse, or we would run something else than the description says.
+    const QString body = apply(source, rewriter.edits);
+    Parsed check(body);
+    if (!check.ok) {
+        if (qEnvironmentVariableIsSet("QUORVEL_INSTRUMENT_DEBUG"))
+            qWarning().noquote() << body;
+        result.error = QStringLiteral("the script cannot be guarded: ") + check.error;
+        result.errorLine = check.errorLine;
+        return result;
+    }
+    const auto quoted = [](const QString &text) {
+        const QByteArray json = QJsonDocument(QJsonArray { QJsonValue(text) }).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(json.mid(1, json.size() - 2));
+    };
+
+    QString text = body;
     if (mode == Mode::Eval) {
-        // Before everything: the step's completion value stays the last statement's.
-        edits.append({ 0, 0, std::numeric_limits<int>::min(), QStringLiteral("let __q=__qs;") });
+        // Before everything: the step's completion value stays the last statement's. A text
+        // the parser takes only at the very beginning of a program is evaluated as it is.
+        text = QStringLiteral("let __q=__qs;") + body;
+        if (!Parsed(text).ok)
+            text = QStringLiteral("let __q=__qs;eval(%1)").arg(quoted(body));
     } else if (mode == Mode::Expression) {
         auto *program = AST::cast<AST::Program *>(root);
         AST::StatementList *statements = program ? program->statements : nullptr;
         auto *statement = statements && !statements->next ? AST::cast<AST::ExpressionStatement *>(statements->statement)
                                                          : nullptr;
+        text.clear();
         if (statement && statement->expression) {
+            QList<Edit> edits = rewriter.edits;
             // From the very beginning: an arrow's first location leaves out its parenthesis.
             edits.append({ 0, 0, std::numeric_limits<int>::min(), QStringLiteral("(function(__q){return (") });
             edits.append({ int(statement->expression->lastSourceLocation().end()), 1, std::numeric_limits<int>::max(),
                            QStringLiteral(");})") });
-            wrapped = true;
+            text = apply(source, edits);
+            if (!Parsed(text).ok)
+                text.clear();
         }
-    }
-    QString text = apply(source, edits);
-    // What we wrote must parse, or we would run something else than the description says.
-    Parsed check(text);
-    if (!check.ok) {
-        if (qEnvironmentVariableIsSet("QUORVEL_INSTRUMENT_DEBUG"))
-            qWarning().noquote() << text;
-        result.error = QStringLiteral("the script cannot be guarded: ") + check.error;
-        result.errorLine = check.errorLine;
-        return result;
-    }
-    if (mode == Mode::Expression && !wrapped) {
         // More than one expression: the program runs as it is, for its completion value.
-        const QByteArray quoted = QJsonDocument(QJsonArray { QJsonValue(text) }).toJson(QJsonDocument::Compact);
-        text = QStringLiteral("(function(__q){return eval(%1);})")
-                       .arg(QString::fromUtf8(quoted.mid(1, quoted.size() - 2)));
+        if (text.isEmpty())
+            text = QStringLiteral("(function(__q){return eval(%1);})").arg(quoted(body));
     }
     result.text = text;
     return result;

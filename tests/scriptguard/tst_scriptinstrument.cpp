@@ -103,6 +103,8 @@ void tst_ScriptInstrument::sameResult_data()
     QTest::newRow("arrows returning objects") << "[1, 2].map(x => ({ x })).map(o => o.x * 2)" << "[2,4]";
     QTest::newRow("default parameter") << "((a, b = (c) => c + 1) => b(a))(1)" << "2";
     QTest::newRow("rest parameter") << "((...all) => all.length)(1, 2, 3)" << "3";
+    QTest::newRow("a pattern as parameter") << "(({ a }, ) => a)({ a: 3 })" << "3";
+    QTest::newRow("an arrow of a pattern as body") << "(() => ({ a }) => a)()({ a: 4 })" << "4";
     QTest::newRow("arrow in an arrow") << "(x => (y) => (z) => x + y + z)(1)(2)(3)" << "6";
     QTest::newRow("strict directive") << "(function() { 'use strict'; return this === undefined })()" << "true";
     QTest::newRow("strict directive without semicolon")
