@@ -417,7 +417,7 @@ QString ScriptGuard::label(const Context &context) const
 {
     if (!context.what.isEmpty())
         return context.what;
-    if (!context.entry || !context.entry->compiledFunction)
+    if (!context.entry || !m_unitSet.contains(context.unit) || !context.entry->compiledFunction)
         return QStringLiteral("script");
     QString name;
     if (QV4::Heap::String *text = context.entry->name())
@@ -510,6 +510,7 @@ void ScriptGuard::enter()
     context.kind = Context::Run;
     context.base = before;
     context.entry = frame->v4Function;
+    context.unit = frame->v4Function ? frame->v4Function->executableCompilationUnit() : nullptr;
     push(context);
 }
 
@@ -536,6 +537,7 @@ void ScriptGuard::tick()
         Context context;
         context.kind = Context::Loose;
         context.entry = frame ? frame->v4Function : nullptr;
+        context.unit = context.entry ? context.entry->executableCompilationUnit() : nullptr;
         push(context);
         QMetaObject::invokeMethod(this, &ScriptGuard::endLoose, Qt::QueuedConnection);
     }

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QWaitCondition>
 
@@ -103,7 +102,10 @@ private:
         int stopped = 0;
         bool announce = false;
         QString what;
+        // The run's first function, and its unit: the function is read only while the guard
+        // still holds the unit.
         QV4::Function *entry = nullptr;
+        const void *unit = nullptr;
     };
 
     explicit ScriptGuard(QJSEngine *engine);
