@@ -5,7 +5,7 @@
 #include "discoverylogging.h"
 #include "hmitrigger.h"
 #include "processglobals.h"
-#include "scriptwatchdog.h"
+#include "scriptguard.h"
 #include "vftransport.h"
 
 #include <QDir>
@@ -696,10 +696,10 @@ QJSValue Device::runScript(const QJSValue &script, const QString &what)
 {
     if (!script.isCallable())
         return QJSValue();
-    ScriptWatchdog *watchdog = ScriptWatchdog::of(qjsEngine(this));
-    if (!watchdog)
+    ScriptGuard *guard = ScriptGuard::of(qjsEngine(this));
+    if (!guard)
         return script.call();
-    return watchdog->run([&script] { return script.call(); }, what);
+    return guard->call(script, {}, what);
 }
 
 Variable *Device::hmiVariable(const QString &id) const

@@ -149,8 +149,8 @@ public:
     // Empties the data source as a closing host does, once the HMI's writes on their way
     // have ended (HmiWrites::clearSourceAfterWrites).
     Q_INVOKABLE void clearDataSourceAfterWrites();
-    // Calls script (a function without arguments) as the description's own script runs: a
-    // run that does not end in time is interrupted and gives an error value.
+    // Calls script (a function without arguments) under the script guard: a stop ends there
+    // and gives its error value.
     Q_INVOKABLE QJSValue runScript(const QJSValue &script, const QString &what);
 
     Q_INVOKABLE void requestPairingCode(const QJSValue &onSuccess = QJSValue(),

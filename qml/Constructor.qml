@@ -222,6 +222,30 @@ Page {
                        StackView.Immediate)
     }
 
+    // A description's script the guard stopped: the user hears of it over the screen he is
+    // on, in his language, whatever the script was doing; when a page of the main window
+    // stands above the host (an error page), once he is back.
+    property string stopMessage: ""
+
+    function tellStop() {
+        if (stopMessage === "" || (JSL.ui.nav && JSL.ui.nav.currentItem && JSL.ui.nav.currentItem !== app))
+            return
+        toastLabel.show(stopMessage)
+        stopMessage = ""
+    }
+
+    Connections {
+        target: ScriptGuard
+        function onStopped(reason, bound, what) {
+            app.stopMessage = reason === ScriptGuard.MemoryStop
+                    ? qsTranslate("ScriptGuard", "Скрипт устройства остановлен: он занял больше %1 МиБ памяти").arg(bound)
+                    : qsTranslate("ScriptGuard", "Скрипт устройства остановлен: он занимал программу дольше %1 мс").arg(bound)
+            app.tellStop()
+        }
+    }
+
+    StackView.onActivated: tellStop()
+
     Component.onDestruction: {
         hostExchanges.dropAll()
         // Values set just before "Закрыть" go on to the device: the data source is emptied

@@ -3363,4 +3363,15 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Status</translation>
     </message>
 </context>
+<context>
+    <name>ScriptGuard</name>
+    <message>
+        <source>Скрипт устройства остановлен: он занял больше %1 МиБ памяти</source>
+        <translation>The device&apos;s script was stopped: it took more than %1 MiB of memory</translation>
+    </message>
+    <message>
+        <source>Скрипт устройства остановлен: он занимал программу дольше %1 мс</source>
+        <translation>The device&apos;s script was stopped: it kept the program busy for longer than %1 ms</translation>
+    </message>
+</context>
 </TS>

@@ -14,7 +14,6 @@
 #include "qmlregistration.h"
 #include "retranslation.h"
 #include "scriptnetwork.h"
-#include "scriptwatchdog.h"
 #include "serialportmng.h"
 #include "tcpportmng.h"
 
@@ -38,7 +37,6 @@ QmlSuiteSetup::QmlSuiteSetup(QObject *parent)
     // signals on the GUI thread. Set before the application, which picks the loop.
     if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
-    ScriptWatchdog::prepare();
 }
 
 void QmlSuiteSetup::setupContext(QQmlEngine *)

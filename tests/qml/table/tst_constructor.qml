@@ -619,11 +619,13 @@ Item {
 
         function test_misbehaving_data() {
             const spin = "function() { while (true) {} }"
-            const busy = /^Script stopped: it kept the program busy for 300 ms$/
+            const busy = /^Script stopped: it kept the program busy for 300 ms: /
             // Each step piles up 512 MiB of text, or an array of 800 MB, far beyond the memory
             // bound, unless it is stopped.
             const text = "() => { const all = []; while (all.length < 256) all.push('x'.repeat(1 << 20)); return all.length }"
             const array = "() => { const all = []; while (all.length < 1e8) all.push(all.length); return all.length }"
+            // 1 GiB of typed arrays, 32 MiB each.
+            const typed = "() => { const all = []; while (all.length < 32) all.push(new Uint8Array(32 << 20)); return all.length }"
             const grown = /^Script stopped: the program's memory grew by more than 64 MiB: DUITask probe step [0-3]$/
             const peer = "http:\\/\\/127\\.0\\.0\\.1:\\d+"
             const stoppedLoad = function(why, where) {
@@ -642,6 +644,7 @@ Item {
                 { tag: "text of task steps", memoryLimit: 64, peak: 200, steps: [text, text, text, text], each: grown },
                 // Pushing numbers grows slowly: the time bound is set aside so that memory is what stops it.
                 { tag: "arrays of task steps", memoryLimit: 64, limit: 20000, peak: 400, steps: [array, array, array, array], each: grown },
+                { tag: "typed arrays of task steps", memoryLimit: 64, limit: 20000, peak: 400, steps: [typed, typed, typed, typed], each: grown },
                 { tag: "synchronous request", result: "4 0",
                   refused: new RegExp("^Synchronous request refused: " + peer + "\\/hold$"),
                   steps: ["() => { const request = new XMLHttpRequest(); request.open('GET', '@PEER@/hold', false); "
@@ -728,7 +731,8 @@ Item {
                 if (data.each) {
                     compare(probe.result.length, 4)
                     for (var step of probe.result)
-                        verify(step instanceof Error && /^Stopped: memory grew by more than 64 MiB/.test(step.message), step)
+                        verify(step instanceof Error
+                               && /^Script stopped: the program's memory grew by more than 64 MiB$/.test(step.message), step)
                 }
                 // Script runs as before: the engine is not left interrupted.
                 var later = false

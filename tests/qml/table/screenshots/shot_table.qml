@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Quorvel 1.0
 import "qrc:/logic.js" as JSL
 
 // The parameter table and the DUI host page in the main window, in both languages.
@@ -108,6 +109,13 @@ Item {
             app.stack.currentItem.lock.show("Подождите, идет загрузка переменных из устройства")
             save("constructor_lock_" + lang)
             app.stack.currentItem.lock.hide()
+            // The script guard stopped the description's script: the host says so, in the
+            // user's language.
+            ScriptGuard.stopped(ScriptGuard.TimeStop, 1500, "DUITask probe step 0")
+            tryCompare(app.toast, "opacity", 1)
+            save("constructor_stopped_" + lang)
+            app.toast.hide()
+            tryCompare(app.toast, "visible", false)
             JSL.ui.previos()
             settle()
             // A value set on the host's screen that the device refused once the host was
