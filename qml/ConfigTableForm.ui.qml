@@ -18,6 +18,12 @@ Page {
 
         ListView {
             id: listView
+
+            // The rows fill the view beside the vertical scroll bar, so that a long comment
+            // wraps within what shows. Only a view too narrow for the name, the value and a
+            // short comment scrolls sideways.
+            readonly property real rowWidth: Math.max(width - verticalBar.width, 120 + 200 + 2 * 20 + 160)
+
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.margins: 20
@@ -25,12 +31,14 @@ Page {
             spacing: 5
             // Room for the horizontal scroll bar under the last row.
             bottomMargin: 16
-            contentWidth: 800
+            contentWidth: rowWidth
             flickableDirection: Flickable.AutoFlickDirection
             clip: true
             headerPositioning: ListView.OverlayHeader
 
             ScrollBar.vertical: ScrollBar {
+                id: verticalBar
+                objectName: "verticalBar"
                 active: listView.contentHeight > listView.height
             }
             ScrollBar.horizontal: ScrollBar {
@@ -39,7 +47,7 @@ Page {
 
             header: Rectangle {
                 z: 2
-                width: Math.max(listView.width, listView.contentWidth)
+                width: listView.rowWidth
                 height: 52
                 color: page.Universal.background
 
@@ -75,7 +83,7 @@ Page {
                 required property int index
                 required property bool hasgroup
 
-                width: Math.max(listView.width, listView.contentWidth)
+                width: listView.rowWidth
                 sourceComponent: hasgroup ? groupRow : variableRow
 
                 Component {
@@ -114,6 +122,7 @@ Page {
                                            : row.model.type === 2 ? decimalEditor : spinEditor
                         }
                         Label {
+                            objectName: "comment"
                             Layout.fillWidth: true
                             text: row.model.comment
                             wrapMode: Text.WordWrap

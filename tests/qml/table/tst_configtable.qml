@@ -583,6 +583,55 @@ Item {
             TOOLS.setLanguage("ru")
         }
 
+        // At the window's smallest size, in either language, long comments wrap within the
+        // view, clear of the vertical scroll bar, and a sideways scroll leaves the bar at the
+        // view's edge.
+        function test_commentsWrapWithinTheView_data() {
+            return [{ tag: "Russian", lang: "ru" }, { tag: "English", lang: "en" }]
+        }
+
+        function test_commentsWrapWithinTheView(data) {
+            TOOLS.setLanguage(data.lang)
+            var longText = "Параметр с пояснением подлиннее, в несколько слов, чтобы оно не уместилось в одну строку"
+            var content = description()
+            for (var i = 0; i < 12; ++i) {
+                content.data.push({ "name": "extra" + i, "group": "C", "type": "ushort", "value": i,
+                                    "description": longText, "source": modbus(40 + i) })
+            }
+            resizeWindow(800, 600)
+            var page = open(content)
+            resizeWindow(800, 600)
+            var list = page.listView
+            var bar = verticalBar(list)
+            verify(bar.size < 1, "the table is taller than the view")
+            var edge = function () { return bar.mapToItem(list, 0, 0).x }
+            fuzzyCompare(edge(), list.width - bar.width, 0.5)
+            var check = function (step) {
+                var comments = findNamed(list.contentItem, "comment", []).filter(function (c) {
+                    return c.visible && c.text === longText
+                })
+                verify(comments.length > 0, step)
+                for (var k = 0; k < comments.length; ++k) {
+                    var c = comments[k]
+                    verify(c.lineCount > 1, step + ": the comment wraps")
+                    var right = c.mapToItem(list, c.width, 0).x
+                    verify(right <= edge() + 0.5, step + ": the comment ends at " + right
+                           + ", the scroll bar begins at " + edge())
+                    verify(c.contentWidth <= c.width + 0.5, step + ": a line is wider than its column")
+                }
+            }
+            check("opened")
+            // Sideways, as a wheel or a touchpad scrolls.
+            var x0 = list.contentX
+            mouseWheel(list, list.width / 2, list.height / 2, -240, 0)
+            list.flick(-3000, 0)
+            tryVerify(function () { return !list.moving })
+            fuzzyCompare(edge(), list.width - bar.width, 0.5)
+            compare(list.contentX, x0)
+            check("scrolled sideways")
+            TOOLS.setLanguage("ru")
+        }
+
         // What the user set survives a visit to the settings and a file read whose dialog he
         // cancels; the number still in its field too.
         function test_editsSurvive_data() {
