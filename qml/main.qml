@@ -173,6 +173,18 @@ ApplicationWindow {
         JSL.ui.open({ url: "qrc:/Settings.qml", params: {} })
     }
 
+    // A page's background of the window's own colour is left undrawn: the window's clear
+    // shows that colour already, and a rectangle the size of the page, drawn again at every
+    // frame, is under software GL a good part of what a blinking marker costs.
+    function quietBackground(page) {
+        var back = page ? page.background : null
+        if (!back || back.color === undefined || back.radius === undefined)
+            return
+        if (!back.gradient && back.radius === 0 && back.opacity === 1
+                && Qt.colorEqual(back.color, window.color))
+            back.visible = false
+    }
+
     // Puts a window stored off every screen back on the primary one.
     function correctPosition() {
         console.log("Корректировка положения окна...")
@@ -461,7 +473,10 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.fillHeight: true
             initialItem: CUSTOMIZATION.startPage()
-            onCurrentItemChanged: settleTimer.restart()
+            onCurrentItemChanged: {
+                settleTimer.restart()
+                window.quietBackground(currentItem)
+            }
             onBusyChanged: settleTimer.restart()
         }
 

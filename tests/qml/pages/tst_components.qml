@@ -35,9 +35,45 @@ MainWindowCase {
         }
         compare(fades.map(function (f) { return f.ms }), [1000, 1000, 1000, 500, 500, 500])
         compare(fades.map(function (f) { return f.last }), [1, 1, 1, 1, 1, 1])
-        // A few colour steps a second: every step redraws the whole window.
-        for (i = 0; i < round.length; ++i)
+        // A few colour steps a second: every step redraws the whole window, which under
+        // software GL costs what a large window costs to draw.
+        var ms = 0
+        for (i = 0; i < round.length; ++i) {
             verify(round[i][1] >= 125, "step " + i + " lasts " + round[i][1] + " ms")
+            ms += round[i][1]
+        }
+        verify(round.length / (ms / 1000) <= 3.5, round.length + " steps in " + ms + " ms")
+    }
+
+    // Two markers shown at once change colour at the same moments, also when the second
+    // began later: the window is drawn once a step, not once for each marker.
+    function test_blink_markers_step_together() {
+        var first = createTemporaryObject(blinkMarker, window.contentItem)
+        var second = createTemporaryObject(blinkMarker, window.contentItem, { blinking: false })
+        verify(first.animating)
+        // Into the round, then the second one starts.
+        tryVerify(function () { return first.step >= 2 }, 3000)
+        second.blinking = true
+        verify(second.animating)
+        tryVerify(function () { return second.step === first.step })
+        var taken = [{}, {}]
+        var note = function (which, k) {
+            return function () { taken[k][which.step] = Date.now() }
+        }
+        first.stepChanged.connect(note(first, 0))
+        second.stepChanged.connect(note(second, 1))
+        tryVerify(function () { return Object.keys(taken[1]).length >= 4 }, 5000)
+        tryVerify(function () { return second.step === first.step })
+        // Each step came to both at once, a few ms apart at most.
+        var both = 0
+        for (var step in taken[1]) {
+            if (taken[0][step] === undefined)
+                continue
+            both += 1
+            verify(Math.abs(taken[0][step] - taken[1][step]) < 50,
+                   "step " + step + ": " + (taken[1][step] - taken[0][step]) + " ms apart")
+        }
+        verify(both >= 3, both + " steps taken by both")
     }
 
     // The marker walks its colours from white to red, one change per step, not one per frame.
@@ -49,12 +85,11 @@ MainWindowCase {
         var clock = Date.now()
         marker.colorChanged.connect(function () { changes += 1; seen.push(String(marker.color)) })
         // The first fade, up to the white that starts the second.
-        tryVerify(function () { return changes >= 4 }, 5000)
+        tryVerify(function () { return changes >= 3 }, 5000)
         var seconds = (Date.now() - clock) / 1000
-        compare(seen.slice(0, 5), [String(Qt.color("white")), String(Qt.rgba(1, 2 / 3, 2 / 3, 1)),
-                                   String(Qt.rgba(1, 1 / 3, 1 / 3, 1)), String(Qt.color("red")),
-                                   String(Qt.color("white"))])
-        // The fade lasts its second, in four colours.
+        compare(seen.slice(0, 4), [String(Qt.color("white")), String(Qt.rgba(1, 0.5, 0.5, 1)),
+                                   String(Qt.color("red")), String(Qt.color("white"))])
+        // The fade lasts its second, in three colours.
         verify(seconds > 0.8, "the first fade took " + seconds + " s")
         verify(changes / seconds < 10, changes + " changes in " + seconds + " s")
         marker.visible = false

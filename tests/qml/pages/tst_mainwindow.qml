@@ -719,6 +719,22 @@ MainWindowCase {
             compare(opened[0], CUSTOMIZATION.getWebHelp())
     }
 
+    // A page's background of the window's colour is left to the window, which clears to
+    // that colour anyway: a page-sized rectangle drawn again at every frame is most of what
+    // a blinking marker costs under software GL. A background of another colour shows.
+    function test_page_background_data() {
+        return [
+            { tag: "the window's colour", url: "NavPage.qml", shown: false },
+            { tag: "a colour of its own", url: "ColouredPage.qml", shown: true }
+        ]
+    }
+
+    function test_page_background(data) {
+        var page = pushPage(Qt.resolvedUrl(data.url), { currentUrl: "page" })
+        compare(page.background.visible, data.shown)
+        compare(stack.get(0, 0).background.visible, false, "the start page")
+    }
+
     // A move the page library is asked for and that waits its turn holds the window's
     // buttons back as the stack's own moves do: one rule says when the stack moves.
     function test_buttons_rest_while_a_library_move_waits() {
