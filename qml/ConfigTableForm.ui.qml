@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtQuick.Layouts
+import "Components"
 
 Page {
     id: page
@@ -143,10 +144,9 @@ Page {
                 Component {
                     id: spinEditor
 
-                    SpinBox {
+                    NumberSpinBox {
                         objectName: "spinEditor"
                         width: 200
-                        editable: true
                         // A spin box counts in 32 bits; wider types keep to that range.
                         from: Math.max(row.model.min, -2147483648)
                         to: Math.min(row.model.max, 2147483647)
@@ -158,27 +158,14 @@ Page {
                 Component {
                     id: decimalEditor
 
-                    TextField {
+                    NumberField {
                         objectName: "decimalEditor"
                         width: 200
                         text: Number(row.model.val).toFixed(row.model.decimal)
-                        validator: DoubleValidator {
-                            locale: "C"
-                            bottom: row.model.min
-                            top: row.model.max
-                            decimals: row.model.decimal
-                            notation: DoubleValidator.StandardNotation
-                        }
-                        onEditingFinished: {
-                            var parsed = Number.NaN
-                            try {
-                                parsed = Number.fromLocaleString(Qt.locale("C"), text)
-                            } catch (e) {
-                                parsed = Number.NaN
-                            }
-                            if (!isNaN(parsed))
-                                row.model.val = parsed
-                        }
+                        from: row.model.min
+                        to: row.model.max
+                        decimals: row.model.decimal
+                        onEntered: function (value) { row.model.val = value }
                     }
                 }
             }

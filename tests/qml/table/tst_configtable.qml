@@ -450,6 +450,11 @@ Item {
             keyClick(Qt.Key_5)
             keyClick(Qt.Key_Return)
             compare(row(page, "gain").val, 3.75)
+            // A third decimal is refused with its reason; the row keeps what it had.
+            typeOver(gain, "3.755")
+            compare(row(page, "gain").val, 3.75)
+            compare(gain.text, "3.755")
+            compare(gain.reason, "Знаков после точки — не больше 2")
 
             var spins = findNamed(page.listView, "spinEditor", [])
             var speed = spins.filter(function(s) { return s.value === 5 })[0]
@@ -458,6 +463,20 @@ Item {
             speed.forceActiveFocus()
             keyClick(Qt.Key_Up)
             compare(row(page, "speed").val, 6)
+            // Typed beyond the range, refused: not the range's top.
+            typeOver(speed.contentItem, "1E9")
+            compare(row(page, "speed").val, 6)
+            compare(speed.value, 6)
+            compare(speed.reason, "Допустимо от 1 до 9")
+        }
+
+        function typeOver(field, text) {
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text.charAt(i))
+            keyClick(Qt.Key_Return)
         }
 
         function test_english() {
