@@ -42,8 +42,12 @@ Page {
                 objectName: "verticalBar"
                 active: listView.contentHeight > listView.height
             }
+            // Only where there is something to scroll sideways: a view that has just been
+            // laid out would otherwise show the bar's handle across its width for a while.
             ScrollBar.horizontal: ScrollBar {
+                objectName: "horizontalBar"
                 active: true
+                visible: listView.contentWidth > listView.width
             }
 
             header: Rectangle {

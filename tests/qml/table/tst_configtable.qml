@@ -640,6 +640,8 @@ Item {
                 }
             }
             check("opened")
+            // Nothing to scroll sideways, so no bar for it.
+            verify(!findNamed(list, "horizontalBar", [])[0].visible)
             // Sideways, as a wheel or a touchpad scrolls.
             var x0 = list.contentX
             mouseWheel(list, list.width / 2, list.height / 2, -240, 0)
