@@ -667,8 +667,7 @@ MainWindowCase {
     }
 
     // Two clicks at the place of `item`, as a person gives them: what the first one moved
-    // in `layout` is laid out before the second lands there. A double click comes at a
-    // person's pace, a few frames between its presses.
+    // in `layout` is laid out before the second lands there, also in a double click.
     function clickTwice(item, how, layout) {
         var at = item.mapToItem(window.contentItem, item.width / 2, item.height / 2)
         var target = window.contentItem
@@ -677,7 +676,11 @@ MainWindowCase {
             waitForItemPolished(layout)
             mouseClick(target, at.x, at.y)
         } else {
-            mouseDoubleClickSequence(target, at.x, at.y, Qt.LeftButton, Qt.NoModifier, 50)
+            mousePress(target, at.x, at.y)
+            mouseRelease(target, at.x, at.y)
+            waitForItemPolished(layout)
+            POINTER.secondPress(target, at.x, at.y)
+            mouseRelease(target, at.x, at.y)
         }
     }
 
