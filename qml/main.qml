@@ -148,8 +148,6 @@ ApplicationWindow {
         activateTop(true)
     }
 
-    // The settings page goes over the current page, whose edits are committed first: coming
-    // back, a page rebuilds itself from the data source.
     function openHelp() {
         if (navigationSettled)
             window.openExternally(CUSTOMIZATION.getWebHelp())
@@ -160,6 +158,8 @@ ApplicationWindow {
             action()
     }
 
+    // The settings page goes over the current page, whose edits are committed first: coming
+    // back, a page rebuilds itself from the data source.
     function openSettings() {
         if (!navigationSettled)
             return
