@@ -90,8 +90,11 @@ var waiting = []
 var watched = null
 // A move's own code runs: the moves it asks for are part of it and follow at once.
 var moveRunning = false
-// The library is inside a call of the stack.
+// The library or the window is inside a call of the stack.
 var changing = 0
+// Told whenever the library's part of stackMoving() changes: a call of the stack ends, or
+// the moves waiting their turn change. The window reads the rule again then.
+var movesChanged = null
 // A move the stack refused is asked again this often before it is given up.
 var maxRefusals = 3
 
@@ -118,10 +121,34 @@ function betweenPages() {
     return ui.nav.get(depth - 1, 0) !== ui.nav.currentItem
 }
 
+// The stack is inside a move: a call of the stack runs, or its top is not yet its current
+// page. StackView refuses another move then.
+function insideMove() {
+    return changing > 0 || betweenPages()
+}
+
 // The stack takes a move: it is not inside another one. A move while it only animates is
 // taken (the running one is completed first), so that waits for nothing.
 function stackStill() {
-    return changing === 0 && !betweenPages()
+    return !insideMove()
+}
+
+// The one rule of when the page stack is moving: it is inside a move, a transition
+// animates, or a move asked for waits its turn (not those that wait for the user to leave
+// a page he opened). The library's own moves wait only for what the stack would refuse;
+// every button that moves the stack, or that a move slides under the pointer, rests by
+// the whole rule.
+function stackMoving() {
+    if (!ui.nav || !(ui.nav.depth >= 0))
+        return false
+    if (insideMove() || ui.nav.busy === true)
+        return true
+    return watched === ui.nav && waiting.length > 0 && !asideOnTop()
+}
+
+function notifyMoves() {
+    if (typeof movesChanged === "function")
+        movesChanged()
 }
 
 // Moves kept for another stack (a window that is gone) never run.
@@ -133,6 +160,7 @@ function followNav() {
     watched = ui.nav
     if (watched && watched.currentItemChanged)
         watched.currentItemChanged.connect(settle)
+    notifyMoves()
 }
 
 function settle() {
@@ -162,6 +190,7 @@ function perform(move) {
     } else {
         console.warn("The page stack refused a page move; it is dropped")
     }
+    notifyMoves()
     return false
 }
 
@@ -172,6 +201,7 @@ function flush() {
         if (!perform(waiting.shift()))
             break
     }
+    notifyMoves()
 }
 
 // One call of the stack: moves asked for meanwhile wait for it. False when the stack was
@@ -184,6 +214,8 @@ function changeStack(call) {
         call()
     } finally {
         changing--
+        if (changing === 0)
+            notifyMoves()
     }
     return ui.nav.depth !== depth || ui.nav.currentItem !== top
 }
@@ -204,6 +236,7 @@ var ui = {
         else {
             waiting.push(move)
             Qt.callLater(flush)
+            notifyMoves()
         }
     },
 

@@ -3374,4 +3374,58 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>The device&apos;s script was stopped: it kept the program busy for longer than %1 ms</translation>
     </message>
 </context>
+<context>
+    <name>NumberField</name>
+    <message>
+        <source>Введите число</source>
+        <translation>Enter a number</translation>
+    </message>
+    <message>
+        <source>Дробная часть пишется через точку</source>
+        <translation>Write the decimal part after a point</translation>
+    </message>
+    <message>
+        <source>Это не число</source>
+        <translation>This is not a number</translation>
+    </message>
+    <message>
+        <source>Нужно целое число</source>
+        <translation>A whole number is needed</translation>
+    </message>
+    <message>
+        <source>Знаков после точки — не больше %1</source>
+        <translation>At most %1 digits after the point</translation>
+    </message>
+    <message>
+        <source>Допустимо от %1 до %2</source>
+        <translation>Allowed: from %1 to %2</translation>
+    </message>
+    <message>
+        <source>Допустимо не меньше %1</source>
+        <translation>Allowed: %1 or more</translation>
+    </message>
+    <message>
+        <source>Допустимо не больше %1</source>
+        <translation>Allowed: %1 or less</translation>
+    </message>
+</context>
+<context>
+    <name>NumberSpinBox</name>
+    <message>
+        <source>Введите число</source>
+        <translation>Enter a number</translation>
+    </message>
+    <message>
+        <source>Нужно целое число</source>
+        <translation>A whole number is needed</translation>
+    </message>
+    <message>
+        <source>Это не число</source>
+        <translation>This is not a number</translation>
+    </message>
+    <message>
+        <source>Допустимо от %1 до %2</source>
+        <translation>Allowed: from %1 to %2</translation>
+    </message>
+</context>
 </TS>

@@ -63,14 +63,11 @@ function fieldRules(type, subtype) {
     return rule(false, false, 0, 10000, true)
 }
 
-// An input bound held within its type's range (subtype 0); other types are not held.
-function clampInput(value, type) {
+// The range an input bound of the type may take (that of subtype 0): { min, max }, each
+// undefined where the type sets none.
+function inputRange(type) {
     var r = fieldRules(type, 0)
-    if (r.min !== undefined && value < r.min)
-        return r.min
-    if (r.max !== undefined && value > r.max)
-        return r.max
-    return value
+    return { "min": r.min, "max": r.max }
 }
 
 // Shown numbers: four decimals at most, halves upward; the stored value keeps its digits.

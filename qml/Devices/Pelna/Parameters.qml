@@ -319,9 +319,10 @@ ParametersForm {
     }
 
     spinOk.onClicked: {
-        // A typed number counts even when Enter was not pressed.
-        if (spinBox.contentItem.acceptableInput)
-            spinBox.value = spinBox.valueFromText(spinBox.contentItem.text, spinBox.locale)
+        // A typed number counts even when Enter was not pressed; one the box refuses keeps
+        // the editor open with its reason.
+        if (!spinBox.commit())
+            return
         tableModel.setProperty(editIndex, "val", spinBox.value)
         inputSpinBox.close()
     }

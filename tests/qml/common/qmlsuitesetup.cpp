@@ -10,6 +10,7 @@
 #include "loadproject.h"
 #include "personalization.h"
 #include "picturecheck.h"
+#include "pointerevents.h"
 #include "qmlfileio.h"
 #include "qmlregistration.h"
 #include "retranslation.h"
@@ -102,5 +103,6 @@ void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
         QDir().mkpath(shots);
     engine->rootContext()->setContextProperty(QStringLiteral("screenshotDir"), shots);
     engine->rootContext()->setContextProperty(QStringLiteral("PICTURES"), new PictureCheck(engine, shots, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("POINTER"), new PointerEvents(engine));
     setupContext(engine);
 }

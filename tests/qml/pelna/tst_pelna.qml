@@ -113,12 +113,13 @@ Item {
         }
 
         function test_numberEditor_data() {
-            // A number outside the range is never taken: the editor keeps its value.
-            return [{ tag: "typed above", name: "Параметр A2", typed: "99", stored: 0 },
+            // A number outside the range is never taken: the editor keeps its value, and stays
+            // open with the reason until the user corrects it or cancels.
+            return [{ tag: "typed above", name: "Параметр A2", typed: "99", stored: 0, refused: true },
                     { tag: "typed inside", name: "Параметр A2", typed: "17", stored: 17 },
                     { tag: "stepped above", name: "Параметр A0", start: 3, key: Qt.Key_Up, stored: 3 },
                     { tag: "stepped below", name: "Параметр B0", start: 15, key: Qt.Key_Down, stored: 15 },
-                    { tag: "U7 typed above short", name: "Параметр U7", typed: "40000", stored: 0 },
+                    { tag: "U7 typed above short", name: "Параметр U7", typed: "40000", stored: 0, refused: true },
                     { tag: "U7 typed", name: "Параметр U7", typed: "32767", stored: 32767 }]
         }
 
@@ -142,6 +143,12 @@ Item {
                 keyClick(data.key)
             }
             child("spinOk").clicked()
+            if (data.refused) {
+                verify(editor.opened)
+                verify(spin.refused)
+                verify(/^Допустимо от -?\d+ до \d+$/.test(spin.reason), spin.reason)
+                child("spinCancel").clicked()
+            }
             tryCompare(editor, "visible", false)
             compare(page.tableModel.get(at).val, data.stored)
             // Edits reach the data source only when applied.
