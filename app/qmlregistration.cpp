@@ -61,5 +61,5 @@ void registerProgramTypes()
     registerCloudDevice();
     registerBrantelSingletons();
     registerPageProperties();
-    registerScriptSandbox();
+    registerScriptGuardTypes();
 }

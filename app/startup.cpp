@@ -13,7 +13,6 @@
 #include "qmlregistration.h"
 #include "retranslation.h"
 #include "scriptnetwork.h"
-#include "scriptwatchdog.h"
 #include "qmodbusresponse.h"
 #include "serialportmng.h"
 #include "singleapplication.h"
@@ -50,8 +49,6 @@ int quorvelMain(int argc, char *argv[])
     auto *info = new BuidInfo;
     const QString versionName = info->appInfo().value(QStringLiteral("versionName")).toString();
 
-    // While no other thread delivers events.
-    ScriptWatchdog::prepare();
     SingleApplication app(argc, argv);
     if (app.isRunning())
         return app.sendMessage(QString(), 5000) ? 0 : 1;

@@ -16,7 +16,6 @@
 #include "device.h"
 #include "qmlregistration.h"
 #include "scriptnetwork.h"
-#include "scriptwatchdog.h"
 #include "variable.h"
 
 #include <QApplication>
@@ -126,8 +125,6 @@ Run runOnce(QQuickWindow *window, const Bench::FrameCounter &frames, DataSource 
 int main(int argc, char *argv[])
 {
     Bench::useOffscreen();
-    // The engine as the program has it: its script watched, its loads bounded.
-    ScriptWatchdog::prepare();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 7;
     Bench::quiet();

@@ -20,7 +20,6 @@
 #include "qmlfileio.h"
 #include "qmlregistration.h"
 #include "scriptnetwork.h"
-#include "scriptwatchdog.h"
 #include "registerrecorder.h"
 
 #include <QApplication>
@@ -78,8 +77,6 @@ Run runOnce(QObject *driver, const Bench::FrameCounter &frames, int index)
 int main(int argc, char *argv[])
 {
     Bench::useOffscreen();
-    // The engine as the program has it: its script watched, its loads bounded.
-    ScriptWatchdog::prepare();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

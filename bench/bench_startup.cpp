@@ -8,16 +8,20 @@
 // device-information page (firmware current; outdated, with its blinking marker; outdated
 // and covered by the next page), a DUI screen of 200 elements with its values known, the
 // HVAC schema wizard, whose drawing shows the air running, and the Aerix settings page
-// (outdated, with its two blinking markers; and covered by the next page).
+// (outdated, with its two blinking markers; and covered by the next page), each in a window
+// of 800 x 600 and of 1920 x 1080. Under software GL a frame costs what the window's
+// size costs to draw: run it as the README says, under Xvfb with Mesa's GL.
 //
 // usage: bench_startup [runs] [idle-ms]
-//        bench_startup --idle [seconds [page]]   (page: one of the probe's, idle_probe.qml)
+//        bench_startup --idle [seconds [page [WxH]]]   (page: one of the probe's, idle_probe.qml;
+//                                                       WxH: 800x600 or 1920x1080, both without it)
 // BENCH_PROGRAM in the environment names another build of the program to measure.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -116,14 +120,15 @@ QProcessEnvironment programEnvironment(const QTemporaryDir &home, const char *pr
 
 // The share of one core the program spends at rest on `page`, or -1; `shown` gets what the
 // probe found on top of the stack.
-double idleCpu(const QString &page, int seconds, QByteArray *shown)
+double idleCpu(const QString &page, const QSize &size, int seconds, QByteArray *shown)
 {
     QTemporaryDir home;
     QProcess program;
     program.setProcessEnvironment(programEnvironment(home, BENCH_IDLE_PROBE));
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(programPath(),
-                  { QStringLiteral("--idle"), page, QStringLiteral(BENCH_DUI_SCREEN) });
+                  { QStringLiteral("--idle"), page, QStringLiteral(BENCH_DUI_SCREEN), QStringLiteral("--size"),
+                    QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) });
     QElapsedTimer clock;
     clock.start();
     QByteArray output;
@@ -157,17 +162,27 @@ double idleCpu(const QString &page, int seconds, QByteArray *shown)
     return share;
 }
 
-int idleMode(int seconds, const QByteArray &only)
+int idleMode(int seconds, const QByteArray &only, const QByteArray &onlySize)
 {
     // Where nothing changes, and where something moves by design (a blinking marker,
-    // the air running along the wizard's drawing).
+    // the air running along the wizard's drawing). Either holds at every window size up to
+    // a full HD screen: the smallest window and the largest are measured.
     constexpr double StillTarget = 0.01;
     constexpr double MovingTarget = 0.05;
+    const QSize sizes[] = { QSize(800, 600), QSize(1920, 1080) };
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    std::printf("CPU of the program at rest over %d s, %s; target < %.0f%% of a core where nothing changes, "
-                "< %.0f%% where something moves\n",
-                seconds, platform.isEmpty() ? "offscreen" : platform.constData(), StillTarget * 100,
-                MovingTarget * 100);
+    std::printf("CPU of the program at rest over %d s, %s%s; target < %.0f%% of a core where nothing changes, "
+                "< %.0f%% where something moves, at every window size\n",
+                seconds, platform.isEmpty() ? "offscreen" : platform.constData(),
+                qEnvironmentVariable("QSG_RHI_BACKEND").isEmpty()
+                    ? "" : qPrintable(QStringLiteral(" (") + qEnvironmentVariable("QSG_RHI_BACKEND") + QLatin1Char(')')),
+                StillTarget * 100, MovingTarget * 100);
+    std::printf("  %-40s", "");
+    for (const QSize &size : sizes) {
+        if (onlySize.isEmpty() || onlySize == QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()))
+            std::printf("  %-22s", qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+    }
+    std::printf("\n");
     bool met = true;
     const struct { const char *page; const char *what; bool still; } pages[] = {
         { "start", "start page", true },
@@ -182,18 +197,26 @@ int idleMode(int seconds, const QByteArray &only)
     for (const auto &entry : pages) {
         if (!only.isEmpty() && only != entry.page)
             continue;
+        const double target = entry.still ? StillTarget : MovingTarget;
+        std::printf("  %-40s", entry.what);
+        std::fflush(stdout);
         QByteArray shown;
-        const double share = idleCpu(QString::fromLatin1(entry.page), seconds, &shown);
-        if (share < 0)
-            return 1;
-        const bool ok = share < (entry.still ? StillTarget : MovingTarget);
-        met = met && ok;
-        std::printf("  %-40s %5.1f%% of a core%s\n", entry.what, share * 100,
-                    ok ? "" : "   MISSED");
-        std::printf("  %-40s (on top: %s)\n", "", shown.constData());
+        for (const QSize &size : sizes) {
+            const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            if (!onlySize.isEmpty() && onlySize != name)
+                continue;
+            const double share = idleCpu(QString::fromLatin1(entry.page), size, seconds, &shown);
+            if (share < 0)
+                return 1;
+            const bool ok = share < target;
+            met = met && ok;
+            std::printf("  %5.1f%% (< %.0f%%)%-8s", share * 100, target * 100, ok ? "" : " MISSED");
+            std::fflush(stdout);
+        }
+        std::printf("\n  %-40s (on top: %s)\n", "", shown.constData());
         std::fflush(stdout);
     }
-    std::printf("target: %s\n", met ? "met" : "MISSED");
+    std::printf("targets: %s\n", met ? "met" : "MISSED");
     return 0;
 }
 
@@ -208,10 +231,23 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--idle") == 0)
-        return idleMode(argc > 2 ? qMax(1, atoi(argv[2])) : 10, argc > 3 ? QByteArray(argv[3]) : QByteArray());
+        return idleMode(argc > 2 ? qMax(1, atoi(argv[2])) : 10, argc > 3 ? QByteArray(argv[3]) : QByteArray(),
+                        argc > 4 ? QByteArray(argv[4]) : QByteArray());
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const int idleMs = argc > 2 ? qMax(0, atoi(argv[2])) : 3000;
 
+    // The window within a second of the start, as the program runs, and within two with its
+    // pages compiled from source (the fallback); its memory at idle within a quarter of a GB.
+    constexpr qint64 CompiledTargetMs = 1000;
+    constexpr qint64 SourceTargetMs = 2000;
+    constexpr qint64 MemoryTargetKb = 256 * 1024;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    std::printf("Start to the main window's first frame, %s, median of %d runs; targets < %lld ms with the "
+                "pages compiled, < %lld ms from source; resident memory after %d ms at idle < %lld kB\n",
+                platform.isEmpty() ? "offscreen" : platform.constData(), runs,
+                static_cast<long long>(CompiledTargetMs), static_cast<long long>(SourceTargetMs), idleMs,
+                static_cast<long long>(MemoryTargetKb));
+    bool met = true;
     for (bool compiled : { true, false }) {
         QList<qint64> frames, memory;
         for (int i = 0; i < runs; ++i) {
@@ -224,9 +260,16 @@ int main(int argc, char *argv[])
                         compiled ? "compiled" : "from source", i + 1,
                         static_cast<long long>(run.firstFrameMs), static_cast<long long>(run.rssKb));
         }
-        std::printf("%s: median first frame %lld ms, median resident at idle %lld kB\n",
-                    compiled ? "compiled pages" : "pages from source",
-                    static_cast<long long>(median(frames)), static_cast<long long>(median(memory)));
+        const qint64 frame = median(frames);
+        const qint64 resident = median(memory);
+        const qint64 frameTarget = compiled ? CompiledTargetMs : SourceTargetMs;
+        const bool ok = frame < frameTarget && resident < MemoryTargetKb;
+        met = met && ok;
+        std::printf("%s: median first frame %lld ms (< %lld ms), median resident at idle %lld kB (< %lld kB)%s\n",
+                    compiled ? "compiled pages" : "pages from source", static_cast<long long>(frame),
+                    static_cast<long long>(frameTarget), static_cast<long long>(resident),
+                    static_cast<long long>(MemoryTargetKb), ok ? "" : "   MISSED");
     }
+    std::printf("targets: %s\n", met ? "met" : "MISSED");
     return 0;
 }

@@ -4,7 +4,8 @@ import "qrc:/logic.js" as JSL
 
 // Opens the main window as start-up would, walks it to the page named by the process
 // argument after "--idle" and reports "idle-ready" once the stack has come to rest; the
-// benchmark then measures the process's CPU time while nobody touches it.
+// benchmark then measures the process's CPU time while nobody touches it. "--size WxH"
+// gives the window that size first (800 x 600 without it).
 //   start          the start page
 //   device         the device-information page of a device whose firmware is current
 //   device-old     the same page for outdated firmware: its version marker blinks
@@ -24,6 +25,12 @@ QtObject {
         return at >= 0 && at + 1 < args.length ? args[at + 1] : "start"
     }
     property bool reported: false
+    property size windowSize: {
+        const args = Qt.application.arguments
+        const at = args.indexOf("--size")
+        const parts = at >= 0 && at + 1 < args.length ? args[at + 1].split("x") : []
+        return parts.length === 2 ? Qt.size(Number(parts[0]), Number(parts[1])) : Qt.size(800, 600)
+    }
 
     function device(version) {
         return {
@@ -120,6 +127,10 @@ QtObject {
             Qt.exit(2)
             return
         }
+        window.x = 0
+        window.y = 0
+        window.width = probe.windowSize.width
+        window.height = probe.windowSize.height
         window.frameSwapped.connect(function () {
             if (!probe.reported) {
                 probe.reported = true

@@ -43,8 +43,9 @@ void ConstructorFileTransport::save(const QStringList &names)
 {
     QJsonObject root = QJsonDocument::fromJson(m_duiFile).object();
     QJsonArray data;
+    // Not a cancelled dialog: the page must say why nothing was saved.
     if (m_duiFile.isEmpty() || !valueEntries(root, &data)) {
-        endSync(false);
+        failAndEnd(Failure::NothingToSave);
         return;
     }
 
@@ -83,9 +84,13 @@ void ConstructorFileTransport::restore()
     if (!parseOrEnd(decryptConfig(bytes), &document))
         return;
 
+    if (m_duiFile.isEmpty()) {
+        failAndEnd(Failure::NothingToRead);
+        return;
+    }
     QJsonArray data;
-    if (m_duiFile.isEmpty() || !valueEntries(document.object(), &data)) {
-        endSync(false);
+    if (!valueEntries(document.object(), &data)) {
+        failAndEnd(Failure::Unread);
         return;
     }
     // Every entry of the file counts, whatever names the sync was given.

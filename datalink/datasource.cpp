@@ -106,8 +106,13 @@ void DataSource::setIsSuspend(bool suspended)
 
 void DataSource::announceEnd(Transport *transport, bool ok)
 {
+    announceEnd(m_transports.key(transport), ok);
+}
+
+void DataSource::announceEnd(const QString &sourceId, bool ok)
+{
     // An end handler may start another exchange that ends within it.
-    const QScopedValueRollback<QString> ending(m_endingTransport, m_transports.key(transport));
+    const QScopedValueRollback<QString> ending(m_endingTransport, sourceId);
     Q_EMIT syncEnd(ok);
 }
 
@@ -254,14 +259,24 @@ bool DataSource::sync(const QString &direction, const QVariant &sourceIds,
     const bool toDevice = direction == QLatin1String("to");
     const QStringList ids = transportIds(sourceIds);
     const QStringList names = selectNames(groupOrVarNames, true);
+    // Whoever waits for the end must not wait for ever: no transport, no synchronisation.
+    if (ids.isEmpty()) {
+        qCWarning(lcDataLink) << "No transport to synchronise";
+        announceEnd(QString(), false);
+        return false;
+    }
+    bool all = true;
     for (const QString &id : ids) {
         // Looked up each time: a modal file dialog lets the pages change the source meanwhile.
-        if (Transport *transport = m_transports.value(id))
+        if (Transport *transport = m_transports.value(id)) {
             transport->sync(names, toDevice);
-        else
+        } else {
             warnNoTransport(id);
+            all = false;
+            announceEnd(id, false);
+        }
     }
-    return true;
+    return all;
 }
 
 bool DataSource::syncTo(const QVariant &sourceIds, const QVariant &groupOrVarNames)
@@ -310,6 +325,38 @@ QStringList DataSource::polledNames(const QString &sourceId) const
 {
     Transport *transport = m_transports.value(sourceId);
     return transport ? transport->polledNames() : QStringList();
+}
+
+int DataSource::endLimit(const QVariant &sourceIds) const
+{
+    int limit = 0;
+    for (const QString &id : transportIds(sourceIds)) {
+        if (Transport *transport = m_transports.value(id))
+            limit = qMax(limit, transport->endLimit());
+    }
+    return limit > 0 ? limit : Transport::DefaultEndLimit;
+}
+
+void DataSource::endOverdue(const QVariant &sourceIds, int limitMs)
+{
+    QVariantList named;
+    const bool some = toList(sourceIds, &named);
+    const QStringList ids = transportIds(sourceIds);
+    const QString text = tr("Обмен с устройством не завершился за %1 с").arg((qMax(0, limitMs) + 999) / 1000);
+    for (const QString &id : ids) {
+        qCWarning(lcDataLink).noquote() << "Synchronisation of" << id << "did not end within" << limitMs
+                                        << "ms; it is stopped";
+        if (Transport *transport = m_transports.value(id)) {
+            transport->syncStop();
+            transport->setErrorString(text);
+        }
+    }
+    if (!some) {
+        announceEnd(QString(), false);
+        return;
+    }
+    for (const QString &id : ids)
+        announceEnd(id, false);
 }
 
 QVariant DataSource::getTransport(const QString &sourceId) const

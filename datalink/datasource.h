@@ -42,6 +42,7 @@ public:
     // Announces the end of a transport's synchronisation: syncEnd(ok), with endingTransport
     // naming it meanwhile.
     void announceEnd(Transport *transport, bool ok);
+    void announceEnd(const QString &sourceId, bool ok);
     void setIsSuspend(bool suspended);
 
     // The "dui" transport lives with the device registry it reads, in the library above this
@@ -60,6 +61,8 @@ public:
 
     Q_INVOKABLE QString calcHash(const QVariant &groupOrVarNames = QVariant()) const;
 
+    // Each transport named ends the synchronisation with syncEnd; one that is missing ends
+    // it at once as failed, and the result is false.
     Q_INVOKABLE bool sync(const QString &direction = QStringLiteral("from"),
                           const QVariant &sourceIds = QVariant(),
                           const QVariant &groupOrVarNames = QVariant());
@@ -73,6 +76,13 @@ public:
     // The variables that the transport of that name reads again and again now, so that a
     // page that stopped its polling can start the same reads again.
     Q_INVOKABLE QStringList polledNames(const QString &sourceId) const;
+    // Milliseconds within which the synchronisation asked of these transports (all when
+    // absent) ends at the latest; the longest of theirs.
+    Q_INVOKABLE int endLimit(const QVariant &sourceIds = QVariant()) const;
+    // Ends now, as failed, the synchronisation of these transports (all when absent) that
+    // did not end within limitMs: each is stopped, so that no end of it comes later for
+    // someone else, its error text says why, and syncEnd(false) is announced for it.
+    Q_INVOKABLE void endOverdue(const QVariant &sourceIds, int limitMs);
 
     Q_INVOKABLE QVariant getTransport(const QString &sourceId) const;
 

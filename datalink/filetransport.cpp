@@ -51,6 +51,12 @@ void FileTransport::restore(const QStringList &names)
     QJsonDocument document;
     if (!parseOrEnd(bytes, &document))
         return;
+    // A file of another kind that happens to be JSON brings no values: a failure to tell,
+    // not a success that changed nothing.
+    if (!document.isArray()) {
+        failAndEnd(Failure::Unread);
+        return;
+    }
     // Every entry of the file counts, whatever names the sync was given.
     applyEntries(document.array());
     endSync(true);

@@ -92,3 +92,20 @@ void FileTransportBase::applyEntries(const QJsonArray &entries)
             variable->setValue(object.value(QLatin1String("value")).toVariant());
     }
 }
+
+void FileTransportBase::failAndEnd(Failure failure)
+{
+    switch (failure) {
+    case Failure::Unread:
+        qCWarning(lcDataLink).noquote() << "No values in the loaded file" << m_filePath;
+        setErrorString(tr("Не удалось разобрать файл %1: %2").arg(m_filePath, tr("в нём нет значений настроек")));
+        break;
+    case Failure::NothingToSave:
+        setErrorString(tr("Не удалось сохранить конфигурацию: описание устройства не содержит значений настроек"));
+        break;
+    case Failure::NothingToRead:
+        setErrorString(tr("Не удалось прочитать конфигурацию: описание устройства не загружено"));
+        break;
+    }
+    endSync(false);
+}

@@ -40,6 +40,10 @@ protected:
     bool parseOrEnd(const QByteArray &bytes, QJsonDocument *document);
     // Stores the "value" of every entry whose "name" names a variable of the data source.
     void applyEntries(const QJsonArray &entries);
+    // Ends the sync as failed with a reason the pages show. `Unread`: the chosen file holds
+    // no values of ours. The others: the page gave nothing to save or to read into.
+    enum class Failure { Unread, NothingToSave, NothingToRead };
+    void failAndEnd(Failure failure);
 
 private:
     QString m_filePath;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -25,6 +26,8 @@ constexpr int BlockRegisterType = 69;
 // The poll timer never fires early, but a block sent in the previous cycle must not wait
 // a whole cycle more for the sake of a millisecond.
 constexpr qint64 PeriodSlackMs = 5;
+// The most registers one read takes: the limit, less one, and the widest value after it.
+constexpr int MostReadRegisters = ReadJoinLimit - 1 + 4;
 // Where the controller keeps its login challenge, and the account the login names.
 constexpr quint16 ChallengeRegister = 0x0038;
 constexpr quint8 LoginSubFunction = 0x40;
@@ -149,14 +152,32 @@ void ModbusTransport::sync(const QStringList &names, bool toDevice)
         return modbusSource(a).value(QStringLiteral("register")).toInt()
                 < modbusSource(b).value(QStringLiteral("register")).toInt();
     });
-    for (Variable *variable : std::as_const(variables))
-        placeVariable(variable, toDevice);
+    // Polling has no end of its own; what is asked while it runs has. What is asked in the
+    // same turn as the polling's start belongs to it.
+    const bool wasPolling = polling();
+    const bool pass = wasPolling && !m_pollingStarts;
+    if (pass && !m_passOpen) {
+        m_passOpen = true;
+        m_passFailed = false;
+    }
+    for (Variable *variable : std::as_const(variables)) {
+        const BlockPointer block = placeVariable(variable, toDevice);
+        if (pass && !m_passBlocks.contains(block))
+            m_passBlocks.append(block);
+    }
+    if (!wasPolling && polling() && !m_pollingStarts) {
+        m_pollingStarts = true;
+        QMetaObject::invokeMethod(this, [this] { m_pollingStarts = false; }, Qt::QueuedConnection);
+    }
     if (m_step == Step::Idle) {
         m_outcome = Outcome::Clean;
         enter(Step::Working);
     }
-    if (!unwritten.isEmpty())
+    if (!unwritten.isEmpty()) {
         noteFailure(unwritten);
+        if (pass)
+            m_passFailed = true;
+    }
 
     if (!m_client)
         createClient();
@@ -335,7 +356,7 @@ void ModbusTransport::enter(Step next)
     ++m_epoch;
 }
 
-void ModbusTransport::placeVariable(Variable *variable, bool toDevice)
+ModbusTransport::BlockPointer ModbusTransport::placeVariable(Variable *variable, bool toDevice)
 {
     const QVariantMap source = modbusSource(variable);
     const int registerAddress = source.value(QStringLiteral("register")).toInt();
@@ -383,6 +404,27 @@ void ModbusTransport::placeVariable(Variable *variable, bool toDevice)
     block->sizes.append(size);
     if (!toDevice && period != 0 && period < block->period)
         block->period = period;
+    return block;
+}
+
+int ModbusTransport::serialTimeout() const
+{
+    // A read of the most registers is the longest exchange: 8 bytes out, 5 + 2 per register back.
+    return QModbusRtuSerialClient::responseTimeout(m_baudrate, 8, 5 + 2 * MostReadRegisters, m_serialTimeout);
+}
+
+int ModbusTransport::endLimit() const
+{
+    // What the client may take at worst: a connection, a login of two requests, and every
+    // block, each request with all its resends and a quiet spell for late answers after
+    // them. Twice that, for a slow machine.
+    const bool serial = m_devIP.isEmpty();
+    const qint64 timeout = serial ? serialTimeout() : m_networkTimeout;
+    const qint64 sends = qint64(m_retries) + 1;
+    const qint64 perRequest = (sends + 1) * timeout + 100;
+    const qint64 requests = 3 + m_readBlocks.size() + m_writeBlocks.size();
+    const qint64 limit = 2 * requests * perRequest;
+    return int(qMin<qint64>(limit, std::numeric_limits<int>::max()));
 }
 
 void ModbusTransport::createClient()
@@ -410,7 +452,8 @@ void ModbusTransport::connectClient()
         m_client->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, m_baudrate);
         m_client->setConnectionParameter(QModbusDevice::SerialDataBitsParameter, 8);
         m_client->setConnectionParameter(QModbusDevice::SerialStopBitsParameter, 1);
-        m_client->setTimeout(m_serialTimeout);
+        // A slow line must not make every long answer late.
+        m_client->setTimeout(serialTimeout());
     }
     m_client->setNumberOfRetries(m_retries);
 
@@ -474,8 +517,11 @@ void ModbusTransport::linkFailed(const QString &text, int code)
     for (const bool write : { false, true }) {
         const QList<BlockPointer> blocks = write ? m_writeBlocks : m_readBlocks;
         for (const BlockPointer &block : blocks) {
-            if (!m_pendingByBlock.contains(block.get()))
-                failBlock(block.get(), write, text, code, true);
+            if (m_pendingByBlock.contains(block.get()))
+                continue;
+            failBlock(block.get(), write, text, code, true);
+            if (m_passBlocks.removeAll(block) > 0)
+                m_passFailed = true;
         }
     }
     setErrorString(text);
@@ -668,13 +714,15 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
     if (!block)
         return;
     m_pendingByBlock.remove(block.get());
+    const bool ofPass = m_passBlocks.removeAll(block) > 0;
 
     if (block->superseded) {
         m_readBlocks.removeOne(block);
         finishIfIdle();
         return;
     }
-    applyAnswer(reply, block.get(), write);
+    if (!applyAnswer(reply, block.get(), write) && ofPass)
+        m_passFailed = true;
 
     // A request that went unanswered through all its resends: a TCP connection may stay
     // open while nothing on it is answered any more, or its framing is lost. It is made
@@ -696,7 +744,7 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
     finishIfIdle();
 }
 
-void ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write)
+bool ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write)
 {
     const QModbusDevice::Error error = reply->error();
     const QModbusResponse raw = reply->rawResult();
@@ -712,22 +760,32 @@ void ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
         failBlock(block, write, errorText, error == QModbusDevice::ProtocolError ? exceptionCode : int(error),
                   isLinkFault(error));
         noteFailure(errorText);
-        return;
+        return false;
     }
-    block->linkFailed = false;
 
     QList<quint16> words;
     const QModbusDataUnit unit = reply->result();
     if (unit.isValid()) {
         words = unit.values();
-    } else if (raw.functionCode() == QModbusPdu::ReadBlock && raw.dataSize() > 0) {
+    } else if (!write && raw.functionCode() == QModbusPdu::ReadBlock) {
+        // The block functions answer with a byte count, nothing else that tells whose
+        // answer it is: one of another length is some other request's.
         const QByteArray data = raw.data();
-        const int byteCount = qMin(int(quint8(data.at(0))), int(data.size()) - 1);
-        for (int i = 1; i + 1 <= byteCount; i += 2)
+        if (data.isEmpty() || quint8(data.at(0)) != 2 * block->valueCount() || data.size() != 1 + 2 * block->valueCount()) {
+            const QString text = QModbusClient::tr("The response does not match the request.");
+            qCWarning(lcDataLink).noquote() << "Block answer" << data.toHex() << "does not answer a read of"
+                                            << block->valueCount() << "registers at" << block->startRegister;
+            failBlock(block, write, text, int(QModbusDevice::ProtocolError), false);
+            noteFailure(text);
+            return false;
+        }
+        for (int i = 1; i + 1 < data.size(); i += 2)
             words.append(quint16(quint8(data.at(i)) << 8 | quint8(data.at(i + 1))));
     }
+    block->linkFailed = false;
 
     DataSource *source = dataSource();
+    bool complete = true;
     int offset = 0;
     for (int i = 0; i < block->names.size(); ++i) {
         const int size = block->sizes.at(i);
@@ -745,14 +803,16 @@ void ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
             Q_EMIT variable->valueChange(variable->value());
         } else {
             const QVariant before = variable->value();
-            if (!decodeValue(variable, words, offset))
+            if (!decodeValue(variable, words, offset)) {
+                complete = false;
                 noteFailure(QStringLiteral("short answer for ") + variable->objectName());
-            else if (variable->value() != before)
+            } else if (variable->value() != before)
                 Q_EMIT variable->valueChange(variable->value());
         }
         offset += size;
         setErrorString(variable->errorString());
     }
+    return complete;
 }
 
 void ModbusTransport::failBlock(RegisterBlock *block, bool write, const QString &text, int code, bool linkFault)
@@ -860,11 +920,13 @@ void ModbusTransport::finishIfIdle()
             reportLinkDown();
         else if (!down && m_outcome == Outcome::LinkDown)
             reportLinkUp();
+        if (m_passOpen && m_passBlocks.isEmpty())
+            endPass();
         return;
     }
     if (!m_pendingByBlock.isEmpty())
         return;
-    endExchange(m_outcome == Outcome::Clean);
+    endExchange(m_outcome == Outcome::Clean && !(m_passOpen && m_passFailed));
 }
 
 void ModbusTransport::reportLinkDown()
@@ -873,6 +935,10 @@ void ModbusTransport::reportLinkDown()
     m_failure.clear();
     // Once per outage: the cycles after it try again without a word.
     qCWarning(lcDataLink).noquote() << "Modbus link lost, polling goes on:" << errorString();
+    // It ends what was asked meanwhile too: one end for both.
+    m_passOpen = false;
+    m_passFailed = false;
+    m_passBlocks.clear();
     endSync(false);
 }
 
@@ -880,13 +946,29 @@ void ModbusTransport::reportLinkUp()
 {
     m_outcome = Outcome::Clean;
     qCInfo(lcDataLink).noquote() << "Modbus link is back";
-    endSync(true);
+    // What was asked meanwhile has an end of its own to come, which tells this too.
+    if (!m_passOpen)
+        endSync(true);
+}
+
+void ModbusTransport::endPass()
+{
+    const bool ok = !m_passFailed;
+    m_passOpen = false;
+    m_passFailed = false;
+    m_passBlocks.clear();
+    if (!ok)
+        qCWarning(lcDataLink).noquote() << "Modbus synchronisation while polling failed:" << errorString();
+    endSync(ok);
 }
 
 void ModbusTransport::endExchange(bool ok)
 {
     enter(Step::Idle);
     m_pollTimer.stop();
+    m_passOpen = false;
+    m_passFailed = false;
+    m_passBlocks.clear();
     const QString failure = std::exchange(m_failure, QString());
     // Nothing is in flight, so what is left of the exchange could not be sent. It must not
     // go out later, long after its end was reported: a stale write least of all. Periodic
@@ -907,6 +989,9 @@ void ModbusTransport::clear()
     m_pollTimer.stop();
     m_outcome = Outcome::Clean;
     m_failure.clear();
+    m_passOpen = false;
+    m_passFailed = false;
+    m_passBlocks.clear();
     // The replies in flight are left to finish; their ends find no block and are dropped.
     m_pendingByReply.clear();
     m_pendingByBlock.clear();

@@ -51,6 +51,7 @@ public:
     void suspend() override;
     void resume() override;
     QStringList polledNames() const override;
+    int endLimit() const override;
 
     // Seam: the response time-outs and resends used from the next connection attempt on.
     void setLinkTiming(int serialTimeoutMs, int networkTimeoutMs, int retries);
@@ -88,7 +89,8 @@ private:
 
     static bool leadsTo(Step from, Step to);
     void enter(Step next);
-    void placeVariable(Variable *variable, bool toDevice);
+    // The block the variable went into.
+    BlockPointer placeVariable(Variable *variable, bool toDevice);
     void createClient();
     void connectClient();
     void connectionFailed(quint64 attempt);
@@ -100,7 +102,8 @@ private:
     void sendDueBlocks();
     bool sendBlock(const BlockPointer &block, bool write);
     void answerArrived(QModbusReply *reply, bool write);
-    void applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write);
+    // False when the answer failed, or gave the variables no values.
+    bool applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write);
     void failBlock(RegisterBlock *block, bool write, const QString &text, int code, bool linkFault);
     // While polling, the variables of a write that failed are read again, so that they show
     // what the device holds; a write of one of them in the meantime makes its read void.
@@ -113,7 +116,11 @@ private:
     void finishIfIdle();
     void reportLinkDown();
     void reportLinkUp();
+    void endPass();
     void endExchange(bool ok);
+    // The client's time-out on a serial line: the device's answer time and what the longest
+    // request and answer take on the wire at the line's speed.
+    int serialTimeout() const;
     void clear();
 
     QString m_port;
@@ -141,6 +148,15 @@ private:
     // Moves on with every step, so that an answer or a notification awaited in one step
     // is recognised, and ignored, once the exchange has moved on.
     quint64 m_epoch = 0;
+
+    // A synchronisation made while polling (a read, a write) is a pass of its own: it ends
+    // once every block it put its variables in has answered, while the polling goes on.
+    // Later ones join it. A lost link ends it with the report of the loss.
+    bool m_passOpen = false;
+    // Within the turn of the event loop in which a synchronisation started the polling.
+    bool m_pollingStarts = false;
+    bool m_passFailed = false;
+    QList<BlockPointer> m_passBlocks;
 
     int m_serialTimeout = 1000;
     int m_networkTimeout = 3000;

@@ -33,6 +33,11 @@ QStringList Transport::polledNames() const
     return {};
 }
 
+int Transport::endLimit() const
+{
+    return DefaultEndLimit;
+}
+
 void Transport::endSync(bool ok)
 {
     if (m_dataSource)

@@ -45,6 +45,11 @@ public:
     // The variables it reads again and again now; none when it polls nothing.
     virtual QStringList polledNames() const;
 
+    // Milliseconds within which the synchronisation asked of it now ends, however badly
+    // the link behaves; past them nothing is left to wait for.
+    virtual int endLimit() const;
+    static constexpr int DefaultEndLimit = 60000;
+
 protected:
     // Emits the data source's syncEnd(ok).
     void endSync(bool ok);

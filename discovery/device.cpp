@@ -5,7 +5,7 @@
 #include "discoverylogging.h"
 #include "hmitrigger.h"
 #include "processglobals.h"
-#include "scriptwatchdog.h"
+#include "scriptguard.h"
 #include "vftransport.h"
 
 #include <QDir>
@@ -148,6 +148,10 @@ Device::Device(const QString &uid, QObject *parent)
         Q_EMIT uidChanged();
     }
 
+    m_hmiWrites = new HmiWrites(this);
+    connect(m_hmiWrites, &HmiWrites::failed, this, &Device::hmiWriteFailed);
+    connect(m_hmiWrites, &HmiWrites::inFlightChanged, this, &Device::hmiWritesInFlightChanged);
+
     m_ownDataSource = new DataSource(this);
     setDataSource(m_ownDataSource);
 }
@@ -257,6 +261,7 @@ void Device::setDataSource(DataSource *dataSource)
     if (dataSource)
         connect(dataSource, &DataSource::dataChanged, this,
                 [this](const QString &varId, const QVariant &) { recheckWaitingValues(varId); });
+    m_hmiWrites->setDataSource(dataSource);
     Q_EMIT dataSourceChanged();
 }
 
@@ -691,15 +696,38 @@ QJSValue Device::runScript(const QJSValue &script, const QString &what)
 {
     if (!script.isCallable())
         return QJSValue();
-    ScriptWatchdog *watchdog = ScriptWatchdog::of(qjsEngine(this));
-    if (!watchdog)
+    ScriptGuard *guard = ScriptGuard::of(qjsEngine(this));
+    if (!guard)
         return script.call();
-    return watchdog->run([&script] { return script.call(); }, what);
+    return guard->call(script, {}, what);
 }
 
 Variable *Device::hmiVariable(const QString &id) const
 {
     return m_dataSource ? m_dataSource->variable(id) : nullptr;
+}
+
+bool Device::writeHmiVariable(const QString &name, const QVariant &value, const QString &caption)
+{
+    return m_hmiWrites->write(name, value, caption);
+}
+
+void Device::sendHmiVariables(const QVariant &names, const QString &caption)
+{
+    QVariant list = names;
+    if (list.metaType() == QMetaType::fromType<QJSValue>())
+        list = list.value<QJSValue>().toVariant();
+    QStringList selected;
+    if (list.metaType().id() == QMetaType::QVariantList || list.metaType().id() == QMetaType::QStringList)
+        selected = list.toStringList();
+    else if (list.isValid() && !list.isNull())
+        selected = { list.toString() };
+    m_hmiWrites->send(selected, caption);
+}
+
+void Device::clearDataSourceAfterWrites()
+{
+    m_hmiWrites->clearSourceAfterWrites();
 }
 
 HmiTrigger *Device::hmiTrigger(const QString &id) const

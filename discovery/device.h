@@ -2,6 +2,7 @@
 
 #include "datasource.h"
 #include "hmitrigger.h"
+#include "hmiwrites.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -50,6 +51,8 @@ class Device : public QObject
     Q_PROPERTY(QString connectionType READ connectionType WRITE setConnectionType
                        NOTIFY connectionTypeChanged)
     Q_PROPERTY(QByteArray duiFile READ duiFile WRITE setDuiFile NOTIFY duiFileChanged)
+    // Writes of the HMI's elements sent and not yet ended.
+    Q_PROPERTY(int hmiWritesInFlight READ hmiWritesInFlight NOTIFY hmiWritesInFlightChanged)
 
 public:
     enum HMIState {
@@ -117,6 +120,9 @@ public:
     void setConnectionType(const QString &connectionType);
     QByteArray duiFile() const { return m_duiFile; }
     void setDuiFile(const QByteArray &duiFile);
+    int hmiWritesInFlight() const { return m_hmiWrites->inFlight(); }
+    // The follower of the HMI's writes; tests set its pauses.
+    HmiWrites *hmiWrites() const { return m_hmiWrites; }
 
     // Seam for tests: the watchdog intervals (the real ones by default).
     void setWatchdogIntervals(const WatchdogIntervals &intervals) { m_watchdogIntervals = intervals; }
@@ -133,8 +139,18 @@ public:
     Q_INVOKABLE HmiTrigger *createHmiTrigger(const QString &expression);
     Q_INVOKABLE Variable *hmiVariable(const QString &id) const;
     Q_INVOKABLE HmiTrigger *hmiTrigger(const QString &id) const;
-    // Calls script (a function without arguments) as the description's own script runs: a
-    // run that does not end in time is interrupted and gives an error value.
+    // A value an element of the HMI sets: the variable takes it and it goes to the device
+    // over the data source's Modbus link, followed to its end (HmiWrites). `caption`
+    // names the value to the user. False when there is no such variable.
+    Q_INVOKABLE bool writeHmiVariable(const QString &name, const QVariant &value,
+                                      const QString &caption = QString());
+    // Sends the named variables (a name or a list) as they are, followed the same way.
+    Q_INVOKABLE void sendHmiVariables(const QVariant &names, const QString &caption = QString());
+    // Empties the data source as a closing host does, once the HMI's writes on their way
+    // have ended (HmiWrites::clearSourceAfterWrites).
+    Q_INVOKABLE void clearDataSourceAfterWrites();
+    // Calls script (a function without arguments) under the script guard: a stop ends there
+    // and gives its error value.
     Q_INVOKABLE QJSValue runScript(const QJSValue &script, const QString &what);
 
     Q_INVOKABLE void requestPairingCode(const QJSValue &onSuccess = QJSValue(),
@@ -178,6 +194,10 @@ Q_SIGNALS:
     void connectionTypeChanged();
     void duiFileChanged();
     void onlineChanged();
+    void hmiWritesInFlightChanged();
+    // A write an element of the HMI sent did not reach the device: refused, lost with the
+    // link, cut off or never answered. `caption` is the element's.
+    void hmiWriteFailed(const QString &varId, const QString &caption, const QString &errorText);
 
 private Q_SLOTS:
     void setProject(const QString &uid, int major, int minor);
@@ -245,6 +265,7 @@ private:
 
     QHash<QString, HmiTrigger *> m_triggers;
     QTimer *m_watchdog = nullptr;
+    HmiWrites *m_hmiWrites = nullptr;
     WatchdogIntervals m_watchdogIntervals;
     QMetaObject::Connection m_eepromLogger;
 };

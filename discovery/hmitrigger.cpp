@@ -3,7 +3,7 @@
 #include "datasource.h"
 #include "device.h"
 #include "discoverylogging.h"
-#include "scriptwatchdog.h"
+#include "scriptguard.h"
 
 #include <QJSEngine>
 #include <QRegularExpression>
@@ -33,10 +33,11 @@ HmiTrigger::HmiTrigger(const QString &expression, Device *device, const QString 
 
         QString body = text;
         body.replace(QStringLiteral("DATA.variable(\""), QStringLiteral("device.hmiVariable(\""));
-        // An expression can close the function early and run code of its own right here.
+        // An expression can close the function early and run code of its own right here: the
+        // guard compiles it as the description's code, and runs what it runs at once.
         const QString code = QStringLiteral("(device)=>{return %1;}").arg(body);
-        m_watchdog = ScriptWatchdog::of(engine);
-        m_function = m_watchdog->run([engine, &code] { return engine->evaluate(code, QString(), 1); }, label());
+        m_guard = ScriptGuard::of(engine);
+        m_function = m_guard->compile(code, label());
         if (m_function.isError()) {
             qCWarning(lcDiscovery).noquote()
                     << tr("Ошибка компиляции кода javascript")
@@ -65,8 +66,8 @@ HmiTrigger *HmiTrigger::calculate()
     if (m_released)
         return this;
     // A script exception comes back as the error value, never as a C++ exception.
-    if (m_function.isCallable() && m_watchdog)
-        m_result = m_watchdog->run([this] { return m_function.call({ m_deviceValue }); }, label());
+    if (m_function.isCallable() && m_guard)
+        m_result = m_guard->call(m_function, { m_deviceValue }, label());
     else
         m_result = QJSValue();
     Q_EMIT resultChanged();

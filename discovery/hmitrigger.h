@@ -6,7 +6,7 @@
 #include <QVariant>
 
 class Device;
-class ScriptWatchdog;
+class ScriptGuard;
 
 // One JavaScript expression of a DUI description, evaluated with its device in the
 // script engine of the pages that use that device; pages bind to its result.
@@ -37,7 +37,7 @@ private Q_SLOTS:
 private:
     QString label() const;
 
-    QPointer<ScriptWatchdog> m_watchdog;
+    QPointer<ScriptGuard> m_guard;
     QJSValue m_result;
     QJSValue m_function;
     QJSValue m_deviceValue;

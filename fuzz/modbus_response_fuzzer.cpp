@@ -6,6 +6,7 @@
 #include "qmodbusdeviceidentification.h"
 #include "qmodbusrequest.h"
 #include "qmodbusresponse.h"
+#include "qmodbusrtu_p.h"
 #include "qmodbusrtuserialclient.h"
 #include "qmodbusrtuserialclient_p.h"
 #include "qmodbusrtuserialserver.h"
@@ -108,15 +109,21 @@ void parseRtu(const QByteArray &input, RtuClient &client)
     QModbusRtuSerialClientPrivate *d = client.d();
     const quint8 code = input.isEmpty() ? 3 : quint8(input.at(0));
     auto *reply = new QModbusReply(QModbusReply::Raw, 1, &client);
-    QModbusQueueElement element(reply, QModbusRequest(QModbusPdu::FunctionCode(code & 0x7F), quint16(0),
-                                                      QByteArray::fromHex("0102030405")),
-                                QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1);
+    const QModbusRequest request(QModbusPdu::FunctionCode(code & 0x7F), quint16(0), QByteArray::fromHex("0102030405"));
+    QModbusQueueElement element(reply, request, QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1);
+    // Sent twice: an answer taken leaves one owed, whose late frames are looked for after it.
+    element.adu = QModbusRtu::wrapAdu(1, request);
+    element.sends = 2;
+    element.deadline = d->clock.elapsed() + 60000;
     d->queue.enqueue(element);
     d->transferState = QModbusRtuSerialClientPrivate::Waiting;
     feedInChunks(input, [d](const QByteArray &chunk) {
         d->responseBuffer += chunk;
         d->processResponseBuffer();
     });
+    if (d->answersOwed())
+        feedInChunks(input, [d](const QByteArray &chunk) { d->takeLateBytes(chunk); });
+    d->forgetOwed();
     d->queue.clear();
     d->responseBuffer.clear();
     d->transferState = QModbusRtuSerialClientPrivate::Idle;

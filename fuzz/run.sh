@@ -10,7 +10,7 @@ seconds=${FUZZ_SECONDS:-60}
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" >/dev/null
 
-targets=(modbus_response_fuzzer vpacket_fuzzer cache_fuzzer dui_fuzzer)
+targets=(modbus_response_fuzzer vpacket_fuzzer cache_fuzzer dui_fuzzer script_fuzzer)
 per_target=$(( seconds / ${#targets[@]} ))
 for target in "${targets[@]}"; do
   work="$build/$target-corpus"

@@ -97,9 +97,12 @@ bool sameFunction(const QModbusRequest &request, const QModbusResponse &response
     return response.functionCode() == request.functionCode();
 }
 
-// Whether a well-formed answer carries as many values as the request asked for.
-bool sameCount(const QModbusRequest &request, const QModbusResponse &response)
+} // namespace
+
+bool QModbusClientPrivate::fitsRequest(const QModbusRequest &request, const QModbusResponse &response)
 {
+    if (response.isException())
+        return true;
     const QByteArray asked = request.data();
     const QByteArray answer = response.data();
     const int byteCount = answer.isEmpty() ? -1 : quint8(answer.at(0));
@@ -111,14 +114,17 @@ bool sameCount(const QModbusRequest &request, const QModbusResponse &response)
     case QModbusPdu::ReadInputRegisters:
     case QModbusPdu::ReadWriteMultipleRegisters: // the read quantity comes first
         return byteCount == 2 * wordAt(asked, 2);
+    // The written value is not compared: a device may echo what it made of it.
+    case QModbusPdu::WriteSingleCoil:
+    case QModbusPdu::WriteSingleRegister:
+        return answer.size() >= 2 && wordAt(answer, 0) == wordAt(asked, 0);
     case QModbusPdu::WriteMultipleCoils:
     case QModbusPdu::WriteMultipleRegisters:
-        return answer.size() >= 4 && wordAt(answer, 2) == wordAt(asked, 2);
+        return answer.size() >= 4 && wordAt(answer, 0) == wordAt(asked, 0) && wordAt(answer, 2) == wordAt(asked, 2);
     default:
         return true;
     }
 }
-} // namespace
 
 QModbusClient::QModbusClient(QModbusClientPrivate &dd, QObject *parent) : QModbusDevice(dd, parent)
 {
@@ -319,7 +325,7 @@ void QModbusClientPrivate::processQueueElement(const QModbusResponse &response,
         return;
     }
     if (reply->type() != QModbusReply::Common) {
-        if (!broadcast && !sameCount(element.requestPdu, response)) {
+        if (!broadcast && !fitsRequest(element.requestPdu, response)) {
             refuse();
             return;
         }
@@ -336,7 +342,7 @@ void QModbusClientPrivate::processQueueElement(const QModbusResponse &response,
                         QModbusClient::tr("An invalid response has been received."));
         return;
     }
-    if (!sameCount(element.requestPdu, response)) {
+    if (!fitsRequest(element.requestPdu, response)) {
         refuse();
         return;
     }

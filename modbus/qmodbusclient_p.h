@@ -21,9 +21,10 @@ struct QModbusQueueElement
     QModbusRequest requestPdu;
     QModbusDataUnit unit;
     int numberOfRetries = 0;
-    qint64 deadline = 0;          // TCP only: when the current send times out, on the client's clock
+    qint64 deadline = 0;          // when the current send times out, on the client's clock
     QByteArray adu;               // RTU only
     qint64 bytesWritten = 0;      // RTU only
+    int sends = 0;                // RTU only: times it went on the line
     int timerId = std::numeric_limits<int>::min(); // RTU only: none running
 };
 
@@ -34,6 +35,11 @@ public:
 
     // Finishes the element's reply with the answer: exception, raw or data unit.
     void processQueueElement(const QModbusResponse &response, const QModbusQueueElement &element);
+
+    // Whether a well-formed answer of the request's function fits the request: as many
+    // values as were asked for, a write echo of the same address (and count). Exceptions
+    // and the devices' own functions fit.
+    static bool fitsRequest(const QModbusRequest &request, const QModbusResponse &response);
 
     int numberOfRetries = 3;
     int responseTimeoutDuration = 1000;

@@ -3,6 +3,8 @@
 #include "qmodbusrtu_p.h"
 #include "qmodbusrtuserialclient_p.h"
 
+#include <utility>
+
 QModbusRtuSerialClient::QModbusRtuSerialClient(QObject *parent)
     : QModbusClient(*new QModbusRtuSerialClientPrivate, parent)
 {
@@ -45,6 +47,7 @@ bool QModbusRtuSerialClient::open()
     QModbusRtu::applySerialSettings(port, *d);
     d->responseBuffer.clear();
     d->transferState = QModbusRtuSerialClientPrivate::Idle;
+    d->forgetOwed();
 
     if (port->open(QIODevice::ReadWrite)) {
         setState(ConnectedState);
@@ -62,6 +65,7 @@ void QModbusRtuSerialClient::close()
         return;
     setState(ClosingState);
     d->sendTimer->stop();
+    d->forgetOwed();
     if (d->serialPort->isOpen())
         d->serialPort->close();
 
@@ -97,6 +101,7 @@ QModbusReply *QModbusRtuSerialClient::enqueueRequest(const QModbusRequest &reque
 void QModbusRtuSerialClientPrivate::setup()
 {
     Q_Q(QModbusRtuSerialClient);
+    clock.start();
     responseTimer = new QModbusRtu::Timer(q);
     sendTimer = new QTimer(q);
     sendTimer->setSingleShot(true);
@@ -136,11 +141,19 @@ void QModbusRtuSerialClientPrivate::scheduleNextRequest(int delay)
 void QModbusRtuSerialClientPrivate::processQueue()
 {
     Q_Q(QModbusRtuSerialClient);
-    responseBuffer.clear();
     if (!serialPort->isOpen()) {
+        responseBuffer.clear();
         transferState = Idle;
         return;
     }
+    // Checked before the port is cleared: what is on its way in is a late answer to count.
+    if (!queue.isEmpty() && queue.head().reply && heldOff(queue.head())) {
+        holdingOff = true;
+        sendTimer->start(int(qMax<qint64>(1, owed.until - clock.elapsed())));
+        return;
+    }
+    holdingOff = false;
+    responseBuffer.clear();
     serialPort->clear(QSerialPort::AllDirections);
 
     if (queue.isEmpty()) {
@@ -157,6 +170,7 @@ void QModbusRtuSerialClientPrivate::processQueue()
 
     head.bytesWritten = 0;
     --head.numberOfRetries;
+    ++head.sends;
     if (serialPort->write(head.adu) != head.adu.size()) {
         qCWarning(QT_MODBUS) << "(RTU client) Cannot write request to serial port.";
         const QModbusQueueElement element = queue.dequeue();
@@ -172,6 +186,7 @@ void QModbusRtuSerialClientPrivate::processQueue()
     // Counted from the hand-over: a driver that never reports the bytes written (a held
     // handshake line, a wedged adapter) must not hold this request and all behind it.
     head.timerId = responseTimer->start(responseTimeoutDuration);
+    head.deadline = clock.elapsed() + responseTimeoutDuration;
     qCDebug(QT_MODBUS) << "(RTU client) Sent Serial PDU:" << head.requestPdu;
     qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Sent Serial ADU: 0x" + head.adu.toHex();
 }
@@ -202,6 +217,7 @@ void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
     }
     // Counted again from here, so that a slow write does not eat into the answer's time.
     head.timerId = responseTimer->start(responseTimeoutDuration);
+    head.deadline = clock.elapsed() + responseTimeoutDuration;
 }
 
 void QModbusRtuSerialClientPrivate::onReadyRead()
@@ -212,6 +228,10 @@ void QModbusRtuSerialClientPrivate::onReadyRead()
     // Bytes that come while nothing is queued, or before the head is sent,
     // answer none: they are not kept, nor taken for the answer to the head.
     if (queue.isEmpty() || sendTimer->isActive()) {
+        if (answersOwed()) {
+            takeLateBytes(arrived);
+            return;
+        }
         qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Dropping unexpected bytes:" << arrived.toHex();
         return;
     }
@@ -308,6 +328,7 @@ void QModbusRtuSerialClientPrivate::processResponseBuffer()
         responseTimer->stop();
         queue.head().timerId = std::numeric_limits<int>::min();
         const QModbusQueueElement element = queue.dequeue();
+        owe(element, true);
         processQueueElement(response, element);
         if (!guard)
             return;
@@ -327,6 +348,7 @@ void QModbusRtuSerialClientPrivate::onResponseTimeout(int timerId)
 
     if (queue.head().numberOfRetries <= 0) {
         const QModbusQueueElement element = queue.dequeue();
+        owe(element, false);
         if (element.reply) {
             const QPointer<QModbusRtuSerialClient> guard(q);
             element.reply->setError(QModbusDevice::TimeoutError,
@@ -392,7 +414,91 @@ bool QModbusRtuSerialClientPrivate::canMatchRequestAndResponse(const QModbusResp
     const QModbusQueueElement &head = queue.head();
     if (!head.reply || head.reply->serverAddress() != sendingServer)
         return false;
-    return head.requestPdu.functionCode() == response.functionCode();
+    // Without transaction ids, the count and address are all that tell the answer to this
+    // request from a late one to another of the same function.
+    return head.requestPdu.functionCode() == response.functionCode()
+            && fitsRequest(head.requestPdu, response);
+}
+
+void QModbusRtuSerialClientPrivate::owe(const QModbusQueueElement &element, bool answered)
+{
+    // Nobody answers a broadcast. A request whose reply is gone still had its sends.
+    if (element.adu.isEmpty() || element.adu.at(0) == 0)
+        return;
+    int unanswered = element.sends - (answered ? 1 : 0);
+    // Until the last send's time-out and as long again after it.
+    qint64 until = element.deadline + responseTimeoutDuration;
+    // Answers still owed to the same request are interchangeable with its own.
+    if (answersOwed() && owed.adu == element.adu) {
+        unanswered += owed.answers;
+        until = qMax(until, owed.until);
+    }
+    if (unanswered <= 0) {
+        forgetOwed();
+        return;
+    }
+    qCDebug(QT_MODBUS) << "(RTU client) Answers owed:" << unanswered << "to" << element.requestPdu;
+    owed = { unanswered, element.adu, until };
+    // What came of the answer before the time-out is the start of a late one.
+    const QByteArray pending = std::exchange(responseBuffer, QByteArray());
+    lateBuffer.clear();
+    if (!pending.isEmpty())
+        takeLateBytes(pending);
+}
+
+bool QModbusRtuSerialClientPrivate::answersOwed()
+{
+    if (owed.answers > 0 && clock.elapsed() >= owed.until) {
+        qCDebug(QT_MODBUS) << "(RTU client) Owed answers did not come:" << owed.answers;
+        forgetOwed();
+    }
+    return owed.answers > 0;
+}
+
+bool QModbusRtuSerialClientPrivate::heldOff(const QModbusQueueElement &head)
+{
+    return answersOwed() && head.adu != owed.adu;
+}
+
+void QModbusRtuSerialClientPrivate::takeLateBytes(const QByteArray &bytes)
+{
+    lateBuffer += bytes;
+    while (lateBuffer.size() >= 2 && owed.answers > 0) {
+        QModbusResponse tentative;
+        tentative.setReceivedCode(quint8(lateBuffer.at(1)));
+        tentative.setData(lateBuffer.size() == 3 ? lateBuffer.mid(2, 1) : lateBuffer.mid(2, lateBuffer.size() - 4));
+        const int pduDataSize = QModbusResponse::calculateDataSize(tentative);
+        // Not to be framed yet, or ever: what is left goes with the quiet spell.
+        if (pduDataSize < 0)
+            return;
+        const qsizetype frameLength = pduDataSize + 4;
+        if (lateBuffer.size() < frameLength)
+            return;
+        const QByteArray adu = lateBuffer.left(frameLength);
+        if (QModbusRtu::receivedCrc(adu) != QModbusRtu::calculatedCrc(adu)) {
+            lateBuffer.remove(0, 1);
+            continue;
+        }
+        lateBuffer.remove(0, frameLength);
+        const bool ofOwed = adu.at(0) == owed.adu.at(0) && (quint8(adu.at(1)) & 0x7F) == quint8(owed.adu.at(1));
+        qCDebug(QT_MODBUS).noquote() << "(RTU client) Dropping late answer:" << adu.toHex();
+        if (ofOwed)
+            --owed.answers;
+    }
+    if (owed.answers > 0)
+        return;
+    // All came: the line is free at once.
+    forgetOwed();
+    if (holdingOff && sendTimer->isActive()) {
+        holdingOff = false;
+        sendTimer->start(interFrameDelayMilliseconds);
+    }
+}
+
+void QModbusRtuSerialClientPrivate::forgetOwed()
+{
+    owed = Owed();
+    lateBuffer.clear();
 }
 
 bool QModbusRtuSerialClientPrivate::beginsHeadAnswer() const

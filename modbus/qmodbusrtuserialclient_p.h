@@ -38,6 +38,18 @@ public:
     void failOnPortError(QModbusDevice::Error error, const QString &text);
 
     bool canMatchRequestAndResponse(const QModbusResponse &response, int sendingServer) const;
+
+    // The element is over, answered or given up: the answers still owed to its sends keep
+    // the line for themselves until they come or their quiet spell is past.
+    void owe(const QModbusQueueElement &element, bool answered);
+    // Whether answers are owed, forgetting them once their time is past.
+    bool answersOwed();
+    // Whether the head must wait for owed answers: another request's, not its own.
+    bool heldOff(const QModbusQueueElement &head);
+    // Bytes that arrive while answers are owed and nothing else is on the line: the
+    // frames among them are the late answers, and are dropped.
+    void takeLateBytes(const QByteArray &bytes);
+    void forgetOwed();
     // Whether the buffer starts as the head's answer would: its server, its code.
     bool beginsHeadAnswer() const;
 
@@ -49,4 +61,21 @@ public:
     QQueue<QModbusQueueElement> queue;
     QSerialPort *serialPort = nullptr;
     int turnaroundDelay = 100;
+
+    // A device with no transaction ids: an answer that comes after its request was given up
+    // (or after a resend went out) looks like the next request's answer. After a time-out
+    // the line is left quiet for as long again as the time-out, and the answers owed to the
+    // sends of requests that are over are waited for and dropped; only the same request
+    // may go out meanwhile, as any answer of it is as good as its own.
+    struct Owed
+    {
+        int answers = 0;
+        QByteArray adu;     // the request they answer
+        qint64 until = 0;   // on `clock`: the end of the last send's quiet spell
+    };
+    Owed owed;
+    QByteArray lateBuffer;
+    // The send timer waits for the owed answers, not for the inter-frame delay.
+    bool holdingOff = false;
+    QElapsedTimer clock;
 };

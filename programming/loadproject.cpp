@@ -17,6 +17,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // Update files are enciphered under the key made from this text.
@@ -31,6 +33,29 @@ QString localPath(const QString &path)
 {
     const QUrl url(path);
     return url.isLocalFile() ? url.toLocalFile() : path;
+}
+
+// The bytes of a project's hexadecimal text: two digits a byte and nothing else. Qt's own
+// reading skips what it cannot read, and a damaged program would go to the controller.
+// An absent or null value is no text at all: no bytes.
+bool hexBytes(const QVariant &value, QByteArray *bytes)
+{
+    if (!value.isValid() || value.isNull()) {
+        bytes->clear();
+        return true;
+    }
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    const QString text = value.toString();
+    if (text.size() % 2 != 0)
+        return false;
+    const auto isHexDigit = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    if (!std::all_of(text.cbegin(), text.cend(), isHexDigit))
+        return false;
+    *bytes = QByteArray::fromHex(text.toLatin1());
+    return true;
 }
 
 } // namespace
@@ -51,6 +76,33 @@ void LoadProject::setDevices(const QJSValue &devices)
 {
     if (!devices.strictlyEquals(m_devices))
         m_devices = devices;
+}
+
+LoadProject::ProgrammingMode LoadProject::programmingMode(const QString &uid) const
+{
+    return m_programmingMode.value(uid, NotLeft);
+}
+
+void LoadProject::setProgrammingMode(const QString &uid, ProgrammingMode mode)
+{
+    if (mode == NotLeft)
+        m_programmingMode.remove(uid);
+    else
+        m_programmingMode.insert(uid, mode);
+}
+
+void LoadProject::setSettingsReset(const QString &uid, bool reset)
+{
+    if (reset)
+        m_settingsReset.insert(uid);
+    else
+        m_settingsReset.remove(uid);
+}
+
+QVariantMap LoadProject::controllerState(const QString &uid) const
+{
+    return { { QStringLiteral("programmingMode"), int(programmingMode(uid)) },
+             { QStringLiteral("settingsReset"), m_settingsReset.contains(uid) } };
 }
 
 bool LoadProject::isCompatible(int deviceHwType, int fileHwType) const
@@ -167,8 +219,6 @@ void LoadProject::startLoad(const QVariantMap &params)
             reportLoadError(doc, QString());
             return;
         }
-        if (doc.contains(QStringLiteral("code")))
-            m_code = QByteArray::fromHex(doc.value(QStringLiteral("code")).toString().toLatin1());
         if (doc.contains(QStringLiteral("HWType")))
             fileHwType = doc.value(QStringLiteral("HWType")).toInt();
         if (isUpdateFile(binFilePath)) {
@@ -188,6 +238,13 @@ void LoadProject::startLoad(const QVariantMap &params)
                             QString());
             return;
         }
+        // Read after the format version: a newer format may write its program otherwise.
+        if (doc.contains(QStringLiteral("code")) && !hexBytes(doc.value(QStringLiteral("code")), &m_code)) {
+            reportLoadError({ { QStringLiteral("errorDetail"),
+                                tr("Файл проекта поврежден: код программы не читается.") } },
+                            QString());
+            return;
+        }
         buildMin = doc.value(QStringLiteral("HWBuildMin"), 0).toInt();
         const QVariantList files = doc.value(QStringLiteral("files")).toList();
         for (const QVariant &element : files) {
@@ -198,7 +255,14 @@ void LoadProject::startLoad(const QVariantMap &params)
             // Resources of the project stay on this side.
             if (name.startsWith(QLatin1String("res/")))
                 continue;
-            m_files[name] = QByteArray::fromHex(file.value(QStringLiteral("data")).toString().toLatin1());
+            QByteArray data;
+            if (!hexBytes(file.value(QStringLiteral("data")), &data)) {
+                reportLoadError({ { QStringLiteral("errorDetail"),
+                                    tr("Файл проекта поврежден: файл %1 в нём не читается.").arg(name) } },
+                                QString());
+                return;
+            }
+            m_files[name] = data;
         }
     }
 

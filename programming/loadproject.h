@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJSValue>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -35,6 +37,14 @@ public:
     bool lock() const { return m_lock; }
     bool loadDUIFile() const { return m_loadDUIFile; }
 
+    // What this program knows of the mode a load left a controller in: nothing is asked of
+    // the controller for it.
+    enum ProgrammingMode { NotLeft = 0, PossiblyLeft = 1, Left = 2 };
+    ProgrammingMode programmingMode(const QString &uid) const;
+    void setProgrammingMode(const QString &uid, ProgrammingMode mode);
+    // The last end of a load of this controller told that its settings were reset.
+    void setSettingsReset(const QString &uid, bool reset);
+
     bool isCompatible(int deviceHwType, int fileHwType) const;
     QVariantMap readConfigFile(const QString &path) const;
 
@@ -50,6 +60,9 @@ public:
     Q_INVOKABLE void startLoad(const QVariantMap &params);
     Q_INVOKABLE void resetCallbacks();
     Q_INVOKABLE QVariantMap projectFile(const QString &filePath);
+    // {"programmingMode": ProgrammingMode, "settingsReset": bool} of the controller `uid`:
+    // the pages tell the user from it, in the language of the moment.
+    Q_INVOKABLE QVariantMap controllerState(const QString &uid) const;
 
 private:
     // Emits onError unless a receiver has stopped the load meanwhile; false then.
@@ -63,6 +76,9 @@ private:
     QByteArray m_code;
     QVariantMap m_configuration;
     QJSValue m_devices;
+    // By the controllers' uid; kept for the whole run.
+    QHash<QString, ProgrammingMode> m_programmingMode;
+    QSet<QString> m_settingsReset;
     bool m_lock = false;
     bool m_loadDUIFile = false;
     // Bumped by abortLoad and resetCallbacks, so a startLoad running when a receiver

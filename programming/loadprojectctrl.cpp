@@ -352,11 +352,26 @@ void LoadProjectCtrl::checkDevice()
     });
 }
 
+void LoadProjectCtrl::markProgrammingMode(int mode)
+{
+    if (LoadProject *loader = service())
+        loader->setProgrammingMode(m_uid, LoadProject::ProgrammingMode(mode));
+}
+
+int LoadProjectCtrl::programmingMode() const
+{
+    const LoadProject *loader = service();
+    return loader ? loader->programmingMode(m_uid) : LoadProject::NotLeft;
+}
+
 void LoadProjectCtrl::setProgrammingMode()
 {
     reportMessage(tr("Установка режима программирования..."));
-    send(QModbusRequest(QModbusPdu::FunctionCode(0x4F), QByteArray::fromHex("00070001")), [this](QModbusReply *reply) {
+    const int before = programmingMode();
+    const QModbusRequest request(QModbusPdu::FunctionCode(0x4F), QByteArray::fromHex("00070001"));
+    const bool sent = send(request, [this, before](QModbusReply *reply) {
         if (reply->error() == QModbusDevice::NoError) {
+            markProgrammingMode(LoadProject::Left);
             m_codeOffset = 0;
             if (qobject_cast<QModbusTcpClient *>(m_client))
                 m_chunkSize = 1024;
@@ -366,6 +381,8 @@ void LoadProjectCtrl::setProgrammingMode()
         QVariantMap error { { QStringLiteral("error"), int(reply->error()) } };
         QString detail = reply->errorString();
         if (reply->error() == QModbusDevice::ProtocolError) {
+            // Refused: the controller stays as it was. Unanswered, it may have switched.
+            markProgrammingMode(before);
             const int code = exceptionCode(reply);
             error.insert(QStringLiteral("errorCode"), code);
             detail = code == 8 ? tr("Требуется сопряжение с устройством") : tr("Ошибка протокола Modbus %1").arg(code);
@@ -374,6 +391,9 @@ void LoadProjectCtrl::setProgrammingMode()
                      tr("Ошибка перехода в режим программирования") + QStringLiteral(" - ") + detail);
         reportError(error);
     });
+    // Once the request is out the controller may switch, whatever becomes of the answer.
+    if (sent && before != LoadProject::Left)
+        markProgrammingMode(LoadProject::PossiblyLeft);
 }
 
 void LoadProjectCtrl::writeCode()
@@ -492,7 +512,12 @@ void LoadProjectCtrl::setWorkingMode()
 {
     reportMessage(tr("Установка рабочего режима"));
     const QByteArray data = QByteArray::fromHex(m_resetEEPROM ? "00070000" : "00070002");
-    send(QModbusRequest(QModbusPdu::FunctionCode(0x4F), data), [this](QModbusReply *reply) {
+    const int before = programmingMode();
+    const bool sent = send(QModbusRequest(QModbusPdu::FunctionCode(0x4F), data), [this, before](QModbusReply *reply) {
+        if (reply->error() == QModbusDevice::NoError)
+            markProgrammingMode(LoadProject::NotLeft);
+        else if (reply->error() == QModbusDevice::ProtocolError)
+            markProgrammingMode(before);
         // The controller may restart before its answer is through: a dropped reply is no failure.
         if (reply->error() != QModbusDevice::NoError && reply->error() != QModbusDevice::ReplyAbortedError) {
             reportError(errorMap(reply->error(), tr("Ошибка перевода устройства в рабочий режим")
@@ -500,6 +525,9 @@ void LoadProjectCtrl::setWorkingMode()
             return;
         }
         if (m_devIP == QLatin1String("192.168.1.1")) {
+            markProgrammingMode(LoadProject::NotLeft);
+            if (LoadProject *loader = service())
+                loader->setSettingsReset(m_uid, false);
             reportEnd(successText());
             return;
         }
@@ -510,6 +538,8 @@ void LoadProjectCtrl::setWorkingMode()
         reportMessage(tr("Проверка связи после программирования..."));
         after(1000, [this] { checkConnection(); });
     });
+    if (sent && before == LoadProject::Left)
+        markProgrammingMode(LoadProject::PossiblyLeft);
 }
 
 void LoadProjectCtrl::reconnectWhileRestarting()
@@ -519,6 +549,29 @@ void LoadProjectCtrl::reconnectWhileRestarting()
         return;
     }
     after(1000, [this] { checkConnection(); });
+}
+
+bool LoadProjectCtrl::connectionLost(const QModbusReply *reply) const
+{
+    return reply->error() == QModbusDevice::ConnectionError || reply->error() == QModbusDevice::ReplyAbortedError
+            || m_client->state() != QModbusDevice::ConnectedState;
+}
+
+void LoadProjectCtrl::reconnectAfterDrop()
+{
+    // Bounded as the reconnection is, from its first attempt on: a controller that drops
+    // every echo does not hold the load for ever.
+    if (m_restartTimer.isValid() && m_restartTimer.elapsed() > scaled(m_restartLimit)) {
+        reportError(errorMap(1, tr("Ошибка подключения к устройству после программирования.")));
+        return;
+    }
+    m_client->disconnectDevice();
+    if (m_client->state() != QModbusDevice::UnconnectedState) {
+        // The socket is still closing; the new connection waits for it.
+        after(1000, [this] { reconnectAfterDrop(); });
+        return;
+    }
+    checkConnection();
 }
 
 void LoadProjectCtrl::checkConnection()
@@ -552,11 +605,19 @@ void LoadProjectCtrl::checkConnection()
     case QModbusDevice::ConnectedState:
         send(QModbusRequest(QModbusPdu::FunctionCode(0x08), QByteArray::fromHex("0000438a")), [this](QModbusReply *reply) {
             if (reply->error() == QModbusDevice::NoError) {
+                // It answers: it runs its program again.
+                markProgrammingMode(LoadProject::NotLeft);
+                if (LoadProject *loader = service())
+                    loader->setSettingsReset(m_uid, m_resetEEPROM);
                 QString text = successText();
                 if (m_resetEEPROM)
                     text += tr("\nАдрес устройства установлен в 247, параметры всех портов - 9600/Чёт");
                 if (!loadConfiguration())
                     reportEnd(text);
+            } else if (connectionLost(reply)) {
+                // A controller that restarts may drop the connection at the echo and take the
+                // next one. Asked again at once, the client refuses: it still holds the old one.
+                after(0, [this] { reconnectAfterDrop(); });
             } else if (m_reconnectTimer.elapsed() <= scaled(10000)) {
                 checkConnection();
             } else {
@@ -661,10 +722,14 @@ void LoadProjectCtrl::writeConfiguration(DataSource *source, Transport *transpor
         disconnect(*connection);
         if (m_stopped)
             return;
-        if (ok)
+        if (ok) {
+            // The configuration's end text replaces the one that told of the reset.
+            if (LoadProject *loader = service())
+                loader->setSettingsReset(m_uid, false);
             reportEnd(successText());
-        else
+        } else {
             reportError({ { QStringLiteral("errorDetail"), tr("Ошибка загрузки конфигурации.") } });
+        }
     });
     source->sync(QStringLiteral("to"), QStringLiteral("modbus"));
 }

@@ -67,6 +67,10 @@ private:
     void unlock(const QByteArray &digest);
     void lock();
 
+    // The mode a load leaves the controller in, kept by the service (LoadProject::ProgrammingMode).
+    void markProgrammingMode(int mode);
+    int programmingMode() const;
+
     // Program and files.
     void checkDevice();
     void setProgrammingMode();
@@ -82,6 +86,9 @@ private:
     QVariantMap configurationForTarget(const QVariantMap &configuration) const;
     void writeConfiguration(DataSource *source, Transport *transport);
     void reconnectWhileRestarting();
+    // The echo failed with the connection: it is closed and made anew.
+    bool connectionLost(const QModbusReply *reply) const;
+    void reconnectAfterDrop();
 
     void onDeviceFileRead(LoadFileFuture *future);
     // True when the cache holds a sound entry for the digest; a broken one is removed.

@@ -246,6 +246,13 @@ QString Personalization::installClientKey(const QString &path, const QString &pa
     QJsonObject object = document.object();
     if (object.value(QLatin1String("id")).toString().isEmpty())
         return QStringLiteral("%1. Неверная структура файла ключа, отсутствуют необходимые данные.").arg(failed);
+    // A number that does not read would be kept as 0, and every answer made with it wrong.
+    for (const QLatin1String field : { QLatin1String("id"), QLatin1String("key") }) {
+        bool readable = false;
+        object.value(field).toString().toULongLong(&readable, 16);
+        if (!readable)
+            return QStringLiteral("%1. Файл ключа поврежден: ключ или его номер не читается.").arg(failed);
+    }
 
     if (m_keys.isEmpty())
         loadKeyContainer();

@@ -9,6 +9,8 @@ ConfigDevSearchForm {
     property string forwardCaption: qsTr("Поиск >>>")
     property bool forwardVisible: true
     property string forwardUrl: "qrc:/ComSearch.qml"
+    // A fixed address the field refuses starts no search.
+    property bool forwardEnabled: mode.currentIndex !== 0 || !checkBox.checked || devMBAddr.acceptable
     property var forwardParams: ({ connection: page.connection })
     property string previosCaption: qsTr("<<< Назад")
     property bool previosVisible: true

@@ -21,8 +21,6 @@ ConfigTableForm {
     property bool forwardVisible: true
 
     readonly property ListModel tableModel: ListModel {}
-    // The file operation under way is a save.
-    property bool savingFile: false
 
     // Editor kinds by data type: check box, spin box, decimal text field.
     readonly property int checkBoxKind: 0
@@ -161,11 +159,7 @@ ConfigTableForm {
             JSL.showError("Не удалось записать настройки в контроллер", false)
             return
         }
-        JSL.syncUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice, function () {
-            // In its turn: a stop before would cut the exchange that runs.
-            DATA.syncStop("modbus")
-            console.log("writeToDevice", DATA.syncTo("modbus"))
-        }, "modbus")
+        JSL.writeUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice)
     }
 
     function readFromDevice() {
@@ -209,18 +203,16 @@ ConfigTableForm {
     }
 
     function writeToFile() {
-        page.savingFile = true
         startFileSync(true, "Запись настроек в файл")
     }
 
     function readFromFile() {
-        page.savingFile = false
         if (startFileSync(false, "Чтение настроек из файла"))
             dsToListModel(tableModel)
     }
 
     function endSyncFile(ok) {
-        JSL.endFileTransfer(DATA, ok, page.savingFile)
+        JSL.endFileTransfer(DATA, ok)
     }
 
     title: qsTr("Конфигурирование")

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtQuick.Layouts
+import "Components"
 
 Page {
     id: page
@@ -18,6 +19,12 @@ Page {
 
         ListView {
             id: listView
+
+            // The rows fill the view beside the vertical scroll bar, so that a long comment
+            // wraps within what shows. Only a view too narrow for the name, the value and a
+            // short comment scrolls sideways.
+            readonly property real rowWidth: Math.max(width - verticalBar.width, 120 + 200 + 2 * 20 + 160)
+
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.margins: 20
@@ -25,21 +32,27 @@ Page {
             spacing: 5
             // Room for the horizontal scroll bar under the last row.
             bottomMargin: 16
-            contentWidth: 800
+            contentWidth: rowWidth
             flickableDirection: Flickable.AutoFlickDirection
             clip: true
             headerPositioning: ListView.OverlayHeader
 
             ScrollBar.vertical: ScrollBar {
+                id: verticalBar
+                objectName: "verticalBar"
                 active: listView.contentHeight > listView.height
             }
+            // Only where there is something to scroll sideways: a view that has just been
+            // laid out would otherwise show the bar's handle across its width for a while.
             ScrollBar.horizontal: ScrollBar {
+                objectName: "horizontalBar"
                 active: true
+                visible: listView.contentWidth > listView.width
             }
 
             header: Rectangle {
                 z: 2
-                width: Math.max(listView.width, listView.contentWidth)
+                width: listView.rowWidth
                 height: 52
                 color: page.Universal.background
 
@@ -75,7 +88,7 @@ Page {
                 required property int index
                 required property bool hasgroup
 
-                width: Math.max(listView.width, listView.contentWidth)
+                width: listView.rowWidth
                 sourceComponent: hasgroup ? groupRow : variableRow
 
                 Component {
@@ -114,6 +127,7 @@ Page {
                                            : row.model.type === 2 ? decimalEditor : spinEditor
                         }
                         Label {
+                            objectName: "comment"
                             Layout.fillWidth: true
                             text: row.model.comment
                             wrapMode: Text.WordWrap
@@ -134,10 +148,9 @@ Page {
                 Component {
                     id: spinEditor
 
-                    SpinBox {
+                    NumberSpinBox {
                         objectName: "spinEditor"
                         width: 200
-                        editable: true
                         // A spin box counts in 32 bits; wider types keep to that range.
                         from: Math.max(row.model.min, -2147483648)
                         to: Math.min(row.model.max, 2147483647)
@@ -149,27 +162,14 @@ Page {
                 Component {
                     id: decimalEditor
 
-                    TextField {
+                    NumberField {
                         objectName: "decimalEditor"
                         width: 200
                         text: Number(row.model.val).toFixed(row.model.decimal)
-                        validator: DoubleValidator {
-                            locale: "C"
-                            bottom: row.model.min
-                            top: row.model.max
-                            decimals: row.model.decimal
-                            notation: DoubleValidator.StandardNotation
-                        }
-                        onEditingFinished: {
-                            var parsed = Number.NaN
-                            try {
-                                parsed = Number.fromLocaleString(Qt.locale("C"), text)
-                            } catch (e) {
-                                parsed = Number.NaN
-                            }
-                            if (!isNaN(parsed))
-                                row.model.val = parsed
-                        }
+                        from: row.model.min
+                        to: row.model.max
+                        decimals: row.model.decimal
+                        onEntered: function (value) { row.model.val = value }
                     }
                 }
             }

@@ -37,6 +37,9 @@ Page {
     property var hmiScreenId: null
     property var selectedItems: []
     property string deviceHash
+    // Its screens tell the user of a value that did not reach the device; the main window
+    // tells it on every other page.
+    readonly property bool tellsDeviceWrites: true
 
     // The screens stand on a stack inside the sandbox: a description's script does not
     // reach the file access, the key store, the loader or the port managers.
@@ -134,11 +137,15 @@ Page {
         })
     }
 
+    // A cancelled dialog leaves the wait page quietly; any other failure says why, beneath the
+    // page's own heading. A screen without a configuration link has nothing to save or read.
     function endSyncFile(ok) {
-        if (ok)
+        var reason = ok ? "" : JSL.fileError(DATA, "constructorfile")
+        if (ok || (reason === "" && DATA.getTransport("constructorfile")))
             JSL.ui.previos()
         else
-            JSL.showError("Ошибка чтения/сохранения файла конфигурации", true, errorTexts)
+            JSL.showError("Ошибка чтения/сохранения файла конфигурации" + (reason !== "" ? "\n" + reason : ""),
+                          true, errorTexts)
     }
 
     function fileSync(toFile, text) {
@@ -215,10 +222,40 @@ Page {
                        StackView.Immediate)
     }
 
+    // A description's script the guard stopped: the user hears of it over the screen he is
+    // on, in his language, whatever the script was doing; when a page of the main window
+    // stands above the host (an error page), once he is back.
+    property string stopMessage: ""
+
+    function tellStop() {
+        if (stopMessage === "" || (JSL.ui.nav && JSL.ui.nav.currentItem && JSL.ui.nav.currentItem !== app))
+            return
+        toastLabel.show(stopMessage)
+        stopMessage = ""
+    }
+
+    Connections {
+        target: ScriptGuard
+        function onStopped(reason, bound, what) {
+            app.stopMessage = reason === ScriptGuard.MemoryStop
+                    ? qsTranslate("ScriptGuard", "Скрипт устройства остановлен: он занял больше %1 МиБ памяти").arg(bound)
+                    : qsTranslate("ScriptGuard", "Скрипт устройства остановлен: он занимал программу дольше %1 мс").arg(bound)
+            app.tellStop()
+        }
+    }
+
+    StackView.onActivated: tellStop()
+
     Component.onDestruction: {
         hostExchanges.dropAll()
-        DATA.syncStop()
-        DATA.clear()
+        // Values set just before "Закрыть" go on to the device: the data source is emptied
+        // once their writes have ended, and the user hears of one that failed wherever he is.
+        if (device && device.dataSource === DATA && typeof device.clearDataSourceAfterWrites === "function") {
+            device.clearDataSourceAfterWrites()
+        } else {
+            DATA.syncStop()
+            DATA.clear()
+        }
     }
 
     // The host's exchanges, each in its turn (JSL.exchange): polling is held off while one

@@ -148,6 +148,8 @@ DevInfoForm {
     updateButton.visible: actual.updateAllowedFW === true
     resetBtn.onClicked: resetFunc()
     chgDevParamsBtn.onClicked: changePortParams()
+    // An address the field refuses is never sent to the device.
+    chgDevParamsBtn.enabled: devMBAddr.acceptable
     blinkButton.onClicked: TCPMNG.blink(connection.devIP)
     onButtonUpdateClicked: updateCore()
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Dialogs
 import Qt.labs.platform as Platform
 import "Components"
@@ -22,7 +23,15 @@ LoadProjectForm {
     property string previosCaption: qsTr("<<< Назад")
     property bool previosVisible: true
 
+    // What the programming service knows of this controller; asked again whenever the page
+    // comes back, after a cancelled or failed load above it too.
+    property var controllerState: ({})
+
     signal leaving()
+
+    function refreshControllerState() {
+        controllerState = LOADER.controllerState(parameters.uid !== undefined ? String(parameters.uid) : "")
+    }
 
     function isConfigFile() {
         return DEVICES.getConfigFile(parameters.hwType, parameters.swGuid) !== ""
@@ -126,6 +135,7 @@ LoadProjectForm {
     }
 
     loadBinMode: appSettings.loadBinMode
+    programmingMode: controllerState.programmingMode !== undefined ? controllerState.programmingMode : 0
     codeRowVisible: !CUSTOMIZATION.uploadOnlyUpdateFiles()
     radioButtonConfig.enabled: parameters.invalidProject !== true
     resourceFile.enabled: radioButtonLoadPrj.checked && isBinResourceFile()
@@ -165,7 +175,10 @@ LoadProjectForm {
         }
     }
 
+    StackView.onActivated: refreshControllerState()
+
     Component.onCompleted: {
+        refreshControllerState()
         if (parameters.invalidProject !== true && isConfigFile())
             radioButtonConfig.checked = true
         else

@@ -16,6 +16,7 @@ Page {
     property alias labelCode: labelCode.text
     property alias labelVersion: labelVersion.text
     property alias codeRowVisible: codeTitle.visible
+    property alias programmingMode: programmingModeNote.mode
     property int loadBinMode: 0
 
     title: qsTr("Загрузка проекта.")
@@ -36,6 +37,11 @@ Page {
             width: scroll.availableWidth
             spacing: 10
 
+            ProgrammingModeNote {
+                id: programmingModeNote
+                objectName: "programmingModeNote"
+                width: parent.width
+            }
             RadioButton {
                 id: radioButtonConfig
                 objectName: "radioButtonConfig"

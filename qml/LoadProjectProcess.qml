@@ -29,6 +29,11 @@ LoadProjectProcessForm {
     // This page's load runs; only then does leaving the page stop the programming service,
     // which may run a later page's load by the time this one is destroyed.
     property bool running: false
+    // How the load ended, kept as a state ("done" or "failed"), and what the service knows of
+    // the controller then: the end text is made from them, in the language of the moment.
+    property string outcome: ""
+    property string failure: ""
+    property var controllerState: ({ programmingMode: 0, settingsReset: false })
 
     signal leaving()
 
@@ -56,11 +61,25 @@ LoadProjectProcessForm {
         page.leaving()
     }
 
-    function finish(text) {
+    function endText() {
+        if (page.outcome !== "done")
+            return page.failure
+        // The service's own words, from its catalogue.
+        var text = qsTranslate("LoadProjectCtrl", "Загрузка успешно завершена.")
+        if (page.controllerState.settingsReset === true)
+            text += qsTranslate("LoadProjectCtrl", "\nАдрес устройства установлен в 247, параметры всех портов - 9600/Чёт")
+        return text
+    }
+
+    function finish(outcome) {
         page.running = false
         window.longProcess = false
         indicator = false
-        page.text = text
+        // Of this page's controller: an error of the whole load carries another uid, or none.
+        var own = page.parameters && page.parameters.uid !== undefined ? String(page.parameters.uid) : ""
+        page.controllerState = LOADER.controllerState(own)
+        page.outcome = outcome
+        page.text = Qt.binding(page.endText)
         forwardVisible = true
         finished = true
     }
@@ -70,15 +89,18 @@ LoadProjectProcessForm {
     }
 
     function onEndLoad(result, uid) {
-        finish(String(result))
+        finish("done")
     }
 
     function onError(result, uid) {
-        finish(result.errorDetail)
+        page.failure = result.errorDetail !== undefined ? String(result.errorDetail) : ""
+        finish("failed")
         // The controller asks for pairing again: forget the stale record.
         if (result.errorCode === 8)
             window.clearPairing(uid)
     }
+
+    programmingMode: page.controllerState.programmingMode !== undefined ? page.controllerState.programmingMode : 0
 
     // Activation comes from the end of the push animation; started there, the download's
     // wait would hold every animation of the window, the busy indicator's too.

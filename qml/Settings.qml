@@ -72,8 +72,9 @@ SettingsForm {
         appSettings.sourceBinFile = serverPath.text
         appSettings.proxyMode = proxyMode.currentIndex
         appSettings.ipProxy = ipAddress.text
-        var p = parseInt(port.text, 10)
-        appSettings.portProxy = isNaN(p) ? 0 : p
+        // A port the field refuses leaves the stored one as it was.
+        if (port.acceptable)
+            appSettings.portProxy = port.value
         appSettings.personBeforeLoadProject = checkBoxPerson.checkState
     }
 

@@ -112,12 +112,14 @@ Page {
                         Layout.preferredHeight: 32
                     }
                     Label { text: qsTr("Порт:") }
-                    TextField {
+                    NumberField {
                         id: port
                         objectName: "port"
-                        Layout.preferredWidth: 50
+                        Layout.preferredWidth: 70
                         Layout.preferredHeight: 32
-                        validator: IntValidator { bottom: 0; top: 65535 }
+                        from: 0
+                        to: 65535
+                        decimals: 0
                         inputMethodHints: Qt.ImhDigitsOnly
                     }
                 }

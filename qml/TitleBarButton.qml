@@ -37,6 +37,8 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: button.clicked()
+        // The second click of a double click does nothing more.
+        onDoubleClicked: {}
     }
 
     ToolTip {

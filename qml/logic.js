@@ -90,8 +90,11 @@ var waiting = []
 var watched = null
 // A move's own code runs: the moves it asks for are part of it and follow at once.
 var moveRunning = false
-// The library is inside a call of the stack.
+// The library or the window is inside a call of the stack.
 var changing = 0
+// Told whenever the library's part of stackMoving() changes: a call of the stack ends, or
+// the moves waiting their turn change. The window reads the rule again then.
+var movesChanged = null
 // A move the stack refused is asked again this often before it is given up.
 var maxRefusals = 3
 
@@ -118,10 +121,34 @@ function betweenPages() {
     return ui.nav.get(depth - 1, 0) !== ui.nav.currentItem
 }
 
+// The stack is inside a move: a call of the stack runs, or its top is not yet its current
+// page. StackView refuses another move then.
+function insideMove() {
+    return changing > 0 || betweenPages()
+}
+
 // The stack takes a move: it is not inside another one. A move while it only animates is
 // taken (the running one is completed first), so that waits for nothing.
 function stackStill() {
-    return changing === 0 && !betweenPages()
+    return !insideMove()
+}
+
+// The one rule of when the page stack is moving: it is inside a move, a transition
+// animates, or a move asked for waits its turn (not those that wait for the user to leave
+// a page he opened). The library's own moves wait only for what the stack would refuse;
+// every button that moves the stack, or that a move slides under the pointer, rests by
+// the whole rule.
+function stackMoving() {
+    if (!ui.nav || !(ui.nav.depth >= 0))
+        return false
+    if (insideMove() || ui.nav.busy === true)
+        return true
+    return watched === ui.nav && waiting.length > 0 && !asideOnTop()
+}
+
+function notifyMoves() {
+    if (typeof movesChanged === "function")
+        movesChanged()
 }
 
 // Moves kept for another stack (a window that is gone) never run.
@@ -133,6 +160,7 @@ function followNav() {
     watched = ui.nav
     if (watched && watched.currentItemChanged)
         watched.currentItemChanged.connect(settle)
+    notifyMoves()
 }
 
 function settle() {
@@ -162,6 +190,7 @@ function perform(move) {
     } else {
         console.warn("The page stack refused a page move; it is dropped")
     }
+    notifyMoves()
     return false
 }
 
@@ -172,6 +201,7 @@ function flush() {
         if (!perform(waiting.shift()))
             break
     }
+    notifyMoves()
 }
 
 // One call of the stack: moves asked for meanwhile wait for it. False when the stack was
@@ -184,6 +214,8 @@ function changeStack(call) {
         call()
     } finally {
         changing--
+        if (changing === 0)
+            notifyMoves()
     }
     return ui.nav.depth !== depth || ui.nav.currentItem !== top
 }
@@ -204,6 +236,7 @@ var ui = {
         else {
             waiting.push(move)
             Qt.callLater(flush)
+            notifyMoves()
         }
     },
 
@@ -401,17 +434,18 @@ function showError(detail, replace, texts) {
 }
 
 // Why the last file transfer of `data` failed, in the file's own words; empty after a
-// cancelled dialog, which is no failure to show.
-function fileError(data) {
-    var link = data ? data.getTransport("file") : null
+// cancelled dialog, which is no failure to show. `source`: the file link, "file" unless named.
+function fileError(data, source) {
+    var link = data ? data.getTransport(source || "file") : null
     return link && link.errorString ? String(link.errorString) : ""
 }
 
-// The end of a file transfer under its wait page. A failed save loses the user's values:
-// the error page says why, in place of the wait page. A cancelled dialog has no reason
-// and leaves quietly, as does a failed read.
-function endFileTransfer(data, ok, saving) {
-    var reason = !ok && saving ? fileError(data) : ""
+// The end of a file transfer under its wait page. A save or a read that failed says why,
+// in the file's own words, on the error page in place of the wait page: a save that failed
+// loses the user's values, a damaged file the user picked brings none. A cancelled dialog
+// has no reason and leaves quietly.
+function endFileTransfer(data, ok) {
+    var reason = ok ? "" : fileError(data)
     if (reason !== "")
         showError(reason, true)
     else
@@ -430,6 +464,10 @@ function hasWaitTimer() {
 // start }; `runningExchange` is the one started, `waitingExchanges` the rest, in order.
 var runningExchange = null
 var waitingExchanges = []
+
+// Seam: the time limit of every exchange in milliseconds, in place of the one its data
+// source gives. 0: the data source's.
+var exchangeLimit = 0
 
 // Whether an exchange runs or waits: the window is not closed meanwhile.
 function exchangeBusy() {
@@ -462,7 +500,7 @@ function exchangePending(entry) {
 function exchange(data, source, end, start) {
     pruneExchanges()
     var entry = { "data": data, "source": source, "end": end, "start": start, "nav": ui.nav,
-                  "starting": false, "onEnd": null, "onStop": null }
+                  "starting": false, "onEnd": null, "onStop": null, "limit": null }
     waitingExchanges.push(entry)
     if (runningExchange === null)
         nextExchange()
@@ -517,9 +555,54 @@ function startExchange(entry) {
     }
     if (!started)
         finishExchange(entry, false)
+    else if (runningExchange === entry)
+        limitExchange(entry)
+}
+
+// Every exchange ends within a limit, whether its transport ends it or not: closing waits
+// for it. The limit is the one its data source gives for the work asked of it, counted from
+// its start (a file dialog of its start is over by then).
+function limitExchange(entry) {
+    var ms = exchangeLimit > 0 ? exchangeLimit : 0
+    if (ms <= 0 && entry.data && typeof entry.data.endLimit === "function")
+        ms = entry.data.endLimit(entry.source ? entry.source : null)
+    if (!(ms > 0))
+        ms = 60000
+    try {
+        // Owned by the data source, which outlives any page of the exchange.
+        entry.limit = Qt.createQmlObject("import QtQuick\nTimer {}", entry.data, "logic.js")
+    } catch (e) {
+        console.exception("Exchange without a time limit:", e)
+        return
+    }
+    entry.limit.interval = ms
+    entry.limit.triggered.connect(function () { overdueExchange(entry, ms) })
+    entry.limit.start()
+}
+
+// Its transport said nothing within the limit: the data source stops it and ends it as
+// failed with the reason, which the exchange hears as its end.
+function overdueExchange(entry, ms) {
+    if (runningExchange !== entry)
+        return
+    if (entry.nav !== ui.nav) {
+        dropExchange(entry)
+        return
+    }
+    console.warn("Exchange of", entry.source ? entry.source : "the data source", "got no end within", ms,
+                 "ms: it is stopped and failed")
+    if (typeof entry.data.endOverdue === "function")
+        entry.data.endOverdue(entry.source ? entry.source : null, ms)
+    // A data source that could not end it, or an end of another's.
+    finishExchange(entry, false)
 }
 
 function detachExchange(entry) {
+    if (entry.limit !== null) {
+        entry.limit.stop()
+        entry.limit.destroy()
+        entry.limit = null
+    }
     if (entry.onEnd === null)
         return
     entry.data.syncEnd.disconnect(entry.onEnd)
@@ -564,6 +647,22 @@ function syncUnderWait(data, text, end, start, source) {
     })
 }
 
+// A write of `names` (all when absent) over `data`'s Modbus link under a wait page saying
+// `text`, in its turn. Its polling stops first: a poll answered meanwhile would show the
+// value before the write, and polling has no end of its own. `prepare` runs between the
+// two (a page that puts the values to write into the data source then). `end` hears the
+// end of the write.
+function writeUnderWait(data, text, end, names, prepare) {
+    return syncUnderWait(data, text, end, function () {
+        data.syncStop("modbus")
+        if (typeof prepare === "function")
+            prepare()
+        var sent = data.syncTo("modbus", names)
+        console.log("writeUnderWait", text, sent)
+        return sent
+    }, "modbus")
+}
+
 function readFromDevice(group) {
     syncUnderWait(DATA, "Чтение настроек из контроллера", endReadFromDevice, function () {
         console.log("readFromDevice", DATA.syncFrom("modbus", group))
@@ -588,12 +687,8 @@ function endReadFromDevice(ok) {
 }
 
 function libraryWriteToDevice(group, endSync) {
-    syncUnderWait(DATA, "Запись настроек в контроллер", typeof endSync === "function" ? endSync : endWriteToDevice,
-                  function () {
-                      // In its turn: a stop before would cut the exchange that runs.
-                      DATA.syncStop("modbus")
-                      console.log("writeToDevice", DATA.syncTo("modbus", group))
-                  }, "modbus")
+    writeUnderWait(DATA, "Запись настроек в контроллер", typeof endSync === "function" ? endSync : endWriteToDevice,
+                   group)
 }
 
 function endWriteToDevice(ok) {

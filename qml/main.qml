@@ -19,15 +19,27 @@ ApplicationWindow {
     property int previousY
     // How the window ends the program; tests put a recorder here.
     property var quitApplication: function () { Qt.quit() }
+    // How the window opens an address in the browser; tests put a recorder here.
+    property var openExternally: function (url) { Qt.openUrlExternally(url) }
 
     readonly property Item currentPage: stackView.currentItem
     readonly property bool darkTheme: CUSTOMIZATION.darkTheme()
     readonly property bool windowed: window.visibility === Window.Windowed
-    // How long Back and Forward rest after a page arrives: the second click of a double
-    // click must not act on a page the user has not seen yet.
+    // How long the buttons that move the stack rest after a page arrives: the second click
+    // of a double click must not act on a page the user has not seen yet, nor on a button
+    // the move slid under the pointer.
     property int settleInterval: Qt.styleHints.mouseDoubleClickInterval
-    // Back and Forward act: the stack is still, and its page has been there a moment.
-    readonly property bool navigationSettled: !stackView.busy && !(settleInterval > 0 && settleTimer.running)
+    // Bumped by the page library when its part of the rule changes.
+    property int movesRevision: 0
+    readonly property var movesHook: function () { window.movesRevision++ }
+    // The buttons that move the stack act: the page library's rule says the stack is still,
+    // and its page has been there a moment. Back, Forward, the gear, help and the page's
+    // own tool buttons all go by it.
+    readonly property bool navigationSettled: {
+        void movesRevision
+        return !stackView.busy && !(JSL.ui.nav === stackView && JSL.stackMoving())
+                && !(settleInterval > 0 && settleTimer.running)
+    }
 
     function activatWindow() {
         window.show()
@@ -101,12 +113,14 @@ ApplicationWindow {
             return
         var params = page.previosParams
         var url = page.previosUrl
-        if (url) {
-            var target = stackView.find(function (item) { return item.currentUrl === url })
-            stackView.pop(target ? target : null)
-        } else {
-            stackView.pop()
-        }
+        JSL.changeStack(function () {
+            if (url) {
+                var target = stackView.find(function (item) { return item.currentUrl === url })
+                stackView.pop(target ? target : null)
+            } else {
+                stackView.pop()
+            }
+        })
         // The page below gets the keys it has; the others are skipped.
         JSL.assignParams(stackView.currentItem, params)
         activateTop(false)
@@ -122,19 +136,33 @@ ApplicationWindow {
             return
         window.forwardUrl = page.forwardUrl
         window.forwardParams = page.forwardParams
-        if (page.forwardHome === true)
-            stackView.pop(null)
         var props = JSL.pageParams(window.forwardUrl, window.forwardParams)
-        if (stackView.currentItem.forwardReplace === true)
-            stackView.replace(window.forwardUrl, props)
-        else
-            stackView.push(window.forwardUrl, props)
+        JSL.changeStack(function () {
+            if (page.forwardHome === true)
+                stackView.pop(null)
+            if (stackView.currentItem.forwardReplace === true)
+                stackView.replace(window.forwardUrl, props)
+            else
+                stackView.push(window.forwardUrl, props)
+        })
         activateTop(true)
+    }
+
+    function openHelp() {
+        if (navigationSettled)
+            window.openExternally(CUSTOMIZATION.getWebHelp())
+    }
+
+    function runToolAction(action) {
+        if (navigationSettled && typeof action === "function")
+            action()
     }
 
     // The settings page goes over the current page, whose edits are committed first: coming
     // back, a page rebuilds itself from the data source.
     function openSettings() {
+        if (!navigationSettled)
+            return
         if (window.longProcess) {
             blockSettingDlg.open()
             return
@@ -143,6 +171,18 @@ ApplicationWindow {
         if (page && typeof page.onApply === "function")
             page.onApply()
         JSL.ui.open({ url: "qrc:/Settings.qml", params: {} })
+    }
+
+    // A page's background of the window's own colour is left undrawn: the window's clear
+    // shows that colour already, and a rectangle the size of the page, drawn again at every
+    // frame, is under software GL a good part of what a blinking marker costs.
+    function quietBackground(page) {
+        var back = page ? page.background : null
+        if (!back || back.color === undefined || back.radius === undefined)
+            return
+        if (!back.gradient && back.radius === 0 && back.opacity === 1
+                && Qt.colorEqual(back.color, window.color))
+            back.visible = false
     }
 
     // Puts a window stored off every screen back on the primary one.
@@ -195,8 +235,10 @@ ApplicationWindow {
 
     onClosing: function (close) {
         // An exchange cut off by the end of the program loses what it carried, and a save
-        // asked for now would hear the end of that exchange for its own.
-        if (window.longProcess || JSL.exchangeBusy()) {
+        // asked for now would hear the end of that exchange for its own. So would a value
+        // set on a DUI screen whose write is still on its way.
+        if (window.longProcess || JSL.exchangeBusy()
+                || (typeof DEVICE !== "undefined" && DEVICE && DEVICE.hmiWritesInFlight > 0)) {
             close.accepted = false
             blockCloseDlg.open()
             return
@@ -216,6 +258,8 @@ ApplicationWindow {
             window.Universal.background = background
 
         JSL.ui.nav = stackView
+        JSL.movesChanged = window.movesHook
+        window.movesRevision++
         JSL.ui.errorPath = "qrc:/ErrorMsg.qml"
         JSL.SPMNG = SPMNG
         JSL.TCPMNG = TCPMNG
@@ -238,6 +282,11 @@ ApplicationWindow {
         } else {
             correctPosition()
         }
+    }
+
+    Component.onDestruction: {
+        if (JSL.movesChanged === window.movesHook)
+            JSL.movesChanged = null
     }
 
     AppSettings {
@@ -381,10 +430,9 @@ ApplicationWindow {
                         icon.height: 32
                         ToolTip.visible: hovered && modelData.text !== undefined && modelData.text !== ""
                         ToolTip.text: modelData.text !== undefined ? modelData.text : ""
-                        onClicked: {
-                            if (typeof modelData.action === "function")
-                                modelData.action()
-                        }
+                        onClicked: window.runToolAction(modelData.action)
+                        // The second click of a double click does nothing more.
+                        onDoubleClicked: {}
                     }
                 }
                 Item { Layout.fillWidth: true }
@@ -396,7 +444,8 @@ ApplicationWindow {
                     icon.source: "qrc:/resources/help.svg"
                     icon.width: 32
                     icon.height: 32
-                    onClicked: Qt.openUrlExternally(CUSTOMIZATION.getWebHelp())
+                    onClicked: window.openHelp()
+                    onDoubleClicked: {}
                 }
                 ToolButton {
                     objectName: "settingsButton"
@@ -407,6 +456,7 @@ ApplicationWindow {
                     icon.width: 32
                     icon.height: 32
                     onClicked: window.openSettings()
+                    onDoubleClicked: {}
                 }
             }
 
@@ -425,7 +475,10 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.fillHeight: true
             initialItem: CUSTOMIZATION.startPage()
-            onCurrentItemChanged: settleTimer.restart()
+            onCurrentItemChanged: {
+                settleTimer.restart()
+                window.quietBackground(currentItem)
+            }
             onBusyChanged: settleTimer.restart()
         }
 
@@ -502,18 +555,21 @@ ApplicationWindow {
     MessageBox {
         id: blockCloseDlg
         objectName: "blockCloseDlg"
+        settleInterval: window.settleInterval
         text: "Закрытие программы невозможно, дождитесь завершения процесса."
     }
 
     MessageBox {
         id: blockSettingDlg
         objectName: "blockSettingDlg"
+        settleInterval: window.settleInterval
         text: "Открытие настроек временно заблокировано, дождитесь завершения процесса."
     }
 
     MessageBox {
         id: prevertCloseDlg
         objectName: "prevertCloseDlg"
+        settleInterval: window.settleInterval
         title: "Закрытие программы"
         text: "Конфигурация контроллера была изменена.<br>Сохранить изменения в файл?"
         standardButtons: Dialog.Yes | Dialog.No
@@ -539,6 +595,13 @@ ApplicationWindow {
         id: toast
         objectName: "toast"
         property alias text: toastText.text
+
+        function show(message) {
+            toast.text = message
+            toast.open()
+            toastTimer.restart()
+        }
+
         x: Math.round((window.width - width) / 2)
         y: window.height - height - 72
         width: Math.min(window.width - 40, toastText.implicitWidth + 40)
@@ -563,9 +626,20 @@ ApplicationWindow {
         Connections {
             target: INFO
             function onToast(text) {
-                toast.text = text
-                toast.open()
-                toastTimer.restart()
+                toast.show(text)
+            }
+        }
+        // A value set on a DUI screen that did not reach the device, told on the page the
+        // user is on: the DUI host's screens tell it themselves.
+        Connections {
+            target: typeof DEVICE !== "undefined" ? DEVICE : null
+            ignoreUnknownSignals: true
+            function onHmiWriteFailed(varId, caption, errorText) {
+                if (window.currentPage && window.currentPage.tellsDeviceWrites === true)
+                    return
+                toast.show(caption !== ""
+                           ? qsTr("Значение «%1» не записано в устройство: %2").arg(caption).arg(errorText)
+                           : qsTr("Значение не записано в устройство: %1").arg(errorText))
             }
         }
     }

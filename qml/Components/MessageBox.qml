@@ -6,15 +6,28 @@ Dialog {
     id: box
 
     property alias text: label.text
+    // How long a press beside the box leaves it open after it opens: the second click of
+    // the double click that opened it must not close it again.
+    property int settleInterval: Qt.styleHints.mouseDoubleClickInterval
 
     anchors.centerIn: Overlay.overlay
     modal: true
     standardButtons: Dialog.Ok
+    closePolicy: settling.running ? Popup.CloseOnEscape : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onAboutToShow: {
+        if (settleInterval > 0)
+            settling.restart()
+    }
 
     Label {
         id: label
         width: Math.min(implicitWidth, box.parent ? box.parent.width * 0.7 : 500)
         wrapMode: Text.WordWrap
         textFormat: Text.StyledText
+    }
+
+    Timer {
+        id: settling
+        interval: box.settleInterval
     }
 }

@@ -1,18 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 
-// A Modbus device address, 1 to 247; anything else is put back into range at once.
-TextField {
-    id: field
-
-    selectByMouse: true
+// A Modbus device address, 1 to 247. Anything else is refused with its reason, never put
+// into range: the page holds back what would use it.
+NumberField {
+    from: 1
+    to: 247
+    decimals: 0
     inputMethodHints: Qt.ImhDigitsOnly
-    validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
-    onTextChanged: {
-        var value = /^[0-9]+$/.test(field.text) ? parseInt(field.text, 10) : 0
-        if (value < 1)
-            field.text = "1"
-        else if (value > 247)
-            field.text = "247"
-    }
 }

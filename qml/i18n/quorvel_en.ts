@@ -107,6 +107,17 @@
     </message>
 </context>
 <context>
+    <name>HmiWrites</name>
+    <message>
+        <source>устройство не подтвердило запись</source>
+        <translation>the device did not confirm the write</translation>
+    </message>
+    <message>
+        <source>запись прервана до ответа устройства</source>
+        <translation>the write was cut off before the device answered</translation>
+    </message>
+</context>
+<context>
     <name>BuidInfo</name>
     <message>
         <source>Дата сборки %1 at %2</source>
@@ -327,6 +338,10 @@
         <source>Нет активного транспорта</source>
         <translation>No active transport</translation>
     </message>
+    <message>
+        <source>Обмен с устройством не завершился за %1 с</source>
+        <translation>The exchange with the device did not end within %1 s</translation>
+    </message>
 </context>
 <context>
     <name>FileTransportBase</name>
@@ -341,6 +356,18 @@
     <message>
         <source>Не удалось разобрать файл %1: %2</source>
         <translation>Could not parse file %1: %2</translation>
+    </message>
+    <message>
+        <source>в нём нет значений настроек</source>
+        <translation>it holds no setting values</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить конфигурацию: описание устройства не содержит значений настроек</source>
+        <translation>Could not save the configuration: the device description holds no setting values</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать конфигурацию: описание устройства не загружено</source>
+        <translation>Could not read the configuration: the device description is not loaded</translation>
     </message>
 </context>
 <context>
@@ -555,6 +582,14 @@
     <message>
         <source>Формат открываемого файла создан для более новой версии, необходимо обновить приложение.</source>
         <translation>The file was made for a newer version: update the application.</translation>
+    </message>
+    <message>
+        <source>Файл проекта поврежден: код программы не читается.</source>
+        <translation>The project file is damaged: its program code cannot be read.</translation>
+    </message>
+    <message>
+        <source>Файл проекта поврежден: файл %1 в нём не читается.</source>
+        <translation>The project file is damaged: the file %1 in it cannot be read.</translation>
     </message>
     <message>
         <source>Не выбран файл проекта или конфигурации.</source>
@@ -888,6 +923,14 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
     <message>
         <source>Не удалось записать параметры для калибровки</source>
         <translation>Failed to write parameters for calibration</translation>
+    </message>
+    <message>
+        <source>Значение «%1» не записано в устройство: %2</source>
+        <translation>The value “%1” was not written to the device: %2</translation>
+    </message>
+    <message>
+        <source>Значение не записано в устройство: %1</source>
+        <translation>The value was not written to the device: %1</translation>
     </message>
 </context>
 <context>
@@ -2324,6 +2367,17 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     </message>
 </context>
 <context>
+    <name>ProgrammingModeNote</name>
+    <message>
+        <source>Контроллер остался в режиме программирования: программа в нём не выполняется, пока загрузка проекта не будет завершена.</source>
+        <translation>The controller remains in programming mode: it runs no program until a project load is completed.</translation>
+    </message>
+    <message>
+        <source>Контроллер мог перейти в режим программирования: тогда программа в нём не выполняется, пока загрузка проекта не будет завершена.</source>
+        <translation>The controller may have entered programming mode: then it runs no program until a project load is completed.</translation>
+    </message>
+</context>
+<context>
     <name>Lumo3Config</name>
     <message>
         <source>&lt;&lt;&lt; Назад</source>
@@ -3307,6 +3361,71 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Статус</source>
         <translation>Status</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptGuard</name>
+    <message>
+        <source>Скрипт устройства остановлен: он занял больше %1 МиБ памяти</source>
+        <translation>The device&apos;s script was stopped: it took more than %1 MiB of memory</translation>
+    </message>
+    <message>
+        <source>Скрипт устройства остановлен: он занимал программу дольше %1 мс</source>
+        <translation>The device&apos;s script was stopped: it kept the program busy for longer than %1 ms</translation>
+    </message>
+</context>
+<context>
+    <name>NumberField</name>
+    <message>
+        <source>Введите число</source>
+        <translation>Enter a number</translation>
+    </message>
+    <message>
+        <source>Дробная часть пишется через точку</source>
+        <translation>Write the decimal part after a point</translation>
+    </message>
+    <message>
+        <source>Это не число</source>
+        <translation>This is not a number</translation>
+    </message>
+    <message>
+        <source>Нужно целое число</source>
+        <translation>A whole number is needed</translation>
+    </message>
+    <message>
+        <source>Знаков после точки — не больше %1</source>
+        <translation>At most %1 digits after the point</translation>
+    </message>
+    <message>
+        <source>Допустимо от %1 до %2</source>
+        <translation>Allowed: from %1 to %2</translation>
+    </message>
+    <message>
+        <source>Допустимо не меньше %1</source>
+        <translation>Allowed: %1 or more</translation>
+    </message>
+    <message>
+        <source>Допустимо не больше %1</source>
+        <translation>Allowed: %1 or less</translation>
+    </message>
+</context>
+<context>
+    <name>NumberSpinBox</name>
+    <message>
+        <source>Введите число</source>
+        <translation>Enter a number</translation>
+    </message>
+    <message>
+        <source>Нужно целое число</source>
+        <translation>A whole number is needed</translation>
+    </message>
+    <message>
+        <source>Это не число</source>
+        <translation>This is not a number</translation>
+    </message>
+    <message>
+        <source>Допустимо от %1 до %2</source>
+        <translation>Allowed: from %1 to %2</translation>
     </message>
 </context>
 </TS>

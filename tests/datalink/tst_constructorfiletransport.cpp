@@ -183,6 +183,7 @@ void tst_ConstructorFileTransport::saveWithoutUsableDescription()
     QCOMPARE(ends.at(0).at(0), QVariant(false));
     QCOMPARE(m_questions, 0);
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("never.cfg"))));
+    QVERIFY(!m_transport->property("errorString").toString().isEmpty());
 }
 
 void tst_ConstructorFileTransport::saveCancelled()
@@ -194,6 +195,8 @@ void tst_ConstructorFileTransport::saveCancelled()
     QCOMPARE(ends.count(), 1);
     QCOMPARE(ends.at(0).at(0), QVariant(false));
     QCOMPARE(m_transport->filePath(), QString());
+    // A cancel is no failure to show.
+    QCOMPARE(m_transport->property("errorString").toString(), QString());
 }
 
 void tst_ConstructorFileTransport::roundTrip()
@@ -249,7 +252,8 @@ void tst_ConstructorFileTransport::restoreRefuses_data()
     QTest::newRow("plain JSON, not enciphered") << saved << kDui << "Couldn't parse loaded file. ";
     QTest::newRow("damaged") << ours.encrypt(saved).left(40) << kDui << "Couldn't parse loaded file. ";
     QTest::newRow("no hmi -2 data")
-            << ours.encrypt(R"({"hmi": {"0": {"data": [{"name": "t", "value": "99"}]}}})") << kDui << QString();
+            << ours.encrypt(R"({"hmi": {"0": {"data": [{"name": "t", "value": "99"}]}}})") << kDui
+            << "No values in the loaded file";
     QTest::newRow("page gave no description") << ours.encrypt(saved) << QByteArray() << QString();
 }
 
@@ -276,6 +280,8 @@ void tst_ConstructorFileTransport::restoreRefuses()
     QCOMPARE(ends.at(0).at(0), QVariant(false));
     QCOMPARE(m_source->variable(QStringLiteral("t"))->value(), QVariant(1.5f));
     QCOMPARE(m_source->variable(QStringLiteral("mode"))->value(), QVariant::fromValue<ushort>(2));
+    // Not a cancelled dialog: the page has a reason to show.
+    QVERIFY(!m_transport->property("errorString").toString().isEmpty());
 }
 
 void tst_ConstructorFileTransport::duiFileProperty()

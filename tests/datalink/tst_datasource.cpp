@@ -63,6 +63,9 @@ private Q_SLOTS:
     void valueChangeBecomesDataChanged();
     void sync_data();
     void sync();
+    void syncWithoutTransportsEnds();
+    void overdueSynchronisationEnds_data();
+    void overdueSynchronisationEnds();
     void syncStop_data();
     void syncStop();
     void suspendAndResume();
@@ -308,27 +311,81 @@ void tst_DataSource::sync()
     DataSource source;
     RecordingTransport::install(&source, { QStringLiteral("modbus"), QStringLiteral("file") }, &log);
     QVERIFY(source.appendFromObj(json(kSelection)));
-    QSignalSpy ends(&source, &DataSource::syncEnd);
+    QStringList enders;
+    connect(&source, &DataSource::syncEnd, this, [&](bool ok) {
+        enders.append(source.endingTransport() + (ok ? QStringLiteral(" ok") : QStringLiteral(" failed")));
+    });
 
     const QStringList ids = sourceIds.toStringList();
+    QStringList missing;
     for (const QString &id : ids) {
-        if (id != QLatin1String("modbus") && id != QLatin1String("file"))
+        if (id != QLatin1String("modbus") && id != QLatin1String("file")) {
             QTest::ignoreMessage(QtWarningMsg, qPrintable("Visitor with name " + id + "doesn't exist"));
+            missing.append(id);
+        }
     }
-    QVERIFY(source.sync(direction, sourceIds, groupOrVarNames));
+    QCOMPARE(source.sync(direction, sourceIds, groupOrVarNames), missing.isEmpty());
     QCOMPARE(log, expected);
-    // Each transport called ends its own sync; the source adds none.
-    QCOMPARE(ends.count(), expected.size());
+    // Each transport called ends its own sync; one that is missing ends at once, failed,
+    // in its place among the others.
+    QStringList ended;
+    for (const QString &id : ids.isEmpty() ? QStringList { "file", "modbus" } : ids)
+        ended.append(id + (missing.contains(id) ? QStringLiteral(" failed") : QStringLiteral(" ok")));
+    QCOMPARE(enders, ended);
 
     log.clear();
     if (direction == QLatin1String("to")) {
-        for (const QString &id : ids) {
-            if (id != QLatin1String("modbus") && id != QLatin1String("file"))
-                QTest::ignoreMessage(QtWarningMsg, qPrintable("Visitor with name " + id + "doesn't exist"));
-        }
-        QVERIFY(source.syncTo(sourceIds, groupOrVarNames));
+        for (const QString &id : std::as_const(missing))
+            QTest::ignoreMessage(QtWarningMsg, qPrintable("Visitor with name " + id + "doesn't exist"));
+        QCOMPARE(source.syncTo(sourceIds, groupOrVarNames), missing.isEmpty());
         QCOMPARE(log, expected);
     }
+}
+
+// Nothing to synchronise with: whoever waits hears a failed end at once.
+void tst_DataSource::syncWithoutTransportsEnds()
+{
+    DataSource source;
+    QSignalSpy ends(&source, &DataSource::syncEnd);
+    QTest::ignoreMessage(QtWarningMsg, "No transport to synchronise");
+    QVERIFY(!source.sync(QStringLiteral("from")));
+    QCOMPARE(ends.count(), 1);
+    QCOMPARE(ends.at(0).at(0).toBool(), false);
+}
+
+// A synchronisation that its transport does not end within the limit is ended by the
+// source: the transport is stopped, so that its end cannot come later for another, and it
+// says why.
+void tst_DataSource::overdueSynchronisationEnds_data()
+{
+    QTest::addColumn<QVariant>("sourceIds");
+    QTest::addColumn<QStringList>("enders");
+    QTest::newRow("its transport") << QVariant(QStringLiteral("modbus")) << QStringList { "modbus failed" };
+    QTest::newRow("every transport") << QVariant() << QStringList { " failed" };
+}
+
+void tst_DataSource::overdueSynchronisationEnds()
+{
+    QFETCH(QVariant, sourceIds);
+    QFETCH(QStringList, enders);
+    QStringList log;
+    DataSource source;
+    RecordingTransport::install(&source, { QStringLiteral("modbus") }, &log);
+    QVERIFY(source.appendFromObj(json(R"({"data": [{"name": "a", "type": "ushort", "source": {"modbus": {}}}]})")));
+    QStringList heard;
+    connect(&source, &DataSource::syncEnd, this, [&](bool ok) {
+        heard.append(source.endingTransport() + (ok ? QStringLiteral(" ok") : QStringLiteral(" failed")));
+    });
+    QSignalSpy stops(&source, &DataSource::syncStopped);
+    QTest::ignoreMessage(QtWarningMsg, "Synchronisation of modbus did not end within 1500 ms; it is stopped");
+    source.endOverdue(sourceIds, 1500);
+    QCOMPARE(heard, enders);
+    QCOMPARE(log, QStringList { "modbus syncStop" });
+    QCOMPARE(source.transport(QStringLiteral("modbus"))->errorString(),
+             QStringLiteral("Обмен с устройством не завершился за 2 с"));
+    // Its end is the one announced: no stop is told besides.
+    QCOMPARE(stops.count(), 0);
+    QCOMPARE(source.endLimit(), Transport::DefaultEndLimit);
 }
 
 void tst_DataSource::syncStop_data()

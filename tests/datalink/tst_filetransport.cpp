@@ -245,8 +245,8 @@ void tst_FileTransport::restore_data()
             << QByteArray(R"([{"name": "уставка", "value": "много"}, {"name": "f", "value": "2"}])") << true
             << QString()
             << QVariantMap { { "f", 2.0f }, { "flag", true }, { "уставка", ushort(12) }, { "text", "Котёл" } };
-    QTest::newRow("an object instead of a list") << QByteArray(R"({"name": "f", "value": "9"})") << true
-                                                 << QString() << untouched;
+    QTest::newRow("an object instead of a list") << QByteArray(R"({"name": "f", "value": "9"})") << false
+                                                 << "No values in the loaded file" << untouched;
     QTest::newRow("not JSON") << QByteArray(R"([{"name": "f", "value": "9"})") << false
                               << "Couldn't parse loaded file. " << untouched;
     QTest::newRow("empty file") << QByteArray() << false << "Couldn't parse loaded file. " << untouched;
@@ -274,6 +274,8 @@ void tst_FileTransport::restore()
     QCOMPARE(m_questions.at(0).filter, QStringLiteral("Конфигурация (*.vcfg)"));
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         QCOMPARE(m_source->variable(it.key())->value(), it.value());
+    // A failure the page can tell the user about, and no reason after a success.
+    QCOMPARE(m_transport->property("errorString").toString().isEmpty(), ok);
     // Values from a file are the pages' own, not announced as device changes.
     QCOMPARE(changes.count(), 0);
 }

@@ -4,8 +4,10 @@
 #include "simdevice.h"
 #include "transportharness.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace TransportTest;
@@ -79,6 +81,8 @@ private Q_SLOTS:
     void codecsOnTheWire_data();
     void codecsOnTheWire();
     void rawBlockReadAndWrite();
+    void blockAnswerOfAnotherLengthIsRefused_data();
+    void blockAnswerOfAnotherLengthIsRefused();
     void valueChangeOnlyWhenRead();
 
     void exceptionAnswer();
@@ -99,6 +103,8 @@ private Q_SLOTS:
 
     void rtuLink();
     void rtuBroadcastWriteGoesOutOnce();
+    void silentDeviceEndsWithinTheLimit_data();
+    void silentDeviceEndsWithinTheLimit();
 
 private:
     SimDevice m_device;
@@ -308,6 +314,35 @@ void tst_ModbusTransport::rawBlockReadAndWrite()
             { { "cmd", "block" }, { "address", 0x100 }, { "count", 2 } });
     QCOMPARE(block.value(QStringLiteral("hex")).toString(), QStringLiteral("00010203"));
     QCOMPARE(frames(m_device.requests()), (QStringList { "054500500002", "0147010000020400010203" }));
+}
+
+// The block functions' answers say nothing but their length: one of another length than the
+// read asked for is some other request's, and its words are shown under no name.
+void tst_ModbusTransport::blockAnswerOfAnotherLengthIsRefused_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("a register more") << "4506111122223333";
+    QTest::newRow("a register less") << "45021111";
+    QTest::newRow("an odd length") << "4503111122";
+}
+
+void tst_ModbusTransport::blockAnswerOfAnotherLengthIsRefused()
+{
+    QFETCH(QString, answer);
+    TransportHarness h;
+    QVERIFY(h.load({ variable("a", "ushort", 0x50, server(5, regType(69)), 7),
+                     variable("b", "ushort", 0x51, server(5, regType(69)), 7) },
+                   host));
+    QVERIFY(m_device.fault({ { "kind", "pdu" }, { "hex", answer } }));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Block answer .* does not answer a read of 2 registers")));
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QUORVEL_COMPARE_END(h, false);
+    for (const char *name : { "a", "b" }) {
+        Variable *v = h.variable(QLatin1String(name));
+        QCOMPARE(v->value(), QVariant::fromValue<ushort>(7));
+        QCOMPARE(v->errorString(), QStringLiteral("The response does not match the request."));
+        QVERIFY(v->error() != 0);
+    }
 }
 
 void tst_ModbusTransport::valueChangeOnlyWhenRead()
@@ -599,7 +634,9 @@ void tst_ModbusTransport::rtuLink()
              (QStringList { "0303000a0002", "034500500001", "0310001e0002043f800000" }));
 
     auto *client = h.transport->findChild<QModbusClient *>();
-    QCOMPARE(client->timeout(), 1000);
+    // The device's second, and 95.1 ms for the longest exchange (a read of 35 registers:
+    // 8 bytes out, 75 back, 11 bits each) on the wire at 9600 baud.
+    QCOMPARE(client->timeout(), 1096);
     QCOMPARE(client->numberOfRetries(), 3);
     QCOMPARE(client->connectionParameter(QModbusDevice::SerialBaudRateParameter).toInt(), 9600);
     QCOMPARE(client->connectionParameter(QModbusDevice::SerialParityParameter).toInt(), 2);
@@ -619,6 +656,37 @@ void tst_ModbusTransport::rtuBroadcastWriteGoesOutOnce()
     QUORVEL_COMPARE_END(h, true);
     QCOMPARE(frames(m_rtuDevice.requests(), false), (QStringList { "0006000a0005", "030600140006" }));
     QCOMPARE(m_rtuDevice.table(QStringLiteral("holding"), 10, 1), QList<int> { 5 });
+}
+
+// The limit within which a synchronisation ends is a net for a transport that never ends:
+// honest work, a device that answers nothing on several blocks, resends and quiet spells
+// included, ends by itself well within it.
+void tst_ModbusTransport::silentDeviceEndsWithinTheLimit_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("serial") << true;
+    QTest::newRow("TCP") << false;
+}
+
+void tst_ModbusTransport::silentDeviceEndsWithinTheLimit()
+{
+    QFETCH(bool, serial);
+    SimDevice &device = serial ? m_rtuDevice : m_device;
+    TransportHarness h;
+    QVERIFY(h.load({ variable("a", "ushort", 10), variable("b", "ushort", 20), variable("c", "ushort", 30),
+                     variable("d", "ushort", 40) },
+                   serial ? QString() : host));
+    if (serial)
+        h.transport->setPort(m_pty.first());
+    h.transport->setLinkTiming(100, 100, 1);
+    QVERIFY(device.fault({ { "kind", "silence" }, { "count", 100 } }));
+    QElapsedTimer clock;
+    clock.start();
+    h.source.syncFrom(QStringLiteral("modbus"));
+    const int limit = h.source.endLimit(QStringLiteral("modbus"));
+    QUORVEL_COMPARE_END(h, false);
+    QVERIFY2(clock.elapsed() * 2 < limit, qPrintable(QStringLiteral("%1 of %2 ms").arg(clock.elapsed()).arg(limit)));
+    QCOMPARE(h.variable("d")->error(), int(QModbusDevice::TimeoutError));
 }
 
 QTEST_GUILESS_MAIN(tst_ModbusTransport)

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,10 @@ private Q_SLOTS:
     void failedWriteWhilePollingIsToldAndReadBack_data();
     void failedWriteWhilePollingIsToldAndReadBack();
     void writeDuringReadBackIsNotUndone();
+    void askedWhilePollingEnds_data();
+    void askedWhilePollingEnds();
+    void serialAnswersStayWithTheirRegisters_data();
+    void serialAnswersStayWithTheirRegisters();
 
 private:
     SimDevice m_device;
@@ -505,6 +510,128 @@ void tst_ModbusTransportPolling::writeDuringReadBackIsNotUndone()
     QCOMPARE(w->value(), QVariant::fromValue<ushort>(5));
     QCOMPARE(w->error(), 0);
     QCOMPARE(failed.count(), 1);
+}
+
+// What is asked while the transport polls has an end of its own, and the polling goes on
+// after it without one: a read, a read of a variable that is polled, a write, a write
+// the device refuses.
+void tst_ModbusTransportPolling::askedWhilePollingEnds_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("a read") << "read" << true;
+    QTest::newRow("a read of a polled variable") << "read polled" << true;
+    QTest::newRow("a write") << "write" << true;
+    QTest::newRow("a refused write") << "refused write" << false;
+}
+
+void tst_ModbusTransportPolling::askedWhilePollingEnds()
+{
+    QFETCH(QString, asked);
+    QFETCH(bool, ok);
+    TransportHarness h;
+    QVERIFY(h.load({ variable("b", "ushort", 20, period(100)), variable("a", "ushort", 10),
+                     variable("w", "ushort", 30, {}, 0) },
+                   host));
+    h.transport->setLinkTiming(1000, 1000, 0);
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 5 }));
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 20, { 42 }));
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 30, { 7 }));
+    Variable *b = h.variable("b");
+    h.source.syncFrom(QStringLiteral("modbus"), QStringLiteral("b"));
+    QTRY_COMPARE_WITH_TIMEOUT(b->value(), QVariant::fromValue<ushort>(42), 10000);
+    QVERIFY(h.noEndPending());
+
+    if (asked == QLatin1String("read")) {
+        h.source.syncFrom(QStringLiteral("modbus"), QStringLiteral("a"));
+    } else if (asked == QLatin1String("read polled")) {
+        QVERIFY(m_device.setTable(QStringLiteral("holding"), 20, { 43 }));
+        h.source.syncFrom(QStringLiteral("modbus"), QStringLiteral("b"));
+    } else {
+        if (asked == QLatin1String("refused write"))
+            QVERIFY(m_device.fault({ { "kind", "exception" }, { "code", 3 }, { "function", 6 } }));
+        h.variable("w")->setValue(9);
+        h.source.syncTo(QStringLiteral("modbus"), QStringLiteral("w"));
+    }
+    QUORVEL_COMPARE_END(h, ok);
+    if (asked == QLatin1String("read"))
+        QCOMPARE(h.variable("a")->value(), QVariant::fromValue<ushort>(5));
+    else if (asked == QLatin1String("read polled"))
+        QCOMPARE(b->value(), QVariant::fromValue<ushort>(43));
+    else
+        QCOMPARE(m_device.table(QStringLiteral("holding"), 30, 1), QList<int> { ok ? 9 : 7 });
+
+    // The polling goes on, with no end.
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 20, { 44 }));
+    QTRY_COMPARE_WITH_TIMEOUT(b->value(), QVariant::fromValue<ushort>(44), 10000);
+    if (!ok)
+        QTRY_COMPARE_WITH_TIMEOUT(h.variable("w")->value(), QVariant::fromValue<ushort>(7), 10000);
+    QVERIFY(h.noEndPending());
+}
+
+// Blocks of 32 registers polled over a serial line where answers come late: from a device
+// that answers after the time-out, and over slow lines on which a long answer takes longer
+// than the device's own answer time. Every value shown is its own register's.
+void tst_ModbusTransportPolling::serialAnswersStayWithTheirRegisters_data()
+{
+    QTest::addColumn<int>("registers");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("answerMs");
+    QTest::addColumn<QStringList>("deviceArguments");
+    // With the wire time of 9600 baud the time-out is 396 ms: 520 is 1.3 times it.
+    QTest::newRow("a device 1.3 times the time-out late")
+            << 64 << 9600 << 300 << QStringList { QStringLiteral("--latency-ms"), QStringLiteral("520") };
+    QTest::newRow("100 registers at 1200 baud") << 100 << 1200 << 1000 << QStringList { QStringLiteral("--pace") };
+    QTest::newRow("100 registers at 600 baud") << 100 << 600 << 1000 << QStringList { QStringLiteral("--pace") };
+}
+
+void tst_ModbusTransportPolling::serialAnswersStayWithTheirRegisters()
+{
+    QFETCH(int, registers);
+    QFETCH(int, baud);
+    QFETCH(int, answerMs);
+    QFETCH(QStringList, deviceArguments);
+    SimDevice device;
+    QVERIFY2(device.startPty(QString(), deviceArguments), qPrintable(device.errorString()));
+    QList<int> held;
+    QJsonArray variables;
+    for (int i = 0; i < registers; ++i) {
+        held.append(1000 + i);
+        variables.append(variable(QStringLiteral("r%1").arg(i), "ushort", i, period(100)));
+    }
+    QVERIFY(device.setTable(QStringLiteral("holding"), 0, held));
+    TransportHarness h;
+    QVERIFY(h.load(variables));
+    h.transport->setPort(device.ptyPath());
+    h.transport->setBaudrate(baud);
+    h.transport->setLinkTiming(answerMs, 1000, 3);
+
+    QStringList misplaced;
+    for (int i = 0; i < registers; ++i) {
+        Variable *v = h.variable(QStringLiteral("r%1").arg(i));
+        connect(v, &Variable::valueChange, v, [&misplaced, v, i](const QVariant &value) {
+            if (value.toInt() != 1000 + i)
+                misplaced.append(v->objectName() + QLatin1Char('=') + value.toString());
+        });
+    }
+    const auto allShown = [&] {
+        for (int i = 0; i < registers; ++i) {
+            const Variable *v = h.variable(QStringLiteral("r%1").arg(i));
+            if (!v->valid() || v->value().toInt() != 1000 + i)
+                return false;
+        }
+        return true;
+    };
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QTRY_VERIFY_WITH_TIMEOUT(allShown() || misplaced.size() > 0, 30000);
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.mid(0, 8).join(QLatin1Char(' '))));
+    // Each block once more: what comes late of the first round is taken for none.
+    const qsizetype sent = device.requests().size();
+    const qsizetype blocks = (registers + 31) / 32;
+    QTRY_VERIFY_WITH_TIMEOUT(device.requests().size() >= sent + blocks, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(allShown() || misplaced.size() > 0, 30000);
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.mid(0, 8).join(QLatin1Char(' '))));
+    QVERIFY(h.noEndPending());
 }
 
 QTEST_GUILESS_MAIN(tst_ModbusTransportPolling)

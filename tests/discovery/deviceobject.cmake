@@ -12,6 +12,7 @@ quorvel_device_test(tst_device)
 quorvel_device_test(tst_hmi)
 quorvel_device_test(tst_devicerequests)
 quorvel_device_test(tst_vftransport)
+quorvel_device_test(tst_hmiwrites)
 
 # The device tests carry the catalogue of tests/fixtures/dui/catalogue where the program
 # carries its own solutions.

@@ -2,7 +2,7 @@
 // for, the heartbeat, and the trigger expressions evaluated in the pages' engine.
 #include "device.h"
 #include "fakeduitransport.h"
-#include "scriptwatchdog.h"
+#include "scriptguard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -383,7 +383,7 @@ void tst_Hmi::triggerWithoutEngine()
     QVERIFY(trigger->result().isUndefined());
 }
 
-// A trigger that never ends is interrupted after the limit and logged by its id; the device,
+// A trigger that never ends is stopped after the limit and logged by its id; the device,
 // its other triggers and the engine go on.
 void tst_Hmi::busyTriggersAreInterrupted()
 {
@@ -391,7 +391,8 @@ void tst_Hmi::busyTriggersAreInterrupted()
     auto *device = new Device(QStringLiteral("dev-1"), this);
     QQmlEngine::setObjectOwnership(device, QQmlEngine::CppOwnership);
     engine.newQObject(device);
-    const QRegularExpression interrupted(QStringLiteral("^Script interrupted after 1500 ms: trigger expressions/(atonce|escape)$"));
+    const QRegularExpression interrupted(
+            QStringLiteral("^Script stopped: it kept the program busy for 1500 ms: trigger expressions/(atonce|escape)$"));
     QTest::ignoreMessage(QtWarningMsg, interrupted);
     QTest::ignoreMessage(QtWarningMsg, interrupted);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Ошибка компиляции кода javascript")));
@@ -407,14 +408,14 @@ void tst_Hmi::busyTriggersAreInterrupted()
     QCOMPARE(later->result().toInt(), 0);
 
     // A run that starts looping on a later value is interrupted in its turn.
-    ScriptWatchdog::setLimit(200);
+    ScriptGuard::setLimit(200);
     // It names a0 twice, so it runs twice on each change.
-    QTest::ignoreMessage(QtWarningMsg, "Script interrupted after 200 ms: trigger expressions/later");
-    QTest::ignoreMessage(QtWarningMsg, "Script interrupted after 200 ms: trigger expressions/later");
+    QTest::ignoreMessage(QtWarningMsg, "Script stopped: it kept the program busy for 200 ms: trigger expressions/later");
+    QTest::ignoreMessage(QtWarningMsg, "Script stopped: it kept the program busy for 200 ms: trigger expressions/later");
     arrive(device, QStringLiteral("a0"), 7);
     QVERIFY(later->result().isError());
     arrive(device, QStringLiteral("a0"), 3);
-    ScriptWatchdog::setLimit(-1);
+    ScriptGuard::setLimit(-1);
     QCOMPARE(later->result().toInt(), 3);
     QCOMPARE(engine.evaluate(QStringLiteral("6 * 7")).toInt(), 42);
     delete device;

@@ -24,6 +24,7 @@ inline void addRows()
     const QModbusDataUnit writeOne(QModbusDataUnit::HoldingRegisters, 5, QList<quint16> { 7 });
     const QModbusDataUnit writeThree(QModbusDataUnit::HoldingRegisters, 0, QList<quint16> { 1, 2, 3 });
     const QModbusDataUnit writeCoils(QModbusDataUnit::Coils, 0, QList<quint16>(10, 1));
+    const QModbusDataUnit writeCoil(QModbusDataUnit::Coils, 4, QList<quint16> { 1 });
 
     QTest::newRow("read answered as input registers") << false << readTwo << "040400010002" << false;
     QTest::newRow("read answered as single write") << false << readTwo << "0600000001" << false;
@@ -38,6 +39,9 @@ inline void addRows()
     QTest::newRow("registers write, fewer written") << true << writeThree << "1000000002" << true;
     QTest::newRow("coils write answered as registers") << true << writeCoils << "100000000a" << false;
     QTest::newRow("coils write, fewer written") << true << writeCoils << "0f00000009" << true;
+    QTest::newRow("register write echoed at another address") << true << writeOne << "0600060007" << true;
+    QTest::newRow("registers write echoed at another address") << true << writeThree << "1000010003" << true;
+    QTest::newRow("coil write echoed at another address") << true << writeCoil << "050005ff00" << true;
 }
 
 } // namespace MismatchedAnswers

@@ -67,6 +67,10 @@ private Q_SLOTS:
     void faultyAnswers();
     void mismatchedAnswer_data();
     void mismatchedAnswer();
+    void lateAnswerAnswersNoOther_data();
+    void lateAnswerAnswersNoOther();
+    void ownAnswerBehindMismatch();
+    void silentDeviceHoldsTheLineOnlyForAWhile();
     void strayBytesBeforeAnswer_data();
     void strayBytesBeforeAnswer();
     void twoFramesInOneArrival();
@@ -261,27 +265,110 @@ void tst_QModbusRtuSerialClient::mismatchedAnswer()
     QFETCH(bool, write);
     QFETCH(QModbusDataUnit, unit);
     QFETCH(QString, answer);
-    QFETCH(bool, sameCode);
     QVERIFY(m_device.fault({ { "kind", "pdu" }, { "hex", answer } }));
     m_client->setNumberOfRetries(0);
     m_client->setTimeout(300);
-    if (sameCode)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not answer request")));
-    else
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot match response")));
+    // Without transaction ids it may be a late answer to another request: it is no answer
+    // to this one, which waits on for its own.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot match response")));
     QModbusReply *reply = waitFor(write ? m_client->sendWriteRequest(unit, 1)
                                         : m_client->sendReadRequest(unit, 1));
     QVERIFY(reply->isFinished());
     QVERIFY(!reply->result().isValid());
-    if (sameCode) {
-        QCOMPARE(reply->error(), QModbusDevice::ProtocolError);
-        QCOMPARE(reply->errorString(), QStringLiteral("The response does not match the request."));
-    } else {
-        // A frame of another code may be anyone's: the request waits on for its own.
-        QCOMPARE(reply->error(), QModbusDevice::TimeoutError);
-        QCOMPARE(reply->intermediateErrors(),
-                 QList<QModbusDevice::IntermediateError> { QModbusDevice::ResponseRequestMismatch });
+    QCOMPARE(reply->error(), QModbusDevice::TimeoutError);
+    QCOMPARE(reply->intermediateErrors(),
+             QList<QModbusDevice::IntermediateError> { QModbusDevice::ResponseRequestMismatch });
+}
+
+// A device that answers every request later than the time-out (a slow device, an RS485
+// gateway, a radio link), two requests that read as many registers: no answer is taken for
+// the other request's. A resend is the same request: the first send's late answer answers it.
+void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther_data()
+{
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("no resend, 1.3 times the time-out") << 0 << 260 << false;
+    QTest::newRow("no resend, 1.7 times the time-out") << 0 << 340 << false;
+    QTest::newRow("one resend, 1.3 times the time-out") << 1 << 260 << true;
+    QTest::newRow("three resends, 1.5 times the time-out") << 3 << 300 << true;
+}
+
+void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther()
+{
+    QFETCH(int, retries);
+    QFETCH(int, lateMs);
+    QFETCH(bool, answered);
+    // A line of its own: what comes late must not reach another case's client.
+    m_client.reset();
+    SimDevice device;
+    QVERIFY2(device.startPty(), qPrintable(device.errorString()));
+    QVERIFY(device.setTable(QStringLiteral("holding"), 0, { 1, 2 }));
+    QVERIFY(device.setTable(QStringLiteral("holding"), 10, { 11, 12 }));
+    QVERIFY(device.fault({ { "kind", "delay" }, { "delay_ms", lateMs }, { "count", 1000 } }));
+    QModbusRtuSerialClient client;
+    client.setConnectionParameter(QModbusDevice::SerialPortNameParameter, device.ptyPath());
+    client.setConnectionParameter(QModbusDevice::SerialBaudRateParameter, 19200);
+    client.setTimeout(200);
+    client.setNumberOfRetries(retries);
+    QVERIFY(client.connectDevice());
+    QList<QPointer<QModbusReply>> replies;
+    for (int i = 0; i < 4; ++i)
+        replies.append(client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, i % 2 ? 10 : 0, 2), 1));
+    for (int i = 0; i < replies.size(); ++i) {
+        QModbusReply *reply = replies.at(i);
+        QVERIFY(reply);
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
+        const QList<quint16> own = i % 2 ? QList<quint16> { 11, 12 } : QList<quint16> { 1, 2 };
+        if (answered) {
+            QCOMPARE(reply->error(), QModbusDevice::NoError);
+            QCOMPARE(reply->result().values(), own);
+        } else {
+            QCOMPARE(reply->error(), QModbusDevice::TimeoutError);
+            QVERIFY(!reply->result().isValid());
+        }
     }
+}
+
+// Another request's late answer of another length comes first: it is passed over, and
+// the request's own answer behind it is taken.
+void tst_QModbusRtuSerialClient::ownAnswerBehindMismatch()
+{
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 1, 2, 3 }));
+    QByteArray late = adu("0103060009000800077777");
+    late.chop(2);
+    const quint16 crc = qModbusCrc16(late);
+    late.append(char(crc & 0xFF));
+    late.append(char(crc >> 8));
+    QVERIFY(m_device.fault({ { "kind", "prefix" }, { "hex", QString::fromLatin1(late.toHex()) }, { "pause_ms", 0 } }));
+    QModbusReply *reply = waitFor(m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1));
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+    QCOMPARE(reply->result().values(), (QList<quint16> { 1, 2 }));
+    QCOMPARE(reply->intermediateErrors(),
+             QList<QModbusDevice::IntermediateError> { QModbusDevice::ResponseRequestMismatch });
+    QCOMPARE(m_device.requests().size(), 1);
+}
+
+// A device that never answers: the next request waits for the line's quiet spell after the
+// time-out, and no longer; one that answers it is served.
+void tst_QModbusRtuSerialClient::silentDeviceHoldsTheLineOnlyForAWhile()
+{
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 11 }));
+    QVERIFY(m_device.fault({ { "kind", "silence" }, { "count", 2 } }));
+    m_client->setTimeout(150);
+    m_client->setNumberOfRetries(1);
+    QModbusReply *silent = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 1), 1);
+    QModbusReply *next = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 1), 1);
+    waitFor(silent);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(silent->error(), QModbusDevice::TimeoutError);
+    waitFor(next);
+    QCOMPARE(next->error(), QModbusDevice::NoError);
+    QCOMPARE(next->result().values(), QList<quint16> { 11 });
+    QVERIFY2(clock.elapsed() >= 150 - 20, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 150 * 10, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_device.requests().size(), 3);
 }
 
 void tst_QModbusRtuSerialClient::strayBytesBeforeAnswer_data()

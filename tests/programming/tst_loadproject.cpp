@@ -97,7 +97,7 @@ void TestLoadProject::interfaceOrder()
     QCOMPARE(members, QStringList({ QStringLiteral("onMessage(msg,uid)"), QStringLiteral("onEndLoad(result,uid)"),
                                     QStringLiteral("onError(result,uid)"), QStringLiteral("abortLoad()"),
                                     QStringLiteral("startLoad(params)"), QStringLiteral("resetCallbacks()"),
-                                    QStringLiteral("projectFile(filePath)") }));
+                                    QStringLiteral("projectFile(filePath)"), QStringLiteral("controllerState(uid)") }));
     QCOMPARE(meta->method(meta->methodOffset() + 3).methodType(), QMetaMethod::Slot);
     const QMetaProperty devices = meta->property(meta->indexOfProperty("devices"));
     QVERIFY(devices.isWritable() && !devices.hasNotifySignal());
@@ -140,6 +140,40 @@ void TestLoadProject::wholeLoadErrors_data()
     QTest::newRow("version 4")
             << "v.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("version"), 4 } })) << QString()
             << "Формат открываемого файла создан для более новой версии, необходимо обновить приложение.";
+    // Qt's hex reading skips what it cannot read: each of these loaded garbage, checksum sound.
+    const QString damagedCode = QStringLiteral("Файл проекта поврежден: код программы не читается.");
+    QTest::newRow("code with a letter that is no digit")
+            << "h.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral("0a1g") } }))
+            << QString() << damagedCode;
+    QTest::newRow("code of an odd count of digits")
+            << "o.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral("0a1") } }))
+            << QString() << damagedCode;
+    QTest::newRow("code with blanks")
+            << "b.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral("0a 1b") } }))
+            << QString() << damagedCode;
+    QTest::newRow("code as a number")
+            << "n.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), 1234 } })) << QString()
+            << damagedCode;
+    QTest::newRow("code as an array")
+            << "a.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QJsonArray { 1, 2 } } }))
+            << QString() << damagedCode;
+    QTest::newRow("file data not hex")
+            << "x.bin"
+            << projectBytes(document(1, "\x01", { { QStringLiteral("files"),
+                                                    QJsonArray { QJsonObject { { QStringLiteral("fileName"), QStringLiteral("/ui.json") },
+                                                                               { QStringLiteral("data"), QStringLiteral("7b7") } } } } }))
+            << QString() << "Файл проекта поврежден: файл /ui.json в нём не читается.";
+    QTest::newRow("file data as a number")
+            << "y.bin"
+            << projectBytes(document(1, "\x01", { { QStringLiteral("files"),
+                                                    QJsonArray { QJsonObject { { QStringLiteral("fileName"), QStringLiteral("/a") },
+                                                                               { QStringLiteral("data"), 12 } } } } }))
+            << QString() << "Файл проекта поврежден: файл /a в нём не читается.";
+    // A newer format may write its program otherwise: that is what the user is told.
+    QTest::newRow("version 4 with a code of its own")
+            << "w.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("version"), 4 },
+                                                             { QStringLiteral("code"), QStringLiteral("AQI=") } }))
+            << QString() << "Формат открываемого файла создан для более новой версии, необходимо обновить приложение.";
     QTest::newRow("nothing to do") << QString() << QByteArray() << QString()
                                    << "Не выбран файл проекта или конфигурации.";
     QTest::newRow("files alone do not count")
@@ -220,14 +254,21 @@ void TestLoadProject::projectContent()
                              file(QStringLiteral("RES/x"), "capitals"),
                              QJsonValue(5),
                              file(QStringLiteral("/ui.json"), "second"),
-                             file(QStringLiteral("/empty"), QByteArray()) };
+                             file(QStringLiteral("/empty"), QByteArray()),
+                             // Without data, as without bytes: the file goes from the controller.
+                             QJsonObject { { QStringLiteral("fileName"), QStringLiteral("/nodata") } },
+                             QJsonObject { { QStringLiteral("fileName"), QStringLiteral("/upper") },
+                                           { QStringLiteral("data"), QStringLiteral("0A0b") } } };
     const QString path = project(QStringLiteral("c.bin"),
                                  projectBytes(document(0, QByteArray::fromHex("00ff10"), { { QStringLiteral("files"), files } })));
     m_loader->startLoad({ { QStringLiteral("binFilePath"), path }, { QStringLiteral("lock"), true },
                           { QStringLiteral("loadModel"), QVariantList() } });
     QCOMPARE(m_loader->code(), QByteArray::fromHex("00ff10"));
-    QCOMPARE(m_loader->files().keys(), QStringList({ QStringLiteral("/empty"), QStringLiteral("/ui.json"), QStringLiteral("RES/x") }));
+    QCOMPARE(m_loader->files().keys(), QStringList({ QStringLiteral("/empty"), QStringLiteral("/nodata"), QStringLiteral("/ui.json"),
+                                                     QStringLiteral("/upper"), QStringLiteral("RES/x") }));
     QCOMPARE(m_loader->files().value(QStringLiteral("/ui.json")), QByteArray("second"));
+    QCOMPARE(m_loader->files().value(QStringLiteral("/nodata")), QByteArray());
+    QCOMPARE(m_loader->files().value(QStringLiteral("/upper")), QByteArray::fromHex("0a0b"));
     QVERIFY(m_loader->lock());
 
     m_loader->resetCallbacks();

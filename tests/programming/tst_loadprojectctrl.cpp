@@ -42,6 +42,8 @@ private Q_SLOTS:
     void restartAfterWorkingMode();
     void echoRetries_data();
     void echoRetries();
+    void echoDropped_data();
+    void echoDropped();
     void refusedConnection();
     void configurationOnly_data();
     void configurationOnly();
@@ -52,6 +54,8 @@ private Q_SLOTS:
     void targetWithoutConnection_data();
     void targetWithoutConnection();
     void abortLeavesTheControllerAsItIs();
+    void programmingModeLeft_data();
+    void programmingModeLeft();
     void fullLoadOverRtuWithReset_data();
     void fullLoadOverRtuWithReset();
     void busySerialPort();
@@ -438,6 +442,50 @@ void TestLoadProjectCtrl::echoRetries()
     }
 }
 
+// A controller restarting into its program may drop the connection at the echo: the check
+// connects anew and asks again, and only a controller that keeps dropping fails the load.
+void TestLoadProjectCtrl::echoDropped_data()
+{
+    QTest::addColumn<int>("drops");
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("dropped once") << 1 << true;
+    QTest::newRow("dropped twice") << 2 << true;
+    QTest::newRow("dropped at every echo") << 100000 << false;
+}
+
+void TestLoadProjectCtrl::echoDropped()
+{
+    QFETCH(int, drops);
+    QFETCH(bool, answers);
+    // The limits of a twentieth: 1.5 s of reconnecting.
+    LoadProjectCtrl::setTimeScale(0.05);
+    QVERIFY(m_device->fault({ { QStringLiteral("prefix"), QStringLiteral("08") }, { QStringLiteral("kind"), QStringLiteral("drop") },
+                              { QStringLiteral("count"), drops } }));
+    LoadRun run;
+    QElapsedTimer clock;
+    clock.start();
+    run.loader.startLoad(params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    const QList<QByteArray> echoes = withCode(pdus(m_device->requests()), 0x08);
+    if (answers) {
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+        QCOMPARE(run.endText(), QString::fromUtf8(success));
+        QCOMPARE(echoes.size(), drops + 1);
+        // One connection to program, and one for each echo.
+        int connections = 0;
+        for (const QJsonObject &event : m_device->events())
+            connections += event.value(QStringLiteral("event")).toString() == QLatin1String("connected");
+        QCOMPARE(connections, drops + 2);
+    } else {
+        QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("error"), 1 },
+                                            { QStringLiteral("errorDetail"),
+                                              QStringLiteral("Ошибка подключения к устройству после программирования.") } }));
+        QVERIFY(echoes.size() > 2);
+        // 1.5 s of attempts at this scale, counted from the first one.
+        QVERIFY2(clock.elapsed() >= 1500 && clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    }
+}
+
 void TestLoadProjectCtrl::refusedConnection()
 {
     LoadRun run;
@@ -635,6 +683,87 @@ void TestLoadProjectCtrl::abortLeavesTheControllerAsItIs()
 }
 
 // Serial: 64-byte chunks, and after the reset the controller answers at 247 only.
+// What a load leaves the controller in, as the service tells the pages: nothing asks the
+// controller for it.
+void TestLoadProjectCtrl::programmingModeLeft_data()
+{
+    QTest::addColumn<QJsonObject>("fault");
+    // Stop the load once this request is out, as Cancel does; empty: let it end.
+    QTest::addColumn<QString>("cancelAt");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("settingsReset");
+
+    auto fault = [](const QString &prefix, const QString &kind, int code = 0) {
+        QJsonObject f { { QStringLiteral("prefix"), prefix }, { QStringLiteral("kind"), kind } };
+        if (code)
+            f.insert(QStringLiteral("code"), code);
+        if (kind == QLatin1String("silence"))
+            f.insert(QStringLiteral("count"), 4);
+        return f;
+    };
+    const int notLeft = LoadProject::NotLeft;
+    const int possibly = LoadProject::PossiblyLeft;
+    const int left = LoadProject::Left;
+    QTest::newRow("loaded") << QJsonObject() << QString() << notLeft << true;
+    QTest::newRow("device check fails") << fault(QStringLiteral("450050"), QStringLiteral("exception"), 2) << QString()
+                                        << notLeft << false;
+    QTest::newRow("programming mode refused") << fault(QStringLiteral("4f00070001"), QStringLiteral("exception"), 4)
+                                              << QString() << notLeft << false;
+    QTest::newRow("programming mode unanswered") << fault(QStringLiteral("4f00070001"), QStringLiteral("silence"))
+                                                 << QString() << possibly << false;
+    QTest::newRow("code refused") << fault(QStringLiteral("15"), QStringLiteral("exception"), 2) << QString() << left << false;
+    QTest::newRow("file refused") << fault(QStringLiteral("6412"), QStringLiteral("exception"), 2) << QString() << left << false;
+    QTest::newRow("working mode refused") << fault(QStringLiteral("4f00070000"), QStringLiteral("exception"), 4) << QString()
+                                          << left << false;
+    QTest::newRow("working mode unanswered") << fault(QStringLiteral("4f00070000"), QStringLiteral("silence")) << QString()
+                                             << possibly << false;
+    QTest::newRow("cancelled at programming mode") << QJsonObject() << QStringLiteral("4f00070001") << possibly << false;
+    QTest::newRow("cancelled at the code") << QJsonObject() << QStringLiteral("15") << left << false;
+    QTest::newRow("cancelled at a file") << QJsonObject() << QStringLiteral("6413") << left << false;
+    QTest::newRow("cancelled at the check") << QJsonObject() << QStringLiteral("08") << notLeft << false;
+}
+
+void TestLoadProjectCtrl::programmingModeLeft()
+{
+    QFETCH(QJsonObject, fault);
+    QFETCH(QString, cancelAt);
+    QFETCH(int, mode);
+    QFETCH(bool, settingsReset);
+    if (!fault.isEmpty())
+        QVERIFY(m_device->fault(fault));
+    // A silent controller is given up within a second: 250 ms a try.
+    if (fault.value(QStringLiteral("kind")).toString() == QLatin1String("silence"))
+        LoadProjectCtrl::setTimeScale(0.05);
+    if (!cancelAt.isEmpty()) {
+        // The request stays unanswered while the test cancels.
+        QVERIFY(m_device->fault({ { QStringLiteral("prefix"), cancelAt }, { QStringLiteral("kind"), QStringLiteral("park") } }));
+    }
+    LoadRun run;
+    QVariantMap p = params(projectPath(pattern(200), { file(QStringLiteral("/a"), "abc") }, true),
+                           ethernet(QString::fromLatin1(deviceAddress)));
+    p.insert(QStringLiteral("resetEEPROM"), true);
+    // An earlier load of another controller changes nothing for this one.
+    run.loader.setProgrammingMode(QStringLiteral("other"), LoadProject::Left);
+    run.loader.startLoad(p);
+    if (cancelAt.isEmpty()) {
+        QVERIFY(run.finish());
+    } else {
+        QVERIFY(QTest::qWaitFor([&] {
+            const QList<QByteArray> all = pdus(m_device->requests());
+            return std::any_of(all.cbegin(), all.cend(), [&](const QByteArray &pdu) {
+                return pdu.toHex().startsWith(cancelAt.toLatin1());
+            });
+        }, 10000));
+        run.loader.abortLoad();
+        QVERIFY(run.ends.isEmpty() && run.errors.isEmpty());
+    }
+    const QVariantMap state = run.loader.controllerState(QStringLiteral("u1"));
+    QCOMPARE(state.value(QStringLiteral("programmingMode")).toInt(), mode);
+    QCOMPARE(state.value(QStringLiteral("settingsReset")).toBool(), settingsReset);
+    QCOMPARE(run.loader.controllerState(QStringLiteral("other")).value(QStringLiteral("programmingMode")).toInt(),
+             int(LoadProject::Left));
+}
+
 void TestLoadProjectCtrl::fullLoadOverRtuWithReset_data()
 {
     QTest::addColumn<bool>("ownPty");

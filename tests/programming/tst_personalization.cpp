@@ -299,6 +299,18 @@ void tst_Personalization::installErrors_data()
     QTest::newRow("no id") << QStringLiteral("a.keybin") << QByteArray(R"({"key":"1","name":"A"})") << QStringLiteral("secret") << noData;
     QTest::newRow("empty id") << QStringLiteral("a.keybin") << QByteArray(R"({"id":"","key":"1","name":"A"})") << QStringLiteral("secret") << noData;
     QTest::newRow("numeric id") << QStringLiteral("a.keybin") << QByteArray(R"({"id":161,"key":"1","name":"A"})") << QStringLiteral("secret") << noData;
+    // Read leniently, these were kept as 0 and every answer made with them was wrong.
+    const QString unreadable = failed + QStringLiteral(". Файл ключа поврежден: ключ или его номер не читается.");
+    QTest::newRow("id not hex") << QStringLiteral("a.keybin") << QByteArray(R"({"id":"a1z","key":"1","name":"A"})")
+                                << QStringLiteral("secret") << unreadable;
+    QTest::newRow("id too long") << QStringLiteral("a.keybin") << QByteArray(R"({"id":"10000000000000000","key":"1","name":"A"})")
+                                 << QStringLiteral("secret") << unreadable;
+    QTest::newRow("key not hex") << QStringLiteral("a.keybin") << QByteArray(R"({"id":"a1","key":"k1","name":"A"})")
+                                 << QStringLiteral("secret") << unreadable;
+    QTest::newRow("no key") << QStringLiteral("a.keybin") << QByteArray(R"({"id":"a1","name":"A"})")
+                            << QStringLiteral("secret") << unreadable;
+    QTest::newRow("numeric key") << QStringLiteral("a.keybin") << QByteArray(R"({"id":"a1","key":18,"name":"A"})")
+                                 << QStringLiteral("secret") << unreadable;
 }
 
 void tst_Personalization::installErrors()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/Components"
 
 // One Modbus RTU port of the device settings document: settings.device[portKey].
 ColumnLayout {
@@ -45,16 +46,14 @@ ColumnLayout {
             visible: block.showAddress
             text: qsTranslate(block.context, "Адрес Modbus")
         }
-        SpinBox {
+        NumberSpinBox {
             id: addr
             objectName: "addr"
             visible: block.showAddress
             Layout.fillWidth: true
             from: 1
             to: 247
-            editable: true
             inputMethodHints: Qt.ImhDigitsOnly
-            validator: IntValidator { bottom: 1; top: 247 }
             Component.onCompleted: value = block.port().addr !== undefined ? block.port().addr : 1
             onValueModified: block.store("addr", value)
         }
@@ -91,16 +90,14 @@ ColumnLayout {
             visible: block.showTimeout
             text: qsTranslate(block.context, "Таймаут, мсек")
         }
-        SpinBox {
+        NumberSpinBox {
             id: timeout
             objectName: "timeout"
             visible: block.showTimeout
             Layout.fillWidth: true
             from: 10
             to: 4095
-            editable: true
             inputMethodHints: Qt.ImhDigitsOnly
-            validator: IntValidator { bottom: 10; top: 4095 }
             Component.onCompleted: value = block.port().timeout !== undefined ? block.port().timeout : 10
             onValueModified: block.store("timeout", value)
         }

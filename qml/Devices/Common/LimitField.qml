@@ -1,15 +1,18 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/Components"
 import "iomodule.js" as IoModule
 
-// One bound of an input row's scaling. Input bounds are held within the type's range.
-TextField {
+// One bound of an input row's scaling. An input bound beyond the type's range is refused,
+// with the range as the reason; output bounds take any number.
+NumberField {
     id: field
 
     property Item rowItem
     property string role
-    property bool clamped: false
+    property bool inputBound: false
+    readonly property var range: inputBound ? IoModule.inputRange(rowItem.uin) : ({})
 
     // The stored bound, or blank where the input's type has none to show.
     function shown() {
@@ -18,16 +21,11 @@ TextField {
 
     objectName: "field" + role
     Layout.preferredWidth: 120
-    selectByMouse: true
+    from: range.min !== undefined ? range.min : -Infinity
+    to: range.max !== undefined ? range.max : Infinity
     text: shown()
-    validator: DoubleValidator { locale: "C"; notation: DoubleValidator.StandardNotation }
-    onEditingFinished: {
-        var v = parseFloat(text)
-        if (!isFinite(v))
-            return
-        if (clamped)
-            v = IoModule.clampInput(v, rowItem.uin)
-        rowItem.model[role] = v
+    onEntered: function (value) {
+        rowItem.model[role] = value
         // The field follows the stored value again, and so a later change of type too.
         text = Qt.binding(shown)
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/Components"
 
 // One output of a measurement page: its name, the measured voltage and the unit.
 RowLayout {
@@ -21,22 +22,17 @@ RowLayout {
         Layout.preferredWidth: 72
         verticalAlignment: Text.AlignVCenter
     }
-    TextField {
+    // What is not a voltage of the range with two decimals at most is refused with its
+    // reason, and stays for the user to correct.
+    NumberField {
         id: field
         Layout.preferredWidth: 135
         Layout.preferredHeight: 32
-        selectByMouse: true
-        validator: DoubleValidator {
-            locale: "C"
-            decimals: 2
-            bottom: row.minVolt
-            top: row.maxVolt
-            notation: DoubleValidator.StandardNotation
-        }
-        onEditingFinished: {
-            var v = parseFloat(text)
-            if (isFinite(v))
-                text = String(v)
+        from: row.minVolt
+        to: row.maxVolt
+        decimals: 2
+        onEntered: function (value) {
+            text = String(value)
             if (!row.keepFocus)
                 focus = false
         }

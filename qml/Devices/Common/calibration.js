@@ -42,13 +42,11 @@ function load(DATA, SPMNG, desc, connection) {
 // In its turn among the exchanges, behind the wait page: stops the transport, puts
 // `values` into DATA and writes `names`; `endSync` hears the end of that write alone.
 function exchange(DATA, values, endSync, names, waitText) {
-    JSL.syncUnderWait(DATA, waitText || "Запись настроек в контроллер", endSync, function () {
-        DATA.syncStop("modbus")
+    JSL.writeUnderWait(DATA, waitText || "Запись настроек в контроллер", endSync, names, function () {
         var vars = DATA.vars
         for (var name in values)
             vars[name].value = values[name]
-        DATA.syncTo("modbus", names)
-    }, "modbus")
+    })
 }
 
 // The voltage a field holds (first comma made a point), or NaN when it is no number

@@ -63,14 +63,11 @@ function fieldRules(type, subtype) {
     return rule(false, false, 0, 10000, true)
 }
 
-// An input bound held within its type's range (subtype 0); other types are not held.
-function clampInput(value, type) {
+// The range an input bound of the type may take (that of subtype 0): { min, max }, each
+// undefined where the type sets none.
+function inputRange(type) {
     var r = fieldRules(type, 0)
-    if (r.min !== undefined && value < r.min)
-        return r.min
-    if (r.max !== undefined && value > r.max)
-        return r.max
-    return value
+    return { "min": r.min, "max": r.max }
 }
 
 // Shown numbers: four decimals at most, halves upward; the stored value keeps its digits.
@@ -99,11 +96,7 @@ function readFromDevice(data, groups, endSync) {
 }
 
 function writeToDevice(data, groups, endSync) {
-    JSL.syncUnderWait(data, "Запись настроек в контроллер", endSync, function() {
-        // A test page's polling would keep the write's end from being signalled.
-        data.syncStop("modbus")
-        console.log(data.syncTo("modbus", groups))
-    }, "modbus")
+    JSL.writeUnderWait(data, "Запись настроек в контроллер", endSync, groups)
 }
 
 function writeToFile(data, groups, endSync) {
@@ -174,18 +167,11 @@ function moduleSet(descriptor) {
     set.readFromFile = function(endSync) { readFromFile(d.data(), d.fileGroups, endSync) }
 
     // A cancelled or failed transfer must not count as saved: the hash is renewed on
-    // success only. A failure says why on the error page, in place of the wait page.
+    // success only. The end itself is the page library's, as on every page.
     var finishFile = function(ok) {
-        if (ok) {
+        if (ok)
             set.calcFileHash()
-            d.ui().previos()
-            return
-        }
-        var reason = JSL.fileError(d.data())
-        if (reason !== "")
-            JSL.showError(reason, true)
-        else
-            d.ui().previos()
+        JSL.endFileTransfer(d.data(), ok)
     }
     set.endSyncFile = finishFile
     // The page library's writeToFile hook: the save, its wait page left or replaced by

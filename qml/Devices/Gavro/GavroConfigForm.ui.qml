@@ -20,10 +20,11 @@ Page {
     title: qsTr("Калибровка Gavro")
     footer: LinkStatus { id: linkStatus; objectName: "linkStatus" }
 
-    component NumberField: TextField {
+    // A calibration point: a whole number within its bounds; what is beyond them is refused.
+    component PointField: NumberField {
         Layout.preferredWidth: 100
-        selectByMouse: true
-        onEditingFinished: focus = false
+        decimals: 0
+        onEntered: focus = false
     }
 
     ColumnLayout {
@@ -64,13 +65,13 @@ Page {
                 RowLayout {
                     spacing: 10
                     Label { Layout.preferredWidth: 200; text: "Значение напряжения:" }
-                    NumberField { id: minVoltField; objectName: "minVolt"; validator: IntValidator { bottom: 12; top: 600 } }
+                    PointField { id: minVoltField; objectName: "minVolt"; from: 12; to: 600 }
                     Label { text: "Вольт" }
                 }
                 RowLayout {
                     spacing: 10
                     Label { Layout.preferredWidth: 200; text: "Текущее показание АЦП:" }
-                    NumberField { id: minADCField; objectName: "minADC"; validator: IntValidator { locale: "C"; bottom: 0; top: 4095 } }
+                    PointField { id: minADCField; objectName: "minADC"; from: 0; to: 4095 }
                 }
             }
         }
@@ -86,13 +87,13 @@ Page {
                 RowLayout {
                     spacing: 10
                     Label { Layout.preferredWidth: 200; text: "Значение напряжения:" }
-                    NumberField { id: maxVoltField; objectName: "maxVolt"; validator: IntValidator { locale: "C"; bottom: 12; top: 600 } }
+                    PointField { id: maxVoltField; objectName: "maxVolt"; from: 12; to: 600 }
                     Label { text: "Вольт" }
                 }
                 RowLayout {
                     spacing: 10
                     Label { Layout.preferredWidth: 200; text: "Текущее показание АЦП:" }
-                    NumberField { id: maxADCField; objectName: "maxADC"; validator: IntValidator { locale: "C"; bottom: 0; top: 4095 } }
+                    PointField { id: maxADCField; objectName: "maxADC"; from: 0; to: 4095 }
                 }
             }
         }

@@ -33,8 +33,6 @@ ParametersForm {
     property int editIndex: -1
     property bool descriptionUnreadable: false
     property string descriptionError: ""
-    // The file operation under way is a save.
-    property bool savingFile: false
 
     function rowType(variable) {
         var t = variable.dataType
@@ -188,10 +186,7 @@ ParametersForm {
     }
 
     function writeToDevice() {
-        JSL.syncUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice, function () {
-            DATA.syncStop("modbus")
-            DATA.syncTo("modbus")
-        }, "modbus")
+        JSL.writeUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice)
     }
 
     function endDeviceExchange(ok, detail) {
@@ -213,7 +208,6 @@ ParametersForm {
     }
 
     function fileExchange(toFile, text) {
-        page.savingFile = toFile
         JSL.syncUnderWait(DATA, text, endSyncFile, function () {
             if (toFile)
                 DATA.syncTo("file")
@@ -231,7 +225,7 @@ ParametersForm {
     }
 
     function endSyncFile(ok) {
-        JSL.endFileTransfer(DATA, ok, page.savingFile)
+        JSL.endFileTransfer(DATA, ok)
     }
 
     function onApply() {
@@ -325,9 +319,10 @@ ParametersForm {
     }
 
     spinOk.onClicked: {
-        // A typed number counts even when Enter was not pressed.
-        if (spinBox.contentItem.acceptableInput)
-            spinBox.value = spinBox.valueFromText(spinBox.contentItem.text, spinBox.locale)
+        // A typed number counts even when Enter was not pressed; one the box refuses keeps
+        // the editor open with its reason.
+        if (!spinBox.commit())
+            return
         tableModel.setProperty(editIndex, "val", spinBox.value)
         inputSpinBox.close()
     }

@@ -115,16 +115,11 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
             }
-            SpinBox {
+            NumberSpinBox {
                 id: spinBox
                 objectName: "spinBox"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 200
-                editable: true
-                validator: IntValidator {
-                    bottom: Math.min(spinBox.from, spinBox.to)
-                    top: Math.max(spinBox.from, spinBox.to)
-                }
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter

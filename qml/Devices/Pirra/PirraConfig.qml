@@ -11,7 +11,7 @@ PirraConfigForm {
     property string forwardCaption: "Далее >>>"
     property bool forwardVisible: true
     // A coefficient from text that is no voltage would miscalibrate the output.
-    property bool forwardEnabled: field1.acceptableInput && field2.acceptableInput
+    property bool forwardEnabled: field1.acceptable && field2.acceptable
     property string forwardUrl: "qrc:/Devices/Pirra/CalibrationEnd.qml"
     property bool forwardReplace: false
     property var forwardParams: ({ "parameters": parameters })
@@ -19,9 +19,9 @@ PirraConfigForm {
     function onApply() {
         console.log("PirraConfigForm onApply()")
         // Text the field does not accept never becomes a coefficient.
-        if (field1.acceptableInput)
+        if (field1.acceptable)
             JSL_Pirra.DATA.vars["DAC_1"].value = JSL_Pirra.coefficient(dac1)
-        if (field2.acceptableInput)
+        if (field2.acceptable)
             JSL_Pirra.DATA.vars["DAC_2"].value = JSL_Pirra.coefficient(dac2)
     }
 

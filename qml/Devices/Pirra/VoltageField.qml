@@ -1,23 +1,18 @@
 import QtQuick
 import QtQuick.Controls
+import "qrc:/Components"
 
-// A measured voltage: 9 to 11 V, two decimals, a point as the separator.
-TextField {
+// A measured voltage: 9 to 11 V, two decimals, a point as the separator. Anything else is
+// refused with its reason and stays for the user to correct.
+NumberField {
     width: 135
     height: 32
     text: "10"
-    selectByMouse: true
-    validator: DoubleValidator {
-        locale: "C"
-        decimals: 2
-        bottom: 9
-        top: 11
-        notation: DoubleValidator.StandardNotation
-    }
-    onEditingFinished: {
-        var v = parseFloat(text)
-        if (isFinite(v))
-            text = String(v)
+    from: 9
+    to: 11
+    decimals: 2
+    onEntered: function (value) {
+        text = String(value)
         focus = false
     }
 }

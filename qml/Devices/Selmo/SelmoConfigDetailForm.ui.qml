@@ -115,21 +115,22 @@ Page {
                     }
                 }
 
-                LimitField { id: inLimitMin; role: "X0"; clamped: true; rowItem: row; enabled: row.rules.X0.enabled }
-                LimitField { id: inLimitMax; role: "X1"; clamped: true; rowItem: row; enabled: row.rules.X1.enabled }
+                LimitField { id: inLimitMin; role: "X0"; inputBound: true; rowItem: row; enabled: row.rules.X0.enabled }
+                LimitField { id: inLimitMax; role: "X1"; inputBound: true; rowItem: row; enabled: row.rules.X1.enabled }
                 LimitField { id: outLimitMin; role: "Y0"; rowItem: row; enabled: row.rules.Y0.enabled }
                 LimitField { id: outLimitMax; role: "Y1"; rowItem: row; enabled: row.rules.Y1.enabled }
 
-                TextField {
+                NumberField {
                     id: filterLimits
                     objectName: "filterLimits"
                     Layout.preferredWidth: 120
-                    selectByMouse: true
                     enabled: row.rules.kfVisible
                     text: row.rules.kfVisible ? String(row.model.KF) : ""
-                    validator: IntValidator { bottom: 0; top: 1000 }
-                    onEditingFinished: {
-                        row.model.KF = parseInt(text, 10)
+                    from: 0
+                    to: 1000
+                    decimals: 0
+                    onEntered: function (value) {
+                        row.model.KF = value
                         text = String(row.model.KF)
                     }
                 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtQuick.Layouts
+import "qrc:/Components"
 import "../Common"
 import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
 
@@ -107,15 +108,16 @@ Page {
                     text: "Сбросить"
                     onClicked: page.resetCounter(row.model.Pubname.charAt(row.model.Pubname.length - 1))
                 }
-                TextField {
+                NumberField {
                     id: inputFilter
                     objectName: "inputFilter"
                     Layout.preferredWidth: 100
-                    selectByMouse: true
                     text: String(row.model.KF)
-                    validator: IntValidator { bottom: 0; top: 1000 }
-                    onEditingFinished: {
-                        row.model.KF = parseInt(text, 10)
+                    from: 0
+                    to: 1000
+                    decimals: 0
+                    onEntered: function (value) {
+                        row.model.KF = value
                         text = String(row.model.KF)
                     }
                 }

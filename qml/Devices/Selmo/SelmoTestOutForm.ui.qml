@@ -132,11 +132,11 @@ Page {
                             }
                             OutputRow {
                                 caption: "Выход 1"
-                                AOutField { id: aout1; onEditingFinished: page.writeAOut(1, aout1) }
+                                AOutField { id: aout1; onEntered: page.writeAOut(1, aout1) }
                             }
                             OutputRow {
                                 caption: "Выход 2"
-                                AOutField { id: aout2; onEditingFinished: page.writeAOut(2, aout2) }
+                                AOutField { id: aout2; onEntered: page.writeAOut(2, aout2) }
                             }
                         }
                     }

@@ -112,20 +112,21 @@ Page {
                     }
                 }
 
-                LimitField { role: "X0"; clamped: true; rowItem: row; enabled: row.rules.X0.enabled }
-                LimitField { role: "X1"; clamped: true; rowItem: row; enabled: row.rules.X1.enabled }
+                LimitField { role: "X0"; inputBound: true; rowItem: row; enabled: row.rules.X0.enabled }
+                LimitField { role: "X1"; inputBound: true; rowItem: row; enabled: row.rules.X1.enabled }
                 LimitField { role: "Y0"; rowItem: row; enabled: row.rules.Y0.enabled }
                 LimitField { role: "Y1"; rowItem: row; enabled: row.rules.Y1.enabled }
 
-                TextField {
+                NumberField {
                     objectName: "filter"
                     Layout.preferredWidth: 120
-                    selectByMouse: true
                     enabled: row.rules.kfVisible
                     text: row.rules.kfVisible ? String(row.model.KF) : ""
-                    validator: IntValidator { bottom: 0; top: 1000 }
-                    onEditingFinished: {
-                        row.model.KF = parseInt(text, 10)
+                    from: 0
+                    to: 1000
+                    decimals: 0
+                    onEntered: function (value) {
+                        row.model.KF = value
                         text = String(row.model.KF)
                     }
                 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtQuick.Layouts
+import "qrc:/Components"
 import "../Common"
 import "qrc:/Devices/Selvo/logic.js" as JSL_Selvo
 
@@ -88,14 +89,15 @@ Page {
                     text: "Сбросить"
                     onClicked: page.resetCounter(row.model.Pubname)
                 }
-                TextField {
+                NumberField {
                     objectName: "filter"
                     Layout.preferredWidth: 100
-                    selectByMouse: true
                     text: String(row.model.KF)
-                    validator: IntValidator { bottom: 0; top: 1000 }
-                    onEditingFinished: {
-                        row.model.KF = parseInt(text, 10)
+                    from: 0
+                    to: 1000
+                    decimals: 0
+                    onEntered: function (value) {
+                        row.model.KF = value
                         text = String(row.model.KF)
                     }
                 }

@@ -147,10 +147,9 @@ ConfigForm {
             }
             Component {
                 id: spinEditor
-                SpinBox {
+                NumberSpinBox {
                     objectName: "editor"
                     implicitWidth: 200
-                    editable: true
                     from: row.model.min
                     to: row.model.max
                     value: row.model.val
@@ -159,22 +158,15 @@ ConfigForm {
             }
             Component {
                 id: decimalEditor
-                TextField {
+                NumberField {
                     objectName: "editor"
                     implicitWidth: 200
-                    selectByMouse: true
                     text: Number(row.model.val).toFixed(row.model.decimal)
-                    validator: DoubleValidator {
-                        bottom: row.model.min
-                        top: row.model.max
-                        decimals: row.model.decimal
-                        notation: DoubleValidator.StandardNotation
-                        locale: "C"
-                    }
-                    onEditingFinished: {
-                        var number = Number(text)
-                        if (acceptableInput && !isNaN(number))
-                            row.store(number)
+                    from: row.model.min
+                    to: row.model.max
+                    decimals: row.model.decimal
+                    onEntered: function (value) {
+                        row.store(value)
                         // What was typed ("7") shows in the row's format ("7.0").
                         text = Number(row.model.val).toFixed(row.model.decimal)
                     }

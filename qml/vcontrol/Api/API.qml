@@ -87,6 +87,16 @@ QtObject {
                 else
                     console.error("API: " + section + ": " + error)
             }
+            // On the way to the clean-up: a report that fails in its turn (the description's
+            // onError throws, or is stopped) must not leave the section, the lock or the
+            // exchange held.
+            const report = function(error) {
+                try {
+                    fail(error)
+                } catch (e) {
+                    console.error("API: " + section + ": " + e)
+                }
+            }
             // One cycle per begin: its time-out timer, and whether it has ended or timed out.
             let cycle = null
 
@@ -103,14 +113,14 @@ QtObject {
                     try {
                         page.lock.hide()
                     } catch (e) {
-                        fail(e)
+                        report(e)
                     }
                 }
-                protect.endCriticalSection(section, fail)
+                protect.endCriticalSection(section, report)
                 try {
                     call(calls.cleanup)
                 } catch (e) {
-                    fail(e)
+                    report(e)
                 }
             }
 
@@ -145,7 +155,7 @@ QtObject {
                     call(calls.completed)
                     succeeded = true
                 } catch (e) {
-                    fail(e)
+                    report(e)
                 }
                 cleanup(state)
                 if (succeeded && repeatable)
@@ -159,7 +169,7 @@ QtObject {
                 try {
                     call(calls.stepTimeout)
                 } catch (e) {
-                    fail(e)
+                    report(e)
                 }
                 cleanup(state)
             }
@@ -178,7 +188,7 @@ QtObject {
                     }
                     return call(calls.step1, onEnd)
                 } catch (e) {
-                    fail(e)
+                    report(e)
                     cleanup(state)
                     return false
                 }

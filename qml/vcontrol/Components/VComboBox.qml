@@ -68,10 +68,14 @@ ComboBox {
                 // No rows exist while the box is closed.
                 model: control.popup.visible ? control.delegateModel : null
                 currentIndex: control.highlightedIndex
-                onCurrentIndexChanged: Qt.callLater(function() {
-                    if (list.count > 0 && list.currentIndex >= 0)
-                        list.positionViewAtIndex(list.currentIndex, ListView.Center)
-                })
+                onCurrentIndexChanged: {
+                    // Held here, not named by its id: the id is null once the box is gone.
+                    const view = list
+                    Qt.callLater(function() {
+                        if (view.count > 0 && view.currentIndex >= 0)
+                            view.positionViewAtIndex(view.currentIndex, ListView.Center)
+                    })
+                }
                 ScrollIndicator.vertical: ScrollIndicator {}
             }
 

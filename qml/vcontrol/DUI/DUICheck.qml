@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Brantel
 import "../Components"
+import "dui.js" as Dui
 
 // One bit of a device variable as a switch.
 DUIItem {
@@ -21,20 +22,22 @@ DUIItem {
     // Until the device's value has arrived the other bits are unknown, so a flip would write them wrong.
     readonly property bool known: control.target !== null && control.target.valid === true
 
+    // The device follows the write: one it does not take leaves the variable with what the
+    // device holds, and the user is told.
     function flip() {
         const target = control.device ? control.device.hmiVariable(control.variableName) : null
         if (!target || target.valid !== true)
             return
-        target.value = Number(target.value) ^ (1 << control.bit)
-        if (control.device.dataSource)
-            control.device.dataSource.syncTo("modbus", control.variableName)
+        control.device.writeHmiVariable(control.variableName, Number(target.value) ^ (1 << control.bit),
+                                        control.caption === null || control.caption === undefined
+                                        ? "" : String(control.caption))
     }
 
     enabled: !control.readOnly
 
     onVariableChanged: {
         if (control.variable !== null && control.variable !== undefined && !control.animated)
-            Qt.callLater(function() { control.animated = true })
+            Dui.setLater(control, "animated", true)
     }
 
     contentDUIItem: RowLayout {

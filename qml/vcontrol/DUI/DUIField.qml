@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Brantel
 import "../Components"
+import "dui.js" as Dui
 
 // One value of the device, shown in the element's format and changed on the editor page.
 DUIItem {
@@ -58,14 +59,14 @@ DUIItem {
     }
 
     // Writes into the device variable and sends it; false when the description names none.
+    // The device follows the write: one it does not take leaves the variable with what the
+    // device holds, and the user is told.
     function writeValue(value) {
-        const target = control.device ? control.device.hmiVariable(control.variableName) : null
-        if (!target)
+        if (!control.device)
             return false
-        target.value = value
-        if (control.device.dataSource)
-            control.device.dataSource.syncTo("modbus", control.variableName)
-        return true
+        return control.device.writeHmiVariable(control.variableName, value,
+                                               control.caption === null || control.caption === undefined
+                                               ? "" : String(control.caption))
     }
 
     // Fixed notation of the default locale with the fraction digits the rounded value needs.
@@ -108,7 +109,7 @@ DUIItem {
             // A radix the number cannot take keeps the previous text.
         }
         if (value !== null && value !== undefined && !control.animated)
-            Qt.callLater(function() { control.animated = true })
+            Dui.setLater(control, "animated", true)
     }
 
     function convertMap(value) {

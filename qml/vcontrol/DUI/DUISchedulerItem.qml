@@ -110,7 +110,7 @@ DUIItem {
                 names.push(key)
         }
         if (names.length > 0)
-            control.device.dataSource.syncTo("modbus", names)
+            control.device.sendHmiVariables(names)
     }
 
     function resetValues() {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
 import Brantel
+import Quorvel 1.0
 
 // An invisible element that runs the description's script steps, one per turn of the event loop.
 DUIItem {
@@ -51,18 +52,18 @@ DUIItem {
         const list = task.steps()
         const text = list[runner.step]
         const args = [task.device, task.cloudGroup, runner.page, task.result]
-        // Evaluated here, so that a step sees what the element sees: API, DATA, app.
-        const body = function() {
+        // The step is the description's code: the guard rewrites it and runs it, and a stop
+        // ends at the guard's call, not in the page's own frames. Evaluated here, so that the
+        // step sees what the element sees: API, DATA, app. The rewritten text takes the
+        // guard's handle from __qs.
+        const outcome = ScriptGuard.run(function(__qs) {
             try {
-                const step = eval(text)
+                const step = eval(ScriptGuard.source(text))
                 return { "value": step(args[0], args[1], args[2], args[3]) }
             } catch (e) {
                 return { "error": e }
             }
-        }
-        // The device runs it under its watchdog: a step that never ends is interrupted.
-        const outcome = task.device && typeof task.device.runScript === "function"
-                ? task.device.runScript(body, "DUITask " + task.tag + " step " + runner.step) : body()
+        }, "DUITask " + task.tag + " step " + runner.step)
         const done = outcome !== null && typeof outcome === "object"
                 && Object.prototype.hasOwnProperty.call(outcome, "value")
         let value

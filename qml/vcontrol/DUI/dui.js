@@ -23,3 +23,10 @@ function inAlarmList(cloud, device) {
     }
     return false
 }
+
+// Sets `item[name]` to `value` on the next turn. The item is held here, not named by its id:
+// once its screen has closed the id is null, while the item may still wait for deletion;
+// a deleted item takes the value silently.
+function setLater(item, name, value) {
+    Qt.callLater(function() { item[name] = value })
+}

@@ -163,12 +163,13 @@ Page {
         id: controls
     }
 
-    // A value written from this screen that did not reach the device: the screen says so,
-    // and the element shows what the device holds once it is read again.
+    // A value that did not reach the device: the topmost screen says so, over whatever page
+    // of the host is on top of it; the element shows what the device holds.
     Connections {
-        target: page.device ? page.device.dataSource : null
-        function onWriteFailed(varId, errorText) {
-            if (typeof app !== "undefined" && app.stack && app.stack.currentItem === page)
+        target: page.device
+        ignoreUnknownSignals: true
+        function onHmiWriteFailed(varId, caption, errorText) {
+            if (page.topScreen())
                 app.toast.show(qsTr("Не удалось записать значение в устройство: %1").arg(errorText))
         }
     }
@@ -464,6 +465,18 @@ Page {
         PropertyAction { target: controlsPreloadOverlay; property: "opacity"; value: 1 }
         OpacityAnimator { target: controlsPreloadOverlay; from: 1; to: 0; duration: 25 }
         PropertyAction { target: controlsPreloadOverlay; property: "visible"; value: false }
+    }
+
+    // Whether this is the uppermost screen page of the host's stack.
+    function topScreen() {
+        if (typeof app === "undefined" || !app.stack)
+            return false
+        for (let i = app.stack.depth - 1; i >= 0; --i) {
+            const item = app.stack.get(i, StackView.DontLoad)
+            if (item && item.isDuiPage === true)
+                return item === page
+        }
+        return false
     }
 
     // No navigation page ships with the program: back to the first page.

@@ -60,12 +60,7 @@ Page {
                 if (field.variable == reset)
                     field.setValue()
             } else if (!item.hasActive) {
-                const target = item.device ? item.device.hmiVariable(field.variableName) : null
-                if (target) {
-                    target.value = 0
-                    if (item.device.dataSource)
-                        item.device.dataSource.syncTo("modbus", field.variableName)
-                }
+                field.writeValue(0)
             } else {
                 field.setValue(reset)
             }

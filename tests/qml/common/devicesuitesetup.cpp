@@ -66,6 +66,11 @@ bool DeviceSuiteTools::limitFileSize(qint64 bytes)
     return setrlimit(RLIMIT_FSIZE, &small) == 0;
 }
 
+void DeviceSuiteTools::deleteDeferred()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void DeviceSuiteTools::captureLog(bool on)
 {
     QMutexLocker lock(&captureMutex);

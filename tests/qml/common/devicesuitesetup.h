@@ -43,6 +43,9 @@ public:
     // until captureLog(false); capturedLog() gives them in order as {type ("debug", "info",
     // "warning", "critical"), category, text}, a message of several lines as one.
     Q_INVOKABLE void captureLog(bool on);
+    // Deletes now what waits for deletion (destroy(), deleteLater), before the calls and
+    // signals already queued run: as an object that goes while its screen closes.
+    Q_INVOKABLE void deleteDeferred();
     Q_INVOKABLE QVariantList capturedLog() const;
 
 Q_SIGNALS:

@@ -10,11 +10,11 @@
 #include "loadproject.h"
 #include "personalization.h"
 #include "picturecheck.h"
+#include "pointerevents.h"
 #include "qmlfileio.h"
 #include "qmlregistration.h"
 #include "retranslation.h"
 #include "scriptnetwork.h"
-#include "scriptwatchdog.h"
 #include "serialportmng.h"
 #include "tcpportmng.h"
 
@@ -69,7 +69,6 @@ QmlSuiteSetup::QmlSuiteSetup(QObject *parent)
     // signals on the GUI thread. Set before the application, which picks the loop.
     if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
-    ScriptWatchdog::prepare();
 }
 
 void QmlSuiteSetup::setupContext(QQmlEngine *)
@@ -136,5 +135,6 @@ void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
         QDir().mkpath(shots);
     engine->rootContext()->setContextProperty(QStringLiteral("screenshotDir"), shots);
     engine->rootContext()->setContextProperty(QStringLiteral("PICTURES"), new PictureCheck(engine, shots, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("POINTER"), new PointerEvents(engine));
     setupContext(engine);
 }

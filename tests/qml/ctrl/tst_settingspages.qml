@@ -126,11 +126,17 @@ Item {
         function test_spinBounds_data() {
             return [{ tag: "addr up", name: "addr", member: "addr", start: 247, key: Qt.Key_Up, expected: 247 },
                     { tag: "addr down", name: "addr", member: "addr", start: 1, key: Qt.Key_Down, expected: 1 },
-                    { tag: "addr typed 300", name: "addr", member: "addr", start: 12, typed: "300", expected: 247 },
-                    { tag: "addr typed 0", name: "addr", member: "addr", start: 12, typed: "0", expected: 1 },
+                    { tag: "addr typed 300", name: "addr", member: "addr", start: 12, typed: "300", expected: 12,
+                      refused: "Допустимо от 1 до 247" },
+                    { tag: "addr typed 0", name: "addr", member: "addr", start: 12, typed: "0", expected: 12,
+                      refused: "Допустимо от 1 до 247" },
+                    { tag: "addr typed 1e9", name: "addr", member: "addr", start: 12, typed: "1E9", expected: 12,
+                      refused: "Допустимо от 1 до 247" },
+                    { tag: "addr typed 200", name: "addr", member: "addr", start: 12, typed: "200", expected: 200 },
                     { tag: "timeout up", name: "timeout", member: "timeout", start: 4095, key: Qt.Key_Up, expected: 4095 },
                     { tag: "timeout down", name: "timeout", member: "timeout", start: 10, key: Qt.Key_Down, expected: 10 },
-                    { tag: "timeout typed 5000", name: "timeout", member: "timeout", start: 100, typed: "5000", expected: 4095 },
+                    { tag: "timeout typed 5000", name: "timeout", member: "timeout", start: 100, typed: "5000", expected: 100,
+                      refused: "Допустимо от 10 до 4095" },
                     { tag: "timeout typed 4095", name: "timeout", member: "timeout", start: 100, typed: "4095", expected: 4095 }]
         }
 
@@ -149,6 +155,10 @@ Item {
             }
             compare(spin.value, data.expected)
             verify(spin.value >= spin.from && spin.value <= spin.to)
+            // What the box cannot take is refused with its reason, never moved into range.
+            compare(spin.refused, data.refused !== undefined)
+            if (data.refused !== undefined)
+                compare(spin.reason, data.refused)
             if (data.expected !== data.start)
                 compare(doc.device.port[data.member], data.expected)
         }

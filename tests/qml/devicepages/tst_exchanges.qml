@@ -64,6 +64,7 @@ Item {
 
         function cleanup() {
             inDialog = null
+            JSL.exchangeLimit = 0
             RECORDER.hold = false
             DATA.clear()
             DATA.resume()
@@ -166,6 +167,66 @@ Item {
             RECORDER.finish(true)
             compare(heard, ["third true"])
             verify(!JSL.exchangePending(first) && !JSL.exchangePending(waiting) && !JSL.exchangePending(third))
+        }
+
+        // A transport that never ends an exchange (the recorder keeps it open): closing is
+        // refused while it runs; at its limit it is stopped and failed, the page says so, the
+        // log says why, and the window closes.
+        function test_exchangeWithoutEndEndsAtItsLimit() {
+            JSL.exchangeLimit = 1500
+            // The log says why.
+            ignoreWarning("Exchange of modbus got no end within 1500 ms: it is stopped and failed")
+            ignoreWarning("Synchronisation of modbus did not end within 1500 ms; it is stopped")
+            JSL.readFromDevice("A")
+            tryVerify(function () { return waitPages() === 1 })
+            verify(!host.closeWindow(), "the window closed during an exchange")
+            var box = host.dialog("blockCloseDlg")
+            tryCompare(box, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(box, "visible", false)
+            tryVerify(function () { return !JSL.exchangeBusy() }, 5000)
+            tryVerify(function () {
+                var names = host.stackNames()
+                return !host.stackView.busy && names[names.length - 1] === "ErrorMsg"
+            }, 5000, JSON.stringify(host.stackNames()))
+            compare(host.page.msgDetail, "Не удалось выполнить чтение из устройства")
+            compare(waitPages(), 0)
+            verify(RECORDER.log().indexOf("modbus syncStop") !== -1)
+            verify(host.closeWindow())
+        }
+
+        // The next exchange after one that reached its limit runs and ends as usual; a late
+        // end of the stopped one reaches nobody.
+        function test_nextAfterALimit() {
+            JSL.exchangeLimit = 300
+            JSL.exchange(DATA, "modbus", function (ok) {
+                // The next one takes the limit its data source gives.
+                JSL.exchangeLimit = 0
+                ending("stuck")(ok)
+            }, function () { DATA.syncFrom("modbus", ["A"]) })
+            JSL.exchange(DATA, "modbus", ending("next"), function () { DATA.syncFrom("modbus", ["B"]) })
+            tryCompare(test, "heard", ["stuck false"], 5000)
+            tryCompare(RECORDER, "requestCount", 2)
+            RECORDER.finish(true)
+            compare(heard, ["stuck false", "next true"])
+            verify(!JSL.exchangeBusy())
+        }
+
+        // A read asked for while the transport polls has an end of its own.
+        function test_readWhilePollingEnds() {
+            RECORDER.hold = false
+            DATA.syncFrom("modbus", ["Live"])
+            tryVerify(function () { return !RECORDER.pending() })
+            JSL.syncUnderWait(DATA, "Чтение", ending("read"), function () { DATA.syncFrom("modbus", ["A"]) }, "modbus")
+            tryCompare(test, "heard", ["read true"])
+            verify(!JSL.exchangeBusy())
+        }
+
+        // An exchange of a transport the data source lacks ends at once, failed.
+        function test_missingTransportEnds() {
+            JSL.exchange(DATA, "dui", ending("dui"), function () { DATA.syncFrom("dui") })
+            compare(heard, ["dui false"])
+            verify(!JSL.exchangeBusy())
         }
 
         // Exchanges of a window that is gone neither hold the next window's closing nor end

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import "../common"
 import "qrc:/Devices/Gavro/logic.js" as JSL_Gavro
@@ -109,6 +110,37 @@ Item {
             waitStack(base(["GavroConfig"]))
             tryVerify(function() { return !RECORDER.pending() })
             compare([config.minVolt, config.minADC, config.maxVolt, config.maxADC], data.points)
+        }
+
+        // A point typed beyond its bounds stays as typed, refused with its reason, and is
+        // never cut to another number ("1e9" is not "19").
+        function test_typedPointRefused_data() {
+            return [
+                { tag: "ADC 1e9", field: "maxADC", text: "1e9", reason: "Допустимо от 0 до 4095" },
+                { tag: "voltage 5", field: "minVolt", text: "5", reason: "Допустимо от 12 до 600" },
+                { tag: "voltage 50.5", field: "minVolt", text: "50.5", reason: "Нужно целое число" }
+            ]
+        }
+
+        function test_typedPointRefused(data) {
+            open()
+            var field = host.findNamed(config, data.field)
+            verify(field)
+            mouseClick(field)
+            tryVerify(function() { return field.activeFocus })
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (var i = 0; i < data.text.length; ++i)
+                keyClick(data.text.charAt(i))
+            keyClick(Qt.Key_Return)
+            compare(config[data.field], data.text)
+            verify(field.refused)
+            compare(field.reason, data.reason)
+            verify(field.ToolTip.visible)
+            RECORDER.clear()
+            verify(host.forward())
+            waitStack(base(["GavroConfig", "ErrorMsg"]))
+            compare(RECORDER.writes().length, 0)
         }
 
         function test_failedWrite() {

@@ -183,6 +183,29 @@ Item {
             verify(JSL.isModifiedFile())
         }
 
+        // A read whose dialog the user cancelled says nothing and leaves the page as it was.
+        function test_fileReadCancelled_data() {
+            var rows = []
+            for (var module in modules)
+                rows.push({ "tag": module, "module": module })
+            return rows
+        }
+
+        function test_fileReadCancelled(data) {
+            open(data.module)
+            var page = modules[data.module].page
+            modules[data.module].change(config)
+            if (typeof config.onApply === "function")
+                config.onApply()
+            var hash = DATA.calcHash()
+            TOOLS.fileAnswer = ""
+            var dialogs = TOOLS.dialogs
+            config.loadButton.clicked()
+            compare(TOOLS.dialogs, dialogs + 1)
+            waitStack(base([page]))
+            compare(DATA.calcHash(), hash)
+        }
+
         // Settings opened while a module page writes: the write's end leaves the settings
         // page to the user, and once he is back the wait page gives way as the page says.
         function test_settingsWhileWriting_data() {

@@ -108,12 +108,16 @@ Item {
             compare(r.kfVisible, data.kf)
         }
 
-        // Typed bounds: input bounds held within the type's range, output bounds free.
+        // Typed bounds: input bounds within the type's range, output bounds free. A bound the
+        // field cannot take is refused with its reason and leaves the stored one as it was.
         function test_commit_data() {
             return [
-                { tag: "X1 of a voltage input", row: 0, field: "X1", text: "25", stored: 10 },
-                { tag: "X0 of a current input", row: 1, field: "X0", text: "-3", stored: 0 },
-                { tag: "X1 of a current input", row: 1, field: "X1", text: "25", stored: 20 },
+                { tag: "X1 of a voltage input", row: 0, field: "X1", text: "25", refused: "Допустимо от 0 до 10" },
+                { tag: "X1 of a voltage input, 1e9", row: 0, field: "X1", text: "1e9", refused: "Допустимо от 0 до 10" },
+                { tag: "X1 of a voltage input, 7.25", row: 0, field: "X1", text: "7.25", stored: 7.25 },
+                { tag: "X0 of a current input", row: 1, field: "X0", text: "-3", refused: "Допустимо от 0 до 20" },
+                { tag: "X1 of a current input", row: 1, field: "X1", text: "25", refused: "Допустимо от 0 до 20" },
+                { tag: "X1 of a current input, 20", row: 1, field: "X1", text: "20", stored: 20 },
                 { tag: "Y0 negative", row: 0, field: "Y0", text: "-40", stored: -40 },
                 { tag: "Y1 large", row: 0, field: "Y1", text: "12345.5", stored: 12345.5 }
             ]
@@ -124,12 +128,17 @@ Item {
             var row = rowItem(detail, data.row)
             var field = findChild(row, "field" + data.field)
             verify(field)
+            var before = detail.tableModel.get(data.row)[data.field]
             field.text = data.text
             field.editingFinished()
-            compare(detail.tableModel.get(data.row)[data.field], data.stored)
-            compare(field.text, String(data.stored))
+            var stored = data.refused !== undefined ? before : data.stored
+            compare(detail.tableModel.get(data.row)[data.field], stored)
+            compare(field.text, data.refused !== undefined ? data.text : String(data.stored))
+            compare(field.refused, data.refused !== undefined)
+            if (data.refused !== undefined)
+                compare(field.reason, data.refused)
             detail.onApply()
-            compare(DATA.variable(data.field + "_" + (data.row + 1)).value, data.stored)
+            compare(DATA.variable(data.field + "_" + (data.row + 1)).value, stored)
         }
 
         function test_display() {

@@ -351,18 +351,25 @@ Item {
             compare(r.kfVisible, data.kf)
         }
 
-        // Input bounds are held within the type's range, output bounds are not; fields
-        // show four decimals.
+        // Input bounds take what lies within the type's range, output bounds any number;
+        // what a field cannot take is refused with its reason and stores nothing, never
+        // another number ("1e9" is not "19", nor the range's top). Fields show four
+        // decimals.
         function test_detailFields() {
             var cases = [
-                { tag: "voltage max 15", type: 1, field: "fieldX1", text: "15", stored: 10 },
-                { tag: "voltage min -1", type: 1, field: "fieldX0", text: "-1", stored: 0 },
+                { tag: "voltage max 1e9", type: 1, field: "fieldX1", text: "1e9", refused: "Допустимо от 0 до 10" },
+                { tag: "voltage max 15", type: 1, field: "fieldX1", text: "15", refused: "Допустимо от 0 до 10" },
+                { tag: "voltage max 10", type: 1, field: "fieldX1", text: "10", stored: 10 },
+                { tag: "voltage min -1", type: 1, field: "fieldX0", text: "-1", refused: "Допустимо от 0 до 10" },
                 { tag: "current max 20", type: 2, field: "fieldX1", text: "20", stored: 20 },
-                { tag: "current max 25", type: 2, field: "fieldX1", text: "25", stored: 20 },
-                { tag: "resistance max", type: 3, field: "fieldX1", text: "12000", stored: 10000 },
+                { tag: "current max 25", type: 2, field: "fieldX1", text: "25", refused: "Допустимо от 0 до 20" },
+                { tag: "resistance max", type: 3, field: "fieldX1", text: "12000", refused: "Допустимо от 0 до 10000" },
                 { tag: "output max beyond", type: 1, field: "fieldY1", text: "150", stored: 150 },
+                { tag: "output max 1e9", type: 1, field: "fieldY1", text: "1e9", stored: 1e9 },
                 { tag: "output min negative", type: 1, field: "fieldY0", text: "-40", stored: -40 },
+                { tag: "output min letters", type: 1, field: "fieldY0", text: "4o", refused: "Это не число" },
                 { tag: "filter", type: 1, field: "filter", role: "KF", text: "250", stored: 250 },
+                { tag: "filter beyond", type: 1, field: "filter", role: "KF", text: "1500", refused: "Допустимо от 0 до 1000" },
                 { tag: "comment on a counter", type: 5, field: "comment", role: "Comment", text: "shaft", stored: "shaft" }
             ]
             RECORDER.setRegisters(0x0010, cases.map(function(c) { return c.type }))
@@ -370,12 +377,28 @@ Item {
             var detail = toDetail()
             for (var i = 0; i < cases.length; ++i) {
                 var c = cases[i]
+                var role = c.role || c.field.substring(5)
                 var field = cell(detail, i, c.field)
                 verify(field.enabled, c.tag)
+                var before = detail.tableModel.get(i)[role]
                 typeInto(field, c.text)
-                compare(detail.tableModel.get(i)[c.role || c.field.substring(5)], c.stored, c.tag)
-                compare(field.text, String(c.stored), c.tag)
+                if (c.refused !== undefined) {
+                    compare(detail.tableModel.get(i)[role], before, c.tag)
+                    compare(field.text, c.text, c.tag)
+                    verify(field.refused, c.tag)
+                    compare(field.reason, c.refused, c.tag)
+                    verify(field.ToolTip.visible, c.tag)
+                } else {
+                    compare(detail.tableModel.get(i)[role], c.stored, c.tag)
+                    compare(field.text, String(c.stored), c.tag)
+                }
             }
+            // What reaches the module on Forward is what was taken.
+            verify(host.forward())
+            waitStack(base(["SelvoXConfig", "SelvoXConfigDetail", "SelvoXTest"]))
+            compare(value("X1_1_1"), 0)
+            compare(value("X1_1_3"), 10)
+            compare(value("Y1_2_1"), 1e9)
         }
 
         // Shown numbers: four decimals, halves upward.

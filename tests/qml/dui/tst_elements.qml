@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Orvix
 import Brantel
 import "../common"
+import "qrc:/vcontrol/DUI"
 
 Item {
     id: root
@@ -242,6 +243,63 @@ Item {
             compare(LOG.read(), [])
             arrive("e4", 0)
             verify(toggle.enabled)
+        }
+
+        Component { id: holder; Item {} }
+
+        Component {
+            id: looseCheck
+            DUICheck {
+                device: DEVICE
+                cloudGroup: GROUP
+                type: "control"
+                subtype: "check"
+                permissions: "any"
+                properties: ({ "variable": "e4", "bit": 3 })
+            }
+        }
+
+        Component {
+            id: looseField
+            DUIField {
+                device: DEVICE
+                cloudGroup: GROUP
+                type: "control"
+                subtype: "field"
+                permissions: "any"
+                properties: ({ "variable": "a0", "format": "int" })
+            }
+        }
+
+        // A value that arrives while an element is on its way out (its screen closing): the
+        // element's delayed step finds it gone and does nothing, with no error. An element
+        // that stays animates from the turn after its first value on.
+        function test_valueAsTheElementGoes_data() {
+            return [
+                { tag: "check", component: looseCheck, name: "e4", value: 0x08 },
+                { tag: "field", component: looseField, name: "a0", value: 1234 },
+                { tag: "check that stays", component: looseCheck, name: "e4", value: 0x08, stays: true },
+                { tag: "field that stays", component: looseField, name: "a0", value: 1234, stays: true }
+            ]
+        }
+
+        function test_valueAsTheElementGoes(data) {
+            failOnWarning(/DUI\w*\.qml/)
+            openScreen("elements.json")
+            // Made on a screen already closing, as a screen that rebuilds itself then does.
+            const screen = holder.createObject(root)
+            if (!data.stays)
+                screen.destroy()
+            const item = data.component.createObject(screen)
+            verify(item)
+            arrive(data.name, data.value)
+            compare(item.animated, false)
+            TOOLS.deleteDeferred()
+            wait(0)
+            if (data.stays) {
+                tryCompare(item, "animated", true)
+                screen.destroy()
+            }
         }
 
         function test_rights_data() {

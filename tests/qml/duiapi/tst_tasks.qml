@@ -160,12 +160,12 @@ Item {
             verify(DUITaskManager.run("three"))
         }
 
-        // Steps and bindings that never end are interrupted after a second or two; the task
+        // Steps and bindings that never end are stopped after a second or two; the task
         // goes on with its next step, and the screen keeps following its values.
         function test_busyScriptsAreInterrupted() {
-            ignoreWarning(/^Script interrupted after \d+ ms: trigger expressions\/(atonce|escape)$/)
-            ignoreWarning(/^Script interrupted after \d+ ms: trigger expressions\/(atonce|escape)$/)
-            ignoreWarning(/^Script interrupted after \d+ ms: DUITask spin step 0$/)
+            ignoreWarning(/^Script stopped: it kept the program busy for \d+ ms: trigger expressions\/(atonce|escape)$/)
+            ignoreWarning(/^Script stopped: it kept the program busy for \d+ ms: trigger expressions\/(atonce|escape)$/)
+            ignoreWarning(/^Script stopped: it kept the program busy for \d+ ms: DUITask spin step 0$/)
             const screen = openScreen("busyscripts.json")
             const spin = task(screen, "spin")
             tryCompare(runner(spin), "running", false, 15000)
@@ -174,7 +174,7 @@ Item {
             compare(spin.result[1], "after")
 
             // A step whose text itself loops, started by name.
-            ignoreWarning(/^Script interrupted after \d+ ms: DUITask spinInEval step 0$/)
+            ignoreWarning(/^Script stopped: it kept the program busy for \d+ ms: DUITask spinInEval step 0$/)
             const inEval = task(screen, "spinInEval")
             verify(DUITaskManager.run("spinInEval"))
             tryCompare(runner(inEval), "running", false, 15000)
@@ -188,8 +188,8 @@ Item {
             verify(shown.visible)
             arrive("a0", 3)
             verify(later.visible)
-            ignoreWarning(/^Script interrupted after \d+ ms: trigger expressions\/later$/)
-            ignoreWarning(/^Script interrupted after \d+ ms: trigger expressions\/later$/)
+            ignoreWarning(/^Script stopped: it kept the program busy for \d+ ms: trigger expressions\/later$/)
+            ignoreWarning(/^Script stopped: it kept the program busy for \d+ ms: trigger expressions\/later$/)
             arrive("a0", 7)
             arrive("a0", 200)
             // Still drawn and still following its values.

@@ -121,7 +121,9 @@ Item {
             compare(SIM.holding(11, 1), [0x1f])
             tryCompare(element(screen, "Код"), "displayValue", "1f", 10000)
             tryCompare(DATA.variable("b1"), "value", 0x1f, 10000)
-            verify(DATA.variable("b1").valid)
+            // Shown at once as last read, and read back by the polling.
+            tryCompare(DATA.variable("b1"), "valid", true, 10000)
+            compare(DATA.variable("b1").value, 0x1f)
         }
 
         function test_checkFlipsOneBit_data() {

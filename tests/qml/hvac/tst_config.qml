@@ -154,7 +154,7 @@ DeviceHost {
         function test_editors_data() {
             return [
                 { tag: "Type", schema: 2, row: 0, kind: "ComboBoxEx", shows: "ШИМ. Одна секция" },
-                { tag: "di", schema: 2, row: 1, kind: "TextField", shows: "25.0" },
+                { tag: "di", schema: 2, row: 1, kind: "NumberField", shows: "25.0" },
                 { tag: "PWM shown within its limits", schema: 2, row: 9, kind: "SpinBox", shows: 99 },
                 { tag: "rotation", schema: 2, row: 15, kind: "CheckBox", shows: false }
             ]
@@ -170,7 +170,7 @@ DeviceHost {
             if (data.kind === "ComboBoxEx") {
                 compare(e.count, 3)
                 compare(e.currentText, data.shows)
-            } else if (data.kind === "TextField") {
+            } else if (data.kind === "NumberField") {
                 compare(e.text, data.shows)
             } else if (data.kind === "SpinBox") {
                 compare(e.value, data.shows)

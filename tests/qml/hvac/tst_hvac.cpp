@@ -1,12 +1,29 @@
 #include "qmlsuitesetup.h"
 
 #include "datasource.h"
+#include "scriptguard.h"
 #include "serialportmng.h"
 #include "simcontroller.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
+
+// The script guard's limit, so that a walk stands for a slower PC (context property GUARD).
+class GuardLimit : public QObject
+{
+    Q_OBJECT
+    // Milliseconds a script may run; -1 restores the program's own.
+    Q_PROPERTY(int limit READ limit WRITE setLimit)
+public:
+    explicit GuardLimit(QQmlEngine *engine) : QObject(engine), m_engine(engine) { }
+    int limit() const { return ScriptGuard::limit(); }
+    void setLimit(int ms) { ScriptGuard::setLimit(ms); }
+    Q_INVOKABLE int stops() const { return ScriptGuard::of(m_engine)->stops(); }
+
+private:
+    QQmlEngine *m_engine;
+};
 
 // The HVAC pages reach the real data source and serial port manager; the controller
 // behind them is the simulated device on a loopback address.
@@ -26,6 +43,7 @@ protected:
             QStringLiteral("SIM"), new SimController(QStringLiteral("127.0.0.200"), engine));
         // The pages run in the main window.
         publishWindowContext(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("GUARD"), new GuardLimit(engine));
     }
 };
 

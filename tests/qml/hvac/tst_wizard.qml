@@ -162,13 +162,24 @@ DeviceHost {
                 { tag: "electric, five sections", heater: 0, limit: 2, cooler: -1, schema: 2, speedTo: 7, speedRange: true },
                 { tag: "water, no cooler", heater: 1, limit: -1, cooler: 0, schema: 4, speedTo: 7, speedRange: true },
                 { tag: "water, freon", heater: 1, limit: -1, cooler: 1, schema: 5, speedTo: 7, speedRange: true },
-                { tag: "water, liquid", heater: 1, limit: -1, cooler: 2, schema: 6, speedTo: 7, speedRange: true }
+                { tag: "water, liquid", heater: 1, limit: -1, cooler: 2, schema: 6, speedTo: 7, speedRange: true },
+                // The script guard's limit as a PC many times slower than this one sees it: the
+                // wizard is the program's own script, which the guard never stops.
+                { tag: "water, liquid, on a slow PC", heater: 1, limit: -1, cooler: 2, schema: 6, speedTo: 7,
+                  speedRange: true, guardLimit: 2 }
             ]
+        }
+
+        function cleanup() {
+            GUARD.limit = -1
         }
 
         function test_walk(data) {
             var heaters = ["Электричеcкий", "Жидкостный"]
             var coolers = ["Отсутствует", "Фреоновый", "Жидкостный"]
+            var stops = GUARD.stops()
+            if (data.guardLimit)
+                GUARD.limit = data.guardLimit
             enter()
             host.forward()
             waitForPage("ConfigWizardAddHeater.qml")
@@ -235,6 +246,7 @@ DeviceHost {
             compare([w.values[2019], w.values[2020]], [0x40A0, 0])
             compare([w.values[2021], w.values[2022]], [0x4220, 0])
             compare(w.values[1], 1)
+            compare(GUARD.stops(), stops)
         }
 
         // Back on the error page within the second after a failed read: the start page

@@ -226,8 +226,8 @@ Item {
             verify(view.flowRunning)
         }
 
-        // The air moves in steps of the markers' spacing, a few a second, not once per
-        // frame: each step redraws the whole window. The three keep one step apart, and a
+        // The air moves in steps of twice the markers' spacing, a few a second, not once per
+        // frame: each step redraws the whole window. The three keep their spacing, and a
         // marker crosses the path in one cycle.
         function test_markersStep() {
             var moves = 0
@@ -242,7 +242,7 @@ Item {
             }, 10000)
             var crossing = Date.now() - clock
             verify(crossing > 1800, "the path crossed in " + crossing + " ms")
-            verify(moves / (crossing / 1000) < 10, moves + " moves in " + crossing + " ms")
+            verify(moves / (crossing / 1000) <= 3, moves + " moves in " + crossing + " ms")
             var step = view.markerDelay / SchemaPath.cycle(view.motionPath)
             for (var s of samples) {
                 fuzzyCompare(s[0] / step, Math.round(s[0] / step), 1e-9)

@@ -67,6 +67,13 @@ TestCase {
         return null
     }
 
+    // DATA with variables of the group "g" on its Modbus link, which ends no exchange by
+    // itself: a test ends it with DATA.syncEnd, as the link would.
+    function loadModbusGroup() {
+        verify(DATA.loadFromObj({ data: [{ name: "v", group: "g", type: "ushort",
+                                           source: { modbus: { register: 1 } } }] }))
+    }
+
     function pushPage(source, props) {
         // By URL, so that the page resolves the window's ids as the program's pages do.
         var page = stack.push(Qt.resolvedUrl(source), props !== undefined ? props : {})

@@ -119,3 +119,9 @@ QVariantMap FakeLoadProject::projectFile(QString filePath)
     m_log.record(QStringLiteral("projectFile"), {filePath});
     return m_projectFile;
 }
+
+QVariantMap FakeLoadProject::controllerState(QString uid)
+{
+    m_log.record(QStringLiteral("controllerState"), {uid});
+    return m_controllerState;
+}

@@ -97,6 +97,8 @@ class FakeLoadProject : public QObject
     Q_PROPERTY(QJSValue devices READ devices WRITE setDevices)
     Q_PROPERTY(QVariantList calls READ calls)
     Q_PROPERTY(QVariantMap projectFileResult MEMBER m_projectFile)
+    // What controllerState answers, for every controller.
+    Q_PROPERTY(QVariantMap controllerStateResult MEMBER m_controllerState)
 public:
     using QObject::QObject;
 
@@ -117,9 +119,11 @@ public:
     Q_INVOKABLE void startLoad(QVariantMap params);
     Q_INVOKABLE void resetCallbacks();
     Q_INVOKABLE QVariantMap projectFile(QString filePath);
+    Q_INVOKABLE QVariantMap controllerState(QString uid);
 
 private:
     CallLog m_log;
     QJSValue m_devices;
     QVariantMap m_projectFile;
+    QVariantMap m_controllerState;
 };

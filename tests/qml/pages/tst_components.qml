@@ -20,6 +20,24 @@ MainWindowCase {
         BlinkMarker { text: "!" }
     }
 
+    Component {
+        id: numberField
+        NumberField {
+            property var taken: []
+            width: 200
+            onEntered: function (value) { taken = taken.concat([value]) }
+        }
+    }
+
+    Component {
+        id: numberSpinBox
+        NumberSpinBox {
+            property int modified: 0
+            width: 200
+            onValueModified: modified += 1
+        }
+    }
+
     // Edits go through the validator as typing does; the test window, not the main
     // window, takes the keys, so the edits are made on the field itself.
     // The rhythm: three fades of a second, then three of half a second, each from white to red.
@@ -35,9 +53,45 @@ MainWindowCase {
         }
         compare(fades.map(function (f) { return f.ms }), [1000, 1000, 1000, 500, 500, 500])
         compare(fades.map(function (f) { return f.last }), [1, 1, 1, 1, 1, 1])
-        // A few colour steps a second: every step redraws the whole window.
-        for (i = 0; i < round.length; ++i)
+        // A few colour steps a second: every step redraws the whole window, which under
+        // software GL costs what a large window costs to draw.
+        var ms = 0
+        for (i = 0; i < round.length; ++i) {
             verify(round[i][1] >= 125, "step " + i + " lasts " + round[i][1] + " ms")
+            ms += round[i][1]
+        }
+        verify(round.length / (ms / 1000) <= 3.5, round.length + " steps in " + ms + " ms")
+    }
+
+    // Two markers shown at once change colour at the same moments, also when the second
+    // began later: the window is drawn once a step, not once for each marker.
+    function test_blink_markers_step_together() {
+        var first = createTemporaryObject(blinkMarker, window.contentItem)
+        var second = createTemporaryObject(blinkMarker, window.contentItem, { blinking: false })
+        verify(first.animating)
+        // Into the round, then the second one starts.
+        tryVerify(function () { return first.step >= 2 }, 3000)
+        second.blinking = true
+        verify(second.animating)
+        tryVerify(function () { return second.step === first.step })
+        var taken = [{}, {}]
+        var note = function (which, k) {
+            return function () { taken[k][which.step] = Date.now() }
+        }
+        first.stepChanged.connect(note(first, 0))
+        second.stepChanged.connect(note(second, 1))
+        tryVerify(function () { return Object.keys(taken[1]).length >= 4 }, 5000)
+        tryVerify(function () { return second.step === first.step })
+        // Each step came to both at once, a few ms apart at most.
+        var both = 0
+        for (var step in taken[1]) {
+            if (taken[0][step] === undefined)
+                continue
+            both += 1
+            verify(Math.abs(taken[0][step] - taken[1][step]) < 50,
+                   "step " + step + ": " + (taken[1][step] - taken[0][step]) + " ms apart")
+        }
+        verify(both >= 3, both + " steps taken by both")
     }
 
     // The marker walks its colours from white to red, one change per step, not one per frame.
@@ -49,17 +103,123 @@ MainWindowCase {
         var clock = Date.now()
         marker.colorChanged.connect(function () { changes += 1; seen.push(String(marker.color)) })
         // The first fade, up to the white that starts the second.
-        tryVerify(function () { return changes >= 4 }, 5000)
+        tryVerify(function () { return changes >= 3 }, 5000)
         var seconds = (Date.now() - clock) / 1000
-        compare(seen.slice(0, 5), [String(Qt.color("white")), String(Qt.rgba(1, 2 / 3, 2 / 3, 1)),
-                                   String(Qt.rgba(1, 1 / 3, 1 / 3, 1)), String(Qt.color("red")),
-                                   String(Qt.color("white"))])
-        // The fade lasts its second, in four colours.
+        compare(seen.slice(0, 4), [String(Qt.color("white")), String(Qt.rgba(1, 0.5, 0.5, 1)),
+                                   String(Qt.color("red")), String(Qt.color("white"))])
+        // The fade lasts its second, in three colours.
         verify(seconds > 0.8, "the first fade took " + seconds + " s")
         verify(changes / seconds < 10, changes + " changes in " + seconds + " s")
         marker.visible = false
         verify(!marker.animating)
         compare(marker.color, Qt.color("white"))
+    }
+
+    // Types `text` over what `field` holds, as a user does, and ends with Enter.
+    function typeOver(field, text) {
+        mouseClick(field)
+        tryVerify(function () { return field.activeFocus })
+        field.selectAll()
+        keyClick(Qt.Key_Delete)
+        for (var i = 0; i < text.length; ++i)
+            keyClick(text.charAt(i))
+        keyClick(Qt.Key_Return)
+    }
+
+    // What a number field cannot take is refused with its reason, in the user's language,
+    // and never turned into another number; what it can take comes out as typed.
+    function test_number_field_data() {
+        return [
+            { tag: "1e9 beyond 0..10", from: 0, to: 10, text: "1e9", reason: "Допустимо от 0 до 10" },
+            { tag: "19 beyond 0..10", from: 0, to: 10, text: "19", reason: "Допустимо от 0 до 10" },
+            { tag: "7.5 within 0..10", from: 0, to: 10, text: "7.5", value: 7.5 },
+            { tag: "an exponent within the bounds", from: 0, to: 4095, decimals: 0, text: "1e3", value: 1000 },
+            { tag: "a decimal comma", text: "1,5", value: 1.5 },
+            { tag: "a comma that may part thousands", text: "1,500", reason: "Дробная часть пишется через точку" },
+            { tag: "letters", text: "12abc", reason: "Это не число" },
+            { tag: "emptied", from: 0, to: 10, text: "", reason: "Введите число" },
+            { tag: "a third decimal", decimals: 2, text: "2.555", reason: "Знаков после точки — не больше 2" },
+            { tag: "a trailing zero", decimals: 2, text: "2.50", value: 2.5 },
+            { tag: "a fraction for a whole number", from: 0, to: 1000, decimals: 0, text: "3.5",
+              reason: "Нужно целое число" },
+            { tag: "below a lower bound alone", from: 0, text: "-1", reason: "Допустимо не меньше 0" },
+            { tag: "above an upper bound alone", to: 65535, decimals: 0, text: "70000",
+              reason: "Допустимо не больше 65535" },
+            { tag: "negative, unbounded", text: "-40", value: -40 },
+            { tag: "English", from: 0, to: 10, text: "1e9", lang: "en", reason: "Allowed: from 0 to 10" },
+            { tag: "English, letters", text: "x", lang: "en", reason: "This is not a number" }
+        ]
+    }
+
+    function test_number_field(data) {
+        INFO.applayTranslator(data.lang !== undefined ? data.lang : "ru")
+        var props = { text: "5" }
+        for (var key of ["from", "to", "decimals"]) {
+            if (data[key] !== undefined)
+                props[key] = data[key]
+        }
+        var field = createTemporaryObject(numberField, window.contentItem, props)
+        typeOver(field, data.text)
+        compare(field.text, data.text, "the text stays as typed")
+        var frame = findNamed(field, "refusedFrame")
+        if (data.reason !== undefined) {
+            verify(field.refused)
+            compare(field.reason, data.reason)
+            verify(isNaN(field.value))
+            compare(field.taken, [])
+            verify(frame.visible)
+            verify(field.ToolTip.visible)
+            compare(field.ToolTip.text, data.reason)
+            // Typing again takes the mark away until editing ends again.
+            keyClick("1")
+            verify(!field.refused)
+            verify(!frame.visible)
+        } else {
+            verify(!field.refused)
+            compare(field.reason, "")
+            compare(field.taken, [data.value])
+            verify(!frame.visible)
+        }
+        INFO.applayTranslator("ru")
+    }
+
+    // A spin box takes a typed number as it is or keeps its value, with the reason: never
+    // the number cut to fit or moved into range.
+    function test_number_spin_box_data() {
+        return [
+            { tag: "beyond the range", text: "1500", value: 10, reason: "Допустимо от 0 до 1000" },
+            { tag: "letters", text: "1a", value: 10, reason: "Это не число" },
+            { tag: "a fraction", text: "2.5", value: 10, reason: "Нужно целое число" },
+            { tag: "within", text: "500", value: 500 }
+        ]
+    }
+
+    function test_number_spin_box(data) {
+        var box = createTemporaryObject(numberSpinBox, window.contentItem, { from: 0, to: 1000, value: 10 })
+        typeOver(box.contentItem, data.text)
+        compare(box.value, data.value)
+        if (data.reason !== undefined) {
+            verify(box.refused)
+            compare(box.reason, data.reason)
+            compare(box.modified, 0)
+            verify(findNamed(box, "refusedFrame").visible)
+            verify(box.ToolTip.visible)
+            // The box shows the value it kept, and a step goes on from it.
+            compare(box.contentItem.text, "10")
+            box.increase()
+            compare(box.value, 11)
+        } else {
+            verify(!box.refused)
+            compare(box.modified, 1)
+            compare(box.contentItem.text, data.text)
+        }
+        // What is typed and not yet taken is judged when asked, as an editor's OK does.
+        box.contentItem.text = "2000"
+        verify(!box.commit())
+        verify(box.refused)
+        box.contentItem.text = "20"
+        verify(box.commit())
+        compare(box.value, 20)
     }
 
     function test_ip_edits_data() {

@@ -3,7 +3,8 @@ import QtTest
 import "qrc:/logic.js" as JSL
 
 // Device read and write through the library: the wait page, the error page and the
-// hook slots, with the real DATA signalling the end of a synchronisation.
+// hook slots, with the real DATA signalling the end of a synchronisation of its Modbus
+// link, which the test gives.
 MainWindowCase {
     id: testCase
     name: "DeviceSync"
@@ -30,6 +31,7 @@ MainWindowCase {
 
     function test_read(data) {
         order = []
+        loadModbusGroup()
         pushPage("ActivationPage.qml", { currentUrl: "below" })
         if (data.hooks) {
             JSL.calcDeviceHash = function () { testCase.order = testCase.order.concat(["hash"]) }
@@ -73,6 +75,7 @@ MainWindowCase {
 
     function test_write(data) {
         var hashes = 0
+        loadModbusGroup()
         pushPage("ActivationPage.qml", { currentUrl: "below" })
         JSL.calcDeviceHash = function () { hashes += 1 }
         JSL.writeToDevice(["g"])
@@ -87,6 +90,7 @@ MainWindowCase {
     }
 
     function test_write_with_own_end() {
+        loadModbusGroup()
         var ends = []
         var handler = function (ok) { ends.push(ok) }
         JSL.writeToDevice(["g"], handler)
@@ -99,6 +103,7 @@ MainWindowCase {
 
     // A timer left behind by a page set that is gone must not strand the wait page.
     function test_read_with_destroyed_timer() {
+        loadModbusGroup()
         var timer = timerComponent.createObject(testCase)
         JSL.waitTimer = timer
         timer.destroy()

@@ -127,6 +127,57 @@ MainWindowCase {
         stack.pop(null)
     }
 
+    // A load's end, under the settings page while the user switches the language there: its
+    // text is made from the outcome, not kept as it was shown.
+    function test_load_end_under_the_settings_data() {
+        return [
+            { tag: "done, to English", from: "ru", to: "en", end: true, state: { programmingMode: 0, settingsReset: false },
+              text: "Loading finished successfully.", note: "" },
+            { tag: "done, to Russian", from: "en", to: "ru", end: true, state: { programmingMode: 0, settingsReset: false },
+              text: "Загрузка успешно завершена.", note: "" },
+            { tag: "reset, to English", from: "ru", to: "en", end: true, state: { programmingMode: 0, settingsReset: true },
+              text: "Loading finished successfully.\nThe device address is set to 247, all ports to 9600/Even", note: "" },
+            { tag: "failed in programming mode, to English", from: "ru", to: "en", end: false,
+              state: { programmingMode: 2, settingsReset: false }, text: "Request timeout.",
+              note: "The controller remains in programming mode: it runs no program until a project load is completed." },
+            { tag: "failed, may be in programming mode, to Russian", from: "en", to: "ru", end: false,
+              state: { programmingMode: 1, settingsReset: false }, text: "Request timeout.",
+              note: "Контроллер мог перейти в режим программирования: тогда программа в нём не выполняется, пока загрузка проекта не будет завершена." }
+        ]
+    }
+
+    function test_load_end_under_the_settings(data) {
+        INFO.applayTranslator(data.from)
+        windowSettings().language = data.from
+        LOADER.controllerStateResult = data.state
+        var load = forwardTo("qrc:/LoadProjectProcess.qml", { connection: { protocol: "RS485", port: "COM4" },
+                                                             parameters: { uid: "p1" }, settings: {}, binfile: ":/x.bin",
+                                                             resetEEPROM: data.state.settingsReset })
+        tryVerify(function() { return load.started })
+        if (data.end)
+            LOADER.onEndLoad(qsTranslate("LoadProjectCtrl", "Загрузка успешно завершена."), "p1")
+        else
+            LOADER.onError({ errorDetail: "Request timeout.", error: 5 }, "p1")
+        compare(lastCall(LOADER, "controllerState").args, ["p1"])
+        var note = findNamed(load, "programmingModeNote")
+        compare(note.visible, data.note !== "")
+
+        mouseClick(control("settingsButton"))
+        waitStill()
+        var settings = stack.currentItem
+        compare(settings.currentUrl, "qrc:/Settings.qml")
+        settings.languageSource.currentIndex = settings.languageSource.indexOfValue(data.to)
+        settings.languageSource.activated(settings.languageSource.currentIndex)
+        mouseClick(control("backButton"))
+        waitStill()
+        compare(stack.currentItem, load)
+        compare(load.text, data.text)
+        compare(note.visible, data.note !== "")
+        if (data.note !== "")
+            compare(note.text, data.note)
+        LOADER.controllerStateResult = {}
+    }
+
     // The error page, under the settings page while the user switches the language there,
     // shows its captions in the new language once he is back: the library's own, and the
     // usual ones a page set gives in its own words.

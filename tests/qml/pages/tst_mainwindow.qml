@@ -369,10 +369,12 @@ MainWindowCase {
     function startWait(kind) {
         switch (kind) {
         case "read":
+            loadModbusGroup()
             pushPage(navPage, { currentUrl: "below" })
             JSL.readFromDevice(["g"])
             break
         case "save":
+            loadModbusGroup()
             pushPage(navPage, { currentUrl: "below" })
             JSL.writeToDevice(["g"])
             break
@@ -622,6 +624,137 @@ MainWindowCase {
         mouseClick(control(data.button))
         waitStill()
         compare(urls(), data.again)
+    }
+
+    // The buttons of the header act once on a double click: the gear opens the settings
+    // and the help button that slides into its place rests, help opens the help site once,
+    // a page's own tool button acts once also when its move brings a page with a button of
+    // its own under the pointer, and the close button asks once.
+    function test_header_double_click_acts_once_data() {
+        var rows = []
+        var cases = [
+            { what: "gear", button: "settingsButton", end: ["qrc:/Home.qml", "page", "qrc:/Settings.qml"],
+              helps: 0, actions: 0 },
+            { what: "help", button: "helpButton", end: ["qrc:/Home.qml", "page"], helps: 1, actions: 0 },
+            { what: "tool button that moves the stack", button: "tool", end: ["qrc:/Home.qml", "page", "next"],
+              helps: 0, actions: 1 },
+            { what: "close with changes", button: "closeButton", end: ["qrc:/Home.qml", "page"],
+              helps: 0, actions: 0, question: true }
+        ]
+        var clicks = ["two clicks", "double click"]
+        for (var k = 0; k < cases.length; ++k) {
+            for (var c = 0; c < clicks.length; ++c) {
+                // Two clicks on help or on close are two deliberate acts.
+                if (clicks[c] === "two clicks" && (cases[k].button === "helpButton" || cases[k].question))
+                    continue
+                var row = { tag: cases[k].what + ", " + clicks[c], how: clicks[c] }
+                for (var key in cases[k])
+                    row[key] = cases[k][key]
+                rows.push(row)
+            }
+        }
+        return rows
+    }
+
+    // The page's tool buttons, left to right.
+    function toolButtons() {
+        var row = control("pageTitle").parent.children[0]
+        var buttons = []
+        for (var i = 0; i < row.children.length; ++i) {
+            var child = row.children[i]
+            if (child.icon !== undefined && child.objectName === "" && child.visible)
+                buttons.push(child)
+        }
+        return buttons
+    }
+
+    // Two clicks at the place of `item`, as a person gives them: what the first one moved
+    // in `layout` is laid out before the second lands there, also in a double click.
+    function clickTwice(item, how, layout) {
+        var at = item.mapToItem(window.contentItem, item.width / 2, item.height / 2)
+        var target = window.contentItem
+        if (how === "two clicks") {
+            mouseClick(target, at.x, at.y)
+            waitForItemPolished(layout)
+            mouseClick(target, at.x, at.y)
+        } else {
+            mousePress(target, at.x, at.y)
+            mouseRelease(target, at.x, at.y)
+            waitForItemPolished(layout)
+            POINTER.secondPress(target, at.x, at.y)
+            mouseRelease(target, at.x, at.y)
+        }
+    }
+
+    function test_header_double_click_acts_once(data) {
+        var opened = []
+        window.openExternally = function (url) { opened.push(url) }
+        var actions = 0
+        var nextActions = 0
+        var tools = [{ icon: "qrc:/resources/save.svg", text: "next", action: function () {
+            actions += 1
+            JSL.ui.forward({ url: navPage, params: { currentUrl: "next", toolbarButtons: [
+                { icon: "qrc:/resources/open.svg", text: "again", action: function () { nextActions += 1 } }
+            ] }, replace: false })
+        } }]
+        pushPage(navPage, { currentUrl: "page", toolbarButtons: tools })
+        var saves = 0
+        JSL.writeToFile = function (done) { saves += 1 }
+        if (data.question)
+            JSL.isModifiedFile = function () { return true }
+        settleAsTheProgram()
+        var bar = control("pageTitle").parent
+        waitForItemPolished(bar.children[0])
+        var button = data.button === "tool" ? toolButtons()[0] : control(data.button)
+        verify(button && button.visible, data.button)
+        clickTwice(button, data.how, bar.children[0])
+        waitStill()
+        wait(0)
+        compare(urls(), data.end)
+        compare(opened.length, data.helps, "help site opened")
+        compare(actions, data.actions, "tool button acted")
+        compare(nextActions, 0, "the next page's tool button rests")
+        if (data.question) {
+            tryCompare(dialog("prevertCloseDlg"), "opened", true)
+            compare(saves, 0)
+            compare(quits, 0)
+            verify(window.visible)
+        }
+        if (data.helps > 0)
+            compare(opened[0], CUSTOMIZATION.getWebHelp())
+    }
+
+    // A page's background of the window's colour is left to the window, which clears to
+    // that colour anyway: a page-sized rectangle drawn again at every frame is most of what
+    // a blinking marker costs under software GL. A background of another colour shows.
+    function test_page_background_data() {
+        return [
+            { tag: "the window's colour", url: "NavPage.qml", shown: false },
+            { tag: "a colour of its own", url: "ColouredPage.qml", shown: true }
+        ]
+    }
+
+    function test_page_background(data) {
+        var page = pushPage(Qt.resolvedUrl(data.url), { currentUrl: "page" })
+        compare(page.background.visible, data.shown)
+        compare(stack.get(0, 0).background.visible, false, "the start page")
+    }
+
+    // A move the page library is asked for and that waits its turn holds the window's
+    // buttons back as the stack's own moves do: one rule says when the stack moves.
+    function test_buttons_rest_while_a_library_move_waits() {
+        pushPage(navPage, { currentUrl: "page", forwardUrl: navPage, forwardParams: { currentUrl: "forward" } })
+        tryVerify(function () { return window.navigationSettled })
+        // Asked while the library is inside a call of the stack, the move waits.
+        JSL.changeStack(function () {
+            JSL.ui.forward({ url: navPage, params: { currentUrl: "library" }, replace: false })
+            verify(JSL.stackMoving())
+            verify(!window.navigationSettled)
+            control("forwardButton").clicked()
+            control("settingsButton").clicked()
+        })
+        tryVerify(function () { return window.navigationSettled })
+        compare(urls(), ["qrc:/Home.qml", "page", "library"])
     }
 
     // Back and Forward rest while the stack animates a move.

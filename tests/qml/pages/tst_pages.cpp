@@ -7,6 +7,7 @@
 #include "ip4validator.h"
 #include "personalization.h"
 #include "qmlfileio.h"
+#include "registerrecorder.h"
 #include "tcpportmng.h"
 
 #include <QCoreApplication>
@@ -14,8 +15,9 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
-// The main pages with the real shell, data link and device object; the port managers
-// and the programming service are stand-ins that record what the pages ask of them.
+// The main pages with the real shell, data link and device object; the port managers,
+// the programming service and DATA's Modbus link are stand-ins that record what the pages
+// ask of them.
 class PagesSetup : public QmlSuiteSetup
 {
     Q_OBJECT
@@ -30,7 +32,12 @@ protected:
         context->setContextProperty(QStringLiteral("TCPMNG"), new FakeTcpPortMng(engine));
         context->setContextProperty(QStringLiteral("PERSON"), new Personalization(engine));
         context->setContextProperty(QStringLiteral("LOADER"), new FakeLoadProject(engine));
-        context->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
+        // Its Modbus link ends no exchange by itself: the tests end them with DATA.syncEnd.
+        auto *data = new DataSource(engine);
+        auto *recorder = new RegisterRecorder(engine);
+        recorder->setHold(true);
+        recorder->install(data);
+        context->setContextProperty(QStringLiteral("DATA"), data);
         context->setContextProperty(QStringLiteral("FILEIO"), new QMLFileIo(engine));
         context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator(engine));
         context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString(), engine));

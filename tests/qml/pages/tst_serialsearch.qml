@@ -47,19 +47,39 @@ MainWindowCase {
             compare(page.devMBAddr.text, data.addr)
     }
 
+    // An address the field cannot take stays as typed, refused with its reason, and starts
+    // no search: it is never moved into range.
     function test_address_field_data() {
         return [
-            { tag: "zero", text: "0", result: "1" },
-            { tag: "above 247", text: "300", result: "247" },
-            { tag: "emptied", text: "", result: "1" },
-            { tag: "in range", text: "17", result: "17" }
+            { tag: "zero", text: "0", reason: "Допустимо от 1 до 247" },
+            { tag: "above 247", text: "300", reason: "Допустимо от 1 до 247" },
+            { tag: "emptied", text: "", reason: "Введите число" },
+            { tag: "in range", text: "17" }
         ]
     }
 
     function test_address_field(data) {
         var page = openSettings({ fixAddress: true })
-        page.devMBAddr.text = data.text
-        compare(page.devMBAddr.text, data.result)
+        var field = page.devMBAddr
+        mouseClick(field)
+        tryVerify(function () { return field.activeFocus })
+        field.selectAll()
+        keyClick(Qt.Key_Delete)
+        for (var i = 0; i < data.text.length; ++i)
+            keyClick(data.text.charAt(i))
+        keyClick(Qt.Key_Return)
+        compare(field.text, data.text)
+        compare(field.refused, data.reason !== undefined)
+        compare(field.reason, data.reason !== undefined ? data.reason : "")
+        compare(control("forwardButton").enabled, data.reason === undefined)
+        mouseClick(control("forwardButton"))
+        waitStill()
+        if (data.reason !== undefined) {
+            compare(urls(), ["qrc:/Home.qml", "qrc:/ConfigDevSearch.qml"])
+        } else {
+            compare(stack.currentItem.connection.addr, "17")
+            compare(lastCall(SPMNG, "mbReadDeviceInfo").args[3], 17)
+        }
     }
 
     // The address block takes its own place below the check box, also when it appears later.

@@ -113,12 +113,13 @@ Item {
         }
 
         function test_numberEditor_data() {
-            // A number outside the range is never taken: the editor keeps its value.
-            return [{ tag: "typed above", name: "Параметр A2", typed: "99", stored: 0 },
+            // A number outside the range is never taken: the editor keeps its value, and stays
+            // open with the reason until the user corrects it or cancels.
+            return [{ tag: "typed above", name: "Параметр A2", typed: "99", stored: 0, refused: true },
                     { tag: "typed inside", name: "Параметр A2", typed: "17", stored: 17 },
                     { tag: "stepped above", name: "Параметр A0", start: 3, key: Qt.Key_Up, stored: 3 },
                     { tag: "stepped below", name: "Параметр B0", start: 15, key: Qt.Key_Down, stored: 15 },
-                    { tag: "U7 typed above short", name: "Параметр U7", typed: "40000", stored: 0 },
+                    { tag: "U7 typed above short", name: "Параметр U7", typed: "40000", stored: 0, refused: true },
                     { tag: "U7 typed", name: "Параметр U7", typed: "32767", stored: 32767 }]
         }
 
@@ -142,6 +143,12 @@ Item {
                 keyClick(data.key)
             }
             child("spinOk").clicked()
+            if (data.refused) {
+                verify(editor.opened)
+                verify(spin.refused)
+                verify(/^Допустимо от -?\d+ до \d+$/.test(spin.reason), spin.reason)
+                child("spinCancel").clicked()
+            }
             tryCompare(editor, "visible", false)
             compare(page.tableModel.get(at).val, data.stored)
             // Edits reach the data source only when applied.
@@ -258,33 +265,43 @@ Item {
             compare(RECORDER.requestCount, 0)
         }
 
-        // A save that fails shows the error page with the file's reason in place of the wait
-        // page; a read that fails returns to the list, as a cancelled dialog does.
+        // A save or a read that fails shows the error page with the file's reason in place of
+        // the wait page, and the list keeps its values: a damaged file brings none. A
+        // cancelled dialog stays quiet (test_fileRoundTrip).
         function test_fileFailure_data() {
             var missing = TOOLS.tempPath("no-such-folder") + "/pelno.vcfg"
+            var damaged = TOOLS.tempPath("pelno-damaged.vcfg")
             return [
                 { tag: "save into a missing folder", button: "buttonSaveFile", answer: missing,
                   detail: "Не удалось сохранить файл " + missing + ": No such file or directory" },
-                { tag: "read of no such file", button: "buttonReadFile", answer: missing, detail: "" }
+                { tag: "read of no such file", button: "buttonReadFile", answer: missing,
+                  detail: "Не удалось прочитать файл " + missing + ": No such file or directory" },
+                { tag: "read of a damaged file", button: "buttonReadFile", answer: damaged,
+                  content: '[{"name": "Параметр B2", "group": "Группа параметров B", "value": "9"',
+                  detail: /^Не удалось разобрать файл .*pelno-damaged\.vcfg: .+/ }
             ]
         }
 
         function test_fileFailure(data) {
             open()
             answerNo()
+            var before = row("Параметр B2").val
+            if (data.content !== undefined)
+                verify(TOOLS.writeFile(data.answer, data.content))
             TOOLS.fileAnswer = data.answer
             mouseClick(child(data.button))
-            if (data.detail === "") {
-                tryCompare(host, "page", page)
-                return
-            }
             tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" })
             var error = host.page
-            compare([error.title, error.msgTitle, error.msgDetail], ["Внимание", "Ошибка", data.detail])
+            compare([error.title, error.msgTitle], ["Внимание", "Ошибка"])
+            if (typeof data.detail === "string")
+                compare(error.msgDetail, data.detail)
+            else
+                verify(data.detail.test(error.msgDetail), error.msgDetail)
             verify(host.stackNames().indexOf("WaitMsg") < 0)
             tryCompare(host.stackView, "busy", false)
             host.back()
             tryCompare(host, "page", page)
+            compare(row("Параметр B2").val, before)
         }
 
         function test_descriptionFile() {

@@ -376,28 +376,33 @@ Item {
             compare(row(page, "speed").val, 5)
         }
 
-        // A save that fails shows the error page with the file's reason in place of the wait
-        // page; a read that fails leaves quietly, as a cancelled dialog does.
+        // A save or a read that fails shows the error page with the file's reason in place
+        // of the wait page, and the values on the page stay: a damaged file brings none. A
+        // cancelled dialog stays quiet (test_fileCancelled).
         function test_fileFailure_data() {
             var missing = TOOLS.tempPath("no-such-folder") + "/values.vcfg"
+            var damaged = TOOLS.tempPath("damaged.vcfg")
             return [
                 { tag: "save into a missing folder", button: "Сохранить в файл", answer: missing,
                   detail: "Не удалось сохранить файл " + missing + ": " },
                 { tag: "save over a folder", button: "Сохранить в файл", answer: TOOLS.tempPath(""),
                   detail: "Не удалось сохранить файл " + TOOLS.tempPath("") + ": " },
-                { tag: "read of no such file", button: "Прочитать из файла", answer: missing, detail: "" }
+                { tag: "read of no such file", button: "Прочитать из файла", answer: missing,
+                  detail: "Не удалось прочитать файл " + missing + ": " },
+                { tag: "read of a folder", button: "Прочитать из файла", answer: TOOLS.tempPath(""),
+                  detail: "Не удалось прочитать файл " + TOOLS.tempPath("") + ": " },
+                { tag: "read of a damaged file", button: "Прочитать из файла", answer: damaged,
+                  content: '[{"name": "speed", "value": "7"}, {"name": "ena',
+                  detail: "Не удалось разобрать файл " + damaged + ": " }
             ]
         }
 
         function test_fileFailure(data) {
             var page = open(description())
+            if (data.content !== undefined)
+                verify(TOOLS.writeFile(data.answer, data.content))
             TOOLS.fileAnswer = data.answer
             click(page, data.button)
-            if (data.detail === "") {
-                waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
-                compare(row(page, "speed").val, 5)
-                return
-            }
             waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
             var error = host.stackView.currentItem
             compare([error.title, error.msgTitle, error.previosCaption], ["Внимание", "Ошибка", "<<< Назад"])
@@ -450,6 +455,11 @@ Item {
             keyClick(Qt.Key_5)
             keyClick(Qt.Key_Return)
             compare(row(page, "gain").val, 3.75)
+            // A third decimal is refused with its reason; the row keeps what it had.
+            typeOver(gain, "3.755")
+            compare(row(page, "gain").val, 3.75)
+            compare(gain.text, "3.755")
+            compare(gain.reason, "Знаков после точки — не больше 2")
 
             var spins = findNamed(page.listView, "spinEditor", [])
             var speed = spins.filter(function(s) { return s.value === 5 })[0]
@@ -458,6 +468,20 @@ Item {
             speed.forceActiveFocus()
             keyClick(Qt.Key_Up)
             compare(row(page, "speed").val, 6)
+            // Typed beyond the range, refused: not the range's top.
+            typeOver(speed.contentItem, "1E9")
+            compare(row(page, "speed").val, 6)
+            compare(speed.value, 6)
+            compare(speed.reason, "Допустимо от 1 до 9")
+        }
+
+        function typeOver(field, text) {
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text.charAt(i))
+            keyClick(Qt.Key_Return)
         }
 
         function test_english() {
@@ -582,6 +606,57 @@ Item {
             TOOLS.setLanguage(data.lang[0])
             resizeWindow(data.size[0][0], data.size[0][1])
             compare(checkButtonRow(page, "back"), wasOneRow)
+            TOOLS.setLanguage("ru")
+        }
+
+        // At the window's smallest size, in either language, long comments wrap within the
+        // view, clear of the vertical scroll bar, and a sideways scroll leaves the bar at the
+        // view's edge.
+        function test_commentsWrapWithinTheView_data() {
+            return [{ tag: "Russian", lang: "ru" }, { tag: "English", lang: "en" }]
+        }
+
+        function test_commentsWrapWithinTheView(data) {
+            TOOLS.setLanguage(data.lang)
+            var longText = "Параметр с пояснением подлиннее, в несколько слов, чтобы оно не уместилось в одну строку"
+            var content = description()
+            for (var i = 0; i < 12; ++i) {
+                content.data.push({ "name": "extra" + i, "group": "C", "type": "ushort", "value": i,
+                                    "description": longText, "source": modbus(40 + i) })
+            }
+            resizeWindow(800, 600)
+            var page = open(content)
+            resizeWindow(800, 600)
+            var list = page.listView
+            var bar = verticalBar(list)
+            verify(bar.size < 1, "the table is taller than the view")
+            var edge = function () { return bar.mapToItem(list, 0, 0).x }
+            fuzzyCompare(edge(), list.width - bar.width, 0.5)
+            var check = function (step) {
+                var comments = findNamed(list.contentItem, "comment", []).filter(function (c) {
+                    return c.visible && c.text === longText
+                })
+                verify(comments.length > 0, step)
+                for (var k = 0; k < comments.length; ++k) {
+                    var c = comments[k]
+                    verify(c.lineCount > 1, step + ": the comment wraps")
+                    var right = c.mapToItem(list, c.width, 0).x
+                    verify(right <= edge() + 0.5, step + ": the comment ends at " + right
+                           + ", the scroll bar begins at " + edge())
+                    verify(c.contentWidth <= c.width + 0.5, step + ": a line is wider than its column")
+                }
+            }
+            check("opened")
+            // Nothing to scroll sideways, so no bar for it.
+            verify(!findNamed(list, "horizontalBar", [])[0].visible)
+            // Sideways, as a wheel or a touchpad scrolls.
+            var x0 = list.contentX
+            mouseWheel(list, list.width / 2, list.height / 2, -240, 0)
+            list.flick(-3000, 0)
+            tryVerify(function () { return !list.moving })
+            fuzzyCompare(edge(), list.width - bar.width, 0.5)
+            compare(list.contentX, x0)
+            check("scrolled sideways")
             TOOLS.setLanguage("ru")
         }
 

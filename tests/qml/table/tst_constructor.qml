@@ -479,25 +479,44 @@ Item {
             compare(RECORDER.requestCount, 0)
         }
 
+        // A cancelled dialog leaves quietly; a file that cannot be read or saved says why.
         function test_fileFailure_data() {
             return [
                 { tag: "save cancelled", save: true, answer: "" },
                 { tag: "load cancelled", save: false, answer: "" },
-                { tag: "load of no such file", save: false, answer: "/nonexistent/values.cfg" }
+                { tag: "load of no such file", save: false, answer: "/nonexistent/values.cfg",
+                  reason: "Не удалось прочитать файл /nonexistent/values.cfg: " },
+                { tag: "save into no such folder", save: true, answer: "/nonexistent/values.cfg",
+                  reason: "Не удалось сохранить файл /nonexistent/values.cfg: " },
+                { tag: "load of a damaged file", save: false, answer: "damaged.cfg", content: "not a configuration",
+                  reason: "Не удалось разобрать файл " }
             ]
         }
 
         function test_fileFailure(data) {
             open()
-            TOOLS.fileAnswer = data.answer
+            var answer = data.answer
+            if (data.content !== undefined) {
+                answer = TOOLS.tempPath(data.answer)
+                verify(TOOLS.writeFile(answer, data.content))
+            }
+            TOOLS.fileAnswer = answer
+            DATA.variable("m1").value = 17
             if (data.save)
                 app.writeToFile()
             else
                 app.readFromFile()
-            waitStack(hostStack(["ErrorMsg"]))
-            var error = host.stackView.currentItem
-            compare([error.title, error.msgTitle, error.msgDetail, error.previosCaption],
-                    ["Внимание", "Ошибка", "Ошибка чтения/сохранения файла конфигурации", "<<< Назад"])
+            if (data.reason === undefined) {
+                waitStack(hostStack())
+            } else {
+                waitStack(hostStack(["ErrorMsg"]))
+                var error = host.stackView.currentItem
+                compare([error.title, error.msgTitle, error.previosCaption], ["Внимание", "Ошибка", "<<< Назад"])
+                var lines = error.msgDetail.split("\n")
+                compare(lines[0], "Ошибка чтения/сохранения файла конфигурации")
+                verify(lines.length === 2 && lines[1].indexOf(data.reason) === 0, error.msgDetail)
+            }
+            compare(DATA.variable("m1").value, 17)
             verify(!DATA.isSuspend)
         }
 
@@ -600,11 +619,13 @@ Item {
 
         function test_misbehaving_data() {
             const spin = "function() { while (true) {} }"
-            const busy = /^Script stopped: it kept the program busy for 300 ms$/
+            const busy = /^Script stopped: it kept the program busy for 300 ms: /
             // Each step piles up 512 MiB of text, or an array of 800 MB, far beyond the memory
             // bound, unless it is stopped.
             const text = "() => { const all = []; while (all.length < 256) all.push('x'.repeat(1 << 20)); return all.length }"
             const array = "() => { const all = []; while (all.length < 1e8) all.push(all.length); return all.length }"
+            // 1 GiB of typed arrays, 32 MiB each.
+            const typed = "() => { const all = []; while (all.length < 32) all.push(new Uint8Array(32 << 20)); return all.length }"
             const grown = /^Script stopped: the program's memory grew by more than 64 MiB: DUITask probe step [0-3]$/
             const peer = "http:\\/\\/127\\.0\\.0\\.1:\\d+"
             const stoppedLoad = function(why, where) {
@@ -623,6 +644,7 @@ Item {
                 { tag: "text of task steps", memoryLimit: 64, peak: 200, steps: [text, text, text, text], each: grown },
                 // Pushing numbers grows slowly: the time bound is set aside so that memory is what stops it.
                 { tag: "arrays of task steps", memoryLimit: 64, limit: 20000, peak: 400, steps: [array, array, array, array], each: grown },
+                { tag: "typed arrays of task steps", memoryLimit: 64, limit: 20000, peak: 400, steps: [typed, typed, typed, typed], each: grown },
                 { tag: "synchronous request", result: "4 0",
                   refused: new RegExp("^Synchronous request refused: " + peer + "\\/hold$"),
                   steps: ["() => { const request = new XMLHttpRequest(); request.open('GET', '@PEER@/hold', false); "
@@ -709,7 +731,8 @@ Item {
                 if (data.each) {
                     compare(probe.result.length, 4)
                     for (var step of probe.result)
-                        verify(step instanceof Error && /^Stopped: memory grew by more than 64 MiB/.test(step.message), step)
+                        verify(step instanceof Error
+                               && /^Script stopped: the program's memory grew by more than 64 MiB$/.test(step.message), step)
                 }
                 // Script runs as before: the engine is not left interrupted.
                 var later = false
@@ -765,40 +788,178 @@ Item {
         function init() {
             LINK.useModbus()
             LINK.clear()
+            verify(LINK.setUnits([1]))
             host = createTemporaryObject(wireHost, root)
             JSL.ui.errorPath = "qrc:/ErrorMsg.qml"
         }
 
         function cleanup() {
+            TOOLS.captureLog(false)
             DATA.clear()
             DATA.resume()
         }
 
-        // Every Modbus source carries the connection's address, not the description's.
-        function test_addressOnTheWire() {
+        // A screen with one value of the device, "Уставка", read once when the host opens.
+        function setpointScreen() {
             DEVICE.dataSource = DATA
             var app = host.openEntry("qrc:/Constructor.qml", {
-                "configFile": test.description(), "device": DEVICE, "showPreloads": false,
-                "isConstructor": false, "start": "screen", "entropy": 16,
+                "configFile": JSON.stringify({ "version": 3, "hmi": { "-2": {
+                    "data": [ { "name": "m1", "group": "Main1", "type": "ushort", "value": 0,
+                                "source": { "modbus": { "register": 20 } } },
+                              { "name": "m2", "group": "Main1", "type": "ushort", "value": 0,
+                                "source": { "modbus": { "register": 21 } } } ],
+                    "ui": { "initial": "config", "screens": { "config": { "caption": "Настройки", "content": [
+                        { "type": "control", "subtype": "field",
+                          "properties": { "caption": "Уставка", "variable": "m1", "format": "int" } },
+                        { "type": "control", "subtype": "check",
+                          "properties": { "caption": "Насос", "variable": "m2", "bit": 1 } }
+                    ] } } } } } }),
+                "device": DEVICE, "showPreloads": false, "isConstructor": false, "start": "screen",
+                "entropy": 16,
                 "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0,
                                 "protocol": "RS485" } })
-            verify(LINK.setHolding(20, [7, 8]))
-            var page = lockedPage.createObject(root)
-            app.asyncReadFromDevice(page, "", 0)
-            tryCompare(page.lock, "visible", false, 5000)
-            compare(DATA.variable("m1").value, 7)
-            compare(DATA.variable("m2").value, 8)
-            var requests = LINK.requests()
-            compare(requests.length, 1, requests.join(" "))
-            compare(requests[0].substr(0, 12), "010300140002")
+            tryVerify(function() { return field(app, "Уставка") !== null })
+            // Clicks go where the page stands once it has arrived.
+            tryVerify(function() { return !host.stackView.busy })
+            verify(LINK.setHolding(20, [42, 0x05]))
+            var screen = app.stack.currentItem
+            app.asyncReadFromDevice(screen, "", 0)
+            tryCompare(screen.lock, "visible", false, 5000)
+            tryCompare(field(app, "Уставка"), "displayValue", "42", 5000)
+            LINK.clear()
+            return app
+        }
 
-            DATA.variable("other").value = 300
-            app.asyncWriteToDevice(page, "Other")
-            tryCompare(page.lock, "visible", false, 5000)
-            compare(LINK.holding(22, 1), [300])
-            compare(LINK.requests()[1].substr(0, 4), "0106")
-            compare(host.stackNames(), ["Home", "ConfigDevSearch", "LoadProject", "Constructor"])
-            page.destroy()
+        // As the user sets a value: the field's editor, the digits, "Установить".
+        function setValue(app, text) {
+            var element = field(app, "Уставка")
+            mouseClick(element)
+            tryVerify(function() { return app.stack.currentItem.objectName === "DUIFieldEdit" })
+            tryCompare(app.stack, "busy", false)
+            var editor = app.stack.currentItem
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text.charAt(i))
+            compare(findChild(editor, "newValueField").text, text)
+            mouseClick(findChild(editor, "newValueAccept"))
+            tryCompare(app.stack, "depth", 1)
+        }
+
+        // A value the device refuses: the screen says so, and the field shows what the
+        // device holds, not what was set. The main window adds nothing.
+        function test_refusedWrite() {
+            var app = setpointScreen()
+            verify(LINK.fault({ "kind": "exception", "code": 3, "function": 6 }))
+            setValue(app, "60")
+            tryCompare(app.toast, "text", "Не удалось записать значение в устройство: Modbus Exception Response.3", 5000)
+            tryCompare(app.toast, "visible", true)
+            tryCompare(field(app, "Уставка"), "displayValue", "42", 5000)
+            compare(DATA.variable("m1").value, 42)
+            compare(LINK.holding(20, 1), [42])
+            verify(!host.dialog("toast").opened)
+        }
+
+        // A switch the device refuses to turn: it shows the bit as the device holds it.
+        function test_refusedSwitch() {
+            var app = setpointScreen()
+            var toggle = findChild(field(app, "Насос"), "switch")
+            tryCompare(toggle, "enabled", true)
+            verify(!toggle.checked)
+            verify(LINK.fault({ "kind": "exception", "code": 3, "function": 6 }))
+            mouseClick(toggle, toggle.width - 20, toggle.height / 2)
+            tryCompare(app.toast, "visible", true, 5000)
+            tryCompare(toggle, "checked", false, 5000)
+            tryCompare(toggle, "enabled", true, 5000)
+            compare(DATA.variable("m2").value, 0x05)
+            compare(LINK.holding(21, 1), [0x05])
+            // Turned again, with the device willing: the other bits as the device holds them.
+            mouseClick(toggle, toggle.width - 20, toggle.height / 2)
+            tryVerify(function() { return LINK.holding(21, 1)[0] === 0x07 }, 5000)
+            verify(toggle.checked)
+        }
+
+        // With the device out of reach a write fails: the field shows the value last read,
+        // and, once the device answers again, what it holds by then.
+        function test_writeWithTheLinkGone() {
+            var app = setpointScreen()
+            verify(LINK.setUnits([]))
+            setValue(app, "55")
+            tryCompare(app.toast, "visible", true, 5000)
+            verify(String(app.toast.text).indexOf("Не удалось записать значение в устройство: ") === 0, app.toast.text)
+            tryCompare(field(app, "Уставка"), "displayValue", "42", 5000)
+            // Set at the device meanwhile.
+            verify(LINK.setHolding(20, [47]))
+            verify(LINK.setUnits([1]))
+            tryCompare(field(app, "Уставка"), "displayValue", "47", 5000)
+            compare(DATA.variable("m1").value, 47)
+        }
+
+        // "Установить" and at once "Закрыть", or the settings: the write goes on to its end.
+        // One the device refuses is told in the main window, on the page the user is on, and
+        // logged; a closed host's data source is emptied once the write has ended.
+        function test_writeEndsElsewhere_data() {
+            var refusal = { "kind": "exception", "code": 3, "function": 6, "delay_ms": 600 }
+            var delay = { "kind": "delay", "function": 6, "delay_ms": 600 }
+            var told = "Значение «Уставка» не записано в устройство: Modbus Exception Response.3"
+            return [
+                { tag: "closed, refused", leave: "close", fault: refusal, told: told },
+                { tag: "closed, taken", leave: "close", fault: delay, told: "" },
+                { tag: "settings, refused", leave: "settings", fault: refusal, told: told },
+                { tag: "settings, taken", leave: "settings", fault: delay, told: "" }
+            ]
+        }
+
+        function test_writeEndsElsewhere(data) {
+            // Answers come within the link's patience.
+            LINK.useModbus(1500)
+            var app = setpointScreen()
+            verify(LINK.fault(data.fault))
+            TOOLS.captureLog(true)
+            setValue(app, "66")
+            var closed = data.leave === "close"
+            if (closed)
+                verify(host.forward())
+            else
+                mouseClick(host.control("settingsButton"))
+            var stack = ["Home", "ConfigDevSearch", "LoadProject"].concat(closed ? [] : ["Constructor", "Settings"])
+            tryVerify(function() { return host.stackNames().join() === stack.join() }, 5000, host.stackNames().join())
+            // Still on its way.
+            compare(DEVICE.hmiWritesInFlight, 1)
+            verify(DATA.variable("m1") !== null)
+            tryCompare(DEVICE, "hmiWritesInFlight", 0, 5000)
+            var refused = data.told !== ""
+            var toast = host.dialog("toast")
+            tryCompare(toast, "opened", refused)
+            if (refused)
+                compare(toast.text, data.told)
+            compare(LINK.holding(20, 1), [refused ? 42 : 66])
+            var logged = TOOLS.capturedLog().filter(function(line) {
+                return line.type === "warning" && line.text.indexOf("m1") !== -1 && line.text.indexOf("Уставка") !== -1
+            })
+            compare(logged.length, refused ? 1 : 0, JSON.stringify(logged))
+            if (!closed) {
+                compare(DATA.variable("m1").value, refused ? 42 : 66)
+                return
+            }
+            tryVerify(function() { return DATA.varList.length === 0 }, 5000)
+            // Nothing polls or reads for the closed host.
+            LINK.clear()
+            wait(200)
+            compare(LINK.requests(), [])
+        }
+
+        // The program does not end under a write on its way: closing waits for its end.
+        function test_closingWaitsForAWrite() {
+            LINK.useModbus(1500)
+            var app = setpointScreen()
+            verify(LINK.fault({ "kind": "delay", "function": 6, "delay_ms": 600 }))
+            setValue(app, "66")
+            verify(!host.closeWindow())
+            tryCompare(host.dialog("blockCloseDlg"), "opened", true)
+            compare(host.quits, 0)
+            host.dialog("blockCloseDlg").close()
+            tryCompare(DEVICE, "hmiWritesInFlight", 0, 5000)
+            compare(LINK.holding(20, 1), [66])
+            verify(host.closeWindow())
         }
 
         // The value of a field on the host's screen.
@@ -818,7 +979,8 @@ Item {
         function test_pollingComesBack_data() {
             return [
                 { tag: "save", op: "save", file: "polled.cfg" },
-                { tag: "save cancelled", op: "save", file: "", error: true },
+                { tag: "save cancelled", op: "save", file: "" },
+                { tag: "save refused", op: "save", path: "/nonexistent/polled.cfg", error: true },
                 { tag: "load", op: "load", file: "polled.cfg" },
                 { tag: "read", op: "read" },
                 { tag: "write", op: "write" }
@@ -851,7 +1013,7 @@ Item {
             DATA.syncFrom("modbus", ["live"])
             tryCompare(shown, "displayValue", "5", 5000)
 
-            var file = data.file === "" ? "" : TOOLS.tempPath(data.file)
+            var file = data.path !== undefined ? data.path : data.file === "" ? "" : TOOLS.tempPath(data.file)
             TOOLS.fileAnswer = file
             if (data.op === "load") {
                 app.writeToFile()

@@ -1,8 +1,8 @@
 #include "devicesuitesetup.h"
 
 #include "httppeer.h"
+#include "scriptguard.h"
 #include "scriptnetwork.h"
-#include "scriptwatchdog.h"
 
 #include "customization.h"
 #include "datasource.h"
@@ -25,6 +25,7 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
+#include <time.h>
 #include <zlib.h>
 
 namespace {
@@ -43,15 +44,33 @@ class ScriptGuardProbe : public QObject
 public:
     explicit ScriptGuardProbe(QQmlEngine *engine) : QObject(engine), m_engine(engine) { }
 
-    int limit() const { return ScriptWatchdog::limit(); }
-    void setLimit(int ms) { ScriptWatchdog::setLimit(ms); }
-    int memoryLimit() const { return int(ScriptWatchdog::memoryLimit() >> 20); }
-    void setMemoryLimit(int mib) { ScriptWatchdog::setMemoryLimit(mib < 0 ? -1 : qint64(mib) << 20); }
+    int limit() const { return ScriptGuard::limit(); }
+    void setLimit(int ms) { ScriptGuard::setLimit(ms); }
+    int memoryLimit() const { return int(ScriptGuard::memoryLimit() >> 20); }
+    void setMemoryLimit(int mib) { ScriptGuard::setMemoryLimit(mib < 0 ? -1 : qint64(mib) << 20); }
     int loadTimeLimit() const { return ScriptNetworkFactory::timeLimit(); }
     void setLoadTimeLimit(int ms) { ScriptNetworkFactory::setTimeLimit(ms); }
 
-    // Scripts the engine's watchdog stopped outside runs.
-    Q_INVOKABLE int stops() const { return ScriptWatchdog::of(m_engine)->stops(); }
+    // The runs of descriptions the engine's guard stopped.
+    Q_INVOKABLE int stops() const { return ScriptGuard::of(m_engine)->stops(); }
+
+    // The GUI thread's processor time in milliseconds, for a description's honest work.
+    Q_INVOKABLE double cpuMs() const
+    {
+        timespec time;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
+    }
+    // What a description's callbacks tell the test.
+    Q_INVOKABLE void note(const QString &text) { m_notes.append(text); }
+    Q_INVOKABLE QStringList notes() const { return m_notes; }
+    Q_INVOKABLE void clearNotes() { m_notes.clear(); }
+    // The elements of the big plain screen: 2000, or QUORVEL_GUARD_SCREEN's.
+    Q_INVOKABLE int screenElements() const
+    {
+        const int wanted = qEnvironmentVariableIntValue("QUORVEL_GUARD_SCREEN");
+        return wanted > 0 ? wanted : 2000;
+    }
 
     // From now on peakGrowth() tells how far the resident memory went above what it is now.
     Q_INVOKABLE void resetPeak()
@@ -116,6 +135,7 @@ private:
     }
 
     QQmlEngine *m_engine;
+    QStringList m_notes;
     qint64 m_base = 0;
     QHash<int, QString> m_svgz;
 };
@@ -143,7 +163,10 @@ protected:
         context->setContextProperty(QStringLiteral("DATA"), data);
         context->setContextProperty(QStringLiteral("FILEIO"), new QMLFileIo(engine));
         context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator(engine));
-        context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString(), engine));
+        auto *device = new Device(QString(), engine);
+        // A failed write's read back is asked again soon: the cases do not wait out the pause.
+        device->hmiWrites()->setRetryInterval(250);
+        context->setContextProperty(QStringLiteral("DEVICE"), device);
         context->setContextProperty(QStringLiteral("CUSTOMIZATION"), new Customization(engine));
         context->setContextProperty(QStringLiteral("RECORDER"), recorder);
         context->setContextProperty(QStringLiteral("LINK"), link);

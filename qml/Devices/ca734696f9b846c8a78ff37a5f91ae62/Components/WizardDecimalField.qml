@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/Components"
 
 // A number with one decimal. Building it limits the variable to the range, so the
 // controller never gets back a value the regulator cannot take.
@@ -30,23 +31,14 @@ Column {
         text: field.caption
         wrapMode: Text.WordWrap
     }
-    TextField {
+    NumberField {
         id: input
         width: 200
-        selectByMouse: true
-        validator: DoubleValidator {
-            bottom: field.from
-            top: field.to
-            decimals: 1
-            notation: DoubleValidator.StandardNotation
-            locale: "C"
-        }
-        onEditingFinished: {
-            if (!acceptableInput)
-                return
-            var number = Number(text)
-            if (!isNaN(number))
-                field.store(number)
+        from: field.from
+        to: field.to
+        decimals: 1
+        onEntered: function (number) {
+            field.store(number)
             // What was typed ("7") shows with its decimal ("7.0").
             text = field.value.toFixed(1)
         }

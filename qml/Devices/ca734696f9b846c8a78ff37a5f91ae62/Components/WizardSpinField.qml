@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/Components"
 
 // A whole number of one variable. Building it stores nothing: a value read from the
 // controller outside the range stays as it is until the user changes the field.
@@ -23,9 +24,8 @@ Column {
         text: field.caption
         wrapMode: Text.WordWrap
     }
-    SpinBox {
+    NumberSpinBox {
         id: spin
-        editable: true
         width: 200
         onValueModified: {
             var v = DATA.vars[field.variable]

@@ -143,11 +143,11 @@ Item {
     }
 
     // One pass: marker 1 at once, marker 2 and 3 after 200 and 400 ms, each over one cycle.
-    // The markers move in steps of their own spacing, so each step moves the three on by
-    // one place: a move per frame redrew the whole window at the display's rate, which
-    // under software GL cost half a core.
+    // The markers move in steps of twice their own spacing, so each step moves the three on
+    // by two places: every step redraws the whole window, which under software GL is what
+    // the running air costs, and at five steps a second more than a blinking marker may.
     readonly property int markerDelay: 200
-    readonly property int flowStep: markerDelay
+    readonly property int flowStep: 2 * markerDelay
     readonly property int cycle: SchemaPath.cycle(motionPath)
     readonly property bool flowRunning: flowTimer.running
     property real passStart: 0

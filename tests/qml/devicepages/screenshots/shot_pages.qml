@@ -91,8 +91,24 @@ Item {
             host.forward()
             tryVerify(function() { return host.stackNames().indexOf("SelvoXConfigDetail") >= 0 })
             save("selvo_detail_" + lang)
-            // An input of type 3: its minimum edited, then the subtype switched to NTC10K3950.
             var detail = host.page
+            // A voltage maximum the field cannot take: refused, with its reason beside it.
+            detail.listView.positionViewAtIndex(0, ListView.Beginning)
+            var x1 = findChild(detail.listView.itemAtIndex(0), "fieldX1")
+            var kept = x1.text
+            x1.forceActiveFocus()
+            x1.selectAll()
+            for (var c of "1e9")
+                keyClick(c)
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return x1.refused })
+            save("selvo_detail_refused_" + lang)
+            x1.selectAll()
+            for (c of kept)
+                keyClick(c)
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return !x1.refused })
+            // An input of type 3: its minimum edited, then the subtype switched to NTC10K3950.
             detail.tableModel.setProperty(8, "SubType", 0)
             detail.listView.positionViewAtIndex(8, ListView.Beginning)
             var x0 = findChild(detail.listView.itemAtIndex(8), "fieldX0")

@@ -98,7 +98,15 @@ Item {
             tryVerify(function () { return load.started })
             LOADER.onMessage("Запись кода программы 40%", "s")
             save("road_progress_" + lang)
-            LOADER.onEndLoad("Загрузка успешно завершена.", "s")
+            // A load that failed with the controller left in programming mode, and the project
+            // page the user comes back to.
+            LOADER.controllerStateResult = { programmingMode: 2, settingsReset: false }
+            LOADER.onError({ errorDetail: qsTranslate("LoadProjectCtrl", "Ошибка команды записи кода интерпретатора")
+                                          + " - Request timeout.", error: 5 }, "s")
+            save("road_progress_failed_" + lang)
+            JSL.ui.nav.pop()
+            save("road_project_programmingmode_" + lang)
+            LOADER.controllerStateResult = {}
             JSL.ui.nav.pop(null)
             // The Pelno table's value editor in the program's window: centred, on its own ground.
             var pelna = open("qrc:/Devices/Pelna/Parameters.qml", {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Quorvel 1.0
 import "qrc:/logic.js" as JSL
 
 // The parameter table and the DUI host page in the main window, in both languages.
@@ -110,8 +111,28 @@ Item {
             app.stack.currentItem.lock.show("Подождите, идет загрузка переменных из устройства")
             save("constructor_lock_" + lang)
             app.stack.currentItem.lock.hide()
+            // The script guard stopped the description's script: the host says so, in the
+            // user's language.
+            ScriptGuard.stopped(ScriptGuard.TimeStop, 1500, "DUITask probe step 0")
+            tryCompare(app.toast, "opacity", 1)
+            save("constructor_stopped_" + lang)
+            app.toast.hide()
+            tryCompare(app.toast, "visible", false)
             JSL.ui.previos()
             settle()
+            // A value set on the host's screen that the device refused once the host was
+            // closed: the main window tells it on the page the user is on.
+            DEVICE.hmiWriteFailed("m1", "Скорость обмена", "Modbus Exception Response.3")
+            var toast = null
+            for (var i = 0; i < window.contentItem.data.length; ++i) {
+                if (window.contentItem.data[i].objectName === "toast")
+                    toast = window.contentItem.data[i]
+            }
+            verify(toast)
+            tryCompare(toast, "opened", true)
+            settle()
+            PICTURES.take(toast.contentItem.parent, "writefailed_" + lang)
+            toast.close()
             window.destroy()
             window = null
             DATA.clear()

@@ -1,6 +1,7 @@
 #include "scriptsandbox.h"
 
-#include "shelllogging.h"
+#include "scriptguard.h"
+#include "scriptguardlogging.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -59,7 +60,7 @@ void ScriptSandbox::create()
     QObject *object = m_content->beginCreate(m_context);
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item) {
-        qCWarning(lcShell).noquote() << "ScriptSandbox: the content is no item:" << m_content->errorString();
+        qCWarning(lcScriptGuard).noquote() << "ScriptSandbox: the content is no item:" << m_content->errorString();
         delete object;
         Q_EMIT itemChanged();
         return;
@@ -73,8 +74,17 @@ void ScriptSandbox::create()
     Q_EMIT itemChanged();
 }
 
-void registerScriptSandbox()
+void registerScriptGuardTypes()
 {
     if (qmlTypeId("Quorvel", 1, 0, "ScriptSandbox") == -1)
         qmlRegisterType<ScriptSandbox>("Quorvel", 1, 0, "ScriptSandbox");
+    // The guard of the engine that asks: pages run a description's steps through it and show
+    // its stops.
+    if (qmlTypeId("Quorvel", 1, 0, "ScriptGuard") == -1) {
+        qmlRegisterSingletonType<ScriptGuard>("Quorvel", 1, 0, "ScriptGuard", [](QQmlEngine *engine, QJSEngine *) {
+            ScriptGuard *guard = ScriptGuard::of(engine);
+            QJSEngine::setObjectOwnership(guard, QJSEngine::CppOwnership);
+            return guard;
+        });
+    }
 }

@@ -45,5 +45,5 @@ private:
     QQmlContext *m_context = nullptr;
 };
 
-// ScriptSandbox in module Quorvel 1.0, when not there yet.
-void registerScriptSandbox();
+// ScriptSandbox and the singleton ScriptGuard in module Quorvel 1.0, when not there yet.
+void registerScriptGuardTypes();

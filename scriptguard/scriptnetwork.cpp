@@ -1,7 +1,7 @@
 #include "scriptnetwork.h"
 
-#include "scriptwatchdog.h"
-#include "shelllogging.h"
+#include "scriptguard.h"
+#include "scriptguardlogging.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -276,7 +276,7 @@ private:
         m_ended = true;
         m_timer.stop();
         if (log)
-            qCWarning(lcShell).noquote() << "Page load stopped:" << text + QStringLiteral(":") << shownUrl(url());
+            qCWarning(lcScriptGuard).noquote() << "Page load stopped:" << text + QStringLiteral(":") << shownUrl(url());
         m_inner->disconnect(this);
         m_inner->abort();
         m_body.clear();
@@ -343,7 +343,7 @@ protected:
             // Data addresses and the program's resources answer at once.
             if (scheme == QLatin1String("data") || scheme == QLatin1String("qrc"))
                 return QNetworkAccessManager::createRequest(operation, request, outgoingData);
-            qCWarning(lcShell).noquote() << "Synchronous request refused:" << shownUrl(request.url());
+            qCWarning(lcScriptGuard).noquote() << "Synchronous request refused:" << shownUrl(request.url());
             return new RefusedReply(operation, request, this);
         }
         return new BoundedReply(QNetworkAccessManager::createRequest(operation, request, outgoingData), this);
@@ -381,5 +381,5 @@ void prepareScriptEngine(QQmlEngine *engine)
 {
     static ScriptNetworkFactory factory;
     engine->setNetworkAccessManagerFactory(&factory);
-    ScriptWatchdog::of(engine);
+    ScriptGuard::of(engine);
 }

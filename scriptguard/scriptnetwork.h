@@ -22,5 +22,5 @@ public:
     static void setTimeLimit(int ms);
 };
 
-// The engine's script watch and its network access, before the first page is loaded.
+// The engine's script guard and its network access, before the first page is loaded.
 void prepareScriptEngine(QQmlEngine *engine);

@@ -1,0 +1,40 @@
+// Rewrites a description's script as the script guard does before it runs, for any text a
+// device could send as a trigger or a task step: the rewriting never crashes, and script the
+// engine accepts stays script the engine accepts, but where it names the guard's handle.
+//
+// Input: the script's text in UTF-8.
+
+#include "scriptinstrument.h"
+
+#include <QCoreApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) { }
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qInstallMessageHandler(quiet);
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // Triggers and steps are lines of a description, not whole programs.
+    if (size > 16 * 1024)
+        return 0;
+    const QString source = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    for (const auto mode : { ScriptInstrument::Mode::Expression, ScriptInstrument::Mode::Eval,
+                             ScriptInstrument::Mode::Nested }) {
+        const ScriptInstrument::Result result = ScriptInstrument::instrument(source, mode);
+        // What parsed and came out unparsable would be run as something else than written.
+        if (!result.ok() && result.error.startsWith(QLatin1String("the script cannot be guarded")))
+            abort();
+    }
+    return 0;
+}

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import "numbertext.js" as NumberText
+
+// A number the user types. Typing is never cut short or changed; when editing ends, a text
+// the field cannot take (no number, a fraction where a whole number is asked, more digits
+// after the point than kept, a number beyond the bounds) is refused: the field is framed
+// in red, its reason shows beside it, and nothing is given on. Every number the field
+// takes comes out through `entered`.
+TextField {
+    id: field
+
+    property real from: -Infinity
+    property real to: Infinity
+    // At most this many digits after the point; 0 asks for a whole number, -1 for any.
+    property int decimals: -1
+    readonly property var judged: NumberText.check(text, from, to, decimals)
+    // The number the text says, or NaN while the field cannot take it.
+    readonly property real value: judged.value
+    readonly property bool acceptable: judged.reason === ""
+    // Why the field cannot take its text, in the user's language; empty when it can.
+    readonly property string reason: {
+        switch (judged.reason) {
+        case "empty":
+            return qsTr("Введите число")
+        case "comma":
+            return qsTr("Дробная часть пишется через точку")
+        case "nan":
+            return qsTr("Это не число")
+        case "whole":
+            return qsTr("Нужно целое число")
+        case "decimals":
+            return qsTr("Знаков после точки — не больше %1").arg(decimals)
+        case "range":
+            if (isFinite(from) && isFinite(to))
+                return qsTr("Допустимо от %1 до %2").arg(NumberText.bound(from)).arg(NumberText.bound(to))
+            if (isFinite(from))
+                return qsTr("Допустимо не меньше %1").arg(NumberText.bound(from))
+            return qsTr("Допустимо не больше %1").arg(NumberText.bound(to))
+        }
+        return ""
+    }
+    // Editing ended on a text the field cannot take, and the user has not typed since.
+    property bool refused: false
+
+    signal entered(real value)
+
+    selectByMouse: true
+    inputMethodHints: Qt.ImhFormattedNumbersOnly
+
+    onTextEdited: refused = false
+    onTextChanged: {
+        if (judged.reason === "")
+            refused = false
+    }
+    onEditingFinished: {
+        if (judged.reason !== "") {
+            refused = true
+            reasonShown.restart()
+            return
+        }
+        refused = false
+        entered(value)
+    }
+
+    ToolTip.text: reason
+    ToolTip.visible: refused && visible && (activeFocus || hovered || reasonShown.running)
+
+    // The reason stays a while after the field is left, so that it is seen.
+    Timer {
+        id: reasonShown
+        interval: 4000
+    }
+
+    Rectangle {
+        objectName: "refusedFrame"
+        anchors.fill: parent
+        color: "transparent"
+        border.color: "#e81123"
+        border.width: 2
+        visible: field.refused
+    }
+}

@@ -1,0 +1,3 @@
+#include "scriptguardlogging.h"
+
+Q_LOGGING_CATEGORY(lcScriptGuard, "quorvel.scriptguard")

@@ -1,0 +1,303 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Brantel 1.0
+import "../common"
+import "qrc:/logic.js" as JSL
+
+// The script guard as the DUI host page meets it, opened as the project page opens it: the
+// program's own work is never stopped, however slow the machine, and after any stop of a
+// description's script the program works on and says so.
+Item {
+    id: root
+    width: 1024
+    height: 768
+
+    TestCase {
+        id: test
+        name: "ScriptGuard"
+        when: windowShown
+
+        property var host
+        property var app
+
+        readonly property string stopText: "Скрипт устройства остановлен: он занимал программу дольше 100 мс"
+
+        Component { id: hostComponent; DeviceHost {} }
+
+        // A screen of plain elements as a large installation has them: titles, texts,
+        // fields of every format, checks, groups of fields and checks, links; no script.
+        // Each field and check shows a variable of its own, appended to `data`.
+        function plainScreen(count, data) {
+            const content = []
+            let made = 0
+            const variable = function(prefix) {
+                const name = prefix + data.length
+                data.push({ "name": name, "group": "Main", "type": "ushort", "value": data.length % 7,
+                            "source": { "modbus": { "register": 100 + data.length, "period": 0 } } })
+                return name
+            }
+            const formats = [
+                { "format": "decimal", "decimals": 1, "precision": 1, "suffix": " °C", "min": 0, "max": 1000 },
+                { "format": "int", "min": 0, "max": 100 },
+                { "format": "float", "precision": 2 },
+                { "format": "map", "map": [{ "caption": "Выкл", "value": 0 }, { "caption": "Вкл", "value": 1 }] }
+            ]
+            const field = function(index) {
+                const properties = Object.assign({ "caption": "Параметр " + index, "variable": variable("v") },
+                                                 formats[index % formats.length])
+                return { "type": "control", "subtype": "field", "properties": properties }
+            }
+            const check = function(index) {
+                return { "type": "control", "subtype": "check",
+                         "properties": { "caption": "Выход " + index, "variable": variable("c"), "bit": index % 4 } }
+            }
+            const title = function(caption) {
+                return { "type": "control", "subtype": "title", "properties": { "caption": caption } }
+            }
+            while (count - made >= 17) {
+                const block = made / 17
+                content.push(title("Контур " + block))
+                content.push({ "type": "control", "subtype": "multilinetext",
+                               "properties": { "text": "Параметры контура " + block + ": уставки, режимы и выходы." } })
+                for (let i = 0; i < 5; ++i)
+                    content.push(field(made + i))
+                content.push(check(made), check(made + 1))
+                content.push({ "type": "control", "subtype": "group", "properties": { "items": [
+                    title("Группа " + block), field(made + 5), field(made + 6), field(made + 7),
+                    check(made + 2), check(made + 3)] } })
+                content.push({ "type": "control", "subtype": "link", "properties": block % 2
+                    ? { "caption": "Экран " + block, "screen": "other", "separatorLine": false }
+                    : { "caption": "Справка " + block, "url": "https://example.org/" + block, "separatorLine": false } })
+                made += 17
+            }
+            for (; made < count; ++made)
+                content.push(field(made))
+            return { "caption": count + " элементов", "content": content }
+        }
+
+        // A description whose first screen holds `content`, or `initialElements` plain
+        // elements, and whose screen "big" holds `bigElements` plain elements.
+        function description(content, bigElements, initialElements) {
+            const data = [{ "name": "m1", "group": "Main1", "type": "ushort", "value": 1,
+                            "source": { "modbus": { "register": 20, "period": 0 } } }]
+            const screens = {
+                "main": initialElements ? plainScreen(initialElements, data) : { "caption": "Скрипты", "content": content },
+                "other": { "caption": "Другой", "content": [{ "type": "control", "subtype": "title",
+                                                              "properties": { "caption": "Другой" } }] }
+            }
+            if (bigElements)
+                screens.big = plainScreen(bigElements, data)
+            return JSON.stringify({
+                "version": 3,
+                "hmi": { "-2": { "data": data, "ui": { "initial": "main", "screens": screens } } }
+            })
+        }
+
+        // A task of these steps, started by the test.
+        function task(steps) {
+            return { "type": "control", "subtype": "task",
+                     "properties": { "tag": "probe", "faultTolerance": true, "then": steps } }
+        }
+
+        // As the project page opens the host with a deciphered configuration file.
+        function open(configFile) {
+            DEVICE.dataSource = DATA
+            app = host.openEntry("qrc:/Constructor.qml", {
+                "configFile": configFile, "device": DEVICE, "showPreloads": false,
+                "isConstructor": false, "start": "screen", "entropy": 16,
+                "connection": { "addr": 5, "port": "ttyQ1", "baudrate": 38400, "parity": 3, "protocol": "RS485" } })
+            verify(app, "the host page opens")
+            waitStill()
+            return app
+        }
+
+        function waitStill() {
+            tryVerify(function() { return !host.stackView.busy })
+        }
+
+        function waitStack(names) {
+            tryVerify(function() { return JSON.stringify(host.stackNames()) === JSON.stringify(names) },
+                      5000, JSON.stringify(host.stackNames()))
+            waitStill()
+        }
+
+        function hostStack(extra) {
+            return ["Home", "ConfigDevSearch", "LoadProject", "Constructor"].concat(extra !== undefined ? extra : [])
+        }
+
+        // The description's elements a screen page built: its records, a group's items with it.
+        function builtElements(screen) {
+            let count = 0
+            const kids = findChild(screen, "elementColumn").children
+            for (let i = 0; i < kids.length; ++i) {
+                const kid = kids[i]
+                if (kid.cloudGroup !== undefined && typeof kid.subtype === "string" && kid.subtype.length > 0)
+                    count += 1 + (kid.subtype === "group" ? kid.properties.items.length : 0)
+            }
+            return count
+        }
+
+        function probe() {
+            const list = findChild(app.stack.currentItem, "elementColumn").children
+            for (let i = 0; i < list.length; ++i) {
+                if (list[i].isDuiTask === true && list[i].tag === "probe")
+                    return list[i]
+            }
+            return null
+        }
+
+        function init() {
+            LINK.useRecorder()
+            RECORDER.ok = true
+            RECORDER.hold = false
+            RECORDER.endInCall = false
+            RECORDER.clear()
+            GUARD.clearNotes()
+            API.protect.reset()
+            host = createTemporaryObject(hostComponent, root)
+            JSL.ui.errorPath = "qrc:/ErrorMsg.qml"
+        }
+
+        function cleanup() {
+            GUARD.limit = -1
+            if (RECORDER.pending())
+                RECORDER.finish(false)
+            app = null
+            DATA.clear()
+            DATA.resume()
+            API.protect.reset()
+        }
+
+        function test_honestWork_data() {
+            const elements = GUARD.screenElements()
+            return [
+                // The host builds the screen in one go, as the program does.
+                { tag: elements + " plain elements", initial: elements, limit: 20, built: elements + 1 },
+                // A step of the description's computes for half its limit and opens the screen:
+                // the building is the program's.
+                { tag: "a long step that opens " + elements + " plain elements", big: elements, limit: 100,
+                  built: elements,
+                  steps: ["(device, group, page) => { const end = GUARD.cpuMs() + 50; let turns = 0;"
+                          + " while (GUARD.cpuMs() < end) ++turns;"
+                          + " page.StackView.view.push('qrc:/vcontrol/Pages/DUI.qml',"
+                          + " { device: device, group: group, hmiScreenId: 'big' }); return turns > 0 }"] }
+            ]
+        }
+
+        // Honest heavy work with the limit scaled down, as a PC many times slower than this one
+        // sees it: it is never stopped, and the screens stand whole.
+        function test_honestWork(data) {
+            const stops = GUARD.stops()
+            GUARD.limit = data.limit
+            open(data.initial ? description([], 0, data.initial) : description([task(data.steps)], data.big))
+            if (data.steps) {
+                const item = probe()
+                item.run()
+                tryCompare(findChild(item, "runner"), "running", false, 60000)
+                compare(item.result, [true])
+                tryCompare(app.stack, "depth", 2, 60000)
+            }
+            const screen = app.stack.currentItem
+            compare(builtElements(screen), data.built)
+            compare(GUARD.stops(), stops)
+            compare(app.toast.opacity, 0)
+        }
+
+        // Each a step that starts the program's work and stops inside it, and what lets the
+        // script's stop show when the test gives the program its end.
+        function test_stopsLeaveTheProgramWorking_data() {
+            const spinOnEnd = "DATA.syncEnd.connect(function spin() { DATA.syncEnd.disconnect(spin); for (;;) {} });"
+            return [
+                // The error page's text is the description's function: it loops while the page
+                // is being pushed, inside the page library's move.
+                { tag: "during a page move", pages: ["ErrorMsg"],
+                  steps: ["(device, group, page) => { API.quorvel.ui.error(function () { for (;;) {} }, false); return 'moved' }"],
+                  result: ["moved"] },
+                // A handler of the description's hears the end of the script API's read first.
+                { tag: "during an exchange", hold: true,
+                  steps: ["(device, group, page) => { " + spinOnEnd + " return API.quorvel.device.asyncRead(page, [], -1) }"],
+                  result: [true] },
+                { tag: "inside runAsync2Step",
+                  steps: ["(device, group, page) => API.protect.runAsync2Step('probe.section', page, -1, 0, 'Подождите',"
+                          + " function (onEnd) { for (;;) {} }, function () {}, function () {},"
+                          + " function (error) { GUARD.note('onError ' + error.message) }, null)"],
+                  result: [false], notes: ["onError Script stopped: it kept the program busy for 100 ms"] },
+                // The host's own read holds polling off; a handler of the description's hears its end first.
+                { tag: "inside a polling hold", hold: true,
+                  steps: ["(device, group, page) => { " + spinOnEnd + " app.asyncReadFromDevice(page, '', 0); return 'reading' }"],
+                  result: ["reading"] }
+            ]
+        }
+
+        // After a stop the page library moves, the exchanges take their turns, the critical
+        // sections and the lock are free, polling runs, and the user is told.
+        function test_stopsLeaveTheProgramWorking(data) {
+            ignoreWarning(/^Script stopped: it kept the program busy for 100 ms: /)
+            open(description([task(data.steps)]))
+            const screen = app.stack.currentItem
+            const lock = findChild(screen, "longOperation")
+            const stops = GUARD.stops()
+            GUARD.limit = 100
+            RECORDER.hold = !!data.hold
+            const item = probe()
+            item.run()
+            tryCompare(findChild(item, "runner"), "running", false, 20000)
+            if (data.hold) {
+                verify(RECORDER.pending())
+                RECORDER.finish(true)
+            }
+            tryVerify(function() { return GUARD.stops() > stops }, 20000, "the script is stopped")
+            compare(item.result, data.result)
+            compare(GUARD.notes(), data.notes || [])
+            if (data.pages) {
+                // The page the move was making stands; Back leaves it.
+                waitStack(hostStack(data.pages))
+                compare(app.toast.opacity, 0)
+                JSL.ui.previos({})
+                waitStack(hostStack())
+            }
+
+            // The user is told, over the screen he is on.
+            tryCompare(app.toast, "text", stopText)
+            tryCompare(app.toast, "opacity", 1)
+            // Nothing held: polling, sections, the lock.
+            tryCompare(lock, "visible", false)
+            verify(!DATA.isSuspend)
+            compare(Object.keys(API.protect.data), [])
+            verify(API.protect.beginCriticalSection("next"))
+            verify(API.protect.endCriticalSection("next"))
+            // The next exchange takes its turn and ends.
+            RECORDER.hold = false
+            RECORDER.clear()
+            verify(API.quorvel.device.asyncRead(screen, [], -1))
+            tryCompare(lock, "visible", false)
+            verify(RECORDER.log().indexOf("modbus sync from m1") >= 0, RECORDER.log().join("; "))
+            compare(Object.keys(API.protect.data), [])
+            verify(!DATA.isSuspend)
+            // The next page moves are made.
+            API.quorvel.ui.error("Следующая", false)
+            waitStack(hostStack(["ErrorMsg"]))
+            compare(host.stackView.currentItem.msgDetail, "Следующая")
+            JSL.ui.previos({})
+            waitStack(hostStack())
+        }
+
+        // In the user's language.
+        function test_stopMessageInEnglish() {
+            ignoreWarning(/^Script stopped: it kept the program busy for 100 ms: /)
+            ignoreWarning(/: Error: Script stopped: it kept the program busy for 100 ms/)
+            TOOLS.setLanguage("en")
+            try {
+                open(description([task(["() => { Qt.callLater(function () { for (;;) {} }); return 'armed' }"])]))
+                GUARD.limit = 100
+                const stops = GUARD.stops()
+                probe().run()
+                tryVerify(function() { return GUARD.stops() > stops }, 20000, "the script is stopped")
+                tryCompare(app.toast, "text", "The device's script was stopped: it kept the program busy for longer than 100 ms")
+            } finally {
+                TOOLS.setLanguage("ru")
+            }
+        }
+    }
+}

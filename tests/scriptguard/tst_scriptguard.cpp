@@ -1,0 +1,415 @@
+#include "scriptguard.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#if defined(Q_OS_LINUX)
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+#endif
+
+namespace {
+
+double threadCpuMs()
+{
+#if defined(Q_OS_LINUX)
+    timespec time;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
+#else
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return double(clock.nsecsElapsed()) / 1e6;
+#endif
+}
+
+// A "kB" line of /proc/self/status, in MiB; 0 where there is none.
+double statusMiB(const char *key)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = file.readAll();
+    const qsizetype at = text.indexOf(key);
+    if (at < 0)
+        return 0;
+    const qsizetype from = at + qsizetype(qstrlen(key));
+    const qsizetype end = text.indexOf('\n', at);
+    return text.mid(from, end - from).trimmed().split(' ').value(0).toDouble() / 1024.0;
+}
+
+} // namespace
+
+// What the description's script reaches of the program in these tests: the program's own
+// work, native waits, signals, and the guard's calls as a trigger makes them.
+class Probe : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Probe(ScriptGuard *guard) : m_guard(guard) { }
+
+    QJSValue kept;
+    int calls = 0;
+
+    Q_INVOKABLE double cpuMs() const { return threadCpuMs(); }
+    Q_INVOKABLE void sleep(int ms) const { QThread::msleep(ulong(ms)); }
+    // Native work of this many milliseconds of processor time, as a page being built is.
+    Q_INVOKABLE void work(int ms) const
+    {
+        const double end = threadCpuMs() + ms;
+        while (threadCpuMs() < end) {
+        }
+    }
+    Q_INVOKABLE void keep(const QJSValue &value) { kept = value; }
+    // As a variable the description writes recalculates a trigger.
+    Q_INVOKABLE QJSValue trigger(const QJSValue &function)
+    {
+        ++calls;
+        return m_guard->call(function, {}, QStringLiteral("trigger"));
+    }
+    Q_INVOKABLE void fire() { Q_EMIT fired(); }
+
+Q_SIGNALS:
+    void fired();
+
+private:
+    ScriptGuard *m_guard;
+};
+
+class tst_ScriptGuard : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void runawaysStop_data();
+    void runawaysStop();
+    void programWorkDoesNotCount_data();
+    void programWorkDoesNotCount();
+    void processorTimeNotWallClock();
+    void stopEndsWhereTheRunBegan();
+    void handlersAfterAStoppedOne();
+    void looseGenerator();
+    void nestedRunsShareTheBudget();
+    void runsHaveBudgetsOfTheirOwn();
+    void memory_data();
+    void memory();
+
+private:
+    // The description's function from its text, compiled by the guard.
+    QJSValue description(const QString &code);
+    // The program's own script: plain, as the pages are.
+    QJSValue program(const QString &code);
+    QJSValue run(const QJSValue &function, const QString &what = QStringLiteral("probe"));
+    void expectStop(const QString &what, const char *why = "it kept the program busy for 100 ms");
+
+    QScopedPointer<QQmlEngine> m_engine;
+    ScriptGuard *m_guard = nullptr;
+    Probe *m_probe = nullptr;
+    QJSValue m_programHelpers;
+};
+
+void tst_ScriptGuard::init()
+{
+    m_engine.reset(new QQmlEngine);
+    m_guard = ScriptGuard::of(m_engine.data());
+    QVERIFY(m_guard);
+    QCOMPARE(ScriptGuard::of(m_engine.data()), m_guard);
+    ScriptGuard::setLimit(100);
+    ScriptGuard::setMemoryLimit(-1);
+    m_probe = new Probe(m_guard);
+    QJSEngine::setObjectOwnership(m_probe, QJSEngine::CppOwnership);
+    m_programHelpers = program(QStringLiteral(
+            "({"
+            "  burn(probe, ms) { const end = probe.cpuMs() + ms; while (probe.cpuMs() < end) {} return 'burnt' },"
+            "  read(object) { return object.x },"
+            "  drain(generator) { let n = 0; for (const x of generator()) ++n; return n },"
+            "  guarded(spin, onError) {"
+            "    const log = [];"
+            "    try { spin() } catch (e) { log.push('caught ' + e.message); log.push('reported ' + onError(e)) }"
+            "    finally { log.push('finally') }"
+            "    return log },"
+            "  each(probe, n, callback) { let sum = 0; for (let i = 0; i < n; ++i) { this.burn(probe, 10); sum += callback(i) } return sum },"
+            "  stored: null,"
+            "  store(generator) { this.stored = generator },"
+            "  runStored() { for (const x of this.stored()) {} return 'ended' },"
+            "  handled: 0,"
+            "  handle() { ++this.handled }"
+            "})"));
+    QVERIFY(m_programHelpers.isObject());
+}
+
+void tst_ScriptGuard::cleanup()
+{
+    ScriptGuard::setLimit(-1);
+    ScriptGuard::setMemoryLimit(-1);
+    delete m_probe;
+    m_probe = nullptr;
+    m_engine.reset();
+}
+
+QJSValue tst_ScriptGuard::description(const QString &code)
+{
+    const QJSValue function = m_guard->compile(code, QStringLiteral("compile"));
+    Q_ASSERT(function.isCallable());
+    return function;
+}
+
+QJSValue tst_ScriptGuard::program(const QString &code)
+{
+    return m_engine->evaluate(code);
+}
+
+QJSValue tst_ScriptGuard::run(const QJSValue &function, const QString &what)
+{
+    return m_guard->call(function, { m_engine->newQObject(m_probe), m_programHelpers }, what);
+}
+
+void tst_ScriptGuard::expectStop(const QString &what, const char *why)
+{
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("Script stopped: %1: %2").arg(QLatin1String(why), what)));
+}
+
+void tst_ScriptGuard::runawaysStop_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("while") << "() => { while (true) {} }";
+    QTest::newRow("for") << "() => { for (;;) {} }";
+    QTest::newRow("do") << "() => { do {} while (true) }";
+    QTest::newRow("calls without a loop") << "() => { const a = n => n <= 0 ? 0 : a(n - 1) + a(n - 1); return a(60) }";
+    QTest::newRow("caught and looped again") << "() => { for (;;) { try { for (;;) {} } catch (e) {} } }";
+    QTest::newRow("a finally that loops") << "() => { try { for (;;) {} } finally { for (;;) {} } }";
+    QTest::newRow("text given to eval") << "() => eval('while (true) {}')";
+    QTest::newRow("eval inside eval") << "() => eval('eval(\"for (;;) {}\")')";
+    QTest::newRow("a comparator") << "() => [3, 2, 1].sort(() => { for (;;) {} })";
+    QTest::newRow("a getter the program reads") << "(probe, program) => program.read({ get x() { for (;;) {} } })";
+    QTest::newRow("a generator the program drains") << "(probe, program) => program.drain(function* () { for (;;) {} })";
+    QTest::newRow("between the program's work")
+            << "(probe, program) => program.each(probe, 1000000, i => { for (let j = 0; j < 1e6; ++j) {} return 1 })";
+}
+
+// The description's code that never ends is stopped once it has taken its limit of the
+// thread's time, with an error of its own; the engine and the next run go on.
+void tst_ScriptGuard::runawaysStop()
+{
+    QFETCH(QString, code);
+    QSignalSpy stopped(m_guard, &ScriptGuard::stopped);
+    const int stops = m_guard->stops();
+    expectStop(QStringLiteral("probe"));
+    const double cpu = threadCpuMs();
+    const QJSValue result = run(description(code));
+    const double used = threadCpuMs() - cpu;
+    QVERIFY2(result.isError(), qPrintable(result.toString()));
+    QCOMPARE(result.property(QStringLiteral("message")).toString(),
+             QStringLiteral("Script stopped: it kept the program busy for 100 ms"));
+    QVERIFY2(used >= 90 && used < 3000, qPrintable(QString::number(used)));
+    QCOMPARE(m_guard->stops(), stops + 1);
+    // Said once the run is gone, not from inside it.
+    QCOMPARE(stopped.count(), 0);
+    QTRY_COMPARE(stopped.count(), 1);
+    QCOMPARE(stopped.at(0).at(0).toInt(), int(ScriptGuard::TimeStop));
+    QCOMPARE(stopped.at(0).at(1).toDouble(), 100.0);
+    QCOMPARE(stopped.at(0).at(2).toString(), QStringLiteral("probe"));
+
+    QCOMPARE(run(description(QStringLiteral("() => 6 * 7"))).toInt(), 42);
+    QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
+}
+
+void tst_ScriptGuard::programWorkDoesNotCount_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("result");
+    // Five times the limit, each.
+    QTest::newRow("the program's script") << "(probe, program) => program.burn(probe, 500)" << "burnt";
+    QTest::newRow("a native wait") << "(probe) => { probe.sleep(500); return 'slept' }" << "slept";
+    QTest::newRow("native work, as a page being built")
+            << "(probe) => { for (let i = 0; i < 5; ++i) probe.work(100); return 'worked' }" << "worked";
+    QTest::newRow("the program's script between short callbacks")
+            << "(probe, program) => program.each(probe, 50, i => i)" << "1225";
+}
+
+// Only the description's own code counts: what the program does for it, and native calls
+// that do not come back to it, take nothing of its budget.
+void tst_ScriptGuard::programWorkDoesNotCount()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, result);
+    const int stops = m_guard->stops();
+    QCOMPARE(run(description(code)).toString(), result);
+    QCOMPARE(m_guard->stops(), stops);
+}
+
+// The limit is the description's processor time, whatever the machine does besides: a step
+// that takes half of it on a core shared with three busy loops runs to its end, and a spin
+// there still stops.
+void tst_ScriptGuard::processorTimeNotWallClock()
+{
+#if !defined(Q_OS_LINUX)
+    QSKIP("Needs the thread's affinity");
+#else
+    cpu_set_t before;
+    QCOMPARE(sched_getaffinity(0, sizeof(before), &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    QCOMPARE(sched_setaffinity(0, sizeof(one), &one), 0);
+    std::atomic<bool> busy { true };
+    std::vector<std::thread> loops;
+    for (int i = 0; i < 3; ++i) {
+        loops.emplace_back([&busy, one] {
+            sched_setaffinity(0, sizeof(one), &one);
+            while (busy.load(std::memory_order_relaxed)) {
+            }
+        });
+    }
+    const auto restore = qScopeGuard([&] {
+        busy = false;
+        for (std::thread &loop : loops)
+            loop.join();
+        sched_setaffinity(0, sizeof(before), &before);
+    });
+
+    QElapsedTimer wall;
+    wall.start();
+    const QJSValue honest = run(description(QStringLiteral(
+            "(probe) => { const end = probe.cpuMs() + 50; let turns = 0; while (probe.cpuMs() < end) ++turns; return 'done' }")));
+    const qint64 took = wall.elapsed();
+    QCOMPARE(honest.toString(), QStringLiteral("done"));
+    if (took <= 100)
+        QSKIP("The core was not shared after all");
+
+    expectStop(QStringLiteral("probe"));
+    QVERIFY(run(description(QStringLiteral("() => { for (;;) {} }"))).isError());
+#endif
+}
+
+// A stop unwinds the stopped run's frames only: the program's frames on the way handle it
+// as an error (their finally blocks run), the description's code the program calls then (its
+// error callback) runs with a budget of its own, and the run's own frames stop when the
+// program gives back to them.
+void tst_ScriptGuard::stopEndsWhereTheRunBegan()
+{
+    QSignalSpy stopped(m_guard, &ScriptGuard::stopped);
+    expectStop(QStringLiteral("probe"));
+    const QJSValue result = run(description(QStringLiteral(
+            "(probe, program) => {"
+            "  const log = program.guarded(() => { for (;;) {} },"
+            "                              e => { let n = 0; for (let i = 0; i < 100000; i++) n++; return n });"
+            "  probe.keep(log);"
+            "  for (;;) {}"
+            "}")));
+    QVERIFY(result.isError());
+    QCOMPARE(m_probe->kept.toVariant().toStringList(),
+             QStringList({ QStringLiteral("caught Script stopped: it kept the program busy for 100 ms"),
+                           QStringLiteral("reported 100000"), QStringLiteral("finally") }));
+    QTRY_COMPARE(stopped.count(), 1);
+    QCOMPARE(m_guard->stops(), 1);
+}
+
+// Other handlers of the same signal run on after a handler of the description's is stopped.
+void tst_ScriptGuard::handlersAfterAStoppedOne()
+{
+    QVERIFY(run(description(QStringLiteral(
+            "(probe, program) => { probe.fired.connect(function spinner() { for (;;) {} });"
+            " probe.fired.connect(program, program.handle) }"))).isUndefined());
+    for (int fired = 1; fired <= 2; ++fired) {
+        expectStop(QStringLiteral("function spinner at line 1"));
+        // The engine's word on the handler's exception.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(": Error: Script stopped: it kept the program busy for 100 ms$")));
+        m_probe->fire();
+        QCOMPARE(m_programHelpers.property(QStringLiteral("handled")).toInt(), fired);
+    }
+}
+
+// The description's generator that the program drives outside any run is a run of its own
+// until the thread is back at its events.
+void tst_ScriptGuard::looseGenerator()
+{
+    QVERIFY(run(description(QStringLiteral("(probe, program) => program.store(function* () { for (;;) {} })")))
+                    .isUndefined());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Script stopped: it kept the program busy for 100 ms: ")));
+    const QJSValue result = m_programHelpers.property(QStringLiteral("runStored")).callWithInstance(m_programHelpers);
+    QVERIFY(result.isError());
+    QCoreApplication::processEvents();
+    QCOMPARE(run(description(QStringLiteral("() => 'next'"))).toString(), QStringLiteral("next"));
+}
+
+// A trigger recalculated again and again by what the description does counts for the
+// description's run: the run stops though each trigger is short.
+void tst_ScriptGuard::nestedRunsShareTheBudget()
+{
+    expectStop(QStringLiteral("probe"));
+    const QJSValue result = run(description(QStringLiteral(
+            "(probe) => { for (;;) probe.trigger(() => { for (let i = 0; i < 100000; ++i) {} }) }")));
+    QVERIFY(result.isError());
+    QVERIFY(m_probe->calls > 1);
+}
+
+// Each run has its limit: two runs of two thirds of it each both end.
+void tst_ScriptGuard::runsHaveBudgetsOfTheirOwn()
+{
+    const QJSValue step = description(QStringLiteral(
+            "(probe) => { const end = probe.cpuMs() + 66; while (probe.cpuMs() < end) {} return 'done' }"));
+    QCOMPARE(run(step).toString(), QStringLiteral("done"));
+    QCOMPARE(run(step).toString(), QStringLiteral("done"));
+    QCOMPARE(m_guard->stops(), 0);
+}
+
+void tst_ScriptGuard::memory_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("text") << "() => { const all = []; while (all.length < 1024) all.push('x'.repeat(1 << 20)); return all.length }";
+    QTest::newRow("an array") << "() => { const all = []; while (all.length < 1e9) all.push(all.length); return all.length }";
+    QTest::newRow("typed arrays") << "() => { const all = []; while (all.length < 64) all.push(new Uint8Array(32 << 20)); return all.length }";
+    QTest::newRow("array buffers")
+            << "() => { const all = []; while (all.length < 64) { const b = new ArrayBuffer(32 << 20); new Int32Array(b).fill(7); all.push(b) } return all.length }";
+}
+
+// Memory the description piles up is bounded too, typed arrays and array buffers included,
+// and what a stopped run held is given back.
+void tst_ScriptGuard::memory()
+{
+#if !defined(Q_OS_LINUX)
+    QSKIP("Reads the process's memory from /proc");
+#else
+    QFETCH(QString, code);
+    ScriptGuard::setMemoryLimit(qint64(64) << 20);
+    ScriptGuard::setLimit(60000);
+    m_engine->collectGarbage();
+    QCoreApplication::processEvents();
+    const double start = statusMiB("VmRSS:");
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+    refs.close();
+    QSignalSpy stopped(m_guard, &ScriptGuard::stopped);
+    expectStop(QStringLiteral("probe"), "the program's memory grew by more than 64 MiB");
+    const QJSValue result = run(description(code));
+    QVERIFY2(result.isError(), qPrintable(result.toString()));
+    QCOMPARE(result.property(QStringLiteral("message")).toString(),
+             QStringLiteral("Script stopped: the program's memory grew by more than 64 MiB"));
+    const double peak = statusMiB("VmHWM:") - start;
+    QVERIFY2(peak < 400, qPrintable(QString::number(peak)));
+    QTRY_COMPARE(stopped.count(), 1);
+    QCOMPARE(stopped.at(0).at(0).toInt(), int(ScriptGuard::MemoryStop));
+    QCOMPARE(stopped.at(0).at(1).toDouble(), 64.0);
+    // The guard collected what the run held once it was gone.
+    QTRY_VERIFY2(statusMiB("VmRSS:") - start < 100, qPrintable(QString::number(statusMiB("VmRSS:") - start)));
+#endif
+}
+
+QTEST_GUILESS_MAIN(tst_ScriptGuard)
+
+#include "tst_scriptguard.moc"

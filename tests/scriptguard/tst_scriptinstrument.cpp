@@ -1,0 +1,259 @@
+#include "scriptinstrument.h"
+
+#include <QJSEngine>
+#include <QtTest>
+
+using ScriptInstrument::Mode;
+
+// The rewritten script does what the description wrote, and only adds its calls to the guard.
+class tst_ScriptInstrument : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void sameResult_data();
+    void sameResult();
+    void ticks_data();
+    void ticks();
+    void stopPassesCatch();
+    void refused_data();
+    void refused();
+    void linesStay();
+    void nestedEval();
+
+private:
+    // A stand-in for the guard's handle: it counts, and never stops anything. `m` -1 keeps
+    // the rewritten script from calling enter.
+    QJSValue handle(int k);
+    QString shown(const QJSValue &value);
+
+    QScopedPointer<QJSEngine> m_engine;
+};
+
+void tst_ScriptInstrument::init()
+{
+    m_engine.reset(new QJSEngine);
+    m_engine->installExtensions(QJSEngine::ConsoleExtension);
+}
+
+QJSValue tst_ScriptInstrument::handle(int k)
+{
+    const QJSValue q = m_engine->evaluate(QStringLiteral(
+            "({ d: 0, m: -1, z: null, k: %1, n: 0, g: { ticks: 0, inners: [], enter() {}, leave() {},"
+            "   tick() { this.ticks++ }, inner(x) { this.inners.push(x); return x } } })").arg(k));
+    Q_ASSERT(q.isObject());
+    return q;
+}
+
+QString tst_ScriptInstrument::shown(const QJSValue &value)
+{
+    const QJSValue show = m_engine->evaluate(QStringLiteral(
+            "(function (v) { if (typeof v === 'function') return 'function';"
+            " if (v instanceof Error) return v.name + ': ' + v.message;"
+            " const text = JSON.stringify(v); return text === undefined ? String(v) : text })"));
+    return show.call({ value }).toString();
+}
+
+void tst_ScriptInstrument::sameResult_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("expression") << "1 + 2" << "3";
+    QTest::newRow("arrow called") << "(() => 5)()" << "5";
+    QTest::newRow("named recursion") << "(function f(n) { return n <= 1 ? 1 : n * f(n - 1) })(10)" << "3628800";
+    QTest::newRow("block with a loop") << "{ let s = 0; for (let i = 0; i < 10; i++) s += i; s }" << "45";
+    QTest::newRow("loop bodies without braces")
+            << "var s = 0; for (var i = 0; i < 5; i++) if (i % 2) s += i; else s -= 1; s" << "1";
+    QTest::newRow("while and do") << "var n = 0; while (n < 10) n += 3; do n--; while (n > 5); n" << "5";
+    QTest::newRow("for in, for of")
+            << "var o = {a: 1, b: 2}, r = []; for (var k in o) r.push(k); for (const v of [3, 4]) r.push(v); r"
+            << "[\"a\",\"b\",3,4]";
+    QTest::newRow("labelled continue")
+            << "var r = 0; outer: for (var i = 0; i < 3; i++) for (var j = 0; j < 3; j++) { if (j == 1) continue outer; r++ } r"
+            << "3";
+    QTest::newRow("switch in a loop")
+            << "var r = 0; for (var i = 0; i < 4; i++) switch (i) { case 1: continue; case 2: break; default: r += i } r"
+            << "3";
+    QTest::newRow("closures of loop variables")
+            << "var fs = []; for (let i = 0; i < 3; i++) fs.push(() => i); fs.map(f => f())" << "[0,1,2]";
+    QTest::newRow("empty loop body") << "var i = 0; while (i++ < 3); i" << "4";
+    QTest::newRow("try, catch, finally")
+            << "var log = []; try { throw new Error('x') } catch (e) { log.push(e.message) } finally { log.push('f') } log"
+            << "[\"x\",\"f\"]";
+    QTest::newRow("throw through functions") << "function t() { throw 'e' } var r; try { t() } catch (e) { r = e } r"
+                                             << "\"e\"";
+    QTest::newRow("an error's kind")
+            << "(function() { try { (function() { throw new TypeError('t') })() } catch (e) { return e instanceof TypeError } })()"
+            << "true";
+    QTest::newRow("return in try with finally") << "(function() { try { return 1 } finally { } })()" << "1";
+    QTest::newRow("getters, setters, methods")
+            << "var o = { v: 1, get x() { return this.v + 1 }, set x(a) { this.v = a }, m() { return this.x } }; o.x = 5; o.m()"
+            << "6";
+    QTest::newRow("computed member") << "var k = 'f'; var o = { [k]: function() { return 2 } }; o.f()" << "2";
+    QTest::newRow("classes")
+            << "class A { constructor(v) { this.v = v } get d() { return this.v * 2 } static s() { return 's' } }"
+               " class B extends A { constructor() { super(4) } } [new B().d, A.s()]"
+            << "[8,\"s\"]";
+    QTest::newRow("generator") << "function* g() { for (let i = 0; i < 3; i++) yield i } [...g()]" << "[0,1,2]";
+    QTest::newRow("generator returning early")
+            << "function* g() { try { yield 1; yield 2 } finally { done = true } } var done = false;"
+               " for (const v of g()) break; done"
+            << "true";
+    QTest::newRow("arrows returning objects") << "[1, 2].map(x => ({ x })).map(o => o.x * 2)" << "[2,4]";
+    QTest::newRow("default parameter") << "((a, b = (c) => c + 1) => b(a))(1)" << "2";
+    QTest::newRow("rest parameter") << "((...all) => all.length)(1, 2, 3)" << "3";
+    QTest::newRow("a pattern as parameter") << "(({ a }, ) => a)({ a: 3 })" << "3";
+    QTest::newRow("an arrow of a pattern as body") << "(() => ({ a }) => a)()({ a: 4 })" << "4";
+    QTest::newRow("arrow in an arrow") << "(x => (y) => (z) => x + y + z)(1)(2)(3)" << "6";
+    QTest::newRow("strict directive") << "(function() { 'use strict'; return this === undefined })()" << "true";
+    QTest::newRow("strict directive without semicolon")
+            << "(function() { 'use strict'\n return this === undefined })()" << "true";
+    QTest::newRow("sloppy this") << "(function() { return this !== undefined })()" << "true";
+    QTest::newRow("regular expression and division") << "var a = 10 / 2 / 1; /b+/.test('abb') && a" << "5";
+    QTest::newRow("template") << "var x = 2; `a${x + 1}b${(() => x)()}`" << "\"a3b2\"";
+    QTest::newRow("arguments") << "(function() { return arguments.length })(1, 2, 3)" << "3";
+    QTest::newRow("arguments of an arrow's function") << "(function() { return (() => arguments[1])() })(1, 2)" << "2";
+    QTest::newRow("hoisted function") << "(function() { return inner(); function inner() { return 7 } })()" << "7";
+    QTest::newRow("direct eval sees locals") << "(function() { var secret = 3; return eval('secret * 2') })()" << "6";
+    QTest::newRow("comments") << "(/* a */ x /* b */ => // c\n x + 1)(1)" << "2";
+    QTest::newRow("sort with a comparator") << "[3, 1, 2].sort((a, b) => a - b)" << "[1,2,3]";
+    QTest::newRow("empty bodies") << "(function() {})(); (() => {})(); [function(){}].length" << "1";
+    QTest::newRow("this through an arrow") << "var o = { v: 3, f() { return [1].map(() => this.v)[0] } }; o.f()" << "3";
+    QTest::newRow("recursive arrow") << "const fib = n => n < 2 ? n : fib(n - 1) + fib(n - 2); fib(15)" << "610";
+    QTest::newRow("an expression closed early")
+            << "(device)=>{return 0;}, (function () { return 5 })(), () => {return 1;}" << "function";
+    QTest::newRow("a trigger's form") << "(device)=>{return device.a + 1;}" << "function";
+    QTest::newRow("statements closed early") << "(device)=>{return 0;}; var x = 4; x * 2" << "8";
+}
+
+// Evaluated as it is and rewritten, each mode: the same value, and every frame's depth given back.
+void tst_ScriptInstrument::sameResult()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    QCOMPARE(shown(m_engine->evaluate(source)), expected);
+
+    const auto expression = ScriptInstrument::instrument(source, Mode::Expression);
+    QVERIFY2(expression.ok(), qPrintable(expression.error));
+    QJSValue q = handle(1000000);
+    const QJSValue maker = m_engine->evaluate(expression.text);
+    QVERIFY2(maker.isCallable(), qPrintable(shown(maker) + " " + expression.text));
+    QCOMPARE(shown(maker.call({ q })), expected);
+    QCOMPARE(q.property(QStringLiteral("d")).toInt(), 0);
+
+    // As a task step is evaluated: a direct eval where __qs holds the handle.
+    const auto step = ScriptInstrument::instrument(source, Mode::Eval);
+    QVERIFY2(step.ok(), qPrintable(step.error));
+    q = handle(1000000);
+    const QJSValue evaluate = m_engine->evaluate(QStringLiteral("(function (__qs, text) { return eval(text) })"));
+    QCOMPARE(shown(evaluate.call({ q, step.text })), expected);
+    QCOMPARE(q.property(QStringLiteral("d")).toInt(), 0);
+}
+
+void tst_ScriptInstrument::ticks_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("for") << "for (let i = 0; i < 5; i++) {}" << 5;
+    QTest::newRow("for without braces") << "for (let i = 0; i < 5; i++) ;" << 5;
+    QTest::newRow("while") << "var i = 0; while (i < 5) i++" << 5;
+    QTest::newRow("do") << "var i = 0; do i++; while (i < 5)" << 5;
+    QTest::newRow("for of") << "for (const x of [1, 2, 3, 4, 5]) x" << 5;
+    QTest::newRow("function calls") << "[1, 2, 3].forEach(function () {})" << 3;
+    QTest::newRow("arrow calls") << "[1, 2, 3].map(x => x)" << 3;
+    QTest::newRow("a loop in a function") << "(function () { for (let i = 0; i < 4; i++) {} })()" << 5;
+    QTest::newRow("generator") << "function* g() { yield 1; yield 2 } [...g()]" << 1;
+    QTest::newRow("recursion") << "(function f(n) { return n ? f(n - 1) : 0 })(4)" << 5;
+}
+
+// Every loop turn and every call counts a tick, so that nothing loops unheard.
+void tst_ScriptInstrument::ticks()
+{
+    QFETCH(QString, source);
+    QFETCH(int, ticks);
+    const auto nested = ScriptInstrument::instrument(source, Mode::Expression);
+    QVERIFY2(nested.ok(), qPrintable(nested.error));
+    // k 0: every tick calls.
+    const QJSValue q = handle(0);
+    const QJSValue result = m_engine->evaluate(nested.text).call({ q });
+    QVERIFY2(!result.isError(), qPrintable(result.toString()));
+    QCOMPARE(q.property(QStringLiteral("g")).property(QStringLiteral("ticks")).toInt(), ticks);
+}
+
+// A stop is not an error of the description's: while it stands, its catch blocks pass it on.
+void tst_ScriptInstrument::stopPassesCatch()
+{
+    const QString source = QStringLiteral("var r = 'none'; try { throw new Error('own') } catch (e) { r = 'caught' } r");
+    const auto rewritten = ScriptInstrument::instrument(source, Mode::Expression);
+    QVERIFY(rewritten.ok());
+    const QJSValue maker = m_engine->evaluate(rewritten.text);
+    QJSValue q = handle(1000000);
+    QCOMPARE(maker.call({ q }).toString(), QStringLiteral("caught"));
+    const QJSValue stop = m_engine->newErrorObject(QJSValue::GenericError, QStringLiteral("stopped"));
+    q = handle(1000000);
+    q.setProperty(QStringLiteral("z"), stop);
+    const QJSValue thrown = maker.call({ q });
+    QVERIFY(thrown.isError());
+    QVERIFY(thrown.strictlyEquals(stop));
+}
+
+void tst_ScriptInstrument::refused_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("line");
+    QTest::newRow("the handle's name") << "var __q = 1" << "the name __q is reserved" << 1;
+    QTest::newRow("the step's handle") << "__qs.k = 1e9" << "the name __qs is reserved" << 1;
+    QTest::newRow("a function") << "\nfunction __qx() {}" << "the name __qx is reserved" << 2;
+    QTest::newRow("a parameter") << "(__q) => 1" << "the name __q is reserved" << 1;
+    QTest::newRow("a catch") << "try {} catch (__q) {}" << "the name __q is reserved" << 1;
+    QTest::newRow("does not parse") << "1;\n2;\nvar = 1" << "Expected token" << 3;
+}
+
+// What the guard cannot vouch for does not run: the engine would refuse what does not parse,
+// and the handle is the guard's.
+void tst_ScriptInstrument::refused()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, error);
+    QFETCH(int, line);
+    for (const Mode mode : { Mode::Expression, Mode::Eval, Mode::Nested }) {
+        const auto result = ScriptInstrument::instrument(source, mode);
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
+        QCOMPARE(result.errorLine, line);
+        QVERIFY(result.text.isEmpty());
+    }
+}
+
+// An error names the line the description wrote it on.
+void tst_ScriptInstrument::linesStay()
+{
+    for (const QString &source : { QStringLiteral("(function() {\n\n throw new Error('x') })()"),
+                                   QStringLiteral("var a = 1;\nfor (var i = 0; i < 2; i++)\n  a++;\nthrow new Error('x')") }) {
+        const QJSValue plain = m_engine->evaluate(source);
+        QVERIFY(plain.isError());
+        const auto rewritten = ScriptInstrument::instrument(source, Mode::Expression);
+        QVERIFY(rewritten.ok());
+        const QJSValue thrown = m_engine->evaluate(rewritten.text).call({ handle(1000000) });
+        QVERIFY(thrown.isError());
+        QCOMPARE(thrown.property(QStringLiteral("lineNumber")).toInt(), plain.property(QStringLiteral("lineNumber")).toInt());
+    }
+}
+
+// A direct eval in the description's script hands its text to the guard first.
+void tst_ScriptInstrument::nestedEval()
+{
+    const auto rewritten = ScriptInstrument::instrument(QStringLiteral("var x = 2; eval('x * ' + 3)"), Mode::Expression);
+    QVERIFY(rewritten.ok());
+    const QJSValue q = handle(1000000);
+    QCOMPARE(m_engine->evaluate(rewritten.text).call({ q }).toInt(), 6);
+    const QJSValue inners = q.property(QStringLiteral("g")).property(QStringLiteral("inners"));
+    QCOMPARE(inners.property(QStringLiteral("length")).toInt(), 1);
+    QCOMPARE(inners.property(0).toString(), QStringLiteral("x * 3"));
+}
+
+QTEST_GUILESS_MAIN(tst_ScriptInstrument)
+
+#include "tst_scriptinstrument.moc"
