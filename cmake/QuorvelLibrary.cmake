@@ -1,3 +1,6 @@
+# Sources per compiled batch of a unity build.
+set(QUORVEL_UNITY_BATCH 16)
+
 # quorvel_add_library(<name> [LINKS ...])
 # A static library made of every source in the calling folder (and below, for
 # folders listed in SUBDIRS), so that adding a class needs no CMake edit.
@@ -15,4 +18,8 @@ function(quorvel_add_library name)
     endforeach()
     target_compile_options(${name} PRIVATE ${QUORVEL_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+    # Compiled in batches: a unit spent most of its time in the same Qt headers as the
+    # next. A file whose file-local names clash with another's in its batch is marked
+    # SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
 endfunction()
