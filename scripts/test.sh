@@ -10,4 +10,8 @@ scripts/build.sh
 fuzz/run.sh
 export QT_QPA_PLATFORM=offscreen
 cd "${QUORVEL_BUILD_DIR:-build}"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+# Most suites spend their time waiting on devices, time-outs and frames, not on a core:
+# a machine with few cores still runs four at a time.
+jobs=$(nproc)
+[ "$jobs" -ge 4 ] || jobs=4
+ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@"
