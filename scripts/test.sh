@@ -4,10 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+echo "test.sh: packages in place after ${SECONDS} s"
 scripts/build.sh
+echo "test.sh: built after ${SECONDS} s"
 # The Modbus parsers, the discovery datagram, the cache files and the DUI description read under libFuzzer,
 # bounded; a finding fails the run.
 fuzz/run.sh
+echo "test.sh: fuzzed after ${SECONDS} s"
 export QT_QPA_PLATFORM=offscreen
 cd "${QUORVEL_BUILD_DIR:-build}"
 # Most suites spend their time waiting on devices, time-outs and frames, not on a core:
