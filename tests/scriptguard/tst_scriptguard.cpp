@@ -1,3 +1,4 @@
+#include "processstatus.h"
 #include "scriptguard.h"
 
 #include <QElapsedTimer>
@@ -33,19 +34,10 @@ double threadCpuMs()
 #endif
 }
 
-// A "kB" line of /proc/self/status, in MiB; 0 where there is none.
+// A "kB" line of /proc/self/status, in MiB.
 double statusMiB(const char *key)
 {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = file.readAll();
-    const qsizetype at = text.indexOf(key);
-    if (at < 0)
-        return 0;
-    const qsizetype from = at + qsizetype(qstrlen(key));
-    const qsizetype end = text.indexOf('\n', at);
-    return text.mid(from, end - from).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return double(processStatusKiB(key)) / 1024.0;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "devicesuitesetup.h"
 
 #include "httppeer.h"
+#include "processstatus.h"
 #include "scriptguard.h"
 #include "scriptnetwork.h"
 
@@ -78,10 +79,10 @@ public:
         QFile refs(QStringLiteral("/proc/self/clear_refs"));
         if (refs.open(QIODevice::WriteOnly))
             refs.write("5");
-        m_base = status("VmRSS:");
+        m_base = processStatusKiB("VmRSS:");
     }
     // In MiB.
-    Q_INVOKABLE double peakGrowth() const { return double(status("VmHWM:") - m_base) / 1024.0; }
+    Q_INVOKABLE double peakGrowth() const { return double(processStatusKiB("VmHWM:") - m_base) / 1024.0; }
 
     // An SVG picture of mib MiB, mostly one comment, packed with gzip, in Base64.
     Q_INVOKABLE QString svgzBase64(int mib)
@@ -119,20 +120,6 @@ private:
         return QString::fromLatin1(packed.toBase64());
     }
 
-    // A "kB" line of /proc/self/status.
-    static qint64 status(const char *key)
-    {
-        QFile file(QStringLiteral("/proc/self/status"));
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray text = file.readAll();
-        const qsizetype at = text.indexOf(key);
-        if (at < 0)
-            return 0;
-        const qsizetype from = at + qsizetype(qstrlen(key));
-        const qsizetype end = text.indexOf('\n', at);
-        return text.mid(from, end - from).trimmed().split(' ').value(0).toLongLong();
-    }
 
     QQmlEngine *m_engine;
     QStringList m_notes;
