@@ -8,13 +8,22 @@ echo "test.sh: packages in place after ${SECONDS} s"
 scripts/build.sh
 echo "test.sh: built after ${SECONDS} s"
 # The Modbus parsers, the discovery datagram, the cache files and the DUI description read under libFuzzer,
-# bounded; a finding fails the run.
-fuzz/run.sh
-echo "test.sh: fuzzed after ${SECONDS} s"
+# bounded; a finding fails the run. It runs beside the tests, at a lower priority: the suites
+# mostly wait on devices, time-outs and frames, and the fuzzing takes the time they leave.
+fuzzlog=$(mktemp)
+nice -n 10 fuzz/run.sh >"$fuzzlog" 2>&1 &
+fuzzing=$!
 export QT_QPA_PLATFORM=offscreen
-cd "${QUORVEL_BUILD_DIR:-build}"
-# Most suites spend their time waiting on devices, time-outs and frames, not on a core:
-# a machine with few cores still runs four at a time.
+# For the same reason a machine with few cores still runs four suites at a time.
 jobs=$(nproc)
 [ "$jobs" -ge 4 ] || jobs=4
-ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@"
+tests=0
+(cd "${QUORVEL_BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@") || tests=$?
+echo "test.sh: tested after ${SECONDS} s"
+fuzzed=0
+wait "$fuzzing" || fuzzed=$?
+cat "$fuzzlog"
+rm -f "$fuzzlog"
+echo "test.sh: fuzzed after ${SECONDS} s"
+[ "$fuzzed" = 0 ] || { echo "test.sh: the fuzzing failed" >&2; exit "$fuzzed"; }
+exit "$tests"
