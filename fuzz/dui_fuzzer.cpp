@@ -19,19 +19,11 @@
 #include <cstdint>
 
 namespace {
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 // Enough entries and screens to reach every branch; a hostile description may hold thousands.
 const int entryLimit = 8;
 const int screenLimit = 8;
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qInstallMessageHandler(quiet);
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -6,22 +6,9 @@
 
 #include "scriptinstrument.h"
 
-#include <QCoreApplication>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) { }
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qInstallMessageHandler(quiet);
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
