@@ -1664,6 +1664,10 @@ Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values dif
         <source>Результат мастера:</source>
         <translation>Wizard result:</translation>
     </message>
+    <message>
+        <source>Не удалось записать настройки в контроллер. Контроллер принял только часть новых настроек: записаны регистры %1; не записаны регистры %2. Запишите настройки ещё раз или прочитайте их из контроллера.</source>
+        <translation>Could not write the settings to the controller. The controller took only part of the new settings: registers %1 are written; registers %2 are not. Write the settings again or read them from the controller.</translation>
+    </message>
 </context>
 <context>
     <name>ConfigWizardStart</name>
@@ -3038,6 +3042,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Ошибка чтения файла</source>
         <translation>Error reading file</translation>
+    </message>
+    <message>
+        <source>Не удалось записать настройки в контроллер. Контроллер принял только часть новых настроек: записаны %1; не записаны %2. Запишите настройки ещё раз или прочитайте их из контроллера.</source>
+        <translation>Could not write the settings to the controller. The controller took only part of the new settings: written: %1; not written: %2. Write the settings again or read them from the controller.</translation>
     </message>
 </context>
 <context>
