@@ -1675,6 +1675,14 @@ Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values dif
         <source>Следуйте инструкциям мастера для конфигурирования вент установки.</source>
         <translation>Follow the wizard&apos;s steps to configure the ventilation unit.</translation>
     </message>
+    <message>
+        <source>Не удалось прочитать настройки из контроллера. Проверьте связь с контроллером и прочитайте их ещё раз, или вернитесь назад.</source>
+        <translation>Could not read the settings from the controller. Check the connection to the controller and read them again, or go back.</translation>
+    </message>
+    <message>
+        <source>Прочитать ещё раз</source>
+        <translation>Read again</translation>
+    </message>
 </context>
 <context>
     <name>WizardData</name>
@@ -3434,6 +3442,13 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Допустимо от %1 до %2</source>
         <translation>Allowed: from %1 to %2</translation>
+    </message>
+</context>
+<context>
+    <name>WizardSpinField</name>
+    <message>
+        <source>В контроллере было %1, вне пределов от %2 до %3: будет записано %4.</source>
+        <translation>The controller held %1, outside the range from %2 to %3: %4 will be written.</translation>
     </message>
 </context>
 </TS>
