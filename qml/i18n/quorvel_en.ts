@@ -1204,6 +1204,14 @@ Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values dif
         <source>Значение напряжения:</source>
         <translation>Voltage value:</translation>
     </message>
+    <message>
+        <source>Не удалось записать режим «%1» выхода 3. Выход 3 остаётся в режиме «%2»: он будет записан ещё раз при завершении калибровки.</source>
+        <translation>Could not write the mode “%1” of output 3. Output 3 stays in the mode “%2”: it is written again when the calibration ends.</translation>
+    </message>
+    <message>
+        <source>Режим «%1» не записан. Выход 3 остаётся в режиме «%2».</source>
+        <translation>The mode “%1” was not written. Output 3 stays in the mode “%2”.</translation>
+    </message>
 </context>
 <context>
     <name>SelmoConfig</name>
