@@ -932,6 +932,14 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <source>Значение не записано в устройство: %1</source>
         <translation>The value was not written to the device: %1</translation>
     </message>
+    <message>
+        <source>Закрыть программу?</source>
+        <translation>Close the program?</translation>
+    </message>
+    <message>
+        <source>Закрытие программы</source>
+        <translation>Closing the program</translation>
+    </message>
 </context>
 <context>
     <name>WaitMsgForm.ui</name>
@@ -3450,6 +3458,28 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Допустимо от %1 до %2</source>
         <translation>Allowed: from %1 to %2</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationWarning</name>
+    <message>
+        <source>Выходы устройства остаются в режиме калибровки и выдают напряжение. Калибровка завершается на её последней странице: любая из кнопок этой страницы выключает режим калибровки. Иначе напряжение с выходов снимет только отключение питания устройства.</source>
+        <translation>The device&apos;s outputs stay in calibration mode and carry voltage. The calibration ends on its last page: either button of that page switches calibration mode off. Otherwise only switching the device&apos;s power off takes the voltage off the outputs.</translation>
+    </message>
+    <message>
+        <source>Выходы устройства остаются в режиме калибровки и выдают напряжение. Эта программа не выключает режим калибровки этого устройства: напряжение с выходов снимет отключение его питания.</source>
+        <translation>The device&apos;s outputs stay in calibration mode and carry voltage. This program does not switch this device&apos;s calibration mode off: switching its power off takes the voltage off the outputs.</translation>
+    </message>
+</context>
+<context>
+    <name>LeaveQuestion</name>
+    <message>
+        <source>Калибровка не завершена</source>
+        <translation>Calibration not ended</translation>
+    </message>
+    <message>
+        <source>Покинуть калибровку?</source>
+        <translation>Leave the calibration?</translation>
     </message>
 </context>
 <context>
