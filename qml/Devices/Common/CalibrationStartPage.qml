@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import QtQuick.Layouts
+import "qrc:/Components"
 import "qrc:/logic.js" as JSL
 import "calibration.js" as Calibration
 
@@ -86,12 +88,12 @@ Page {
         anchors { leftMargin: 21; rightMargin: 21; topMargin: 24 }
         spacing: 20
 
-        Label {
+        // A warning, not a hint: the outputs carry voltage.
+        InfoNote {
             objectName: "drivenNote"
             Layout.fillWidth: true
             visible: page.outputsDriven
-            wrapMode: Text.WordWrap
-            color: "#b71c1c"
+            Universal.foreground: Universal.color(Universal.Amber)
             text: page.warning.text
         }
         Repeater {

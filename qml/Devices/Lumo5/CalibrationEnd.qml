@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import "qrc:/logic.js" as JSL
 import "qrc:/devices.js" as DEVICES
 import "qrc:/Components"
@@ -88,7 +89,7 @@ CalibrationEndPage {
         width: parent ? parent.width : 0
         visible: end.refusedMode >= 0
         wrapMode: Text.WordWrap
-        color: "#b71c1c"
+        color: Universal.color(Universal.Red)
         text: end.refusedMode >= 0
               ? qsTr("Режим «%1» не записан. Выход 3 остаётся в режиме «%2».")
                 .arg(end.modeName(end.refusedMode)).arg(end.modeName(end.heldMode))

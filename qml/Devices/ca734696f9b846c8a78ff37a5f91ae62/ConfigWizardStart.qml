@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import QtQuick.Layouts
 import "qrc:/logic.js" as JSL
 import "logic.js" as JSL_CFG
@@ -91,7 +92,7 @@ WizardPage {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: "#b71c1c"
+            color: Universal.color(Universal.Red)
             text: qsTr("Не удалось прочитать настройки из контроллера. Проверьте связь с контроллером и прочитайте их ещё раз, или вернитесь назад.")
         }
         Button {

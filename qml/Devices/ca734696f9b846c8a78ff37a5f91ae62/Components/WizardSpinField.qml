@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import QtQuick.Layouts
 import "qrc:/Components"
 
@@ -57,7 +58,8 @@ Column {
         width: field.width
         visible: field.limited
         wrapMode: Text.WordWrap
-        color: "#b71c1c"
+        // A warning, not an error: the field holds a value it can take.
+        color: Universal.color(Universal.Amber)
         text: field.limited
               ? qsTr("В контроллере было %1, вне пределов от %2 до %3: будет записано %4.")
                 .arg(field.heldOutside).arg(spin.from).arg(spin.to).arg(spin.value)
