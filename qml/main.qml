@@ -603,7 +603,7 @@ ApplicationWindow {
         id: closeWarningDlg
         objectName: "closeWarningDlg"
         settleInterval: window.settleInterval
-        title: qsTr("Закрытие программы")
+        title: qsTr("Перед закрытием программы")
         standardButtons: Dialog.Yes | Dialog.No
         onAccepted: {
             if (window.mayEnd())

@@ -937,8 +937,8 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <translation>Close the program?</translation>
     </message>
     <message>
-        <source>Закрытие программы</source>
-        <translation>Closing the program</translation>
+        <source>Перед закрытием программы</source>
+        <translation>Before closing the program</translation>
     </message>
 </context>
 <context>

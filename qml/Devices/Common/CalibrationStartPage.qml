@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Universal
+// Qualified: unqualified, its own Page and the other controls would replace those of
+// QtQuick.Controls in this file.
+import QtQuick.Controls.Universal as U
 import QtQuick.Layouts
 import "qrc:/Components"
 import "qrc:/logic.js" as JSL
@@ -93,7 +95,7 @@ Page {
             objectName: "drivenNote"
             Layout.fillWidth: true
             visible: page.outputsDriven
-            Universal.foreground: Universal.color(Universal.Amber)
+            U.Universal.foreground: U.Universal.color(U.Universal.Amber)
             text: page.warning.text
         }
         Repeater {

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Universal
+// Qualified: unqualified, its own Page and the other controls would replace those of
+// QtQuick.Controls in this file.
+import QtQuick.Controls.Universal as U
 import "qrc:/logic.js" as JSL
 import "qrc:/devices.js" as DEVICES
 import "qrc:/Components"
@@ -89,7 +91,7 @@ CalibrationEndPage {
         width: parent ? parent.width : 0
         visible: end.refusedMode >= 0
         wrapMode: Text.WordWrap
-        color: Universal.color(Universal.Red)
+        color: U.Universal.color(U.Universal.Red)
         text: end.refusedMode >= 0
               ? qsTr("Режим «%1» не записан. Выход 3 остаётся в режиме «%2».")
                 .arg(end.modeName(end.refusedMode)).arg(end.modeName(end.heldMode))

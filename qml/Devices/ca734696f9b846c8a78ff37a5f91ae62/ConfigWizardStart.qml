@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Universal
+// Qualified: unqualified, its own Page and the other controls would replace those of
+// QtQuick.Controls in this file.
+import QtQuick.Controls.Universal as U
 import QtQuick.Layouts
 import "qrc:/logic.js" as JSL
 import "logic.js" as JSL_CFG
@@ -92,7 +94,7 @@ WizardPage {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: Universal.color(Universal.Red)
+            color: U.Universal.color(U.Universal.Red)
             text: qsTr("Не удалось прочитать настройки из контроллера. Проверьте связь с контроллером и прочитайте их ещё раз, или вернитесь назад.")
         }
         Button {

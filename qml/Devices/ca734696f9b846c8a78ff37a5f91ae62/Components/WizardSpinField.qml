@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Universal
+// Qualified: unqualified, its own Page and the other controls would replace those of
+// QtQuick.Controls in this file.
+import QtQuick.Controls.Universal as U
 import QtQuick.Layouts
 import "qrc:/Components"
 
@@ -59,7 +61,7 @@ Column {
         visible: field.limited
         wrapMode: Text.WordWrap
         // A warning, not an error: the field holds a value it can take.
-        color: Universal.color(Universal.Amber)
+        color: U.Universal.color(U.Universal.Amber)
         text: field.limited
               ? qsTr("В контроллере было %1, вне пределов от %2 до %3: будет записано %4.")
                 .arg(field.heldOutside).arg(spin.from).arg(spin.to).arg(spin.value)
