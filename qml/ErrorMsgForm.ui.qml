@@ -27,12 +27,16 @@ Page {
         font.pixelSize: 18
     }
 
+    // A detail of several lines grows downwards, clear of the heading above it.
     Label {
         id: detailLabel
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
-        height: 39
+        anchors.top: parent.verticalCenter
+        anchors.topMargin: -16
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        height: Math.max(39, implicitHeight)
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -233,6 +233,35 @@ ApplicationWindow {
     title: CUSTOMIZATION.applicationName()
     Universal.theme: darkTheme ? Universal.Dark : Universal.Light
 
+    // What ending the program now would leave behind in a device, in the words of the page
+    // the user works on: the page on top, or the one under an error page or the settings
+    // shown over it. Empty when nothing.
+    function closeWarning() {
+        for (var i = stackView.depth - 1; i >= 0; --i) {
+            var page = stackView.get(i, StackView.DontLoad)
+            if (!page)
+                return ""
+            if (typeof page.closeWarning === "function")
+                return String(page.closeWarning() || "")
+            if (page.currentUrl !== undefined && page.currentUrl !== "qrc:/Settings.qml")
+                return ""
+        }
+        return ""
+    }
+
+    // The page's edits are kept, and a changed configuration is offered for saving first:
+    // true when nothing holds the program open.
+    function mayEnd() {
+        var page = stackView.currentItem
+        if (page && typeof page.onApply === "function")
+            page.onApply()
+        if (typeof JSL.isModifiedFile === "function" && JSL.isModifiedFile() === true) {
+            prevertCloseDlg.open()
+            return false
+        }
+        return true
+    }
+
     onClosing: function (close) {
         // An exchange cut off by the end of the program loses what it carried, and a save
         // asked for now would hear the end of that exchange for its own. So would a value
@@ -243,13 +272,15 @@ ApplicationWindow {
             blockCloseDlg.open()
             return
         }
-        var page = stackView.currentItem
-        if (page && typeof page.onApply === "function")
-            page.onApply()
-        if (typeof JSL.isModifiedFile === "function" && JSL.isModifiedFile() === true) {
+        var warning = closeWarning()
+        if (warning !== "") {
             close.accepted = false
-            prevertCloseDlg.open()
+            closeWarningDlg.text = warning + "<br><br>" + qsTr("Закрыть программу?")
+            closeWarningDlg.open()
+            return
         }
+        if (!mayEnd())
+            close.accepted = false
     }
 
     Component.onCompleted: {
@@ -564,6 +595,20 @@ ApplicationWindow {
         objectName: "blockSettingDlg"
         settleInterval: window.settleInterval
         text: "Открытие настроек временно заблокировано, дождитесь завершения процесса."
+    }
+
+    // Something of the user's work stays in a device when the program ends (outputs left in
+    // calibration): told what and how it ends, the user closes or stays.
+    MessageBox {
+        id: closeWarningDlg
+        objectName: "closeWarningDlg"
+        settleInterval: window.settleInterval
+        title: qsTr("Перед закрытием программы")
+        standardButtons: Dialog.Yes | Dialog.No
+        onAccepted: {
+            if (window.mayEnd())
+                Qt.callLater(window.quitApplication)
+        }
     }
 
     MessageBox {

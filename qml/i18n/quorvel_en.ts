@@ -932,6 +932,14 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <source>Значение не записано в устройство: %1</source>
         <translation>The value was not written to the device: %1</translation>
     </message>
+    <message>
+        <source>Закрыть программу?</source>
+        <translation>Close the program?</translation>
+    </message>
+    <message>
+        <source>Перед закрытием программы</source>
+        <translation>Before closing the program</translation>
+    </message>
 </context>
 <context>
     <name>WaitMsgForm.ui</name>
@@ -1203,6 +1211,14 @@ Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values dif
     <message>
         <source>Значение напряжения:</source>
         <translation>Voltage value:</translation>
+    </message>
+    <message>
+        <source>Не удалось записать режим «%1» выхода 3. Выход 3 остаётся в режиме «%2»: он будет записан ещё раз при завершении калибровки.</source>
+        <translation>Could not write the mode “%1” of output 3. Output 3 stays in the mode “%2”: it is written again when the calibration ends.</translation>
+    </message>
+    <message>
+        <source>Режим «%1» не записан. Выход 3 остаётся в режиме «%2».</source>
+        <translation>The mode “%1” was not written. Output 3 stays in the mode “%2”.</translation>
     </message>
 </context>
 <context>
@@ -1664,12 +1680,24 @@ Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values dif
         <source>Результат мастера:</source>
         <translation>Wizard result:</translation>
     </message>
+    <message>
+        <source>Не удалось записать настройки в контроллер. Контроллер принял только часть новых настроек: записаны регистры %1; не записаны регистры %2. Запишите настройки ещё раз или прочитайте их из контроллера.</source>
+        <translation>Could not write the settings to the controller. The controller took only part of the new settings: registers %1 are written; registers %2 are not. Write the settings again or read them from the controller.</translation>
+    </message>
 </context>
 <context>
     <name>ConfigWizardStart</name>
     <message>
         <source>Следуйте инструкциям мастера для конфигурирования вент установки.</source>
         <translation>Follow the wizard&apos;s steps to configure the ventilation unit.</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать настройки из контроллера. Проверьте связь с контроллером и прочитайте их ещё раз, или вернитесь назад.</source>
+        <translation>Could not read the settings from the controller. Check the connection to the controller and read them again, or go back.</translation>
+    </message>
+    <message>
+        <source>Прочитать ещё раз</source>
+        <translation>Read again</translation>
     </message>
 </context>
 <context>
@@ -3039,6 +3067,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <source>Ошибка чтения файла</source>
         <translation>Error reading file</translation>
     </message>
+    <message>
+        <source>Не удалось записать настройки в контроллер. Контроллер принял только часть новых настроек: записаны %1; не записаны %2. Запишите настройки ещё раз или прочитайте их из контроллера.</source>
+        <translation>Could not write the settings to the controller. The controller took only part of the new settings: written: %1; not written: %2. Write the settings again or read them from the controller.</translation>
+    </message>
 </context>
 <context>
     <name>SelkaConfig</name>
@@ -3426,6 +3458,35 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Допустимо от %1 до %2</source>
         <translation>Allowed: from %1 to %2</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationWarning</name>
+    <message>
+        <source>Выходы устройства остаются в режиме калибровки и выдают напряжение. Калибровка завершается на её последней странице: любая из кнопок этой страницы выключает режим калибровки. Иначе напряжение с выходов снимет только отключение питания устройства.</source>
+        <translation>The device&apos;s outputs stay in calibration mode and carry voltage. The calibration ends on its last page: either button of that page switches calibration mode off. Otherwise only switching the device&apos;s power off takes the voltage off the outputs.</translation>
+    </message>
+    <message>
+        <source>Выходы устройства остаются в режиме калибровки и выдают напряжение. Эта программа не выключает режим калибровки этого устройства: напряжение с выходов снимет отключение его питания.</source>
+        <translation>The device&apos;s outputs stay in calibration mode and carry voltage. This program does not switch this device&apos;s calibration mode off: switching its power off takes the voltage off the outputs.</translation>
+    </message>
+</context>
+<context>
+    <name>LeaveQuestion</name>
+    <message>
+        <source>Калибровка не завершена</source>
+        <translation>Calibration not ended</translation>
+    </message>
+    <message>
+        <source>Покинуть калибровку?</source>
+        <translation>Leave the calibration?</translation>
+    </message>
+</context>
+<context>
+    <name>WizardSpinField</name>
+    <message>
+        <source>В контроллере было %1, вне пределов от %2 до %3: будет записано %4.</source>
+        <translation>The controller held %1, outside the range from %2 to %3: %4 will be written.</translation>
     </message>
 </context>
 </TS>

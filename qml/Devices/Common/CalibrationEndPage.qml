@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import "qrc:/logic.js" as JSL
+import "calibration.js" as Calibration
 
-// The end page of a calibration set. A passive one only shows its text; an active one
-// switches calibration off before either button moves.
+// The end page of a calibration set. A passive one only shows its text, and its Forward,
+// which leaves the set with the outputs driven, asks first; an active one switches
+// calibration off before either button moves.
 Page {
     id: page
 
@@ -23,6 +25,13 @@ Page {
     property var errorTexts: ({})
     property string logName: "CalibrationEnd"
     default property alias content: column.data
+    property bool leaving: false
+    readonly property alias leaveQuestion: question
+    readonly property CalibrationWarning warning: CalibrationWarning { library: page.library }
+
+    function closeWarning() {
+        return warning.closeWarning()
+    }
 
     function onPrevios() {
         if (!active)
@@ -33,8 +42,15 @@ Page {
     }
 
     function onForward() {
-        if (!active)
-            return false
+        if (!active) {
+            if (leaving || !Calibration.outputsDriven())
+                return false
+            question.ask(warning.text, function () {
+                page.leaving = true
+                window.goForward()
+            })
+            return true
+        }
         console.log(logName + " onForward()")
         library.endCalibration(endCalibrationForward)
         return true
@@ -77,5 +93,9 @@ Page {
             width: parent.width
             wrapMode: Text.WordWrap
         }
+    }
+
+    LeaveQuestion {
+        id: question
     }
 }

@@ -24,6 +24,12 @@ Page {
     property string writeName: "writeCalibration"
     // When set, a successful write leads on through it instead of to nextUrl.
     property var afterWrite: null
+    readonly property CalibrationWarning warning: CalibrationWarning { library: page.library }
+
+    // Closing the window here leaves the outputs driven: the window asks first.
+    function closeWarning() {
+        return warning.closeWarning()
+    }
 
     // Forward writes nothing unless every field holds a voltage of its range.
     function valuesAcceptable() {

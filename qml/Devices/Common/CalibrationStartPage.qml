@@ -1,11 +1,17 @@
 import QtQuick
 import QtQuick.Controls
+// Qualified: unqualified, its own Page and the other controls would replace those of
+// QtQuick.Controls in this file.
+import QtQuick.Controls.Universal as U
 import QtQuick.Layouts
+import "qrc:/Components"
 import "qrc:/logic.js" as JSL
+import "calibration.js" as Calibration
 
 // The start page of a calibration set: warnings, then Forward writes the defaults and
 // drives the outputs. The set's page gives its library, its measurement page and its
-// texts in its own translation context.
+// texts in its own translation context. Back here from a calibration that drove the
+// outputs, the page says that they stay so; leaving the set then asks first.
 Page {
     id: page
 
@@ -25,6 +31,25 @@ Page {
     property var errorTexts: ({})
     property string logName: "CalibrationStart"
     default property alias content: column.data
+    // The outputs may be driven by this calibration: shown when the page is.
+    property bool outputsDriven: false
+    property bool leaving: false
+    readonly property alias leaveQuestion: question
+    readonly property CalibrationWarning warning: CalibrationWarning { library: page.library }
+
+    function onPrevios() {
+        if (leaving || !Calibration.outputsDriven())
+            return false
+        question.ask(warning.text, function () {
+            page.leaving = true
+            window.goBack()
+        })
+        return true
+    }
+
+    function closeWarning() {
+        return warning.closeWarning()
+    }
 
     function onForward() {
         console.log(logName + " onForward()")
@@ -55,7 +80,9 @@ Page {
         // The opener's target must not replace the measurement page.
         forwardUrl = configUrl
         library.enter(JSL, connection)
+        outputsDriven = Calibration.outputsDriven()
     }
+    StackView.onActivating: outputsDriven = Calibration.outputsDriven()
 
     ColumnLayout {
         id: column
@@ -63,6 +90,14 @@ Page {
         anchors { leftMargin: 21; rightMargin: 21; topMargin: 24 }
         spacing: 20
 
+        // A warning, not a hint: the outputs carry voltage.
+        InfoNote {
+            objectName: "drivenNote"
+            Layout.fillWidth: true
+            visible: page.outputsDriven
+            U.Universal.foreground: U.Universal.color(U.Universal.Amber)
+            text: page.warning.text
+        }
         Repeater {
             model: page.texts
             Label {
@@ -72,5 +107,9 @@ Page {
                 text: modelData
             }
         }
+    }
+
+    LeaveQuestion {
+        id: question
     }
 }

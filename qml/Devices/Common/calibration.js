@@ -12,9 +12,20 @@ function description(rows) {
     return { "info": { "version": Qt.application.version }, "data": data }
 }
 
+// Whether the outputs of the device being calibrated may be in calibration: from a write
+// that switches them on, whether or not it ended well (the device may have taken it), to a
+// write that switched them off. Pages that leave the calibration other than by its end tell
+// the user, and closing the window asks.
+var driven = false
+
+function outputsDriven() {
+    return driven
+}
+
 // Frees the search's port, loads a copy of the description addressed to the device and
 // sets the serial link of the "modbus" transport.
 function load(DATA, SPMNG, desc, connection) {
+    driven = false
     if (SPMNG && typeof SPMNG.abortSearch === "function")
         SPMNG.abortSearch()
     var copy = JSON.parse(JSON.stringify(desc))
@@ -42,7 +53,16 @@ function load(DATA, SPMNG, desc, connection) {
 // In its turn among the exchanges, behind the wait page: stops the transport, puts
 // `values` into DATA and writes `names`; `endSync` hears the end of that write alone.
 function exchange(DATA, values, endSync, names, waitText) {
-    JSL.writeUnderWait(DATA, waitText || "Запись настроек в контроллер", endSync, names, function () {
+    var switching = values.out !== undefined
+    var on = switching && Number(values.out) !== 0
+    var end = function (ok) {
+        if (switching && !on && ok)
+            driven = false
+        endSync(ok)
+    }
+    if (on)
+        driven = true
+    JSL.writeUnderWait(DATA, waitText || "Запись настроек в контроллер", end, names, function () {
         var vars = DATA.vars
         for (var name in values)
             vars[name].value = values[name]

@@ -9,10 +9,16 @@ var ui = null
 var lumo5 = Calibration.description([["out", 0x100, 3], ["DAC_1", 0x101, 1000], ["DAC_2", 0x102, 1000],
                                      ["DAC_3", 0x103, 1000], ["mode_3", 0x2101, 160], ["5DAC_3", 0x2103, 500]])
 
+// After a range write that failed, the device may hold either range of output 3: the end
+// of the calibration writes the one the end page shows again, so that it never ends on a
+// range other than the one shown.
+var modeUnconfirmed = false
+
 function enter(jsl, connection) {
     SPMNG = jsl.SPMNG
     DATA = jsl.DATA
     ui = jsl.ui
+    modeUnconfirmed = false
     return Calibration.load(DATA, SPMNG, lumo5, connection)
 }
 
@@ -37,11 +43,22 @@ function writeCalibration5v(endSync) {
 }
 
 function endCalibration(endSync) {
-    Calibration.exchange(DATA, { "out": 0 }, endSync, ["out"])
+    Calibration.exchange(DATA, { "out": 0 }, function (ok) {
+        if (ok)
+            modeUnconfirmed = false
+        endSync(ok)
+    }, modeUnconfirmed ? ["mode_3", "out"] : ["out"])
 }
 
 // Output 3's range, behind the wait page like every other write: written without an
-// end, an immediate Back or Forward would stop the transport and drop it.
+// end, an immediate Back or Forward would stop the transport and drop it. A range the
+// device did not take leaves DATA with the range it held before.
 function writeMode(mode, endSync) {
-    Calibration.exchange(DATA, { "mode_3": mode }, endSync, ["mode_3"])
+    var held = DATA.vars["mode_3"].value
+    Calibration.exchange(DATA, { "mode_3": mode }, function (ok) {
+        modeUnconfirmed = !ok
+        if (!ok)
+            DATA.vars["mode_3"].value = held
+        endSync(ok)
+    }, ["mode_3"])
 }

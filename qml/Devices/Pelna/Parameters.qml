@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import "qrc:/logic.js" as JSL
 import "datasource.js" as JSL_Pelna
+import "qrc:/Devices/Common/partwrite.js" as PartWrite
 
 ParametersForm {
     id: page
@@ -185,8 +186,9 @@ ParametersForm {
         }, "modbus")
     }
 
+    // Request by request: a refusal stops the save, and the user learns what the panel took.
     function writeToDevice() {
-        JSL.writeUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice)
+        PartWrite.write(DATA, "Запись настроек в контроллер", undefined, endSyncToDevice)
     }
 
     function endDeviceExchange(ok, detail) {
@@ -203,8 +205,17 @@ ParametersForm {
         endDeviceExchange(ok, "Не удалось прочитать настройки из контроллера")
     }
 
-    function endSyncToDevice(ok) {
-        endDeviceExchange(ok, "Не удалось записать настройки в контроллер")
+    function endSyncToDevice(ok, written, parts) {
+        if (ok || !(written > 0)) {
+            endDeviceExchange(ok, "Не удалось записать настройки в контроллер")
+            return
+        }
+        DATA.syncStop("modbus")
+        var split = PartWrite.groups(DATA, parts, written)
+        JSL.showError(function () {
+            return qsTr("Не удалось записать настройки в контроллер. Контроллер принял только часть новых настроек: записаны %1; не записаны %2. Запишите настройки ещё раз или прочитайте их из контроллера.")
+                .arg(split.written.join(", ")).arg(split.rest.join(", "))
+        }, true)
     }
 
     function fileExchange(toFile, text) {

@@ -1,6 +1,7 @@
 import QtQuick
 import "qrc:/logic.js" as JSL
 import "qrc:/Devices/Pirra/logic.js" as JSL_Pirra
+import "../Common"
 
 PirraConfigForm {
     id: config
@@ -15,6 +16,12 @@ PirraConfigForm {
     property string forwardUrl: "qrc:/Devices/Pirra/CalibrationEnd.qml"
     property bool forwardReplace: false
     property var forwardParams: ({ "parameters": parameters })
+    readonly property CalibrationWarning warning: CalibrationWarning { library: JSL_Pirra }
+
+    // Closing the window here leaves the outputs driven: the window asks first.
+    function closeWarning() {
+        return warning.closeWarning()
+    }
 
     function onApply() {
         console.log("PirraConfigForm onApply()")

@@ -33,12 +33,28 @@ function leave(jsl, hooks) {
     }
 }
 
-// Reads the configuration group behind the page library's wait page.
-function readConfig(jsl, connection, parameters) {
+// Loads the configuration group for the controller and reads it behind the page library's
+// wait page; `ended(ok)`, when given, hears how the read ended.
+function readConfig(jsl, connection, parameters, ended) {
     if (SPMNG)
         SPMNG.abortSearch()
     jsl.initDataSource({ "vars": vars, "connection": connection, "parameters": parameters })
-    jsl.readFromDevice(["Config"])
+    readAgain(jsl, ended)
+}
+
+// Reads the group loaded before, as the page library reads, and tells `ended(ok)` after the
+// library's own end.
+function readAgain(jsl, ended) {
+    if (typeof ended !== "function") {
+        jsl.readFromDevice(["Config"])
+        return
+    }
+    jsl.syncUnderWait(jsl.DATA, "Чтение настроек из контроллера", function (ok) {
+        jsl.endReadFromDevice(ok)
+        ended(ok)
+    }, function () {
+        return jsl.DATA.syncFrom("modbus", ["Config"])
+    }, "modbus")
 }
 
 function variable(name, register, type, value, description, decimal) {

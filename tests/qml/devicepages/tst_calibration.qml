@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import "../common"
 import "qrc:/logic.js" as JSL
@@ -229,13 +230,133 @@ Item {
         }
 
         function test_end(data) {
-            toEnd(data.set)
+            var end = toEnd(data.set)
             verify(data.back ? host.back() : host.forward())
+            // A passive end's new search leaves the outputs driven: it asks first.
+            if (!data.set.active && !data.back) {
+                tryCompare(end.leaveQuestion, "opened", true)
+                end.leaveQuestion.standardButton(Dialog.Yes).clicked()
+            }
             waitStack(data.stack)
             var writes = RECORDER.writes()
             compare(writes.length, data.writes)
             if (data.writes)
                 compare(blocksOf(writes[0]), [[0x100, [0]]])
+        }
+
+        readonly property string activeWarning: "Выходы устройства остаются в режиме калибровки и выдают напряжение. Калибровка завершается на её последней странице: любая из кнопок этой страницы выключает режим калибровки. Иначе напряжение с выходов снимет только отключение питания устройства."
+        readonly property string passiveWarning: "Выходы устройства остаются в режиме калибровки и выдают напряжение. Эта программа не выключает режим калибровки этого устройства: напряжение с выходов снимет отключение его питания."
+
+        // The passive end's "Новый поиск" leaves the outputs driven: the user is told how it
+        // ends, and stays or goes on. Nothing is written either way.
+        function test_newSearchTells_data() {
+            return [ { tag: "Lumo3", set: sets.Lumo3 }, { tag: "TestCal", set: sets.TestCal } ]
+        }
+
+        function test_newSearchTells(data) {
+            var end = toEnd(data.set)
+            var stack = host.stackNames()
+            verify(host.forward())
+            var question = end.leaveQuestion
+            tryCompare(question, "opened", true)
+            compare(question.text, passiveWarning + "<br><br>Покинуть калибровку?")
+            question.standardButton(Dialog.No).clicked()
+            tryCompare(question, "visible", false)
+            compare(host.stackNames(), stack)
+            verify(host.forward())
+            tryCompare(question, "opened", true)
+            question.standardButton(Dialog.Yes).clicked()
+            waitStack(base(["CalibrationStart", data.set.config, "ConfigDevSearch"]))
+            compare(RECORDER.writes().length, 0)
+        }
+
+        // Back from a measurement page: the start page says the outputs stay driven, and
+        // leaving the set from there asks first.
+        function test_backTells_data() {
+            return Object.keys(sets).map(function(k) { return { tag: k, set: sets[k] } })
+        }
+
+        function test_backTells(data) {
+            var start = open(data.set)
+            var note = findChild(start, "drivenNote")
+            verify(!note.visible)
+            verify(host.forward())
+            waitStack(base(["CalibrationStart", data.set.config]))
+            RECORDER.clear()
+            host.back()
+            waitStack(base(["CalibrationStart"]))
+            verify(note.visible)
+            compare(note.text, data.set.active ? activeWarning : passiveWarning)
+            host.back()
+            tryCompare(start.leaveQuestion, "opened", true)
+            start.leaveQuestion.standardButton(Dialog.No).clicked()
+            tryCompare(start.leaveQuestion, "visible", false)
+            compare(host.stackNames(), base(["CalibrationStart"]))
+            host.back()
+            tryCompare(start.leaveQuestion, "opened", true)
+            start.leaveQuestion.standardButton(Dialog.Yes).clicked()
+            waitStack(base([]))
+            compare(RECORDER.writes().length, 0)
+        }
+
+        // Closing the window while a calibration drives the outputs asks first, with what
+        // stays and how it ends; No keeps the window, Yes ends the program, writing nothing.
+        function test_closeAsks_data() {
+            return [
+                { tag: "Bremo measurement", set: sets.Bremo, at: "config" },
+                { tag: "Lumo3 measurement", set: sets.Lumo3, at: "config" },
+                { tag: "TestCal measurement", set: sets.TestCal, at: "config" },
+                { tag: "Lumo5 5 V measurement", set: sets.Lumo5, at: "config5v" },
+                { tag: "Bremo end", set: sets.Bremo, at: "end" },
+                { tag: "TestCal end", set: sets.TestCal, at: "end" },
+                { tag: "Lumo5 start, back from measurement", set: sets.Lumo5, at: "start" },
+                { tag: "Lumo3 error over measurement", set: sets.Lumo3, at: "error" },
+                { tag: "Bremo start, nothing driven", set: sets.Bremo, at: "fresh", quiet: true },
+                { tag: "Bremo start, calibration ended", set: sets.Bremo, at: "ended", quiet: true }
+            ]
+        }
+
+        function test_closeAsks(data) {
+            if (data.at === "fresh") {
+                open(data.set)
+            } else if (data.at === "end" || data.at === "ended") {
+                toEnd(data.set)
+                if (data.at === "ended") {
+                    verify(host.back())
+                    waitStack(base(["CalibrationStart"]))
+                }
+            } else {
+                toConfig(data.set)
+                if (data.at === "config5v") {
+                    verify(host.forward())
+                    waitStack(base(["CalibrationStart", "Lumo5Config", "Lumo5Config5V"]))
+                } else if (data.at === "start") {
+                    host.back()
+                    waitStack(base(["CalibrationStart"]))
+                } else if (data.at === "error") {
+                    RECORDER.ok = false
+                    verify(host.forward())
+                    waitStack(base(["CalibrationStart", data.set.config, "ErrorMsg"]))
+                }
+            }
+            RECORDER.clear()
+            if (data.quiet) {
+                verify(host.closeWindow())
+                return
+            }
+            var box = host.dialog("closeWarningDlg")
+            verify(!host.closeWindow())
+            tryCompare(box, "opened", true)
+            compare(box.text, (data.set.active ? activeWarning : passiveWarning) + "<br><br>Закрыть программу?")
+            box.standardButton(Dialog.No).clicked()
+            tryCompare(box, "visible", false)
+            verify(host.window.visible)
+            compare(host.quits, 0)
+            verify(!host.closeWindow())
+            tryCompare(box, "opened", true)
+            box.standardButton(Dialog.Yes).clicked()
+            tryCompare(host, "quits", 1)
+            compare(RECORDER.writes().length, 0)
         }
 
         function test_lumo5Chain() {
@@ -328,6 +449,109 @@ Item {
                     return found
             }
             return null
+        }
+    }
+
+    // Lumo-5 over the Modbus link, against the simulated device.
+    TestCase {
+        id: wire
+        name: "CalibrationWire"
+        when: windowShown
+
+        property var host
+
+        Component { id: wireHost; DeviceHost {} }
+
+        function cleanup() {
+            LINK.stop()
+            LINK.useRecorder()
+            DATA.clear()
+        }
+
+        function reach(names) {
+            var stack = ["Home", "ConfigDevSearch", "LoadProject"].concat(names)
+            tryVerify(function() { return !host.stackView.busy && JSON.stringify(host.stackNames()) === JSON.stringify(stack) },
+                      10000, JSON.stringify(host.stackNames()))
+        }
+
+        function toEnd() {
+            verify(LINK.start())
+            LINK.useModbus()
+            verify(LINK.clear())
+            host = createTemporaryObject(wireHost, root)
+            host.openEntry("qrc:/Devices/Lumo5/CalibrationStart.qml", {
+                "parameters": { "hwType": 261 },
+                "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0, "protocol": "RS485" } })
+            reach(["CalibrationStart"])
+            verify(host.forward())
+            reach(["CalibrationStart", "Lumo5Config"])
+            verify(host.forward())
+            reach(["CalibrationStart", "Lumo5Config", "Lumo5Config5V"])
+            verify(host.forward())
+            reach(["CalibrationStart", "Lumo5Config", "Lumo5Config5V", "CalibrationEnd"])
+            compare(LINK.block(0x2101, 1), [161])
+            return host.page
+        }
+
+        // The device refuses output 3's range: the list shows again the range the device
+        // holds and says the choice was not written, and the calibration ends only once the
+        // device has confirmed that range with the end.
+        function test_refusedRange() {
+            var end = toEnd()
+            var box = test.findChild(end, "voltMode")
+            verify(LINK.fault({ "kind": "exception", "code": 4, "prefix": "472101" }))
+            box.currentIndex = 1
+            box.activated(1)
+            reach(["CalibrationStart", "Lumo5Config", "Lumo5Config5V", "CalibrationEnd", "ErrorMsg"])
+            compare(host.page.msgDetail, "Не удалось записать режим «Напряжение 0-10 Вольт» выхода 3. Выход 3 остаётся в режиме «Напряжение 0-5 Вольт»: он будет записан ещё раз при завершении калибровки.")
+            host.back()
+            reach(["CalibrationStart", "Lumo5Config", "Lumo5Config5V", "CalibrationEnd"])
+            compare(box.currentIndex, 0)
+            compare(box.currentText, "Напряжение 0-5 Вольт")
+            var note = test.findChild(end, "modeRefused")
+            verify(note.visible)
+            compare(note.text, "Режим «Напряжение 0-10 Вольт» не записан. Выход 3 остаётся в режиме «Напряжение 0-5 Вольт».")
+            compare(DATA.variable("mode_3").value, 161)
+            compare(LINK.block(0x2101, 1), [161])
+
+            // The end that fails is no success: the page stays, and the range is written again
+            // with it when it goes through.
+            verify(LINK.clear())
+            verify(LINK.fault({ "kind": "exception", "code": 4, "prefix": "470100" }))
+            verify(host.forward())
+            reach(["CalibrationStart", "Lumo5Config", "Lumo5Config5V", "CalibrationEnd", "ErrorMsg"])
+            host.back()
+            reach(["CalibrationStart", "Lumo5Config", "Lumo5Config5V", "CalibrationEnd"])
+            verify(LINK.clear())
+            verify(host.forward())
+            tryVerify(function() { return !host.stackView.busy
+                                          && JSON.stringify(host.stackNames()) === JSON.stringify(["Home", "ConfigDevSearch"]) },
+                      10000, JSON.stringify(host.stackNames()))
+            var writes = LINK.requests().filter(function(adu) { return adu.substr(2, 2) === "47" })
+                                        .map(function(adu) { return adu.substr(4, 4) })
+            compare(writes.sort(), ["0100", "2101"])
+            compare(LINK.block(0x2101, 1), [161])
+            compare(LINK.block(0x100, 1), [0])
+        }
+
+        // A range the device takes moves the list and the device together; the end then
+        // writes out alone.
+        function test_takenRange() {
+            var end = toEnd()
+            var box = test.findChild(end, "voltMode")
+            box.currentIndex = 1
+            box.activated(1)
+            tryVerify(function() { return LINK.block(0x2101, 1)[0] === 160 }, 10000)
+            reach(["CalibrationStart", "Lumo5Config", "Lumo5Config5V", "CalibrationEnd"])
+            verify(!test.findChild(end, "modeRefused").visible)
+            verify(LINK.clear())
+            verify(host.forward())
+            tryVerify(function() { return !host.stackView.busy
+                                          && JSON.stringify(host.stackNames()) === JSON.stringify(["Home", "ConfigDevSearch"]) },
+                      10000, JSON.stringify(host.stackNames()))
+            var writes = LINK.requests().filter(function(adu) { return adu.substr(2, 2) === "47" })
+            compare(writes.length, 1)
+            compare(LINK.block(0x2101, 1), [160])
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import "../common"
 
@@ -149,6 +150,48 @@ Item {
             waitStack(base(["CalibrationStart"]))
             compare(RECORDER.writes().length, 0)
             compare(DATA.variable("DAC_1").value, 950)
+        }
+
+        // Back from the measurement page writes nothing and leaves both outputs driven: the
+        // start page says so and how it ends, and leaving from there asks first. Closing the
+        // window on either page asks too.
+        function test_backTellsOutputsStayDriven() {
+            var start = host.page
+            var note = findChild(start, "drivenNote")
+            verify(!note.visible)
+            toConfig()
+            var box = host.dialog("closeWarningDlg")
+            verify(!host.closeWindow())
+            tryCompare(box, "opened", true)
+            box.standardButton(Dialog.No).clicked()
+            tryCompare(box, "visible", false)
+            host.back()
+            waitStack(base(["CalibrationStart"]))
+            compare(RECORDER.writes().length, 0)
+            verify(note.visible)
+            compare(note.text, "Выходы устройства остаются в режиме калибровки и выдают напряжение. Калибровка завершается на её последней странице: любая из кнопок этой страницы выключает режим калибровки. Иначе напряжение с выходов снимет только отключение питания устройства.")
+            verify(!host.closeWindow())
+            tryCompare(box, "opened", true)
+            box.standardButton(Dialog.No).clicked()
+            tryCompare(box, "visible", false)
+            host.back()
+            tryCompare(start.leaveQuestion, "opened", true)
+            verify(start.leaveQuestion.text.indexOf(note.text) === 0)
+            start.leaveQuestion.standardButton(Dialog.Yes).clicked()
+            waitStack(base([]))
+            compare(RECORDER.writes().length, 0)
+            compare(host.quits, 0)
+        }
+
+        // Ended on the end page, the outputs are off: the start page says nothing, and
+        // nothing asks.
+        function test_endedCalibrationTellsNothing() {
+            toEnd()
+            verify(host.back())
+            waitStack(base(["CalibrationStart"]))
+            verify(!findChild(host.page, "drivenNote").visible)
+            host.back()
+            waitStack(base([]))
         }
 
         function test_endSwitchesCalibrationOff_data() {

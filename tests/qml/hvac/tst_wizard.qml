@@ -238,7 +238,8 @@ DeviceHost {
                 compare(w.count[r], 1, "register " + r)
             compare(w.values[2000], data.schema)
             compare(w.values[2001], 1)
-            compare(w.values[2002], 150)
+            // Shown limited to 99 with the electric heater; unseen with the water heater, kept.
+            compare(w.values[2002], data.heater === 0 ? 99 : 150)
             compare(w.values[2008], 77)
             compare(w.values[2011], 88)
             compare(w.values[2013], 2)
@@ -247,6 +248,161 @@ DeviceHost {
             compare([w.values[2021], w.values[2022]], [0x4220, 0])
             compare(w.values[1], 1)
             compare(GUARD.stops(), stops)
+        }
+
+        // Walks the electric heater with three sections, the freon cooler, the fan and the
+        // details to the final page: every integer field of that schema is shown.
+        function walkToFinal() {
+            enter()
+            host.forward()
+            waitForPage("ConfigWizardAddHeater.qml")
+            host.forward()
+            waitForPage("ConfigWizardAddHeaterDetails.qml")
+            host.forward()
+            waitForPage("ConfigWizardAddCooler.qml")
+            pick("Фреоновый")
+            host.forward()
+            waitForPage("ConfigWizardAddCoolerDetails.qml")
+            host.forward()
+            waitForPage("ConfigWizardAddFanDetails.qml")
+            host.forward()
+            waitForPage("ConfigWizardAddDetails.qml")
+            host.forward()
+            waitForPage("ConfigWizardFinal.qml")
+        }
+
+        function fieldOf(page, variable) {
+            var found = null
+            function walk(item) {
+                for (var i = 0; i < item.children.length; ++i) {
+                    var child = item.children[i]
+                    if (child.variable === variable && child.spinBox !== undefined)
+                        found = child
+                    walk(child)
+                }
+            }
+            walk(page)
+            return found
+        }
+
+        // A controller holding values outside the fields' ranges: each field shows its value
+        // limited to the range, says what the controller held, and the write carries what
+        // was shown, not the controller's value. A field the walk never shows keeps it.
+        function test_writesWhatIsShown() {
+            var held = {
+                2002: [150, 99],    // PWM 0..99
+                2003: [0, 1],       // Time1 1..99
+                2005: [5, 5],       // temp1 17..99: the water heater's, never shown
+                2009: [20, 10],     // Hyster 1..10
+                2012: [6, 3],       // Speed: three at most for this electric heater
+                2014: [0, 1],       // MinSpeed 1..99
+                2015: [120, 99],    // MaxSpeed 1..99
+                2016: [0, 1],       // temp4 1..18
+                2017: [30, 18],     // temp_out 0..18
+                2018: [50, 40]      // temp6 0..40
+            }
+            for (var r in held)
+                verify(SIM.setHolding(Number(r), [held[r][0]]))
+            enter()
+            host.forward()
+            waitForPage("ConfigWizardAddHeater.qml")
+            host.forward()
+            waitForPage("ConfigWizardAddHeaterDetails.qml")
+            var pwm = fieldOf(topPage(), "PWM")
+            compare(pwm.spinBox.value, 99)
+            verify(pwm.limited)
+            compare(findChild(pwm, "limitNote").text, "В контроллере было 150, вне пределов от 0 до 99: будет записано 99.")
+            verify(findChild(pwm, "limitNote").visible)
+            // A field the user sets says nothing more of the controller's value.
+            var time1 = fieldOf(topPage(), "Time1")
+            verify(time1.limited)
+            time1.spinBox.forceActiveFocus()
+            keyClick(Qt.Key_Up)
+            compare(time1.spinBox.value, 2)
+            verify(!time1.limited)
+            verify(!findChild(time1, "limitNote").visible)
+            verify(fieldOf(topPage(), "temp_out").limited)
+            // The water heater's fields are built but not shown: they keep the controller's.
+            verify(!fieldOf(topPage(), "temp1").visible)
+            compare(DATA.vars["temp1"].value, 5)
+            host.forward()
+            waitForPage("ConfigWizardAddCooler.qml")
+            pick("Фреоновый")
+            host.forward()
+            waitForPage("ConfigWizardAddCoolerDetails.qml")
+            host.forward()
+            waitForPage("ConfigWizardAddFanDetails.qml")
+            compare(fieldOf(topPage(), "Speed").spinBox.value, 3)
+            host.forward()
+            waitForPage("ConfigWizardAddDetails.qml")
+            host.forward()
+            waitForPage("ConfigWizardFinal.qml")
+            verify(SIM.clear())
+            host.forward()
+            tryCompare(host.stackView, "depth", 1, 10000)
+
+            var w = written()
+            held[2003] = [0, 2]
+            for (r in held)
+                compare(w.values[r], held[r][1], "register " + r)
+            compare(SIM.holding(2002, 1), [99])
+        }
+
+        // A save refused on the way stops there: nothing after the refused request is sent,
+        // and the error page says which registers the controller took.
+        function test_partialWrite_data() {
+            return [
+                { tag: "refused at 2000", prefix: "1007d0", sent: [1, 2000],
+                  detail: "записаны регистры 1; не записаны регистры 2000–2015, 2016–2025" },
+                { tag: "refused at 2016", prefix: "1007e0", sent: [1, 2000, 2016],
+                  detail: "записаны регистры 1, 2000–2015; не записаны регистры 2016–2025" }
+            ]
+        }
+
+        function test_partialWrite(data) {
+            walkToFinal()
+            verify(SIM.clear())
+            verify(SIM.fault({ "kind": "exception", "code": 4, "prefix": data.prefix }))
+            host.forward()
+            tryVerify(function() { return topPage() && topPage().msgDetail !== undefined }, 10000)
+            var detail = topPage().msgDetail
+            verify(detail.indexOf("Контроллер принял только часть новых настроек: " + data.detail + ".") > 0, detail)
+            compare(SIM.writes().map(function(w) { return w.address }), data.sent)
+            // Back returns to the final page, whose Forward writes everything again.
+            tryVerify(function() { return !host.stackView.busy })
+            host.back()
+            waitForPage("ConfigWizardFinal.qml")
+            verify(SIM.clear())
+            host.forward()
+            tryCompare(host.stackView, "depth", 1, 10000)
+            compare(SIM.writes().map(function(w) { return w.address }), [1, 2000, 2016])
+        }
+
+        // No answer to the first read: the start page says so, offers to read again, and a
+        // read that then succeeds lets the wizard go on with the controller's values.
+        function test_readAgain() {
+            verify(SIM.fault({ "kind": "silence", "count": 50 }))
+            host.openEntry(host.folder + "ConfigWizardStart.qml", openerParameters())
+            var start = null
+            tryVerify(function() {
+                start = topPage()
+                return start && start.currentUrl === host.folder + "ConfigWizardStart.qml"
+                        && start.readFailed && !host.stackView.busy
+            }, 20000)
+            compare(host.stackView.depth, 4)
+            verify(findChild(start, "readFailure").visible)
+            verify(!host.canForward())
+            verify(host.canBack())
+            verify(SIM.clear())
+            mouseClick(findChild(start, "readAgainButton"))
+            tryCompare(start, "readDone", true, 10000)
+            waitForPage("ConfigWizardStart.qml")
+            verify(!start.readFailed)
+            verify(!findChild(start, "readFailure").visible)
+            tryVerify(function() { return host.canForward() })
+            compare(DATA.vars["Time3"].value, 77)
+            host.forward()
+            waitForPage("ConfigWizardAddHeater.qml")
         }
 
         // Back on the error page within the second after a failed read: the start page
@@ -263,6 +419,7 @@ DeviceHost {
             var start = topPage()
             var depth = host.stackView.depth
             compare(start.forwardVisible, false)
+            verify(findChild(start, "readFailure").visible)
             timerSpy.target = start.waitTimer
             timerSpy.wait(3000)
             compare(host.stackView.depth, depth)

@@ -36,6 +36,8 @@ Item {
 
         function cleanup() {
             DATA.syncStop("modbus")
+            LINK.stop()
+            LINK.useRecorder()
         }
 
         function open(extra) {
@@ -206,6 +208,12 @@ Item {
             compare(host.stackNames().pop(), "WaitMsg")
             tryCompare(host.stackView, "busy", false)
             RECORDER.finish(true)
+            // A save goes out request by request, each held in its turn: 56 registers, four.
+            for (var sent = 1; data.button === "buttonSaveDevice" && sent < 4; ++sent) {
+                tryVerify(function() { return RECORDER.pending() })
+                compare(host.stackNames().pop(), "WaitMsg")
+                RECORDER.finish(true)
+            }
             // The wait page stays for about a second, however fast the exchange was.
             var start = Date.now()
             tryCompare(host, "page", page, 5000)
@@ -228,6 +236,41 @@ Item {
             compare(error.title, "Внимание")
             // The error page replaced the wait page.
             verify(host.stackNames().indexOf("WaitMsg") < 0)
+            tryCompare(host.stackView, "busy", false)
+            host.back()
+            tryCompare(host, "page", page)
+        }
+
+        // A save the panel refuses half way, over the Modbus link: nothing goes out after the
+        // refused request, and the error page says which groups the panel took.
+        function test_saveRefusedHalfWay() {
+            verify(LINK.start())
+            LINK.useModbus()
+            verify(LINK.clear())
+            // The panel's registers lie from 50000 up.
+            verify(LINK.command({ "cmd": "size", "size": 65536 }).ok)
+            open({ "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0,
+                                   "protocol": "RS485" } })
+            answerNo()
+            page.tableModel.setProperty(rowIndex("Параметр A0"), "val", 2)
+            page.tableModel.setProperty(rowIndex("Параметр E1"), "val", 7)
+            // The request of the registers from 50032 on is refused.
+            verify(LINK.fault({ "kind": "exception", "code": 4, "prefix": "10c370" }))
+            mouseClick(child("buttonSaveDevice"))
+            tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" }, 10000)
+            compare(host.page.msgDetail,
+                    "Не удалось записать настройки в контроллер. Контроллер принял только часть новых настроек: "
+                    + "записаны Группа параметров A, Группа параметров B, Группа параметров C, Группа параметров D; "
+                    + "не записаны Группа параметров E, Группа параметров F, Группа параметров U. "
+                    + "Запишите настройки ещё раз или прочитайте их из контроллера.")
+            verify(host.stackNames().indexOf("WaitMsg") < 0)
+            var writes = LINK.requests().filter(function(adu) { return adu.substr(2, 2) === "10" })
+                                        .map(function(adu) { return adu.substr(4, 4) })
+            compare(writes, ["c350", "c360", "c370"])
+            compare(LINK.holding(50000, 1), [2])
+            compare(LINK.holding(50033, 1), [0])
+            // The defaults of group U never reached the panel.
+            compare(LINK.holding(50049, 1), [0])
             tryCompare(host.stackView, "busy", false)
             host.back()
             tryCompare(host, "page", page)

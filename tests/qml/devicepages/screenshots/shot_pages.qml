@@ -134,6 +134,15 @@ Item {
             host.forward()
             tryVerify(function() { return host.stackNames().indexOf("TestCalConfig") >= 0 })
             save("testcal_config_" + lang)
+            // Back with the outputs driven: the start page says so, and leaving asks.
+            host.back()
+            tryVerify(function() { return host.stackNames().indexOf("TestCalConfig") < 0 })
+            save("testcal_start_driven_" + lang)
+            host.back()
+            tryVerify(function() { return host.page.leaveQuestion.opened })
+            save("testcal_leave_question_" + lang)
+            host.page.leaveQuestion.reject()
+            tryVerify(function() { return !host.page.leaveQuestion.visible })
             host.openEntry("qrc:/Devices/Lumo5/CalibrationStart.qml", { "parameters": { "hwType": 261 } })
             save("lumo5_start_" + lang)
             host.forward()
@@ -145,6 +154,22 @@ Item {
             host.forward()
             tryVerify(function() { return host.stackNames().indexOf("CalibrationEnd") >= 0 })
             save("lumo5_end_" + lang)
+            // Closing with the outputs driven asks first.
+            host.closeWindow()
+            var closeBox = host.dialog("closeWarningDlg")
+            tryVerify(function() { return closeBox.opened })
+            save("lumo5_close_question_" + lang)
+            closeBox.reject()
+            tryVerify(function() { return !closeBox.visible })
+            // A range the device refuses: the error page, then the list back on the range held.
+            RECORDER.ok = false
+            findChild(host.page, "voltMode").activated(1)
+            tryVerify(function() { return host.stackNames().indexOf("ErrorMsg") >= 0 })
+            save("lumo5_range_error_" + lang)
+            RECORDER.ok = true
+            host.back()
+            tryVerify(function() { return host.stackNames().indexOf("ErrorMsg") < 0 })
+            save("lumo5_end_refused_" + lang)
             RECORDER.setRegisters(0x2000, [20, 150, 240, 3600, 1000, 2000, 3000, 230, 231, 232])
             host.openEntry("qrc:/Devices/Gavro/GavroConfig.qml", { "parameters": { "hwType": 769 } })
             save("gavro_config_" + lang)

@@ -19,12 +19,17 @@ DeviceHost {
         name: "HvacPageShots"
         when: windowShown
 
+        // The controller's configuration, set again after a write.
+        property var block: []
+
         function initTestCase() {
             verify(SIM.start())
             var block = []
             for (var r = 2000; r <= 2025; ++r)
                 block.push(r - 1990)
             block[0] = 5
+            // PWM beyond its field's range: the field says what the controller held.
+            block[2] = 150
             // Automatic fan control on: a value its list holds, as a controller has it.
             block[13] = 1
             block[19] = 0x41C8; block[20] = 0
@@ -32,6 +37,7 @@ DeviceHost {
             block[23] = 0x40C0; block[24] = 0
             verify(SIM.setCoils(1, [1]))
             verify(SIM.setHolding(2000, block))
+            test.block = block
         }
 
         function cleanupTestCase() {
@@ -106,6 +112,13 @@ DeviceHost {
         function test_pages(data) {
             INFO.applayTranslator(data.language)
             var l = data.language
+            // A read the controller refuses: the start page says so and offers to read again.
+            verify(SIM.fault({ "kind": "exception", "code": 4, "count": 20 }))
+            host.openEntry(host.folder + "ConfigWizardStart.qml", connection())
+            tryVerify(function() { return host.page && host.page.readFailed === true
+                                          && test.pageFile === "ConfigWizardStart.qml" }, 10000)
+            shoot("00_start_read_failed", l)
+            verify(SIM.clear())
             host.openEntry(host.folder + "ConfigWizardStart.qml", connection())
             tryCompare(test, "pageFile", "ConfigWizardStart.qml", 10000)
             tryCompare(host.page, "forwardVisible", true, 10000)
@@ -125,6 +138,15 @@ DeviceHost {
             shoot("07_details", l)
             forwardTo("ConfigWizardFinal.qml")
             shoot("08_final_schema3", l)
+            // The controller refuses the request of registers 2016 on.
+            verify(SIM.fault({ "kind": "exception", "code": 4, "prefix": "1007e0" }))
+            verify(host.forward())
+            tryVerify(function() { return host.page && host.page.msgDetail !== undefined }, 10000)
+            shoot("08_final_partial", l)
+            verify(SIM.clear())
+            verify(SIM.setHolding(2000, test.block))
+            host.back()
+            tryCompare(test, "pageFile", "ConfigWizardFinal.qml", 10000)
 
             // The water heater's own section, the liquid cooler and a described schema.
             host.openEntry(host.folder + "ConfigWizardStart.qml", connection())

@@ -57,6 +57,20 @@ Item {
                 TOOLS.fileAnswer = ""
                 host.back()
                 tryCompare(host, "page", page)
+                // A save the panel refuses at its third request: what it took, and what not.
+                tryCompare(host.stackView, "busy", false)
+                RECORDER.hold = true
+                mouseClick(findChild(page, "buttonSaveDevice"))
+                for (var k = 0; k < 3; ++k) {
+                    tryVerify(function() { return RECORDER.pending() }, 5000, "request " + k + " " + host.stackNames())
+                    RECORDER.finish(k < 2)
+                }
+                RECORDER.hold = false
+                tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" })
+                tryCompare(host.stackView, "busy", false)
+                shot("pelna_saveerror_partial_" + langs[l])
+                host.back()
+                tryCompare(host, "page", page)
             }
             TOOLS.setLanguage("ru")
         }
