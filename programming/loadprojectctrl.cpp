@@ -27,6 +27,11 @@ namespace {
 LoadProjectCtrl::ClientFactory g_clientFactory;
 double g_timeScale = 1.0;
 
+// After programming: the pace of the check's attempts, and how long echoes are asked for
+// on one connection.
+constexpr int CheckPace = 1000;
+constexpr int EchoWindow = 10000;
+
 const QString successText()
 {
     return LoadProjectCtrl::tr("Загрузка успешно завершена.");
@@ -78,7 +83,15 @@ int percent(int done, int total)
 
 } // namespace
 
-LoadProjectCtrl::LoadProjectCtrl(QObject *parent) : QObject(parent) { }
+LoadProjectCtrl::LoadProjectCtrl(QObject *parent) : QObject(parent), m_checkTimer(new QTimer(this))
+{
+    m_checkTimer->setSingleShot(true);
+    m_checkTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_checkTimer, &QTimer::timeout, this, [this] {
+        if (!m_stopped && !m_ended && m_checkStep)
+            m_checkStep();
+    });
+}
 
 LoadProjectCtrl::~LoadProjectCtrl()
 {
@@ -160,6 +173,7 @@ void LoadProjectCtrl::releaseLinks()
 
 void LoadProjectCtrl::reportEnd(const QVariant &value)
 {
+    m_ended = true;
     m_programmed = false;
     releaseLinks();
     if (LoadProject *loader = service(); loader && !m_stopped)
@@ -169,6 +183,7 @@ void LoadProjectCtrl::reportEnd(const QVariant &value)
 
 void LoadProjectCtrl::reportError(const QVariantMap &error)
 {
+    m_ended = true;
     releaseLinks();
     if (LoadProject *loader = service(); loader && !m_stopped)
         Q_EMIT loader->onError(error, m_uid);
@@ -536,19 +551,28 @@ void LoadProjectCtrl::setWorkingMode()
         m_reconnectTimer.start();
         m_restartTimer.invalidate();
         reportMessage(tr("Проверка связи после программирования..."));
-        after(1000, [this] { checkConnection(); });
+        paceCheck([this] { checkConnection(); });
     });
     if (sent && before == LoadProject::Left)
         markProgrammingMode(LoadProject::PossiblyLeft);
 }
 
+void LoadProjectCtrl::paceCheck(const std::function<void()> &step)
+{
+    m_checkStep = step;
+    m_checkTimer->start(scaled(CheckPace));
+}
+
 void LoadProjectCtrl::reconnectWhileRestarting()
 {
+    // A failed attempt may be told twice (its state, then the attempt's own result).
+    if (m_ended || m_checkTimer->isActive())
+        return;
     if (m_restartTimer.isValid() && m_restartTimer.elapsed() > scaled(m_restartLimit)) {
         reportError(errorMap(1, tr("Ошибка подключения к устройству после программирования.")));
         return;
     }
-    after(1000, [this] { checkConnection(); });
+    paceCheck([this] { checkConnection(); });
 }
 
 bool LoadProjectCtrl::connectionLost(const QModbusReply *reply) const
@@ -568,7 +592,7 @@ void LoadProjectCtrl::reconnectAfterDrop()
     m_client->disconnectDevice();
     if (m_client->state() != QModbusDevice::UnconnectedState) {
         // The socket is still closing; the new connection waits for it.
-        after(1000, [this] { reconnectAfterDrop(); });
+        paceCheck([this] { reconnectAfterDrop(); });
         return;
     }
     checkConnection();
@@ -616,10 +640,11 @@ void LoadProjectCtrl::checkConnection()
                     reportEnd(text);
             } else if (connectionLost(reply)) {
                 // A controller that restarts may drop the connection at the echo and take the
-                // next one. Asked again at once, the client refuses: it still holds the old one.
-                after(0, [this] { reconnectAfterDrop(); });
-            } else if (m_reconnectTimer.elapsed() <= scaled(10000)) {
-                checkConnection();
+                // next one, once its program runs.
+                paceCheck([this] { reconnectAfterDrop(); });
+            } else if (m_reconnectTimer.elapsed() + scaled(CheckPace) <= scaled(EchoWindow)) {
+                // Asked again while the next echo still falls within the window.
+                paceCheck([this] { checkConnection(); });
             } else {
                 reportError(errorMap(reply->error(),
                                      tr("Устройство не ответило после программирования. Адрес и параметры порта "
@@ -633,7 +658,7 @@ void LoadProjectCtrl::checkConnection()
         if (m_reconnectTimer.elapsed() > scaled(limit))
             reportError(errorMap(1, tr("Ошибка подключения к устройству после программирования.")));
         else
-            after(1000, [this] { checkConnection(); });
+            paceCheck([this] { checkConnection(); });
         break;
     default:
         break;

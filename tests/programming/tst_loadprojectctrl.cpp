@@ -44,6 +44,9 @@ private Q_SLOTS:
     void echoRetries();
     void echoDropped_data();
     void echoDropped();
+    void finalCheckIsPaced_data();
+    void finalCheckIsPaced();
+    void reconnectionToAVanishedPortIsPaced();
     void refusedConnection();
     void configurationOnly_data();
     void configurationOnly();
@@ -484,6 +487,94 @@ void TestLoadProjectCtrl::echoDropped()
         // 1.5 s of attempts at this scale, counted from the first one.
         QVERIFY2(clock.elapsed() >= 1500 && clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     }
+}
+
+// A controller whose network is up before its program cuts or refuses every echo: the
+// check asks again a pace apart, a handful of times, and ends within its limit with the
+// usual text.
+void TestLoadProjectCtrl::finalCheckIsPaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("limit"); // ms, at full scale
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("every echo cut") << QStringLiteral("drop") << 30000 << 1
+                                    << QStringLiteral("Ошибка подключения к устройству после программирования.");
+    QTest::newRow("every echo refused") << QStringLiteral("exception") << 10000 << int(QModbusDevice::ProtocolError)
+                                        << QStringLiteral("Устройство не ответило после программирования. Адрес и "
+                                                          "параметры порта устройства были выставлены по умолчанию. "
+                                                          "Необходимо повторить поиск.");
+}
+
+void TestLoadProjectCtrl::finalCheckIsPaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, limit);
+    QFETCH(int, error);
+    QFETCH(QString, detail);
+    const double scale = 0.1;
+    const double pace = 1000 * scale;
+    const double scaledLimit = limit * scale;
+    LoadProjectCtrl::setTimeScale(scale);
+    QVERIFY(m_device->fault({ { QStringLiteral("prefix"), QStringLiteral("08") }, { QStringLiteral("kind"), kind },
+                              { QStringLiteral("code"), 4 }, { QStringLiteral("count"), 1000000 } }));
+    LoadRun run;
+    QElapsedTimer clock;
+    QObject::connect(&run.loader, &LoadProject::onMessage, &run.loader, [&clock](const QString &text) {
+        if (!clock.isValid() && text == QStringLiteral("Проверка связи после программирования..."))
+            clock.start();
+    });
+    run.loader.startLoad(params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish(30000));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(run.ends.isEmpty());
+    QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("error"), error }, { QStringLiteral("errorDetail"), detail } }));
+
+    QList<double> echoes;
+    for (const auto &[at, adu] : m_device->timedRequests()) {
+        if (adu.size() > 7 && quint8(adu.at(7)) == 0x08)
+            echoes.append(at);
+    }
+    // A handful of attempts, one a pace at most.
+    QVERIFY2(echoes.size() >= 3 && echoes.size() <= scaledLimit / pace + 2, qPrintable(QString::number(echoes.size())));
+    for (qsizetype i = 1; i < echoes.size(); ++i)
+        QVERIFY2(echoes.at(i) - echoes.at(i - 1) >= 0.9 * pace,
+                 qPrintable(QStringLiteral("echo %1 after %2 ms").arg(i).arg(echoes.at(i) - echoes.at(i - 1))));
+    // Counted from the reconnection, which begins a pace after the working mode.
+    QVERIFY2(elapsed >= scaledLimit - pace && elapsed <= scaledLimit + 3 * pace + 1000, qPrintable(QString::number(elapsed)));
+    if (kind == QLatin1String("drop")) {
+        int connections = 0;
+        for (const QJsonObject &event : m_device->events())
+            connections += event.value(QStringLiteral("event")).toString() == QLatin1String("connected");
+        QCOMPARE(connections, echoes.size() + 1);
+    }
+}
+
+// A serial adapter pulled after the working mode: every reconnection fails inside the
+// attempt itself, and one attempt a pace is made, not two for each one before.
+void TestLoadProjectCtrl::reconnectionToAVanishedPortIsPaced()
+{
+    const double scale = 0.1;
+    LoadProjectCtrl::setTimeScale(scale);
+    auto device = std::make_unique<SimDevice>();
+    QVERIFY2(device->startPty(QString(), { QStringLiteral("--unit"), QStringLiteral("5") }), qPrintable(device->errorString()));
+    LoadRun run;
+    QElapsedTimer clock;
+    QObject::connect(&run.loader, &LoadProject::onMessage, &run.loader, [&](const QString &text) {
+        if (!clock.isValid() && text == QStringLiteral("Проверка связи после программирования...")) {
+            clock.start();
+            device.reset();
+        }
+    });
+    run.loader.startLoad(params(projectPath(pattern(4)), serial(device->ptyPath(), 5)));
+    QVERIFY(run.finish(20000));
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("error"), 1 },
+                                        { QStringLiteral("errorDetail"),
+                                          QStringLiteral("Ошибка подключения к устройству после программирования.") } }));
+    const int attempts = run.texts().count(QStringLiteral("Проверка связи после программирования...")) - 1;
+    QVERIFY2(attempts >= 3 && attempts <= 30000 / 1000 + 2, qPrintable(QString::number(attempts)));
+    QVERIFY2(elapsed >= 3000 && elapsed <= 3000 + 300 + 1000, qPrintable(QString::number(elapsed)));
 }
 
 void TestLoadProjectCtrl::refusedConnection()
