@@ -17,7 +17,6 @@
 #include <QSettings>
 #include <QUrl>
 
-#include <algorithm>
 
 namespace {
 
@@ -35,8 +34,9 @@ QString localPath(const QString &path)
     return url.isLocalFile() ? url.toLocalFile() : path;
 }
 
-// The bytes of a project's hexadecimal text: two digits a byte and nothing else. Qt's own
-// reading skips what it cannot read, and a damaged program would go to the controller.
+// The bytes of a project's hexadecimal text: two digits a byte, read as Qt's own reading
+// pairs them, with blanks (spaces, tabs, line breaks) anywhere between them. Anything else
+// is refused: Qt's reading would skip it, and a damaged program would go to the controller.
 // An absent or null value is no text at all: no bytes.
 bool hexBytes(const QVariant &value, QByteArray *bytes)
 {
@@ -47,14 +47,19 @@ bool hexBytes(const QVariant &value, QByteArray *bytes)
     if (value.typeId() != QMetaType::QString)
         return false;
     const QString text = value.toString();
-    if (text.size() % 2 != 0)
+    QByteArray digits;
+    digits.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f')
+            continue;
+        const bool digit = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!digit)
+            return false;
+        digits.append(char(c.unicode()));
+    }
+    if (digits.size() % 2 != 0)
         return false;
-    const auto isHexDigit = [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    };
-    if (!std::all_of(text.cbegin(), text.cend(), isHexDigit))
-        return false;
-    *bytes = QByteArray::fromHex(text.toLatin1());
+    *bytes = QByteArray::fromHex(digits);
     return true;
 }
 

@@ -148,8 +148,15 @@ void TestLoadProject::wholeLoadErrors_data()
     QTest::newRow("code of an odd count of digits")
             << "o.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral("0a1") } }))
             << QString() << damagedCode;
-    QTest::newRow("code with blanks")
-            << "b.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral("0a 1b") } }))
+    // Blanks between the digits are read; other characters that separate them are not.
+    QTest::newRow("code with a no-break space")
+            << "b.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral("0a\u00a01b") } }))
+            << QString() << damagedCode;
+    QTest::newRow("code with commas")
+            << "b.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral("0a,1b") } }))
+            << QString() << damagedCode;
+    QTest::newRow("code with blanks and an odd count of digits")
+            << "b.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral(" 0a 1b 2\n") } }))
             << QString() << damagedCode;
     QTest::newRow("code as a number")
             << "n.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), 1234 } })) << QString()

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void cleanup();
     void fullLoadOverTcp();
     void refusedChunkFallsBackTo64();
+    void blanksBetweenHexDigits_data();
+    void blanksBetweenHexDigits();
     void stepFaults_data();
     void stepFaults();
     void accessMask_data();
@@ -189,6 +191,75 @@ void TestLoadProjectCtrl::refusedChunkFallsBackTo64()
     QCOMPARE(chunks.at(4), QByteArray::fromHex("15000000c040") + code.mid(192) + QByteArray(56, '\0'));
     QVERIFY(run.texts().contains(QStringLiteral("Загрузка проекта 96%")));
     QCOMPARE(run.texts().count(QStringLiteral("Загрузка проекта 0%")), 2);
+}
+
+// Blanks anywhere between the digits of the program and of its files, as Qt's own hex
+// reading skips them: what reaches the controller is the same bytes.
+void TestLoadProjectCtrl::blanksBetweenHexDigits_data()
+{
+    QTest::addColumn<QString>("separator"); // between bytes
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("splitBytes"); // a blank between the two digits of each byte too
+    QTest::addColumn<bool>("inCode"); // false: in the file's data only
+    QTest::newRow("spaces") << QStringLiteral(" ") << QString() << QString() << false << true;
+    QTest::newRow("tabs") << QStringLiteral("\t") << QString() << QString() << false << true;
+    QTest::newRow("line breaks") << QStringLiteral("\n") << QString() << QString() << false << true;
+    QTest::newRow("Windows line breaks every 16 bytes") << QStringLiteral("\r\n") << QString() << QString() << false
+                                                        << true;
+    QTest::newRow("leading and trailing") << QString() << QStringLiteral(" \n\t") << QStringLiteral("\r\n ") << false
+                                          << true;
+    QTest::newRow("within bytes, upper case") << QStringLiteral("  ") << QStringLiteral("\t") << QStringLiteral("\n")
+                                              << true << true;
+    QTest::newRow("in the file's data only") << QStringLiteral(" ") << QString() << QStringLiteral("\n") << false << false;
+}
+
+void TestLoadProjectCtrl::blanksBetweenHexDigits()
+{
+    QFETCH(QString, separator);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, splitBytes);
+    QFETCH(bool, inCode);
+    auto spaced = [&](const QByteArray &bytes) {
+        QStringList parts;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            QString digits = QString::fromLatin1(bytes.mid(i, 1).toHex());
+            if (splitBytes)
+                digits = digits.toUpper().insert(1, QLatin1Char(' '));
+            parts.append(digits);
+        }
+        // Line breaks of a text editor: every 16 bytes.
+        const bool everySixteen = separator == QLatin1String("\r\n");
+        QString text;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0 && (!everySixteen || i % 16 == 0))
+                text += separator;
+            text += parts.at(i);
+        }
+        return before + text + after;
+    };
+    const QByteArray code = pattern(100);
+    const QByteArray data = pattern(300).mid(7);
+    const QString codeText = inCode ? spaced(code) : QString::fromLatin1(code.toHex());
+    const QJsonObject doc = document(0, QByteArray(), { { QStringLiteral("code"), codeText },
+                                                         { QStringLiteral("files"), QJsonArray { QJsonObject {
+                                                               { QStringLiteral("fileName"), QStringLiteral("/a") },
+                                                               { QStringLiteral("data"), spaced(data) } } } } });
+    LoadRun run;
+    run.loader.startLoad(params(write(m_dir.path(), QStringLiteral("s.bin"), projectBytes(doc)),
+                                ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+    QCOMPARE(run.endText(), QString::fromUtf8(success));
+    QCOMPARE(command({ { QStringLiteral("cmd"), QStringLiteral("code") } }).value(QStringLiteral("hex")).toString(),
+             QString::fromLatin1((code + QByteArray(1024 - code.size(), '\0')).toHex()));
+    QByteArray written;
+    for (const QByteArray &pdu : withCode(pdus(m_device->requests()), 0x64)) {
+        if (quint8(pdu.at(1)) == 0x13)
+            written += pdu.mid(10);
+    }
+    QCOMPARE(written, data);
 }
 
 void TestLoadProjectCtrl::stepFaults_data()
