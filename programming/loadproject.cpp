@@ -83,31 +83,47 @@ void LoadProject::setDevices(const QJSValue &devices)
         m_devices = devices;
 }
 
-LoadProject::ProgrammingMode LoadProject::programmingMode(const QString &uid) const
+QString LoadProject::controllerKey(const QString &uid, const QVariantMap &connection)
 {
-    return m_programmingMode.value(uid, NotLeft);
+    if (!uid.isEmpty())
+        return uid;
+    // The unit is the one the step machine addresses: a network controller answers as 0.
+    const QString protocol = connection.value(QStringLiteral("protocol")).toString();
+    if (protocol == QLatin1String("RS485")) {
+        return QStringLiteral("RS485 %1 %2").arg(connection.value(QStringLiteral("port")).toString())
+                .arg(connection.value(QStringLiteral("addr")).toInt());
+    }
+    if (protocol == QLatin1String("Ethernet"))
+        return QStringLiteral("Ethernet %1 0").arg(connection.value(QStringLiteral("devIP")).toString());
+    return QString();
 }
 
-void LoadProject::setProgrammingMode(const QString &uid, ProgrammingMode mode)
+LoadProject::ProgrammingMode LoadProject::programmingMode(const QString &controller) const
+{
+    return m_programmingMode.value(controller, NotLeft);
+}
+
+void LoadProject::setProgrammingMode(const QString &controller, ProgrammingMode mode)
 {
     if (mode == NotLeft)
-        m_programmingMode.remove(uid);
+        m_programmingMode.remove(controller);
     else
-        m_programmingMode.insert(uid, mode);
+        m_programmingMode.insert(controller, mode);
 }
 
-void LoadProject::setSettingsReset(const QString &uid, bool reset)
+void LoadProject::setSettingsReset(const QString &controller, bool reset)
 {
     if (reset)
-        m_settingsReset.insert(uid);
+        m_settingsReset.insert(controller);
     else
-        m_settingsReset.remove(uid);
+        m_settingsReset.remove(controller);
 }
 
-QVariantMap LoadProject::controllerState(const QString &uid) const
+QVariantMap LoadProject::controllerState(const QString &uid, const QVariantMap &connection) const
 {
-    return { { QStringLiteral("programmingMode"), int(programmingMode(uid)) },
-             { QStringLiteral("settingsReset"), m_settingsReset.contains(uid) } };
+    const QString controller = controllerKey(uid, connection);
+    return { { QStringLiteral("programmingMode"), int(programmingMode(controller)) },
+             { QStringLiteral("settingsReset"), m_settingsReset.contains(controller) } };
 }
 
 bool LoadProject::isCompatible(int deviceHwType, int fileHwType) const

@@ -184,6 +184,12 @@ void LoadProjectCtrl::reportEnd(const QVariant &value)
 void LoadProjectCtrl::reportError(const QVariantMap &error)
 {
     m_ended = true;
+    // Whatever failed in programming mode, the controller may have left it: a reset, say,
+    // is answered with a refusal or not at all.
+    if (m_inProgrammingMode) {
+        m_inProgrammingMode = false;
+        markProgrammingMode(LoadProject::PossiblyStayed);
+    }
     releaseLinks();
     if (LoadProject *loader = service(); loader && !m_stopped)
         Q_EMIT loader->onError(error, m_uid);
@@ -234,6 +240,7 @@ void LoadProjectCtrl::start(const QVariantMap &target)
     m_target = target;
     const QVariantMap connection = target.value(QStringLiteral("connection")).toMap();
     m_uid = target.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("uid")).toString();
+    m_controller = LoadProject::controllerKey(m_uid, connection);
     if (LoadProject *loader = service())
         m_fileNames = loader->files().keys();
     reportMessage(tr("Подключение к контроллеру"));
@@ -370,13 +377,13 @@ void LoadProjectCtrl::checkDevice()
 void LoadProjectCtrl::markProgrammingMode(int mode)
 {
     if (LoadProject *loader = service())
-        loader->setProgrammingMode(m_uid, LoadProject::ProgrammingMode(mode));
+        loader->setProgrammingMode(m_controller, LoadProject::ProgrammingMode(mode));
 }
 
 int LoadProjectCtrl::programmingMode() const
 {
     const LoadProject *loader = service();
-    return loader ? loader->programmingMode(m_uid) : LoadProject::NotLeft;
+    return loader ? loader->programmingMode(m_controller) : LoadProject::NotLeft;
 }
 
 void LoadProjectCtrl::setProgrammingMode()
@@ -387,6 +394,7 @@ void LoadProjectCtrl::setProgrammingMode()
     const bool sent = send(request, [this, before](QModbusReply *reply) {
         if (reply->error() == QModbusDevice::NoError) {
             markProgrammingMode(LoadProject::Left);
+            m_inProgrammingMode = true;
             m_codeOffset = 0;
             if (qobject_cast<QModbusTcpClient *>(m_client))
                 m_chunkSize = 1024;
@@ -395,6 +403,10 @@ void LoadProjectCtrl::setProgrammingMode()
         }
         QVariantMap error { { QStringLiteral("error"), int(reply->error()) } };
         QString detail = reply->errorString();
+        if (reply->error() != QModbusDevice::ProtocolError && before == LoadProject::Left) {
+            // Unanswered: a controller left in programming mode before may have been reset since.
+            markProgrammingMode(LoadProject::PossiblyStayed);
+        }
         if (reply->error() == QModbusDevice::ProtocolError) {
             // Refused: the controller stays as it was. Unanswered, it may have switched.
             markProgrammingMode(before);
@@ -532,7 +544,7 @@ void LoadProjectCtrl::setWorkingMode()
         if (reply->error() == QModbusDevice::NoError)
             markProgrammingMode(LoadProject::NotLeft);
         else if (reply->error() == QModbusDevice::ProtocolError)
-            markProgrammingMode(before);
+            markProgrammingMode(before); // it refused to leave
         // The controller may restart before its answer is through: a dropped reply is no failure.
         if (reply->error() != QModbusDevice::NoError && reply->error() != QModbusDevice::ReplyAbortedError) {
             reportError(errorMap(reply->error(), tr("Ошибка перевода устройства в рабочий режим")
@@ -542,7 +554,7 @@ void LoadProjectCtrl::setWorkingMode()
         if (m_devIP == QLatin1String("192.168.1.1")) {
             markProgrammingMode(LoadProject::NotLeft);
             if (LoadProject *loader = service())
-                loader->setSettingsReset(m_uid, false);
+                loader->setSettingsReset(m_controller, false);
             reportEnd(successText());
             return;
         }
@@ -553,8 +565,12 @@ void LoadProjectCtrl::setWorkingMode()
         reportMessage(tr("Проверка связи после программирования..."));
         paceCheck([this] { checkConnection(); });
     });
-    if (sent && before == LoadProject::Left)
-        markProgrammingMode(LoadProject::PossiblyLeft);
+    // Once the request is out the controller may leave programming mode, or may not have.
+    if (sent) {
+        m_inProgrammingMode = false;
+        if (before == LoadProject::Left)
+            markProgrammingMode(LoadProject::PossiblyStayed);
+    }
 }
 
 void LoadProjectCtrl::paceCheck(const std::function<void()> &step)
@@ -632,7 +648,7 @@ void LoadProjectCtrl::checkConnection()
                 // It answers: it runs its program again.
                 markProgrammingMode(LoadProject::NotLeft);
                 if (LoadProject *loader = service())
-                    loader->setSettingsReset(m_uid, m_resetEEPROM);
+                    loader->setSettingsReset(m_controller, m_resetEEPROM);
                 QString text = successText();
                 if (m_resetEEPROM)
                     text += tr("\nАдрес устройства установлен в 247, параметры всех портов - 9600/Чёт");
@@ -750,7 +766,7 @@ void LoadProjectCtrl::writeConfiguration(DataSource *source, Transport *transpor
         if (ok) {
             // The configuration's end text replaces the one that told of the reset.
             if (LoadProject *loader = service())
-                loader->setSettingsReset(m_uid, false);
+                loader->setSettingsReset(m_controller, false);
             reportEnd(successText());
         } else {
             reportError({ { QStringLiteral("errorDetail"), tr("Ошибка загрузки конфигурации.") } });

@@ -116,6 +116,11 @@ private:
     int m_codeOffset = 0;
     quint16 m_chunkSize = 64;
     QString m_uid;
+    // What the service keeps the controller's mode under (LoadProject::controllerKey).
+    QString m_controller;
+    // From the programming mode's answer to the working mode's request: a failure then
+    // leaves the controller possibly, not surely, in programming mode.
+    bool m_inProgrammingMode = false;
     QElapsedTimer m_reconnectTimer;
     bool m_programmed = false;
     bool m_needPairing = false;

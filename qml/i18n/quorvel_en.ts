@@ -2376,6 +2376,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <source>Контроллер мог перейти в режим программирования: тогда программа в нём не выполняется, пока загрузка проекта не будет завершена.</source>
         <translation>The controller may have entered programming mode: then it runs no program until a project load is completed.</translation>
     </message>
+    <message>
+        <source>Контроллер мог остаться в режиме программирования: тогда программа в нём не выполняется, пока загрузка проекта не будет завершена.</source>
+        <translation>The controller may have stayed in programming mode: then it runs no program until a project load is completed.</translation>
+    </message>
 </context>
 <context>
     <name>Lumo3Config</name>

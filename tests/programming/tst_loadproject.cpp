@@ -97,7 +97,8 @@ void TestLoadProject::interfaceOrder()
     QCOMPARE(members, QStringList({ QStringLiteral("onMessage(msg,uid)"), QStringLiteral("onEndLoad(result,uid)"),
                                     QStringLiteral("onError(result,uid)"), QStringLiteral("abortLoad()"),
                                     QStringLiteral("startLoad(params)"), QStringLiteral("resetCallbacks()"),
-                                    QStringLiteral("projectFile(filePath)"), QStringLiteral("controllerState(uid)") }));
+                                    QStringLiteral("projectFile(filePath)"), QStringLiteral("controllerState(uid,connection)"),
+                                    QStringLiteral("controllerState(uid)") }));
     QCOMPARE(meta->method(meta->methodOffset() + 3).methodType(), QMetaMethod::Slot);
     const QMetaProperty devices = meta->property(meta->indexOfProperty("devices"));
     QVERIFY(devices.isWritable() && !devices.hasNotifySignal());

@@ -61,6 +61,9 @@ private Q_SLOTS:
     void abortLeavesTheControllerAsItIs();
     void programmingModeLeft_data();
     void programmingModeLeft();
+    void controllerKeys_data();
+    void controllerKeys();
+    void controllersWithoutUid();
     void fullLoadOverRtuWithReset_data();
     void fullLoadOverRtuWithReset();
     void busySerialPort();
@@ -864,24 +867,35 @@ void TestLoadProjectCtrl::programmingModeLeft_data()
         return f;
     };
     const int notLeft = LoadProject::NotLeft;
-    const int possibly = LoadProject::PossiblyLeft;
+    const int mayHaveEntered = LoadProject::PossiblyLeft;
     const int left = LoadProject::Left;
+    const int mayHaveStayed = LoadProject::PossiblyStayed;
     QTest::newRow("loaded") << QJsonObject() << QString() << notLeft << true;
     QTest::newRow("device check fails") << fault(QStringLiteral("450050"), QStringLiteral("exception"), 2) << QString()
                                         << notLeft << false;
     QTest::newRow("programming mode refused") << fault(QStringLiteral("4f00070001"), QStringLiteral("exception"), 4)
                                               << QString() << notLeft << false;
     QTest::newRow("programming mode unanswered") << fault(QStringLiteral("4f00070001"), QStringLiteral("silence"))
-                                                 << QString() << possibly << false;
-    QTest::newRow("code refused") << fault(QStringLiteral("15"), QStringLiteral("exception"), 2) << QString() << left << false;
-    QTest::newRow("file refused") << fault(QStringLiteral("6412"), QStringLiteral("exception"), 2) << QString() << left << false;
+                                                 << QString() << mayHaveEntered << false;
+    // A refusal in programming mode tells nothing of the mode: a controller that has been
+    // reset refuses the code too.
+    QTest::newRow("code refused") << fault(QStringLiteral("15"), QStringLiteral("exception"), 2) << QString()
+                                  << mayHaveStayed << false;
+    QTest::newRow("code unanswered") << fault(QStringLiteral("15"), QStringLiteral("silence")) << QString()
+                                     << mayHaveStayed << false;
+    QTest::newRow("reset during the code") << QJsonObject { { QStringLiteral("reset"), true } } << QString()
+                                           << mayHaveStayed << false;
+    QTest::newRow("file refused") << fault(QStringLiteral("6412"), QStringLiteral("exception"), 2) << QString()
+                                  << mayHaveStayed << false;
     QTest::newRow("working mode refused") << fault(QStringLiteral("4f00070000"), QStringLiteral("exception"), 4) << QString()
                                           << left << false;
     QTest::newRow("working mode unanswered") << fault(QStringLiteral("4f00070000"), QStringLiteral("silence")) << QString()
-                                             << possibly << false;
-    QTest::newRow("cancelled at programming mode") << QJsonObject() << QStringLiteral("4f00070001") << possibly << false;
+                                             << mayHaveStayed << false;
+    QTest::newRow("cancelled at programming mode") << QJsonObject() << QStringLiteral("4f00070001") << mayHaveEntered << false;
     QTest::newRow("cancelled at the code") << QJsonObject() << QStringLiteral("15") << left << false;
     QTest::newRow("cancelled at a file") << QJsonObject() << QStringLiteral("6413") << left << false;
+    QTest::newRow("cancelled at the working mode") << QJsonObject() << QStringLiteral("4f00070000") << mayHaveStayed
+                                                   << false;
     QTest::newRow("cancelled at the check") << QJsonObject() << QStringLiteral("08") << notLeft << false;
 }
 
@@ -891,7 +905,8 @@ void TestLoadProjectCtrl::programmingModeLeft()
     QFETCH(QString, cancelAt);
     QFETCH(int, mode);
     QFETCH(bool, settingsReset);
-    if (!fault.isEmpty())
+    const bool reset = fault.value(QStringLiteral("reset")).toBool();
+    if (!fault.isEmpty() && !reset)
         QVERIFY(m_device->fault(fault));
     // A silent controller is given up within a second: 250 ms a try.
     if (fault.value(QStringLiteral("kind")).toString() == QLatin1String("silence"))
@@ -901,7 +916,16 @@ void TestLoadProjectCtrl::programmingModeLeft()
         QVERIFY(m_device->fault({ { QStringLiteral("prefix"), cancelAt }, { QStringLiteral("kind"), QStringLiteral("park") } }));
     }
     LoadRun run;
-    QVariantMap p = params(projectPath(pattern(200), { file(QStringLiteral("/a"), "abc") }, true),
+    if (reset) {
+        // The controller restarts before the second chunk: back in working mode, it refuses
+        // the code.
+        QObject::connect(&run.loader, &LoadProject::onMessage, &run.loader, [this](const QString &text) {
+            if (text == QStringLiteral("Загрузка проекта 34%"))
+                QVERIFY(command({ { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 7 },
+                                  { QStringLiteral("hex"), QStringLiteral("0000") } }).value(QStringLiteral("ok")).toBool());
+        });
+    }
+    QVariantMap p = params(projectPath(pattern(reset ? 3000 : 200), { file(QStringLiteral("/a"), "abc") }, true),
                            ethernet(QString::fromLatin1(deviceAddress)));
     p.insert(QStringLiteral("resetEEPROM"), true);
     // An earlier load of another controller changes nothing for this one.
@@ -922,8 +946,99 @@ void TestLoadProjectCtrl::programmingModeLeft()
     const QVariantMap state = run.loader.controllerState(QStringLiteral("u1"));
     QCOMPARE(state.value(QStringLiteral("programmingMode")).toInt(), mode);
     QCOMPARE(state.value(QStringLiteral("settingsReset")).toBool(), settingsReset);
+    // What the program is sure of, the controller agrees with.
+    const QString register7 = command({ { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 7 },
+                                        { QStringLiteral("count"), 1 } }).value(QStringLiteral("hex")).toString();
+    if (mode == LoadProject::Left)
+        QCOMPARE(register7, QStringLiteral("0001"));
+    if (mode == LoadProject::NotLeft)
+        QVERIFY(register7 != QLatin1String("0001"));
+    if (reset)
+        QCOMPARE(register7, QStringLiteral("0000"));
     QCOMPARE(run.loader.controllerState(QStringLiteral("other")).value(QStringLiteral("programmingMode")).toInt(),
              int(LoadProject::Left));
+}
+
+// A controller without a uid is the one reached where it was: the same port and address,
+// or the same IP address; the line's speed changes with a reset and does not count.
+void TestLoadProjectCtrl::controllerKeys_data()
+{
+    QTest::addColumn<QVariantMap>("first");
+    QTest::addColumn<QVariantMap>("second");
+    QTest::addColumn<bool>("same");
+    auto without = [](QVariantMap target, const QVariantMap &change = {}) {
+        QVariantMap connection = target.value(QStringLiteral("connection")).toMap();
+        for (auto it = change.cbegin(); it != change.cend(); ++it)
+            connection.insert(it.key(), it.value());
+        target.insert(QStringLiteral("connection"), connection);
+        target.insert(QStringLiteral("parameters"), QVariantMap());
+        return target;
+    };
+    const QVariantMap com = serial(QStringLiteral("COM3"), 5);
+    const QVariantMap net = ethernet(QStringLiteral("10.0.0.5"));
+    QTest::newRow("one serial controller") << without(com) << without(com, { { QStringLiteral("baudrate"), 9600 } }) << true;
+    QTest::newRow("other address") << without(com) << without(com, { { QStringLiteral("addr"), 6 } }) << false;
+    QTest::newRow("other port") << without(com) << without(com, { { QStringLiteral("port"), QStringLiteral("COM4") } }) << false;
+    QTest::newRow("one network controller") << without(net) << without(net) << true;
+    QTest::newRow("other IP address") << without(net) << without(net, { { QStringLiteral("devIP"), QStringLiteral("10.0.0.6") } })
+                                      << false;
+    QTest::newRow("a uid wherever it is") << serial(QStringLiteral("COM3"), 5, QStringLiteral("ab"))
+                                          << ethernet(QStringLiteral("10.0.0.5"), QStringLiteral("ab")) << true;
+    QTest::newRow("a uid and none") << serial(QStringLiteral("COM3"), 5, QStringLiteral("ab")) << without(com) << false;
+}
+
+void TestLoadProjectCtrl::controllerKeys()
+{
+    QFETCH(QVariantMap, first);
+    QFETCH(QVariantMap, second);
+    QFETCH(bool, same);
+    auto key = [](const QVariantMap &target) {
+        return LoadProject::controllerKey(target.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("uid")).toString(),
+                                          target.value(QStringLiteral("connection")).toMap());
+    };
+    QCOMPARE(key(first) == key(second), same);
+    LoadProject loader(nullptr);
+    loader.setProgrammingMode(key(first), LoadProject::Left);
+    const QVariantMap state = loader.controllerState(second.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("uid")).toString(),
+                                                     second.value(QStringLiteral("connection")).toMap());
+    QCOMPARE(state.value(QStringLiteral("programmingMode")).toInt(), same ? int(LoadProject::Left) : int(LoadProject::NotLeft));
+}
+
+// Two network controllers whose identification carries no uid: cancelled during the code,
+// the first is said to stay in programming mode, the second is not; the second's good load
+// leaves the first's note as it was.
+void TestLoadProjectCtrl::controllersWithoutUid()
+{
+    SimDevice second;
+    QVERIFY2(second.startTcp(QStringLiteral("127.0.0.127"), { QStringLiteral("--any-unit"), QStringLiteral("--answer-unit-zero") }, 502),
+             qPrintable(second.errorString()));
+    const QVariantMap a = ethernet(QString::fromLatin1(deviceAddress), QString());
+    const QVariantMap b = ethernet(QStringLiteral("127.0.0.127"), QString());
+    auto mode = [](const LoadProject &loader, const QVariantMap &target) {
+        return loader.controllerState(target.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("uid")).toString(),
+                                      target.value(QStringLiteral("connection")).toMap())
+                .value(QStringLiteral("programmingMode")).toInt();
+    };
+    const QString path = projectPath(pattern(200));
+
+    LoadRun run;
+    QVERIFY(m_device->fault({ { QStringLiteral("prefix"), QStringLiteral("15") }, { QStringLiteral("kind"), QStringLiteral("park") } }));
+    run.loader.startLoad(params(path, a));
+    QVERIFY(QTest::qWaitFor([this] { return !withCode(pdus(m_device->requests()), 0x15).isEmpty(); }, 10000));
+    run.loader.abortLoad();
+    QCOMPARE(mode(run.loader, a), int(LoadProject::Left));
+    QCOMPARE(mode(run.loader, b), int(LoadProject::NotLeft));
+    // A controller with a uid at that address is another one.
+    QCOMPARE(mode(run.loader, ethernet(QString::fromLatin1(deviceAddress))), int(LoadProject::NotLeft));
+
+    run.loader.startLoad(params(path, b));
+    QVERIFY(run.finish());
+    QCOMPARE(run.endText(), QString::fromUtf8(success));
+    QCOMPARE(mode(run.loader, b), int(LoadProject::NotLeft));
+    QCOMPARE(mode(run.loader, a), int(LoadProject::Left));
+    QCOMPARE(command({ { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 7 }, { QStringLiteral("count"), 1 } })
+                     .value(QStringLiteral("hex")).toString(),
+             QStringLiteral("0001"));
 }
 
 void TestLoadProjectCtrl::fullLoadOverRtuWithReset_data()
