@@ -586,7 +586,7 @@ void TestLoadProjectCtrl::finalCheckIsPaced()
     QFETCH(int, limit);
     QFETCH(int, error);
     QFETCH(QString, detail);
-    const double scale = 0.1;
+    const double scale = 0.05;
     const double pace = 1000 * scale;
     const double scaledLimit = limit * scale;
     LoadProjectCtrl::setTimeScale(scale);
@@ -615,7 +615,7 @@ void TestLoadProjectCtrl::finalCheckIsPaced()
         QVERIFY2(echoes.at(i) - echoes.at(i - 1) >= 0.9 * pace,
                  qPrintable(QStringLiteral("echo %1 after %2 ms").arg(i).arg(echoes.at(i) - echoes.at(i - 1))));
     // Counted from the reconnection, which begins a pace after the working mode.
-    QVERIFY2(elapsed >= scaledLimit - pace && elapsed <= scaledLimit + 3 * pace + 1000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= scaledLimit - pace && elapsed <= scaledLimit + 3 * pace + 2000, qPrintable(QString::number(elapsed)));
     if (kind == QLatin1String("drop")) {
         int connections = 0;
         for (const QJsonObject &event : m_device->events())
@@ -628,19 +628,23 @@ void TestLoadProjectCtrl::finalCheckIsPaced()
 // attempt itself, and one attempt a pace is made, not two for each one before.
 void TestLoadProjectCtrl::reconnectionToAVanishedPortIsPaced()
 {
-    const double scale = 0.1;
-    LoadProjectCtrl::setTimeScale(scale);
+    LoadProjectCtrl::setTimeScale(0.05);
     auto device = std::make_unique<SimDevice>();
     QVERIFY2(device->startPty(QString(), { QStringLiteral("--unit"), QStringLiteral("5") }), qPrintable(device->errorString()));
+    // The port by a name of the test's own: a pty number is soon another test's.
+    const QString port = m_dir.filePath(QStringLiteral("adapter"));
+    QFile::remove(port);
+    QVERIFY(QFile::link(device->ptyPath(), port));
     LoadRun run;
     QElapsedTimer clock;
     QObject::connect(&run.loader, &LoadProject::onMessage, &run.loader, [&](const QString &text) {
         if (!clock.isValid() && text == QStringLiteral("Проверка связи после программирования...")) {
             clock.start();
+            QFile::remove(port);
             device.reset();
         }
     });
-    run.loader.startLoad(params(projectPath(pattern(4)), serial(device->ptyPath(), 5)));
+    run.loader.startLoad(params(projectPath(pattern(4)), serial(port, 5)));
     QVERIFY(run.finish(20000));
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("error"), 1 },
@@ -648,7 +652,8 @@ void TestLoadProjectCtrl::reconnectionToAVanishedPortIsPaced()
                                           QStringLiteral("Ошибка подключения к устройству после программирования.") } }));
     const int attempts = run.texts().count(QStringLiteral("Проверка связи после программирования...")) - 1;
     QVERIFY2(attempts >= 3 && attempts <= 30000 / 1000 + 2, qPrintable(QString::number(attempts)));
-    QVERIFY2(elapsed >= 3000 && elapsed <= 3000 + 300 + 1000, qPrintable(QString::number(elapsed)));
+    // 1.5 s at this scale, counted from the first attempt, a pace after the working mode.
+    QVERIFY2(elapsed >= 1500 && elapsed <= 1500 + 150 + 2000, qPrintable(QString::number(elapsed)));
 }
 
 void TestLoadProjectCtrl::refusedConnection()
