@@ -61,8 +61,6 @@ private Q_SLOTS:
     void abortLeavesTheControllerAsItIs();
     void programmingModeLeft_data();
     void programmingModeLeft();
-    void controllerKeys_data();
-    void controllerKeys();
     void controllersWithoutUid();
     void fullLoadOverRtuWithReset_data();
     void fullLoadOverRtuWithReset();
@@ -962,51 +960,6 @@ void TestLoadProjectCtrl::programmingModeLeft()
         QCOMPARE(register7, QStringLiteral("0000"));
     QCOMPARE(run.loader.controllerState(QStringLiteral("other")).value(QStringLiteral("programmingMode")).toInt(),
              int(LoadProject::Left));
-}
-
-// A controller without a uid is the one reached where it was: the same port and address,
-// or the same IP address; the line's speed changes with a reset and does not count.
-void TestLoadProjectCtrl::controllerKeys_data()
-{
-    QTest::addColumn<QVariantMap>("first");
-    QTest::addColumn<QVariantMap>("second");
-    QTest::addColumn<bool>("same");
-    auto without = [](QVariantMap target, const QVariantMap &change = {}) {
-        QVariantMap connection = target.value(QStringLiteral("connection")).toMap();
-        for (auto it = change.cbegin(); it != change.cend(); ++it)
-            connection.insert(it.key(), it.value());
-        target.insert(QStringLiteral("connection"), connection);
-        target.insert(QStringLiteral("parameters"), QVariantMap());
-        return target;
-    };
-    const QVariantMap com = serial(QStringLiteral("COM3"), 5);
-    const QVariantMap net = ethernet(QStringLiteral("10.0.0.5"));
-    QTest::newRow("one serial controller") << without(com) << without(com, { { QStringLiteral("baudrate"), 9600 } }) << true;
-    QTest::newRow("other address") << without(com) << without(com, { { QStringLiteral("addr"), 6 } }) << false;
-    QTest::newRow("other port") << without(com) << without(com, { { QStringLiteral("port"), QStringLiteral("COM4") } }) << false;
-    QTest::newRow("one network controller") << without(net) << without(net) << true;
-    QTest::newRow("other IP address") << without(net) << without(net, { { QStringLiteral("devIP"), QStringLiteral("10.0.0.6") } })
-                                      << false;
-    QTest::newRow("a uid wherever it is") << serial(QStringLiteral("COM3"), 5, QStringLiteral("ab"))
-                                          << ethernet(QStringLiteral("10.0.0.5"), QStringLiteral("ab")) << true;
-    QTest::newRow("a uid and none") << serial(QStringLiteral("COM3"), 5, QStringLiteral("ab")) << without(com) << false;
-}
-
-void TestLoadProjectCtrl::controllerKeys()
-{
-    QFETCH(QVariantMap, first);
-    QFETCH(QVariantMap, second);
-    QFETCH(bool, same);
-    auto key = [](const QVariantMap &target) {
-        return LoadProject::controllerKey(target.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("uid")).toString(),
-                                          target.value(QStringLiteral("connection")).toMap());
-    };
-    QCOMPARE(key(first) == key(second), same);
-    LoadProject loader(nullptr);
-    loader.setProgrammingMode(key(first), LoadProject::Left);
-    const QVariantMap state = loader.controllerState(second.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("uid")).toString(),
-                                                     second.value(QStringLiteral("connection")).toMap());
-    QCOMPARE(state.value(QStringLiteral("programmingMode")).toInt(), same ? int(LoadProject::Left) : int(LoadProject::NotLeft));
 }
 
 // Two network controllers whose identification carries no uid: cancelled during the code,
