@@ -17,7 +17,6 @@
 #include <QSettings>
 #include <QUrl>
 
-#include <algorithm>
 
 namespace {
 
@@ -35,8 +34,9 @@ QString localPath(const QString &path)
     return url.isLocalFile() ? url.toLocalFile() : path;
 }
 
-// The bytes of a project's hexadecimal text: two digits a byte and nothing else. Qt's own
-// reading skips what it cannot read, and a damaged program would go to the controller.
+// The bytes of a project's hexadecimal text: two digits a byte, read as Qt's own reading
+// pairs them, with blanks (spaces, tabs, line breaks) anywhere between them. Anything else
+// is refused: Qt's reading would skip it, and a damaged program would go to the controller.
 // An absent or null value is no text at all: no bytes.
 bool hexBytes(const QVariant &value, QByteArray *bytes)
 {
@@ -47,14 +47,19 @@ bool hexBytes(const QVariant &value, QByteArray *bytes)
     if (value.typeId() != QMetaType::QString)
         return false;
     const QString text = value.toString();
-    if (text.size() % 2 != 0)
+    QByteArray digits;
+    digits.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f')
+            continue;
+        const bool digit = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!digit)
+            return false;
+        digits.append(char(c.unicode()));
+    }
+    if (digits.size() % 2 != 0)
         return false;
-    const auto isHexDigit = [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    };
-    if (!std::all_of(text.cbegin(), text.cend(), isHexDigit))
-        return false;
-    *bytes = QByteArray::fromHex(text.toLatin1());
+    *bytes = QByteArray::fromHex(digits);
     return true;
 }
 
@@ -78,31 +83,47 @@ void LoadProject::setDevices(const QJSValue &devices)
         m_devices = devices;
 }
 
-LoadProject::ProgrammingMode LoadProject::programmingMode(const QString &uid) const
+QString LoadProject::controllerKey(const QString &uid, const QVariantMap &connection)
 {
-    return m_programmingMode.value(uid, NotLeft);
+    if (!uid.isEmpty())
+        return uid;
+    // The unit is the one the step machine addresses: a network controller answers as 0.
+    const QString protocol = connection.value(QStringLiteral("protocol")).toString();
+    if (protocol == QLatin1String("RS485")) {
+        return QStringLiteral("RS485 %1 %2").arg(connection.value(QStringLiteral("port")).toString())
+                .arg(connection.value(QStringLiteral("addr")).toInt());
+    }
+    if (protocol == QLatin1String("Ethernet"))
+        return QStringLiteral("Ethernet %1 0").arg(connection.value(QStringLiteral("devIP")).toString());
+    return QString();
 }
 
-void LoadProject::setProgrammingMode(const QString &uid, ProgrammingMode mode)
+LoadProject::ProgrammingMode LoadProject::programmingMode(const QString &controller) const
+{
+    return m_programmingMode.value(controller, NotLeft);
+}
+
+void LoadProject::setProgrammingMode(const QString &controller, ProgrammingMode mode)
 {
     if (mode == NotLeft)
-        m_programmingMode.remove(uid);
+        m_programmingMode.remove(controller);
     else
-        m_programmingMode.insert(uid, mode);
+        m_programmingMode.insert(controller, mode);
 }
 
-void LoadProject::setSettingsReset(const QString &uid, bool reset)
+void LoadProject::setSettingsReset(const QString &controller, bool reset)
 {
     if (reset)
-        m_settingsReset.insert(uid);
+        m_settingsReset.insert(controller);
     else
-        m_settingsReset.remove(uid);
+        m_settingsReset.remove(controller);
 }
 
-QVariantMap LoadProject::controllerState(const QString &uid) const
+QVariantMap LoadProject::controllerState(const QString &uid, const QVariantMap &connection) const
 {
-    return { { QStringLiteral("programmingMode"), int(programmingMode(uid)) },
-             { QStringLiteral("settingsReset"), m_settingsReset.contains(uid) } };
+    const QString controller = controllerKey(uid, connection);
+    return { { QStringLiteral("programmingMode"), int(programmingMode(controller)) },
+             { QStringLiteral("settingsReset"), m_settingsReset.contains(controller) } };
 }
 
 bool LoadProject::isCompatible(int deviceHwType, int fileHwType) const

@@ -38,12 +38,16 @@ public:
     bool loadDUIFile() const { return m_loadDUIFile; }
 
     // What this program knows of the mode a load left a controller in: nothing is asked of
-    // the controller for it.
-    enum ProgrammingMode { NotLeft = 0, PossiblyLeft = 1, Left = 2 };
-    ProgrammingMode programmingMode(const QString &uid) const;
-    void setProgrammingMode(const QString &uid, ProgrammingMode mode);
+    // the controller for it. PossiblyLeft: it was asked to enter programming mode and may
+    // have; Left: it is known to be in it; PossiblyStayed: it was in it, and may still be.
+    enum ProgrammingMode { NotLeft = 0, PossiblyLeft = 1, Left = 2, PossiblyStayed = 3 };
+    // A controller by its uid; one without a uid by where it is reached: its port and
+    // address, or its IP address and unit.
+    static QString controllerKey(const QString &uid, const QVariantMap &connection);
+    ProgrammingMode programmingMode(const QString &controller) const;
+    void setProgrammingMode(const QString &controller, ProgrammingMode mode);
     // The last end of a load of this controller told that its settings were reset.
-    void setSettingsReset(const QString &uid, bool reset);
+    void setSettingsReset(const QString &controller, bool reset);
 
     bool isCompatible(int deviceHwType, int fileHwType) const;
     QVariantMap readConfigFile(const QString &path) const;
@@ -60,9 +64,10 @@ public:
     Q_INVOKABLE void startLoad(const QVariantMap &params);
     Q_INVOKABLE void resetCallbacks();
     Q_INVOKABLE QVariantMap projectFile(const QString &filePath);
-    // {"programmingMode": ProgrammingMode, "settingsReset": bool} of the controller `uid`:
-    // the pages tell the user from it, in the language of the moment.
-    Q_INVOKABLE QVariantMap controllerState(const QString &uid) const;
+    // {"programmingMode": ProgrammingMode, "settingsReset": bool} of the controller `uid`
+    // reached through `connection` (the found device's parts): the pages tell the user from
+    // it, in the language of the moment.
+    Q_INVOKABLE QVariantMap controllerState(const QString &uid, const QVariantMap &connection = QVariantMap()) const;
 
 private:
     // Emits onError unless a receiver has stopped the load meanwhile; false then.
@@ -76,7 +81,7 @@ private:
     QByteArray m_code;
     QVariantMap m_configuration;
     QJSValue m_devices;
-    // By the controllers' uid; kept for the whole run.
+    // By controllerKey; kept for the whole run.
     QHash<QString, ProgrammingMode> m_programmingMode;
     QSet<QString> m_settingsReset;
     bool m_lock = false;

@@ -27,6 +27,11 @@ namespace {
 LoadProjectCtrl::ClientFactory g_clientFactory;
 double g_timeScale = 1.0;
 
+// After programming: the pace of the check's attempts, and how long echoes are asked for
+// on one connection.
+constexpr int CheckPace = 1000;
+constexpr int EchoWindow = 10000;
+
 const QString successText()
 {
     return LoadProjectCtrl::tr("Загрузка успешно завершена.");
@@ -78,7 +83,15 @@ int percent(int done, int total)
 
 } // namespace
 
-LoadProjectCtrl::LoadProjectCtrl(QObject *parent) : QObject(parent) { }
+LoadProjectCtrl::LoadProjectCtrl(QObject *parent) : QObject(parent), m_checkTimer(new QTimer(this))
+{
+    m_checkTimer->setSingleShot(true);
+    m_checkTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_checkTimer, &QTimer::timeout, this, [this] {
+        if (!m_stopped && !m_ended && m_checkStep)
+            m_checkStep();
+    });
+}
 
 LoadProjectCtrl::~LoadProjectCtrl()
 {
@@ -160,6 +173,7 @@ void LoadProjectCtrl::releaseLinks()
 
 void LoadProjectCtrl::reportEnd(const QVariant &value)
 {
+    m_ended = true;
     m_programmed = false;
     releaseLinks();
     if (LoadProject *loader = service(); loader && !m_stopped)
@@ -169,6 +183,13 @@ void LoadProjectCtrl::reportEnd(const QVariant &value)
 
 void LoadProjectCtrl::reportError(const QVariantMap &error)
 {
+    m_ended = true;
+    // Whatever failed in programming mode, the controller may have left it: a reset, say,
+    // is answered with a refusal or not at all.
+    if (m_inProgrammingMode) {
+        m_inProgrammingMode = false;
+        markProgrammingMode(LoadProject::PossiblyStayed);
+    }
     releaseLinks();
     if (LoadProject *loader = service(); loader && !m_stopped)
         Q_EMIT loader->onError(error, m_uid);
@@ -219,6 +240,7 @@ void LoadProjectCtrl::start(const QVariantMap &target)
     m_target = target;
     const QVariantMap connection = target.value(QStringLiteral("connection")).toMap();
     m_uid = target.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("uid")).toString();
+    m_controller = LoadProject::controllerKey(m_uid, connection);
     if (LoadProject *loader = service())
         m_fileNames = loader->files().keys();
     reportMessage(tr("Подключение к контроллеру"));
@@ -355,13 +377,13 @@ void LoadProjectCtrl::checkDevice()
 void LoadProjectCtrl::markProgrammingMode(int mode)
 {
     if (LoadProject *loader = service())
-        loader->setProgrammingMode(m_uid, LoadProject::ProgrammingMode(mode));
+        loader->setProgrammingMode(m_controller, LoadProject::ProgrammingMode(mode));
 }
 
 int LoadProjectCtrl::programmingMode() const
 {
     const LoadProject *loader = service();
-    return loader ? loader->programmingMode(m_uid) : LoadProject::NotLeft;
+    return loader ? loader->programmingMode(m_controller) : LoadProject::NotLeft;
 }
 
 void LoadProjectCtrl::setProgrammingMode()
@@ -372,6 +394,7 @@ void LoadProjectCtrl::setProgrammingMode()
     const bool sent = send(request, [this, before](QModbusReply *reply) {
         if (reply->error() == QModbusDevice::NoError) {
             markProgrammingMode(LoadProject::Left);
+            m_inProgrammingMode = true;
             m_codeOffset = 0;
             if (qobject_cast<QModbusTcpClient *>(m_client))
                 m_chunkSize = 1024;
@@ -380,6 +403,10 @@ void LoadProjectCtrl::setProgrammingMode()
         }
         QVariantMap error { { QStringLiteral("error"), int(reply->error()) } };
         QString detail = reply->errorString();
+        if (reply->error() != QModbusDevice::ProtocolError && before == LoadProject::Left) {
+            // Unanswered: a controller left in programming mode before may have been reset since.
+            markProgrammingMode(LoadProject::PossiblyStayed);
+        }
         if (reply->error() == QModbusDevice::ProtocolError) {
             // Refused: the controller stays as it was. Unanswered, it may have switched.
             markProgrammingMode(before);
@@ -517,7 +544,7 @@ void LoadProjectCtrl::setWorkingMode()
         if (reply->error() == QModbusDevice::NoError)
             markProgrammingMode(LoadProject::NotLeft);
         else if (reply->error() == QModbusDevice::ProtocolError)
-            markProgrammingMode(before);
+            markProgrammingMode(before); // it refused to leave
         // The controller may restart before its answer is through: a dropped reply is no failure.
         if (reply->error() != QModbusDevice::NoError && reply->error() != QModbusDevice::ReplyAbortedError) {
             reportError(errorMap(reply->error(), tr("Ошибка перевода устройства в рабочий режим")
@@ -527,7 +554,7 @@ void LoadProjectCtrl::setWorkingMode()
         if (m_devIP == QLatin1String("192.168.1.1")) {
             markProgrammingMode(LoadProject::NotLeft);
             if (LoadProject *loader = service())
-                loader->setSettingsReset(m_uid, false);
+                loader->setSettingsReset(m_controller, false);
             reportEnd(successText());
             return;
         }
@@ -536,19 +563,32 @@ void LoadProjectCtrl::setWorkingMode()
         m_reconnectTimer.start();
         m_restartTimer.invalidate();
         reportMessage(tr("Проверка связи после программирования..."));
-        after(1000, [this] { checkConnection(); });
+        paceCheck([this] { checkConnection(); });
     });
-    if (sent && before == LoadProject::Left)
-        markProgrammingMode(LoadProject::PossiblyLeft);
+    // Once the request is out the controller may leave programming mode, or may not have.
+    if (sent) {
+        m_inProgrammingMode = false;
+        if (before == LoadProject::Left)
+            markProgrammingMode(LoadProject::PossiblyStayed);
+    }
+}
+
+void LoadProjectCtrl::paceCheck(const std::function<void()> &step)
+{
+    m_checkStep = step;
+    m_checkTimer->start(scaled(CheckPace));
 }
 
 void LoadProjectCtrl::reconnectWhileRestarting()
 {
+    // A failed attempt may be told twice (its state, then the attempt's own result).
+    if (m_ended || m_checkTimer->isActive())
+        return;
     if (m_restartTimer.isValid() && m_restartTimer.elapsed() > scaled(m_restartLimit)) {
         reportError(errorMap(1, tr("Ошибка подключения к устройству после программирования.")));
         return;
     }
-    after(1000, [this] { checkConnection(); });
+    paceCheck([this] { checkConnection(); });
 }
 
 bool LoadProjectCtrl::connectionLost(const QModbusReply *reply) const
@@ -568,7 +608,7 @@ void LoadProjectCtrl::reconnectAfterDrop()
     m_client->disconnectDevice();
     if (m_client->state() != QModbusDevice::UnconnectedState) {
         // The socket is still closing; the new connection waits for it.
-        after(1000, [this] { reconnectAfterDrop(); });
+        paceCheck([this] { reconnectAfterDrop(); });
         return;
     }
     checkConnection();
@@ -608,7 +648,7 @@ void LoadProjectCtrl::checkConnection()
                 // It answers: it runs its program again.
                 markProgrammingMode(LoadProject::NotLeft);
                 if (LoadProject *loader = service())
-                    loader->setSettingsReset(m_uid, m_resetEEPROM);
+                    loader->setSettingsReset(m_controller, m_resetEEPROM);
                 QString text = successText();
                 if (m_resetEEPROM)
                     text += tr("\nАдрес устройства установлен в 247, параметры всех портов - 9600/Чёт");
@@ -616,10 +656,11 @@ void LoadProjectCtrl::checkConnection()
                     reportEnd(text);
             } else if (connectionLost(reply)) {
                 // A controller that restarts may drop the connection at the echo and take the
-                // next one. Asked again at once, the client refuses: it still holds the old one.
-                after(0, [this] { reconnectAfterDrop(); });
-            } else if (m_reconnectTimer.elapsed() <= scaled(10000)) {
-                checkConnection();
+                // next one, once its program runs.
+                paceCheck([this] { reconnectAfterDrop(); });
+            } else if (m_reconnectTimer.elapsed() + scaled(CheckPace) <= scaled(EchoWindow)) {
+                // Asked again while the next echo still falls within the window.
+                paceCheck([this] { checkConnection(); });
             } else {
                 reportError(errorMap(reply->error(),
                                      tr("Устройство не ответило после программирования. Адрес и параметры порта "
@@ -633,7 +674,7 @@ void LoadProjectCtrl::checkConnection()
         if (m_reconnectTimer.elapsed() > scaled(limit))
             reportError(errorMap(1, tr("Ошибка подключения к устройству после программирования.")));
         else
-            after(1000, [this] { checkConnection(); });
+            paceCheck([this] { checkConnection(); });
         break;
     default:
         break;
@@ -725,7 +766,7 @@ void LoadProjectCtrl::writeConfiguration(DataSource *source, Transport *transpor
         if (ok) {
             // The configuration's end text replaces the one that told of the reset.
             if (LoadProject *loader = service())
-                loader->setSettingsReset(m_uid, false);
+                loader->setSettingsReset(m_controller, false);
             reportEnd(successText());
         } else {
             reportError({ { QStringLiteral("errorDetail"), tr("Ошибка загрузки конфигурации.") } });

@@ -16,6 +16,7 @@ class LoadProject;
 class QModbusClient;
 class QModbusReply;
 class QModbusRequest;
+class QTimer;
 class Transport;
 
 // Programs one controller: its own Modbus connection and a chain of steps, each one
@@ -89,6 +90,9 @@ private:
     // The echo failed with the connection: it is closed and made anew.
     bool connectionLost(const QModbusReply *reply) const;
     void reconnectAfterDrop();
+    // The next attempt of the final check, a pace after this one: a controller that is
+    // still starting is not stormed, and whatever asks for the next attempt, it comes once.
+    void paceCheck(const std::function<void()> &step);
 
     void onDeviceFileRead(LoadFileFuture *future);
     // True when the cache holds a sound entry for the digest; a broken one is removed.
@@ -112,6 +116,11 @@ private:
     int m_codeOffset = 0;
     quint16 m_chunkSize = 64;
     QString m_uid;
+    // What the service keeps the controller's mode under (LoadProject::controllerKey).
+    QString m_controller;
+    // From the programming mode's answer to the working mode's request: a failure then
+    // leaves the controller possibly, not surely, in programming mode.
+    bool m_inProgrammingMode = false;
     QElapsedTimer m_reconnectTimer;
     bool m_programmed = false;
     bool m_needPairing = false;
@@ -123,6 +132,9 @@ private:
     // The reconnection after programming is bounded from its first attempt on.
     QElapsedTimer m_restartTimer;
     int m_restartLimit = 30000;
+    QTimer *m_checkTimer = nullptr;
+    std::function<void()> m_checkStep;
+    bool m_ended = false;
 
     QDeadlineTimer m_deviceFileDeadline { QDeadlineTimer::Forever };
     QByteArray m_deviceFileText;

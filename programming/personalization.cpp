@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QUuid>
 
 const char *const Personalization::SettingsOrganization = "vi34v8i0-v9o3-4da8-9580-75d18av616i1";
@@ -18,6 +19,19 @@ const char *const Personalization::PasswordEntry = "pwd";
 
 namespace {
 const QString NoRights = QStringLiteral("Недостаточно прав для редактирования.");
+const QString NoSpace = QStringLiteral("Недостаточно места на диске для сохранения ключей.");
+const QString NotInstalled = QStringLiteral("Ключ с таким именем не установлен.");
+
+// Why a file could not be written, in the user's terms: a full disk is no rights problem.
+QString writeFailure(const QFileDevice &file, qint64 needed)
+{
+    if (file.error() == QFileDevice::ResourceError)
+        return NoSpace;
+    const QStorageInfo storage(QFileInfo(file.fileName()).absolutePath());
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < needed)
+        return NoSpace;
+    return NoRights;
+}
 
 void log(const QString &text)
 {
@@ -43,7 +57,7 @@ QString Personalization::containerPath()
     return QDir::currentPath() + QDir::separator() + QStringLiteral("keystorage.bin");
 }
 
-QByteArray Personalization::getContainerPassword(bool *ok)
+QByteArray Personalization::getContainerPassword(bool create, bool *ok)
 {
     log(QStringLiteral("getContainerPassword"));
     if (ok)
@@ -62,6 +76,12 @@ QByteArray Personalization::getContainerPassword(bool *ok)
         return m_password;
     }
 
+    if (!create) {
+        log(QStringLiteral("No container password"));
+        if (ok)
+            *ok = false;
+        return QByteArray();
+    }
     log(QStringLiteral("Generate Container Password"));
     const QByteArray password = QUuid::createUuid().toRfc4122();
     QCryptoAnubis cipher;
@@ -89,31 +109,38 @@ QByteArray Personalization::getContainerPassword(bool *ok)
 void Personalization::loadKeyContainer()
 {
     log(QStringLiteral("loadKeyContainer"));
-    m_containerDamaged = false;
+    m_problem = ContainerReadable;
+    m_problemDetail.clear();
     QFile file(containerPath());
-    QByteArray text;
-    bool hasContent = false;
-    if (file.open(QIODevice::ReadOnly)) {
-        log(QStringLiteral("Open keystorage succesfully"));
-        const QByteArray content = file.readAll();
-        if (!content.isEmpty()) {
-            hasContent = true;
-            bool ok = false;
-            const QByteArray password = getContainerPassword(&ok);
-            if (ok) {
-                QCryptoAnubis cipher;
-                cipher.setKey(QString::fromUtf8(password));
-                text = cipher.decrypt(content);
-                log(QStringLiteral("Read keystorage succesfully"));
-            }
-        }
-    } else {
-        log(QStringLiteral("Error open keystorage. %1").arg(file.errorString()));
+    if (!file.exists()) {
+        log(QStringLiteral("Error open keystorage. %1").arg(QStringLiteral("no file")));
+        return;
     }
-
-    const QJsonDocument document = QJsonDocument::fromJson(text);
-    if (hasContent && !document.isArray())
-        m_containerDamaged = true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        log(QStringLiteral("Error open keystorage. %1").arg(file.errorString()));
+        m_problem = ContainerUnopenable;
+        m_problemDetail = file.errorString();
+        return;
+    }
+    log(QStringLiteral("Open keystorage succesfully"));
+    const QByteArray content = file.readAll();
+    if (content.isEmpty())
+        return;
+    bool ok = false;
+    const QByteArray password = getContainerPassword(false, &ok);
+    if (!ok) {
+        m_problem = PasswordMissing;
+        return;
+    }
+    QCryptoAnubis cipher;
+    cipher.setKey(QString::fromUtf8(password));
+    const QJsonDocument document = QJsonDocument::fromJson(cipher.decrypt(content));
+    if (!document.isArray()) {
+        log(QStringLiteral("Error read keystorage"));
+        m_problem = ContainerDamaged;
+        return;
+    }
+    log(QStringLiteral("Read keystorage succesfully"));
     const QJsonArray records = document.array();
     for (const QJsonValue &value : records) {
         const QJsonObject object = value.toObject();
@@ -122,38 +149,39 @@ void Personalization::loadKeyContainer()
     }
 }
 
-bool Personalization::saveKeyContainer()
+bool Personalization::saveKeyContainer(QString *why)
 {
     log(QStringLiteral("saveKeyContainer"));
+    const QString path = containerPath();
+    if (m_problem != ContainerReadable) {
+        // Callers ask unreadable() first; this keeps the file whatever asks.
+        if (why)
+            *why = unreadable();
+        return false;
+    }
     QJsonArray records;
     for (const KeyRecord &record : qAsConst(m_keys))
         records.append(record.toJson());
     const QByteArray text = QJsonDocument(records).toJson(QJsonDocument::Compact);
 
-    const QString path = containerPath();
     // The old container stays whole until the new one is.
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         log(QStringLiteral("Error save keystorage. %1").arg(file.errorString()));
+        if (why)
+            *why = writeFailure(file, text.size() + 64);
         return false;
     }
     log(QStringLiteral("Open for save keystorage succesfully"));
+    // A password is made only for a container that holds nothing yet.
     bool ok = false;
-    const QByteArray password = getContainerPassword(&ok);
+    const QByteArray password = getContainerPassword(QFileInfo(path).size() == 0, &ok);
     if (!ok) {
         file.cancelWriting();
+        if (why)
+            *why = NoRights;
         return false;
-    }
-    if (m_containerDamaged) {
-        const QString backup = path + QStringLiteral(".bak");
-        QFile::remove(backup);
-        QFile original(path);
-        if (!original.copy(backup)) {
-            log(QStringLiteral("Error save keystorage. %1").arg(original.errorString()));
-            file.cancelWriting();
-            return false;
-        }
     }
     QCryptoAnubis cipher;
     cipher.setKey(QString::fromUtf8(password));
@@ -161,19 +189,78 @@ bool Personalization::saveKeyContainer()
     // Qt 6.4's commit() misses a failure of its own final flush, so flush first.
     if (!writeWhole(file, envelope) || !file.commit()) {
         log(QStringLiteral("Error write keystorage. %1").arg(file.errorString()));
+        if (why)
+            *why = writeFailure(file, envelope.size());
         file.cancelWriting();
         return false;
     }
-    m_containerDamaged = false;
     return true;
 }
 
-bool Personalization::canWriteKeyContainer() const
+QString Personalization::canWriteKeyContainer() const
 {
     QFile file(containerPath());
-    const bool ok = file.open(QIODevice::ReadWrite);
-    file.close();
-    return ok;
+    if (file.open(QIODevice::ReadWrite))
+        return QString();
+    return writeFailure(file, 4096);
+}
+
+QString Personalization::unreadable()
+{
+    if (m_keys.isEmpty())
+        loadKeyContainer();
+    QString why;
+    switch (m_problem) {
+    case ContainerReadable:
+        return QString();
+    case ContainerDamaged:
+        why = QStringLiteral("файл повреждён или не подходит к паролю в системных настройках");
+        break;
+    case PasswordMissing:
+        why = QStringLiteral("пароль к нему не найден в системных настройках");
+        break;
+    case ContainerUnopenable:
+        why = m_problemDetail;
+        break;
+    }
+    return QStringLiteral("Файл ключей %1 не читается: %2. Ничего не изменено.").arg(containerPath(), why);
+}
+
+QString Personalization::freeBackupPath() const
+{
+    const QString base = containerPath() + QStringLiteral(".bak");
+    QString path = base;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = base + QString::number(n);
+    return path;
+}
+
+QVariantMap Personalization::containerState()
+{
+    if (m_keys.isEmpty())
+        loadKeyContainer();
+    return { { QStringLiteral("problem"), int(m_problem) },
+             { QStringLiteral("path"), containerPath() },
+             { QStringLiteral("detail"), m_problemDetail },
+             { QStringLiteral("backup"), freeBackupPath() } };
+}
+
+QString Personalization::setContainerAside()
+{
+    if (unreadable().isEmpty())
+        return QString();
+    const QString backup = freeBackupPath();
+    QFile file(containerPath());
+    if (!file.rename(backup)) {
+        log(QStringLiteral("Error save keystorage. %1").arg(file.errorString()));
+        return QStringLiteral("Не удалось переименовать файл ключей %1 в %2: %3.")
+                .arg(containerPath(), backup, file.errorString());
+    }
+    log(QStringLiteral("Unreadable keystorage kept as %1").arg(backup));
+    resetCache();
+    m_problem = ContainerReadable;
+    m_problemDetail.clear();
+    return QString();
 }
 
 void Personalization::resetCache()
@@ -185,14 +272,14 @@ void Personalization::resetCache()
     m_lockKey = KeyRecord();
 }
 
-bool Personalization::clearLockKey()
+bool Personalization::clearLockKey(QString *why)
 {
     m_lockKey = KeyRecord();
     if (m_keys.isEmpty())
         loadKeyContainer();
     for (KeyRecord &record : m_keys)
         record.lock = false;
-    return saveKeyContainer();
+    return saveKeyContainer(why);
 }
 
 QPair<quint64, quint64> Personalization::getLockKeys(QString &name)
@@ -228,8 +315,10 @@ QMap<quint64, quint64> Personalization::getLockKeys()
 
 QString Personalization::installClientKey(const QString &path, const QString &password, bool lock)
 {
-    if (!canWriteKeyContainer())
-        return NoRights;
+    if (const QString why = canWriteKeyContainer(); !why.isEmpty())
+        return why;
+    if (const QString why = unreadable(); !why.isEmpty())
+        return why;
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return QStringLiteral("Невозможно открыть файл %1.").arg(path);
@@ -273,61 +362,88 @@ QString Personalization::installClientKey(const QString &path, const QString &pa
     if (!matched)
         m_keys.append(KeyRecord::fromJson(object));
 
-    const bool saved = saveKeyContainer();
+    QString why;
+    const bool saved = saveKeyContainer(&why);
     m_index.clear();
     m_lockKey = KeyRecord();
     if (!saved) {
         // What is kept in memory follows the file, which still holds the old keys.
         resetCache();
-        return NoRights;
+        return why;
     }
     return QString();
 }
 
 QString Personalization::getInstallClientKey()
 {
+    return installedKeys().join(QStringLiteral(", "));
+}
+
+QStringList Personalization::installedKeys()
+{
     if (m_keys.isEmpty())
         loadKeyContainer();
     QStringList names;
     for (const KeyRecord &record : qAsConst(m_keys))
         names.append(record.name);
-    return names.join(QStringLiteral(", "));
+    return names;
+}
+
+QString Personalization::removeAt(int index)
+{
+    m_keys.removeAt(index);
+    QString why;
+    const bool saved = saveKeyContainer(&why);
+    m_index.clear();
+    if (!saved) {
+        resetCache();
+        return why;
+    }
+    return QString();
 }
 
 QString Personalization::removeClientKey(const QString &name)
 {
     if (name.isEmpty())
         return QStringLiteral("Введите имя ключа.");
-    if (!canWriteKeyContainer())
-        return NoRights;
+    if (const QString why = canWriteKeyContainer(); !why.isEmpty())
+        return why;
     m_lockKey = KeyRecord();
-    if (m_keys.isEmpty())
-        loadKeyContainer();
+    if (const QString why = unreadable(); !why.isEmpty())
+        return why;
     for (int i = 0; i < m_keys.size(); ++i) {
-        if (m_keys.at(i).name != name)
-            continue;
-        m_keys.removeAt(i);
-        const bool saved = saveKeyContainer();
-        m_index.clear();
-        if (!saved) {
-            resetCache();
-            return NoRights;
-        }
-        return QString();
+        if (m_keys.at(i).name == name)
+            return removeAt(i);
     }
-    return QStringLiteral("Ключ с таким именем не установлен.");
+    return NotInstalled;
+}
+
+QString Personalization::removeClientKeyAt(int index, const QString &name)
+{
+    if (const QString why = canWriteKeyContainer(); !why.isEmpty())
+        return why;
+    m_lockKey = KeyRecord();
+    if (const QString why = unreadable(); !why.isEmpty())
+        return why;
+    // The list the page showed may be out of date: only the entry it showed goes.
+    if (index < 0 || index >= m_keys.size() || m_keys.at(index).name != name)
+        return NotInstalled;
+    return removeAt(index);
 }
 
 QString Personalization::removeLockKey()
 {
-    if (!canWriteKeyContainer())
-        return NoRights;
+    if (const QString why = canWriteKeyContainer(); !why.isEmpty())
+        return why;
+    if (const QString why = unreadable(); !why.isEmpty())
+        return why;
     QString name;
     if (getLockKeys(name).first == 0)
         return QString();
-    const bool saved = clearLockKey();
+    QString why;
+    const bool saved = clearLockKey(&why);
     resetCache();
-    return saved ? QString() : NoRights;
+    return saved ? QString() : why;
 }
 
 QString Personalization::getLockKey()

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QStringList>
+#include <QVariantMap>
 
 // The user's personalization keys (context property PERSON). The keys live enciphered in
 // "keystorage.bin" in the current directory; the container's password lives in the
@@ -14,6 +16,10 @@ class Personalization : public QObject
 {
     Q_OBJECT
 public:
+    // Why the container cannot be read. Readable also when there is none yet.
+    enum ContainerProblem { ContainerReadable = 0, ContainerDamaged = 1, PasswordMissing = 2, ContainerUnopenable = 3 };
+    Q_ENUM(ContainerProblem)
+
     explicit Personalization(QObject *parent = nullptr);
 
     // Each gives "" on success or the text to show the user.
@@ -22,6 +28,17 @@ public:
     Q_INVOKABLE QString removeClientKey(const QString &name);
     Q_INVOKABLE QString removeLockKey();
     Q_INVOKABLE QString getLockKey();
+
+    // {"problem": ContainerProblem, "path": the container, "detail": the system's words when
+    // it cannot be opened, "backup": where setContainerAside would keep it}.
+    Q_INVOKABLE QVariantMap containerState();
+    // The user's yes to a new container: an unreadable one is kept under a backup name no
+    // earlier backup has, and the next installation starts a new one. "" on success.
+    Q_INVOKABLE QString setContainerAside();
+    // The names of the installed keys in list order, empty ones included.
+    Q_INVOKABLE QStringList installedKeys();
+    // Removes the key at `index` of installedKeys(), when it is still named `name`.
+    Q_INVOKABLE QString removeClientKeyAt(int index, const QString &name);
 
     // Identifier -> key over every installed record: the answers to controllers' challenges.
     QMap<quint64, quint64> getLockKeys();
@@ -34,21 +51,29 @@ public:
     static const char *const PasswordEntry;
 
 private:
-    // Fails when a new password cannot be stored, for a container enciphered under a
-    // password nobody remembers could never be opened again.
-    QByteArray getContainerPassword(bool *ok = nullptr);
+    // Makes a new password only when `create` is set: a container enciphered under a
+    // password nobody remembers could never be opened again. Fails when there is none, or
+    // when a new one cannot be stored.
+    QByteArray getContainerPassword(bool create, bool *ok = nullptr);
     void loadKeyContainer();
-    bool saveKeyContainer();
-    bool canWriteKeyContainer() const;
+    // On failure `why` gets the text for the user.
+    bool saveKeyContainer(QString *why = nullptr);
+    // "" when the container can be written, else the text for the user.
+    QString canWriteKeyContainer() const;
+    // "" when the container reads, else the text for the user; loads it first when needed.
+    QString unreadable();
+    QString freeBackupPath() const;
     void resetCache();
-    bool clearLockKey();
+    bool clearLockKey(QString *why);
+    QString removeAt(int index);
 
     QByteArray m_password;
     bool m_hasPassword = false;
     QList<KeyRecord> m_keys;
     QMap<quint64, quint64> m_index;
     KeyRecord m_lockKey;
-    // The file held bytes that did not read as a container: they are kept aside before
-    // the next save replaces them.
-    bool m_containerDamaged = false;
+    // What the last reading of the container found; nothing is written over it but after
+    // the user's yes (setContainerAside).
+    ContainerProblem m_problem = ContainerReadable;
+    QString m_problemDetail;
 };

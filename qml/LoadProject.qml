@@ -30,7 +30,7 @@ LoadProjectForm {
     signal leaving()
 
     function refreshControllerState() {
-        controllerState = LOADER.controllerState(parameters.uid !== undefined ? String(parameters.uid) : "")
+        controllerState = LOADER.controllerState(parameters.uid !== undefined ? String(parameters.uid) : "", connection)
     }
 
     function isConfigFile() {

@@ -77,7 +77,7 @@ LoadProjectProcessForm {
         indicator = false
         // Of this page's controller: an error of the whole load carries another uid, or none.
         var own = page.parameters && page.parameters.uid !== undefined ? String(page.parameters.uid) : ""
-        page.controllerState = LOADER.controllerState(own)
+        page.controllerState = LOADER.controllerState(own, page.connection)
         page.outcome = outcome
         page.text = Qt.binding(page.endText)
         forwardVisible = true

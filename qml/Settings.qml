@@ -14,11 +14,14 @@ SettingsForm {
     property var keyFileTarget: null
 
     // What the key store holds; the labels follow it, and a language switch, through bindings.
-    property string installedKeyNames: ""
+    property var installedKeys: []
     property string lockKeyName: ""
+    // Whether the key file reads, and why not (PERSON.containerState()).
+    property var keyContainer: ({ problem: 0 })
 
     function updateLabelTestKey() {
-        installedKeyNames = PERSON.getInstallClientKey()
+        installedKeys = PERSON.installedKeys()
+        keyContainer = PERSON.containerState()
         lockKeyName = PERSON.getLockKey()
         if (lockKeyName.length === 0) {
             checkBoxPerson.checked = false
@@ -26,12 +29,28 @@ SettingsForm {
         } else {
             checkBoxPerson.enabled = true
         }
-        clientKeyRemove.enabled = installedKeyNames.length > 0
+        clientKeyRemove.enabled = installedKeys.length > 0
         lockKeyRemove.enabled = lockKeyName.length > 0
     }
 
-    labelTestKey.text: installedKeyNames.length === 0 ? qsTr("Нет установленных ключей")
-                                                      : qsTr("Установлены следующие ключи : %1").arg(installedKeyNames)
+    // A key without a name still has an entry the user can see and pick.
+    function keyTitle(name) {
+        return name.length > 0 ? name : qsTr("(без имени)")
+    }
+
+    function containerWhy() {
+        switch (keyContainer.problem) {
+        case 1: return qsTr("файл повреждён или не подходит к паролю в системных настройках")
+        case 2: return qsTr("пароль к нему не найден в системных настройках")
+        default: return qsTr("его не удаётся открыть (%1)").arg(keyContainer.detail)
+        }
+    }
+
+    labelTestKey.text: keyContainer.problem > 0
+                       ? qsTr("Файл ключей %1 не читается: %2. Ключи из него недоступны; файл не изменится, пока вы не решите начать новый.")
+                         .arg(keyContainer.path).arg(containerWhy())
+                       : installedKeys.length === 0 ? qsTr("Нет установленных ключей")
+                                                    : qsTr("Установлены следующие ключи : %1").arg(installedKeys.map(keyTitle).join(", "))
     labelSetKey.text: lockKeyName.length === 0 ? qsTr("Ключ блокировки не установлен")
                                                : qsTr("Установлен ключ блокировки %1").arg(lockKeyName)
 
@@ -46,6 +65,11 @@ SettingsForm {
             return
         dialogPassword.keyFile = path
         dialogPassword.lockKey = lock
+        // Nothing is written over a key file that does not read but with the user's yes.
+        if (keyContainer.problem > 0) {
+            dialogNewContainer.open()
+            return
+        }
         passwordField.text = ""
         dialogPassword.open()
     }
@@ -108,7 +132,7 @@ SettingsForm {
     }
 
     clientKeyRemove.onClicked: {
-        keyName.text = ""
+        keyChoice.currentIndex = 0
         dialogKeyName.open()
     }
 
@@ -139,20 +163,49 @@ SettingsForm {
     }
 
     Dialog {
+        id: dialogNewContainer
+        objectName: "dialogNewContainer"
+        title: qsTr("Файл ключей не читается")
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(settingsPage.width * 2 / 3, 500)
+        standardButtons: Dialog.Yes | Dialog.No
+        Label {
+            objectName: "newContainerText"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: qsTr("Начать новый файл ключей? Нечитаемый файл останется на диске под именем %1, его ключи в новый файл не перейдут.")
+                  .arg(settingsPage.keyContainer.backup)
+        }
+        onAccepted: {
+            var message = PERSON.setContainerAside()
+            settingsPage.updateLabelTestKey()
+            if (message.length > 0) {
+                settingsPage.showMessage(qsTr("Ошибка"), message)
+                return
+            }
+            settingsPage.askPassword(dialogPassword.keyFile, dialogPassword.lockKey)
+        }
+    }
+
+    // The key is picked from the list: a name may be empty, or hold blanks nobody would type.
+    Dialog {
         id: dialogKeyName
         objectName: "dialogKeyName"
-        title: qsTr("Введите имя ключа для удаления")
+        title: qsTr("Выберите ключ для удаления")
         modal: true
         anchors.centerIn: parent
         standardButtons: Dialog.Ok | Dialog.Cancel
-        TextField {
-            id: keyName
-            objectName: "keyName"
+        ComboBox {
+            id: keyChoice
+            objectName: "keyChoice"
             width: 250
+            model: settingsPage.installedKeys.map(settingsPage.keyTitle)
             focus: true
         }
         onAccepted: {
-            var message = PERSON.removeClientKey(keyName.text)
+            var index = keyChoice.currentIndex
+            var message = PERSON.removeClientKeyAt(index, index >= 0 ? settingsPage.installedKeys[index] : "")
             settingsPage.updateLabelTestKey()
             if (message.length === 0)
                 settingsPage.showMessage(qsTr("Сообщение"), qsTr("Успешное удаление ключа"))

@@ -1051,8 +1051,36 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <translation>Enter password</translation>
     </message>
     <message>
-        <source>Введите имя ключа для удаления</source>
-        <translation>Enter the name of the key to delete</translation>
+        <source>Выберите ключ для удаления</source>
+        <translation>Choose the key to delete</translation>
+    </message>
+    <message>
+        <source>(без имени)</source>
+        <translation>(no name)</translation>
+    </message>
+    <message>
+        <source>файл повреждён или не подходит к паролю в системных настройках</source>
+        <translation>the file is damaged or does not fit the password in the system settings</translation>
+    </message>
+    <message>
+        <source>пароль к нему не найден в системных настройках</source>
+        <translation>its password is not found in the system settings</translation>
+    </message>
+    <message>
+        <source>его не удаётся открыть (%1)</source>
+        <translation>it cannot be opened (%1)</translation>
+    </message>
+    <message>
+        <source>Файл ключей %1 не читается: %2. Ключи из него недоступны; файл не изменится, пока вы не решите начать новый.</source>
+        <translation>The key file %1 cannot be read: %2. Its keys are not available; the file stays as it is until you choose to start a new one.</translation>
+    </message>
+    <message>
+        <source>Файл ключей не читается</source>
+        <translation>The key file cannot be read</translation>
+    </message>
+    <message>
+        <source>Начать новый файл ключей? Нечитаемый файл останется на диске под именем %1, его ключи в новый файл не перейдут.</source>
+        <translation>Start a new key file? The unreadable file stays on the disk as %1; its keys do not go into the new file.</translation>
     </message>
     <message>
         <source>Выбор файла ключа</source>
@@ -2403,6 +2431,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Контроллер мог перейти в режим программирования: тогда программа в нём не выполняется, пока загрузка проекта не будет завершена.</source>
         <translation>The controller may have entered programming mode: then it runs no program until a project load is completed.</translation>
+    </message>
+    <message>
+        <source>Контроллер мог остаться в режиме программирования: тогда программа в нём не выполняется, пока загрузка проекта не будет завершена.</source>
+        <translation>The controller may have stayed in programming mode: then it runs no program until a project load is completed.</translation>
     </message>
 </context>
 <context>

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void abortFromInsideAReport_data();
     void abortFromInsideAReport();
     void englishTexts();
+    void controllerKeys_data();
+    void controllerKeys();
 
 private:
     QString project(const QString &name, const QByteArray &content)
@@ -97,7 +99,8 @@ void TestLoadProject::interfaceOrder()
     QCOMPARE(members, QStringList({ QStringLiteral("onMessage(msg,uid)"), QStringLiteral("onEndLoad(result,uid)"),
                                     QStringLiteral("onError(result,uid)"), QStringLiteral("abortLoad()"),
                                     QStringLiteral("startLoad(params)"), QStringLiteral("resetCallbacks()"),
-                                    QStringLiteral("projectFile(filePath)"), QStringLiteral("controllerState(uid)") }));
+                                    QStringLiteral("projectFile(filePath)"), QStringLiteral("controllerState(uid,connection)"),
+                                    QStringLiteral("controllerState(uid)") }));
     QCOMPARE(meta->method(meta->methodOffset() + 3).methodType(), QMetaMethod::Slot);
     const QMetaProperty devices = meta->property(meta->indexOfProperty("devices"));
     QVERIFY(devices.isWritable() && !devices.hasNotifySignal());
@@ -148,8 +151,15 @@ void TestLoadProject::wholeLoadErrors_data()
     QTest::newRow("code of an odd count of digits")
             << "o.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral("0a1") } }))
             << QString() << damagedCode;
-    QTest::newRow("code with blanks")
-            << "b.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral("0a 1b") } }))
+    // Blanks between the digits are read; other characters that separate them are not.
+    QTest::newRow("code with a no-break space")
+            << "b.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral("0a\u00a01b") } }))
+            << QString() << damagedCode;
+    QTest::newRow("code with commas")
+            << "b.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral("0a,1b") } }))
+            << QString() << damagedCode;
+    QTest::newRow("code with blanks and an odd count of digits")
+            << "b.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), QStringLiteral(" 0a 1b 2\n") } }))
             << QString() << damagedCode;
     QTest::newRow("code as a number")
             << "n.bin" << projectBytes(document(1, "\x01", { { QStringLiteral("code"), 1234 } })) << QString()
@@ -357,6 +367,53 @@ void TestLoadProject::englishTexts()
     QCOMPARE(detail(errors, 0), QStringLiteral("No project or configuration file chosen."));
     QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Connecting to the controller"));
     QCOMPARE(detail(errors, 1), QStringLiteral("Cannot connect to the controller - connection type \"none\" is not supported"));
+}
+
+// A controller without a uid is the one reached where it was: the same port and address,
+// or the same IP address; the line's speed changes with a reset and does not count.
+void TestLoadProject::controllerKeys_data()
+{
+    QTest::addColumn<QString>("firstUid");
+    QTest::addColumn<QVariantMap>("first");
+    QTest::addColumn<QString>("secondUid");
+    QTest::addColumn<QVariantMap>("second");
+    QTest::addColumn<bool>("same");
+    auto com = [](const QString &port, int addr, int baudrate = 19200) {
+        return QVariantMap { { QStringLiteral("protocol"), QStringLiteral("RS485") }, { QStringLiteral("port"), port },
+                             { QStringLiteral("addr"), addr }, { QStringLiteral("baudrate"), baudrate },
+                             { QStringLiteral("parity"), 0 } };
+    };
+    auto net = [](const QString &devIP) {
+        return QVariantMap { { QStringLiteral("protocol"), QStringLiteral("Ethernet") }, { QStringLiteral("devIP"), devIP } };
+    };
+    const QString none;
+    const QString uid = QStringLiteral("0123456789abcdef0123456789abcdef");
+    QTest::newRow("one serial controller") << none << com(QStringLiteral("COM3"), 5) << none
+                                           << com(QStringLiteral("COM3"), 5, 9600) << true;
+    QTest::newRow("other address") << none << com(QStringLiteral("COM3"), 5) << none << com(QStringLiteral("COM3"), 6) << false;
+    QTest::newRow("other port") << none << com(QStringLiteral("COM3"), 5) << none << com(QStringLiteral("COM4"), 5) << false;
+    QTest::newRow("one network controller") << none << net(QStringLiteral("10.0.0.5")) << none << net(QStringLiteral("10.0.0.5"))
+                                            << true;
+    QTest::newRow("other IP address") << none << net(QStringLiteral("10.0.0.5")) << none << net(QStringLiteral("10.0.0.6"))
+                                      << false;
+    QTest::newRow("a uid wherever it is") << uid << com(QStringLiteral("COM3"), 5) << uid << net(QStringLiteral("10.0.0.5"))
+                                          << true;
+    QTest::newRow("a uid and none") << uid << com(QStringLiteral("COM3"), 5) << none << com(QStringLiteral("COM3"), 5) << false;
+}
+
+void TestLoadProject::controllerKeys()
+{
+    QFETCH(QString, firstUid);
+    QFETCH(QVariantMap, first);
+    QFETCH(QString, secondUid);
+    QFETCH(QVariantMap, second);
+    QFETCH(bool, same);
+    QCOMPARE(LoadProject::controllerKey(firstUid, first) == LoadProject::controllerKey(secondUid, second), same);
+    m_loader->setProgrammingMode(LoadProject::controllerKey(firstUid, first), LoadProject::Left);
+    m_loader->setSettingsReset(LoadProject::controllerKey(firstUid, first), true);
+    const QVariantMap state = m_loader->controllerState(secondUid, second);
+    QCOMPARE(state.value(QStringLiteral("programmingMode")).toInt(), same ? int(LoadProject::Left) : int(LoadProject::NotLeft));
+    QCOMPARE(state.value(QStringLiteral("settingsReset")).toBool(), same);
 }
 
 QTEST_GUILESS_MAIN(TestLoadProject)

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void cleanup();
     void fullLoadOverTcp();
     void refusedChunkFallsBackTo64();
+    void blanksBetweenHexDigits_data();
+    void blanksBetweenHexDigits();
     void stepFaults_data();
     void stepFaults();
     void accessMask_data();
@@ -44,6 +46,9 @@ private Q_SLOTS:
     void echoRetries();
     void echoDropped_data();
     void echoDropped();
+    void finalCheckIsPaced_data();
+    void finalCheckIsPaced();
+    void reconnectionToAVanishedPortIsPaced();
     void refusedConnection();
     void configurationOnly_data();
     void configurationOnly();
@@ -56,6 +61,7 @@ private Q_SLOTS:
     void abortLeavesTheControllerAsItIs();
     void programmingModeLeft_data();
     void programmingModeLeft();
+    void controllersWithoutUid();
     void fullLoadOverRtuWithReset_data();
     void fullLoadOverRtuWithReset();
     void busySerialPort();
@@ -186,6 +192,75 @@ void TestLoadProjectCtrl::refusedChunkFallsBackTo64()
     QCOMPARE(chunks.at(4), QByteArray::fromHex("15000000c040") + code.mid(192) + QByteArray(56, '\0'));
     QVERIFY(run.texts().contains(QStringLiteral("Загрузка проекта 96%")));
     QCOMPARE(run.texts().count(QStringLiteral("Загрузка проекта 0%")), 2);
+}
+
+// Blanks anywhere between the digits of the program and of its files, as Qt's own hex
+// reading skips them: what reaches the controller is the same bytes.
+void TestLoadProjectCtrl::blanksBetweenHexDigits_data()
+{
+    QTest::addColumn<QString>("separator"); // between bytes
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("splitBytes"); // a blank between the two digits of each byte too
+    QTest::addColumn<bool>("inCode"); // false: in the file's data only
+    QTest::newRow("spaces") << QStringLiteral(" ") << QString() << QString() << false << true;
+    QTest::newRow("tabs") << QStringLiteral("\t") << QString() << QString() << false << true;
+    QTest::newRow("line breaks") << QStringLiteral("\n") << QString() << QString() << false << true;
+    QTest::newRow("Windows line breaks every 16 bytes") << QStringLiteral("\r\n") << QString() << QString() << false
+                                                        << true;
+    QTest::newRow("leading and trailing") << QString() << QStringLiteral(" \n\t") << QStringLiteral("\r\n ") << false
+                                          << true;
+    QTest::newRow("within bytes, upper case") << QStringLiteral("  ") << QStringLiteral("\t") << QStringLiteral("\n")
+                                              << true << true;
+    QTest::newRow("in the file's data only") << QStringLiteral(" ") << QString() << QStringLiteral("\n") << false << false;
+}
+
+void TestLoadProjectCtrl::blanksBetweenHexDigits()
+{
+    QFETCH(QString, separator);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, splitBytes);
+    QFETCH(bool, inCode);
+    auto spaced = [&](const QByteArray &bytes) {
+        QStringList parts;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            QString digits = QString::fromLatin1(bytes.mid(i, 1).toHex());
+            if (splitBytes)
+                digits = digits.toUpper().insert(1, QLatin1Char(' '));
+            parts.append(digits);
+        }
+        // Line breaks of a text editor: every 16 bytes.
+        const bool everySixteen = separator == QLatin1String("\r\n");
+        QString text;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0 && (!everySixteen || i % 16 == 0))
+                text += separator;
+            text += parts.at(i);
+        }
+        return before + text + after;
+    };
+    const QByteArray code = pattern(100);
+    const QByteArray data = pattern(300).mid(7);
+    const QString codeText = inCode ? spaced(code) : QString::fromLatin1(code.toHex());
+    const QJsonObject doc = document(0, QByteArray(), { { QStringLiteral("code"), codeText },
+                                                         { QStringLiteral("files"), QJsonArray { QJsonObject {
+                                                               { QStringLiteral("fileName"), QStringLiteral("/a") },
+                                                               { QStringLiteral("data"), spaced(data) } } } } });
+    LoadRun run;
+    run.loader.startLoad(params(write(m_dir.path(), QStringLiteral("s.bin"), projectBytes(doc)),
+                                ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish());
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+    QCOMPARE(run.endText(), QString::fromUtf8(success));
+    QCOMPARE(command({ { QStringLiteral("cmd"), QStringLiteral("code") } }).value(QStringLiteral("hex")).toString(),
+             QString::fromLatin1((code + QByteArray(1024 - code.size(), '\0')).toHex()));
+    QByteArray written;
+    for (const QByteArray &pdu : withCode(pdus(m_device->requests()), 0x64)) {
+        if (quint8(pdu.at(1)) == 0x13)
+            written += pdu.mid(10);
+    }
+    QCOMPARE(written, data);
 }
 
 void TestLoadProjectCtrl::stepFaults_data()
@@ -486,6 +561,99 @@ void TestLoadProjectCtrl::echoDropped()
     }
 }
 
+// A controller whose network is up before its program cuts or refuses every echo: the
+// check asks again a pace apart, a handful of times, and ends within its limit with the
+// usual text.
+void TestLoadProjectCtrl::finalCheckIsPaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("limit"); // ms, at full scale
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("every echo cut") << QStringLiteral("drop") << 30000 << 1
+                                    << QStringLiteral("Ошибка подключения к устройству после программирования.");
+    QTest::newRow("every echo refused") << QStringLiteral("exception") << 10000 << int(QModbusDevice::ProtocolError)
+                                        << QStringLiteral("Устройство не ответило после программирования. Адрес и "
+                                                          "параметры порта устройства были выставлены по умолчанию. "
+                                                          "Необходимо повторить поиск.");
+}
+
+void TestLoadProjectCtrl::finalCheckIsPaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, limit);
+    QFETCH(int, error);
+    QFETCH(QString, detail);
+    const double scale = 0.05;
+    const double pace = 1000 * scale;
+    const double scaledLimit = limit * scale;
+    LoadProjectCtrl::setTimeScale(scale);
+    QVERIFY(m_device->fault({ { QStringLiteral("prefix"), QStringLiteral("08") }, { QStringLiteral("kind"), kind },
+                              { QStringLiteral("code"), 4 }, { QStringLiteral("count"), 1000000 } }));
+    LoadRun run;
+    QElapsedTimer clock;
+    QObject::connect(&run.loader, &LoadProject::onMessage, &run.loader, [&clock](const QString &text) {
+        if (!clock.isValid() && text == QStringLiteral("Проверка связи после программирования..."))
+            clock.start();
+    });
+    run.loader.startLoad(params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish(30000));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(run.ends.isEmpty());
+    QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("error"), error }, { QStringLiteral("errorDetail"), detail } }));
+
+    QList<double> echoes;
+    for (const auto &[at, adu] : m_device->timedRequests()) {
+        if (adu.size() > 7 && quint8(adu.at(7)) == 0x08)
+            echoes.append(at);
+    }
+    // A handful of attempts, one a pace at most.
+    QVERIFY2(echoes.size() >= 3 && echoes.size() <= scaledLimit / pace + 2, qPrintable(QString::number(echoes.size())));
+    for (qsizetype i = 1; i < echoes.size(); ++i)
+        QVERIFY2(echoes.at(i) - echoes.at(i - 1) >= 0.9 * pace,
+                 qPrintable(QStringLiteral("echo %1 after %2 ms").arg(i).arg(echoes.at(i) - echoes.at(i - 1))));
+    // Counted from the reconnection, which begins a pace after the working mode.
+    QVERIFY2(elapsed >= scaledLimit - pace && elapsed <= scaledLimit + 3 * pace + 2000, qPrintable(QString::number(elapsed)));
+    if (kind == QLatin1String("drop")) {
+        int connections = 0;
+        for (const QJsonObject &event : m_device->events())
+            connections += event.value(QStringLiteral("event")).toString() == QLatin1String("connected");
+        QCOMPARE(connections, echoes.size() + 1);
+    }
+}
+
+// A serial adapter pulled after the working mode: every reconnection fails inside the
+// attempt itself, and one attempt a pace is made, not two for each one before.
+void TestLoadProjectCtrl::reconnectionToAVanishedPortIsPaced()
+{
+    LoadProjectCtrl::setTimeScale(0.05);
+    auto device = std::make_unique<SimDevice>();
+    QVERIFY2(device->startPty(QString(), { QStringLiteral("--unit"), QStringLiteral("5") }), qPrintable(device->errorString()));
+    // The port by a name of the test's own: a pty number is soon another test's.
+    const QString port = m_dir.filePath(QStringLiteral("adapter"));
+    QFile::remove(port);
+    QVERIFY(QFile::link(device->ptyPath(), port));
+    LoadRun run;
+    QElapsedTimer clock;
+    QObject::connect(&run.loader, &LoadProject::onMessage, &run.loader, [&](const QString &text) {
+        if (!clock.isValid() && text == QStringLiteral("Проверка связи после программирования...")) {
+            clock.start();
+            QFile::remove(port);
+            device.reset();
+        }
+    });
+    run.loader.startLoad(params(projectPath(pattern(4)), serial(port, 5)));
+    QVERIFY(run.finish(20000));
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("error"), 1 },
+                                        { QStringLiteral("errorDetail"),
+                                          QStringLiteral("Ошибка подключения к устройству после программирования.") } }));
+    const int attempts = run.texts().count(QStringLiteral("Проверка связи после программирования...")) - 1;
+    QVERIFY2(attempts >= 3 && attempts <= 30000 / 1000 + 2, qPrintable(QString::number(attempts)));
+    // 1.5 s at this scale, counted from the first attempt, a pace after the working mode.
+    QVERIFY2(elapsed >= 1500 && elapsed <= 1500 + 150 + 2000, qPrintable(QString::number(elapsed)));
+}
+
 void TestLoadProjectCtrl::refusedConnection()
 {
     LoadRun run;
@@ -702,24 +870,35 @@ void TestLoadProjectCtrl::programmingModeLeft_data()
         return f;
     };
     const int notLeft = LoadProject::NotLeft;
-    const int possibly = LoadProject::PossiblyLeft;
+    const int mayHaveEntered = LoadProject::PossiblyLeft;
     const int left = LoadProject::Left;
+    const int mayHaveStayed = LoadProject::PossiblyStayed;
     QTest::newRow("loaded") << QJsonObject() << QString() << notLeft << true;
     QTest::newRow("device check fails") << fault(QStringLiteral("450050"), QStringLiteral("exception"), 2) << QString()
                                         << notLeft << false;
     QTest::newRow("programming mode refused") << fault(QStringLiteral("4f00070001"), QStringLiteral("exception"), 4)
                                               << QString() << notLeft << false;
     QTest::newRow("programming mode unanswered") << fault(QStringLiteral("4f00070001"), QStringLiteral("silence"))
-                                                 << QString() << possibly << false;
-    QTest::newRow("code refused") << fault(QStringLiteral("15"), QStringLiteral("exception"), 2) << QString() << left << false;
-    QTest::newRow("file refused") << fault(QStringLiteral("6412"), QStringLiteral("exception"), 2) << QString() << left << false;
+                                                 << QString() << mayHaveEntered << false;
+    // A refusal in programming mode tells nothing of the mode: a controller that has been
+    // reset refuses the code too.
+    QTest::newRow("code refused") << fault(QStringLiteral("15"), QStringLiteral("exception"), 2) << QString()
+                                  << mayHaveStayed << false;
+    QTest::newRow("code unanswered") << fault(QStringLiteral("15"), QStringLiteral("silence")) << QString()
+                                     << mayHaveStayed << false;
+    QTest::newRow("reset during the code") << QJsonObject { { QStringLiteral("reset"), true } } << QString()
+                                           << mayHaveStayed << false;
+    QTest::newRow("file refused") << fault(QStringLiteral("6412"), QStringLiteral("exception"), 2) << QString()
+                                  << mayHaveStayed << false;
     QTest::newRow("working mode refused") << fault(QStringLiteral("4f00070000"), QStringLiteral("exception"), 4) << QString()
                                           << left << false;
     QTest::newRow("working mode unanswered") << fault(QStringLiteral("4f00070000"), QStringLiteral("silence")) << QString()
-                                             << possibly << false;
-    QTest::newRow("cancelled at programming mode") << QJsonObject() << QStringLiteral("4f00070001") << possibly << false;
+                                             << mayHaveStayed << false;
+    QTest::newRow("cancelled at programming mode") << QJsonObject() << QStringLiteral("4f00070001") << mayHaveEntered << false;
     QTest::newRow("cancelled at the code") << QJsonObject() << QStringLiteral("15") << left << false;
     QTest::newRow("cancelled at a file") << QJsonObject() << QStringLiteral("6413") << left << false;
+    QTest::newRow("cancelled at the working mode") << QJsonObject() << QStringLiteral("4f00070000") << mayHaveStayed
+                                                   << false;
     QTest::newRow("cancelled at the check") << QJsonObject() << QStringLiteral("08") << notLeft << false;
 }
 
@@ -729,7 +908,8 @@ void TestLoadProjectCtrl::programmingModeLeft()
     QFETCH(QString, cancelAt);
     QFETCH(int, mode);
     QFETCH(bool, settingsReset);
-    if (!fault.isEmpty())
+    const bool reset = fault.value(QStringLiteral("reset")).toBool();
+    if (!fault.isEmpty() && !reset)
         QVERIFY(m_device->fault(fault));
     // A silent controller is given up within a second: 250 ms a try.
     if (fault.value(QStringLiteral("kind")).toString() == QLatin1String("silence"))
@@ -739,7 +919,16 @@ void TestLoadProjectCtrl::programmingModeLeft()
         QVERIFY(m_device->fault({ { QStringLiteral("prefix"), cancelAt }, { QStringLiteral("kind"), QStringLiteral("park") } }));
     }
     LoadRun run;
-    QVariantMap p = params(projectPath(pattern(200), { file(QStringLiteral("/a"), "abc") }, true),
+    if (reset) {
+        // The controller restarts before the second chunk: back in working mode, it refuses
+        // the code.
+        QObject::connect(&run.loader, &LoadProject::onMessage, &run.loader, [this](const QString &text) {
+            if (text == QStringLiteral("Загрузка проекта 34%"))
+                QVERIFY(command({ { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 7 },
+                                  { QStringLiteral("hex"), QStringLiteral("0000") } }).value(QStringLiteral("ok")).toBool());
+        });
+    }
+    QVariantMap p = params(projectPath(pattern(reset ? 3000 : 200), { file(QStringLiteral("/a"), "abc") }, true),
                            ethernet(QString::fromLatin1(deviceAddress)));
     p.insert(QStringLiteral("resetEEPROM"), true);
     // An earlier load of another controller changes nothing for this one.
@@ -760,8 +949,54 @@ void TestLoadProjectCtrl::programmingModeLeft()
     const QVariantMap state = run.loader.controllerState(QStringLiteral("u1"));
     QCOMPARE(state.value(QStringLiteral("programmingMode")).toInt(), mode);
     QCOMPARE(state.value(QStringLiteral("settingsReset")).toBool(), settingsReset);
+    // What the program is sure of, the controller agrees with.
+    const QString register7 = command({ { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 7 },
+                                        { QStringLiteral("count"), 1 } }).value(QStringLiteral("hex")).toString();
+    if (mode == LoadProject::Left)
+        QCOMPARE(register7, QStringLiteral("0001"));
+    if (mode == LoadProject::NotLeft)
+        QVERIFY(register7 != QLatin1String("0001"));
+    if (reset)
+        QCOMPARE(register7, QStringLiteral("0000"));
     QCOMPARE(run.loader.controllerState(QStringLiteral("other")).value(QStringLiteral("programmingMode")).toInt(),
              int(LoadProject::Left));
+}
+
+// Two network controllers whose identification carries no uid: cancelled during the code,
+// the first is said to stay in programming mode, the second is not; the second's good load
+// leaves the first's note as it was.
+void TestLoadProjectCtrl::controllersWithoutUid()
+{
+    SimDevice second;
+    QVERIFY2(second.startTcp(QStringLiteral("127.0.0.127"), { QStringLiteral("--any-unit"), QStringLiteral("--answer-unit-zero") }, 502),
+             qPrintable(second.errorString()));
+    const QVariantMap a = ethernet(QString::fromLatin1(deviceAddress), QString());
+    const QVariantMap b = ethernet(QStringLiteral("127.0.0.127"), QString());
+    auto mode = [](const LoadProject &loader, const QVariantMap &target) {
+        return loader.controllerState(target.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("uid")).toString(),
+                                      target.value(QStringLiteral("connection")).toMap())
+                .value(QStringLiteral("programmingMode")).toInt();
+    };
+    const QString path = projectPath(pattern(200));
+
+    LoadRun run;
+    QVERIFY(m_device->fault({ { QStringLiteral("prefix"), QStringLiteral("15") }, { QStringLiteral("kind"), QStringLiteral("park") } }));
+    run.loader.startLoad(params(path, a));
+    QVERIFY(QTest::qWaitFor([this] { return !withCode(pdus(m_device->requests()), 0x15).isEmpty(); }, 10000));
+    run.loader.abortLoad();
+    QCOMPARE(mode(run.loader, a), int(LoadProject::Left));
+    QCOMPARE(mode(run.loader, b), int(LoadProject::NotLeft));
+    // A controller with a uid at that address is another one.
+    QCOMPARE(mode(run.loader, ethernet(QString::fromLatin1(deviceAddress))), int(LoadProject::NotLeft));
+
+    run.loader.startLoad(params(path, b));
+    QVERIFY(run.finish());
+    QCOMPARE(run.endText(), QString::fromUtf8(success));
+    QCOMPARE(mode(run.loader, b), int(LoadProject::NotLeft));
+    QCOMPARE(mode(run.loader, a), int(LoadProject::Left));
+    QCOMPARE(command({ { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 7 }, { QStringLiteral("count"), 1 } })
+                     .value(QStringLiteral("hex")).toString(),
+             QStringLiteral("0001"));
 }
 
 void TestLoadProjectCtrl::fullLoadOverRtuWithReset_data()

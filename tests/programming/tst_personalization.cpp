@@ -1,6 +1,7 @@
 #include "personalization.h"
 
 #include "qcryptoanubis.h"
+#include "smalldisk.h"
 #include "systemsettings.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +20,8 @@
 
 namespace {
 const QString NoRights = QStringLiteral("Недостаточно прав для редактирования.");
+const QString NoSpace = QStringLiteral("Недостаточно места на диске для сохранения ключей.");
+const QString NotInstalled = QStringLiteral("Ключ с таким именем не установлен.");
 const QString AlreadyInstalled = QStringLiteral("Ключ персонализации уже был установлен.");
 
 QByteArray readFile(const QString &path)
@@ -70,8 +75,10 @@ private Q_SLOTS:
 
     void passwordThatCannotBeStored();
     void failedSaveIsReported();
-    void damagedContainerIsKeptAside_data();
-    void damagedContainerIsKeptAside();
+    void unreadableContainerIsKept_data();
+    void unreadableContainerIsKept();
+    void removeByEntry();
+    void fullDiskIsToldAsNoSpace();
 
 private:
     QString makeKeyFile(const QString &fileName, const QJsonObject &object,
@@ -79,6 +86,7 @@ private:
     QString settingsFile() const;
     // The container read by hand: the password from the settings, then the records.
     QJsonArray containerRecords() const;
+    QString install(Personalization &person, const QString &id, const QString &name, bool lock = false);
 
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<QTemporaryDir> m_system;
@@ -111,6 +119,12 @@ QString tst_Personalization::makeKeyFile(const QString &fileName, const QJsonObj
     const QString path = m_work->filePath(fileName);
     writeFile(path, cipher.encrypt(QJsonDocument(object).toJson()));
     return path;
+}
+
+QString tst_Personalization::install(Personalization &person, const QString &id, const QString &name, bool lock)
+{
+    return person.installClientKey(makeKeyFile(id + QStringLiteral(".keybin"), keyObject(id, QStringLiteral("1") + id, name)),
+                                   QStringLiteral("secret"), lock);
 }
 
 QString tst_Personalization::settingsFile() const
@@ -420,15 +434,9 @@ void tst_Personalization::containerNotWritable()
     QCOMPARE(result, NoRights);
 }
 
+// A first container whose new password cannot be stored is not written: nobody could open it.
 void tst_Personalization::passwordThatCannotBeStored()
 {
-    {
-        Personalization person;
-        QCOMPARE(person.installClientKey(makeKeyFile(QStringLiteral("a.keybin"), keyObject(QStringLiteral("a1"), QStringLiteral("11"), QStringLiteral("A"))),
-                                         QStringLiteral("secret"), false), QString());
-    }
-    const QByteArray container = readFile(QStringLiteral("keystorage.bin"));
-
     // Settings that cannot be written: the folder would have to be made inside a file.
     const QString blocker = m_work->filePath(QStringLiteral("blocker"));
     writeFile(blocker, "x");
@@ -437,13 +445,15 @@ void tst_Personalization::passwordThatCannotBeStored()
     Personalization person;
     const QString b = makeKeyFile(QStringLiteral("b.keybin"), keyObject(QStringLiteral("b2"), QStringLiteral("22"), QStringLiteral("B")));
     QCOMPARE(person.installClientKey(b, QStringLiteral("secret"), false), NoRights);
-    QCOMPARE(readFile(QStringLiteral("keystorage.bin")), container);
+    QCOMPARE(readFile(QStringLiteral("keystorage.bin")), QByteArray());
     QCOMPARE(person.installClientKey(b, QStringLiteral("secret"), true), NoRights);
-    QCOMPARE(readFile(QStringLiteral("keystorage.bin")), container);
+    QCOMPARE(readFile(QStringLiteral("keystorage.bin")), QByteArray());
+    QCOMPARE(person.containerState().value(QStringLiteral("problem")).toInt(), int(Personalization::ContainerReadable));
 
     SystemSettings::setDirectory(m_system->path());
     Personalization restarted;
-    QCOMPARE(restarted.getInstallClientKey(), QStringLiteral("A"));
+    QCOMPARE(restarted.installClientKey(b, QStringLiteral("secret"), false), QString());
+    QCOMPARE(Personalization().getInstallClientKey(), QStringLiteral("B"));
 }
 
 void tst_Personalization::failedSaveIsReported()
@@ -477,50 +487,166 @@ void tst_Personalization::failedSaveIsReported()
     QVERIFY(!person.getLockKeys().contains(0xb2));
 }
 
-void tst_Personalization::damagedContainerIsKeptAside_data()
+// A container that cannot be read is told, with why; nothing overwrites it or an earlier
+// backup, no listing makes a new password for it, and only the user's yes starts anew,
+// keeping it under a name of its own.
+void tst_Personalization::unreadableContainerIsKept_data()
 {
-    QTest::addColumn<QByteArray>("plain");
-    QTest::addColumn<bool>("enciphered");
-    QTest::newRow("not an envelope") << QByteArray("\x01\x02 damaged container", 20) << false;
-    QTest::newRow("not JSON") << QByteArray("[{\"id\":\"a1\",") << true;
-    QTest::newRow("no array") << QByteArray(R"({"id":"a1","key":"11"})") << true;
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<QString>("why");
+    const QString damagedWhy = QStringLiteral("файл повреждён или не подходит к паролю в системных настройках");
+    const QString noPassword = QStringLiteral("пароль к нему не найден в системных настройках");
+    QTest::newRow("not an envelope") << QStringLiteral("bytes") << int(Personalization::ContainerDamaged) << damagedWhy;
+    QTest::newRow("not JSON") << QStringLiteral("json") << int(Personalization::ContainerDamaged) << damagedWhy;
+    QTest::newRow("no array") << QStringLiteral("object") << int(Personalization::ContainerDamaged) << damagedWhy;
+    QTest::newRow("password entry gone") << QStringLiteral("entry") << int(Personalization::PasswordMissing) << noPassword;
+    QTest::newRow("password settings gone") << QStringLiteral("settings") << int(Personalization::PasswordMissing)
+                                            << noPassword;
 }
 
-void tst_Personalization::damagedContainerIsKeptAside()
+void tst_Personalization::unreadableContainerIsKept()
 {
-    QFETCH(QByteArray, plain);
-    QFETCH(bool, enciphered);
-    QByteArray damaged = plain;
-    if (enciphered) {
-        // Made under the real password, which the first run stores.
-        {
-            Personalization first;
-            QCOMPARE(first.installClientKey(makeKeyFile(QStringLiteral("z.keybin"), keyObject(QStringLiteral("f0"), QStringLiteral("1"), QStringLiteral("Z"))),
-                                            QStringLiteral("secret"), false), QString());
-        }
-        QSettings settings(settingsFile(), QSettings::IniFormat);
-        QCryptoAnubis builtIn;
-        builtIn.setKey(QByteArray("0d6a9e3c7b15f2a4"));
-        QCryptoAnubis cipher;
-        cipher.setKey(QString::fromUtf8(builtIn.decrypt(settings.value(QStringLiteral("pwd")).toByteArray())));
-        damaged = cipher.encrypt(plain);
+    QFETCH(QString, damage);
+    QFETCH(int, problem);
+    QFETCH(QString, why);
+    const QString container = QDir::current().filePath(QStringLiteral("keystorage.bin"));
+    {
+        Personalization first;
+        QCOMPARE(install(first, QStringLiteral("a1"), QStringLiteral("A")), QString());
+        QCOMPARE(install(first, QStringLiteral("b2"), QStringLiteral("B"), true), QString());
     }
-    writeFile(QDir::current().filePath(QStringLiteral("keystorage.bin")), damaged);
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    const QByteArray storedPassword = settings.value(QStringLiteral("pwd")).toByteArray();
+    QCryptoAnubis builtIn;
+    builtIn.setKey(QByteArray("0d6a9e3c7b15f2a4"));
+    QCryptoAnubis cipher;
+    cipher.setKey(QString::fromUtf8(builtIn.decrypt(storedPassword)));
+    if (damage == QLatin1String("bytes"))
+        writeFile(container, QByteArray("\x01\x02 damaged container", 20));
+    else if (damage == QLatin1String("json"))
+        writeFile(container, cipher.encrypt("[{\"id\":\"a1\","));
+    else if (damage == QLatin1String("object"))
+        writeFile(container, cipher.encrypt(R"({"id":"a1","key":"11"})"));
+    else if (damage == QLatin1String("entry"))
+        settings.remove(QStringLiteral("pwd"));
+    else
+        QVERIFY(QFile::remove(settingsFile()));
+    settings.sync();
+    const QByteArray unreadable = readFile(container);
+    // A backup of an earlier mishap, which nothing may replace.
+    const QString earlier = container + QStringLiteral(".bak");
+    writeFile(earlier, "earlier backup");
 
     Personalization person;
+    const QVariantMap state = person.containerState();
+    QCOMPARE(state.value(QStringLiteral("problem")).toInt(), problem);
+    QCOMPARE(state.value(QStringLiteral("path")).toString(), container);
+    QCOMPARE(state.value(QStringLiteral("backup")).toString(), container + QStringLiteral(".bak2"));
     QCOMPARE(person.getInstallClientKey(), QString());
-    QCOMPARE(person.installClientKey(makeKeyFile(QStringLiteral("a.keybin"), keyObject(QStringLiteral("b2"), QStringLiteral("22"), QStringLiteral("B"))),
-                                     QStringLiteral("secret"), false), QString());
-    QCOMPARE(readFile(QStringLiteral("keystorage.bin.bak")), damaged);
-    QCOMPARE(containerRecords().size(), 1);
-    QCOMPARE(Personalization().getInstallClientKey(), QStringLiteral("B"));
+    QCOMPARE(person.installedKeys(), QStringList());
+    QCOMPARE(person.getLockKey(), QString());
+    QVERIFY(person.getLockKeys().isEmpty());
 
-    // A container that reads well is not copied again.
-    QVERIFY(QFile::remove(QStringLiteral("keystorage.bin.bak")));
-    QCOMPARE(person.installClientKey(makeKeyFile(QStringLiteral("c.keybin"), keyObject(QStringLiteral("c3"), QStringLiteral("33"), QStringLiteral("C"))),
-                                     QStringLiteral("secret"), false), QString());
-    QVERIFY(!QFile::exists(QStringLiteral("keystorage.bin.bak")));
+    const QString told = QStringLiteral("Файл ключей %1 не читается: %2. Ничего не изменено.").arg(container, why);
+    QCOMPARE(install(person, QStringLiteral("c3"), QStringLiteral("C")), told);
+    QCOMPARE(install(person, QStringLiteral("c3"), QStringLiteral("C"), true), told);
+    QCOMPARE(person.removeClientKey(QStringLiteral("A")), told);
+    QCOMPARE(person.removeClientKeyAt(0, QStringLiteral("A")), told);
+    QCOMPARE(person.removeLockKey(), told);
+    QCOMPARE(readFile(container), unreadable);
+    QCOMPARE(readFile(earlier), QByteArray("earlier backup"));
+    // No password was made for it: the old one, put back, opens it again.
+    QSettings after(settingsFile(), QSettings::IniFormat);
+    if (problem == Personalization::PasswordMissing) {
+        QVERIFY(!after.contains(QStringLiteral("pwd")));
+        after.setValue(QStringLiteral("pwd"), storedPassword);
+        after.sync();
+        Personalization restored;
+        QCOMPARE(restored.getInstallClientKey(), QStringLiteral("A, B"));
+        QCOMPARE(restored.getLockKey(), QStringLiteral("B"));
+        after.remove(QStringLiteral("pwd"));
+        after.sync();
+    } else {
+        QCOMPARE(after.value(QStringLiteral("pwd")).toByteArray(), storedPassword);
+    }
+
+    // The user's yes: the unreadable file is kept beside the earlier backup, and a new
+    // container takes its place.
+    QCOMPARE(person.setContainerAside(), QString());
+    QCOMPARE(readFile(container + QStringLiteral(".bak2")), unreadable);
+    QCOMPARE(readFile(earlier), QByteArray("earlier backup"));
+    QCOMPARE(person.containerState().value(QStringLiteral("problem")).toInt(), int(Personalization::ContainerReadable));
+    QCOMPARE(install(person, QStringLiteral("c3"), QStringLiteral("C")), QString());
+    QCOMPARE(Personalization().getInstallClientKey(), QStringLiteral("C"));
+    QCOMPARE(containerRecords().size(), 1);
+    QCOMPARE(readFile(container + QStringLiteral(".bak2")), unreadable);
 }
 
-QTEST_GUILESS_MAIN(tst_Personalization)
+// A key is removed by the entry picked, whatever its name: none, blanks, or a name that
+// another key has too.
+void tst_Personalization::removeByEntry()
+{
+    Personalization person;
+    QCOMPARE(install(person, QStringLiteral("a1"), QStringLiteral("Alpha")), QString());
+    QCOMPARE(install(person, QStringLiteral("b2"), QString()), QString());
+    QCOMPARE(install(person, QStringLiteral("c3"), QStringLiteral(" Delta ")), QString());
+    QCOMPARE(install(person, QStringLiteral("d4"), QStringLiteral("Alpha"), true), QString());
+    QCOMPARE(person.installedKeys(), QStringList({ QStringLiteral("Alpha"), QString(), QStringLiteral(" Delta "), QStringLiteral("Alpha") }));
+
+    // A list that no longer matches what the page showed removes nothing.
+    QCOMPARE(person.removeClientKeyAt(1, QStringLiteral("Beta")), NotInstalled);
+    QCOMPARE(person.removeClientKeyAt(4, QStringLiteral("Alpha")), NotInstalled);
+    QCOMPARE(person.removeClientKeyAt(-1, QStringLiteral("Alpha")), NotInstalled);
+    QCOMPARE(person.installedKeys().size(), 4);
+
+    QCOMPARE(person.removeClientKeyAt(1, QString()), QString());
+    QCOMPARE(person.removeClientKeyAt(1, QStringLiteral(" Delta ")), QString());
+    // The second of two keys named alike: the lock key goes, the first stays.
+    QCOMPARE(person.removeClientKeyAt(1, QStringLiteral("Alpha")), QString());
+    QCOMPARE(person.installedKeys(), QStringList({ QStringLiteral("Alpha") }));
+    QCOMPARE(person.getLockKeys(), (QMap<quint64, quint64> { { 0xa1, 0x1a1 } }));
+    QCOMPARE(person.getLockKey(), QString());
+    QCOMPARE(Personalization().installedKeys(), QStringList({ QStringLiteral("Alpha") }));
+}
+
+// Installing or removing with no room left on the disk says so, and keeps the container.
+void tst_Personalization::fullDiskIsToldAsNoSpace()
+{
+    if (!SmallDisk::available())
+        QSKIP(qPrintable(SmallDisk::reason()));
+    QDir disk(SmallDisk::path());
+    const QString folder = QStringLiteral("run-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(disk.mkdir(folder));
+    QVERIFY(QDir::setCurrent(disk.filePath(folder)));
+    const QString container = QDir::current().filePath(QStringLiteral("keystorage.bin"));
+
+    Personalization person;
+    QCOMPARE(install(person, QStringLiteral("a1"), QStringLiteral("A"), true), QString());
+    const QByteArray kept = readFile(container);
+    QVERIFY(!kept.isEmpty());
+
+    // Fill what is left.
+    const QString fillerPath = disk.filePath(folder + QStringLiteral("/filler"));
+    {
+        QFile filler(fillerPath);
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) > 0) { }
+    }
+
+    QCOMPARE(install(person, QStringLiteral("b2"), QStringLiteral("B")), NoSpace);
+    QCOMPARE(person.removeClientKey(QStringLiteral("A")), NoSpace);
+    QCOMPARE(person.removeClientKeyAt(0, QStringLiteral("A")), NoSpace);
+    QCOMPARE(person.removeLockKey(), NoSpace);
+    QCOMPARE(readFile(container), kept);
+    QCOMPARE(person.installedKeys(), QStringList({ QStringLiteral("A") }));
+    QCOMPARE(person.getLockKey(), QStringLiteral("A"));
+
+    QVERIFY(QFile::remove(fillerPath));
+    QCOMPARE(install(person, QStringLiteral("b2"), QStringLiteral("B")), QString());
+    QCOMPARE(Personalization().installedKeys(), QStringList({ QStringLiteral("A"), QStringLiteral("B") }));
+}
+
+QUORVEL_SMALLDISK_TEST_MAIN(tst_Personalization, 64 * 1024)
 #include "tst_personalization.moc"

@@ -158,12 +158,12 @@ Item {
             verify(child("checkBoxPerson").enabled)
             verify(child("lockKeyRemove").enabled)
 
-            // Removing a client key asks its name.
+            // Removing a client key asks which one.
             mouseClick(child("clientKeyRemove"))
             var ask = child("dialogKeyName")
             tryCompare(ask, "opened", true)
-            compare(child("keyName").text, "")
-            child("keyName").text = "plant"
+            compare(child("keyChoice").currentIndex, 0)
+            compare(child("keyChoice").displayText, "plant")
             ask.accept()
             tryCompare(msg, "opened", true)
             compare(msg.title, "Сообщение")
@@ -188,25 +188,113 @@ Item {
             verify(!child("checkBoxPerson").enabled)
             compare(child("labelTestKey").text, "Установлены следующие ключи : plant")
 
-            // A failed deletion after a successful one shows "Ошибка".
+            // A failed deletion after a successful one shows "Ошибка": the key went meanwhile.
             mouseClick(child("clientKeyRemove"))
             tryCompare(child("dialogKeyName"), "opened", true)
-            child("keyName").text = "nosuch"
+            PERSON.reset(["other"], "")
             child("dialogKeyName").accept()
             tryCompare(msg, "opened", true)
             compare(msg.title, "Ошибка")
-            compare(child("message").text, "Ошибка удаления. Ключ nosuch не найден")
+            compare(child("message").text, "Ошибка удаления. Ключ plant не найден")
             msg.close()
             tryCompare(msg, "visible", false)
+            compare(child("labelTestKey").text, "Установлены следующие ключи : other")
 
             mouseClick(child("clientKeyRemove"))
             tryCompare(child("dialogKeyName"), "opened", true)
-            child("keyName").text = "plant"
             child("dialogKeyName").accept()
             tryCompare(msg, "opened", true)
             msg.close()
             compare(child("labelTestKey").text, "Нет установленных ключей")
             verify(!child("clientKeyRemove").enabled)
+        }
+
+        // Every key can be removed by picking it, whatever its name.
+        function test_removeByPicking() {
+            PERSON.reset(["Alpha", "", " Delta "], "")
+            openPage()
+            compare(child("labelTestKey").text, "Установлены следующие ключи : Alpha, (без имени),  Delta ")
+            var msg = child("msgDialog")
+            var ask = child("dialogKeyName")
+            var choice = child("keyChoice")
+            var expected = [["Alpha", " Delta "], ["Alpha"], []]
+            var picks = [1, 1, 0]
+            for (var i = 0; i < picks.length; ++i) {
+                mouseClick(child("clientKeyRemove"))
+                tryCompare(ask, "opened", true)
+                compare(choice.count, 3 - i)
+                choice.currentIndex = picks[i]
+                ask.accept()
+                tryCompare(msg, "opened", true)
+                compare(child("message").text, "Успешное удаление ключа")
+                msg.close()
+                tryCompare(msg, "visible", false)
+                compare(PERSON.installedKeys(), expected[i])
+            }
+            compare(child("labelTestKey").text, "Нет установленных ключей")
+            verify(!child("clientKeyRemove").enabled)
+        }
+
+        // A key file that does not read is told with why; installing asks first, and only a
+        // yes sets it aside.
+        function test_unreadableKeyFile_data() {
+            return [
+                { tag: "damaged", problem: 1, detail: "",
+                  why: "файл повреждён или не подходит к паролю в системных настройках",
+                  english: "the file is damaged or does not fit the password in the system settings" },
+                { tag: "password gone", problem: 2, detail: "",
+                  why: "пароль к нему не найден в системных настройках",
+                  english: "its password is not found in the system settings" },
+                { tag: "cannot be opened", problem: 3, detail: "Permission denied",
+                  why: "его не удаётся открыть (Permission denied)",
+                  english: "it cannot be opened (Permission denied)" }
+            ]
+        }
+
+        function test_unreadableKeyFile(data) {
+            PERSON.setProblem(data.problem, data.detail)
+            openPage()
+            var label = child("labelTestKey")
+            compare(label.text, "Файл ключей /keys/keystorage.bin не читается: " + data.why
+                    + ". Ключи из него недоступны; файл не изменится, пока вы не решите начать новый.")
+            verify(!child("clientKeyRemove").enabled)
+
+            // No: nothing is installed, nothing set aside.
+            child("clientKeyFile").text = "/keys/plant.keybin"
+            mouseClick(child("clientKeyInstall"))
+            var question = child("dialogNewContainer")
+            tryCompare(question, "opened", true)
+            verify(child("newContainerText").text.indexOf("/keys/keystorage.bin.bak2") > 0)
+            verify(!child("dialogPassword").visible)
+            question.reject()
+            tryCompare(question, "visible", false)
+            compare(PERSON.asides, 0)
+            verify(!child("dialogPassword").visible)
+            verify(label.text.indexOf(data.why) > 0)
+
+            // Yes: set aside, then the password, then the key.
+            mouseClick(child("clientKeyInstall"))
+            tryCompare(question, "opened", true)
+            question.accept()
+            var password = child("dialogPassword")
+            tryCompare(password, "opened", true)
+            compare(PERSON.asides, 1)
+            child("passwordField").text = "secret"
+            password.accept()
+            tryCompare(password, "visible", false)
+            compare(label.text, "Установлены следующие ключи : plant")
+
+            // In English too.
+            PERSON.setProblem(data.problem, data.detail)
+            page.updateLabelTestKey()
+            var box = child("languageSource")
+            box.currentIndex = 1
+            box.activated(1)
+            compare(label.text, "The key file /keys/keystorage.bin cannot be read: " + data.english
+                    + ". Its keys are not available; the file stays as it is until you choose to start a new one.")
+            box.currentIndex = 0
+            box.activated(0)
+            compare(host.settings.language, "ru")
         }
 
         function test_passwordCancelChangesNothing() {

@@ -13,6 +13,7 @@ RoadCase {
     readonly property string address: "127.0.0.151"
     readonly property string stays: "Контроллер остался в режиме программирования: программа в нём не выполняется, пока загрузка проекта не будет завершена."
     readonly property string mayStay: "Контроллер мог перейти в режим программирования: тогда программа в нём не выполняется, пока загрузка проекта не будет завершена."
+    readonly property string mayRemain: "Контроллер мог остаться в режиме программирования: тогда программа в нём не выполняется, пока загрузка проекта не будет завершена."
     // Each case a controller of its own: the service remembers them for the whole run.
     property int controllers: 0
     property string uid: ""
@@ -39,11 +40,13 @@ RoadCase {
         return LOADPEER.writeProject("p.bin", doc)
     }
 
-    // The project page of a controller found on the network, in load mode with a project file.
-    function openProject(extra) {
-        verify(LOADPEER.startTcp(address), "the simulated controller starts")
+    // The project page of a controller found on the network, in load mode with a project file;
+    // `where` gives its address and uid, else it is a controller of its own at `address`.
+    function openProject(extra, where) {
+        var at = where ? where.address : address
+        verify(LOADPEER.startTcp(at), "the simulated controller starts")
         controllers += 1
-        uid = "c" + controllers
+        uid = where ? where.uid : "c" + controllers
         var path = project(extra)
         openMain()
         // Moves without animation and without the pause against double clicks: the cases
@@ -55,11 +58,17 @@ RoadCase {
         stack.popExit = null
         stack.replaceEnter = null
         stack.replaceExit = null
+        return pushProject(at, uid, path)
+    }
+
+    function pushProject(at, uid, path) {
+        var below = stack.currentItem
         JSL.ui.forward({ url: "qrc:/LoadProject.qml", replace: false, params: {
-            connection: { protocol: "Ethernet", devIP: address },
+            connection: { protocol: "Ethernet", devIP: at },
             // Its access mask opens it without a login.
             settings: { modbusTcpAccess: 268435455 },
             parameters: { uid: uid, hwType: 4864, swGuid: "", invalidProject: false } } })
+        tryVerify(function () { return stack.currentItem !== below && !stack.busy })
         var page = waitForPage("qrc:/LoadProject.qml")
         page.radioButtonLoadPrj.checked = true
         page.selectedFile.text = path
@@ -100,7 +109,8 @@ RoadCase {
         return [
             { tag: "at programming mode", request: "4f00070001", note: mayStay },
             { tag: "at the code", request: "15", note: stays },
-            { tag: "at a file", request: "6413", note: stays }
+            { tag: "at a file", request: "6413", note: stays },
+            { tag: "at the working mode", request: "4f00070002", note: mayRemain }
         ]
     }
 
@@ -127,12 +137,17 @@ RoadCase {
               text: "Ошибка перехода в режим программирования - ", note: mayStay },
             { tag: "programming mode refused", fault: { prefix: "4f00070001", kind: "exception", code: 4 },
               text: "Ошибка перехода в режим программирования - Ошибка протокола Modbus 4", note: "" },
+            // A refusal or no answer in programming mode: the controller may have been reset.
             { tag: "code refused", fault: { prefix: "15", kind: "exception", code: 4 },
-              text: "Ошибка команды записи кода интерпретатора - ", note: stays },
+              text: "Ошибка команды записи кода интерпретатора - ", note: mayRemain },
+            { tag: "code unanswered", fault: { prefix: "15", kind: "silence", count: 4 },
+              text: "Ошибка команды записи кода интерпретатора - ", note: mayRemain },
             { tag: "file refused", fault: { prefix: "6412", kind: "exception", code: 4 },
-              text: "Ошибка команды создания файла /a. ", note: stays },
+              text: "Ошибка команды создания файла /a. ", note: mayRemain },
             { tag: "working mode refused", fault: { prefix: "4f00070002", kind: "exception", code: 4 },
-              text: "Ошибка перевода устройства в рабочий режим - ", note: stays }
+              text: "Ошибка перевода устройства в рабочий режим - ", note: stays },
+            { tag: "working mode unanswered", fault: { prefix: "4f00070002", kind: "silence", count: 4 },
+              text: "Ошибка перевода устройства в рабочий режим - ", note: mayRemain }
         ]
     }
 
@@ -158,7 +173,7 @@ RoadCase {
         waitForEnd(startLoad())
         mouseClick(control("backButton"))
         waitForPage("qrc:/LoadProject.qml")
-        compare(noteText(page), stays)
+        compare(noteText(page), mayRemain)
 
         LOADPEER.clear()
         LOADPEER.fault({ prefix: "08", kind: "drop" })
@@ -170,6 +185,37 @@ RoadCase {
         mouseClick(control("backButton"))
         waitForPage("qrc:/LoadProject.qml")
         compare(noteText(page), "")
+    }
+
+    // Two network controllers whose identification carries no uid: the first, cancelled
+    // during its code, is said to stay in programming mode, the second is not, and the
+    // second's good load leaves the first's note as it was.
+    function test_controllers_without_uid() {
+        LOADPEER.setTimeScale(1)
+        var first = openProject({}, { address: address, uid: "" })
+        var path = first.selectedFile.text
+        LOADPEER.fault({ prefix: "15", kind: "park" })
+        startLoad()
+        tryVerify(function () { return road.sent("15") }, 10000, "the code is out")
+        mouseClick(control("backButton"))
+        compare(waitForPage("qrc:/LoadProject.qml"), first)
+        compare(noteText(first), stays)
+        compare(LOADPEER.command({ cmd: "block", address: 7, count: 1 }).hex, "0001")
+
+        verify(LOADPEER.startTcp("127.0.0.152"), "the second controller starts")
+        var second = pushProject("127.0.0.152", "", path)
+        verify(second !== first)
+        compare(noteText(second), "")
+        var progress = startLoad()
+        waitForEnd(progress)
+        compare(progress.text, "Загрузка успешно завершена.")
+        compare(noteText(progress), "")
+        mouseClick(control("backButton"))
+        compare(waitForPage("qrc:/LoadProject.qml"), second)
+        compare(noteText(second), "")
+        mouseClick(control("backButton"))
+        compare(waitForPage("qrc:/LoadProject.qml"), first)
+        compare(noteText(first), stays)
     }
 
     // A program that is not plain hex is refused before anything reaches the controller.

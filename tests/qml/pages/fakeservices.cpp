@@ -120,8 +120,8 @@ QVariantMap FakeLoadProject::projectFile(QString filePath)
     return m_projectFile;
 }
 
-QVariantMap FakeLoadProject::controllerState(QString uid)
+QVariantMap FakeLoadProject::controllerState(QString uid, QVariantMap connection)
 {
-    m_log.record(QStringLiteral("controllerState"), {uid});
+    m_log.record(QStringLiteral("controllerState"), {uid, connection});
     return m_controllerState;
 }

@@ -119,7 +119,7 @@ public:
     Q_INVOKABLE void startLoad(QVariantMap params);
     Q_INVOKABLE void resetCallbacks();
     Q_INVOKABLE QVariantMap projectFile(QString filePath);
-    Q_INVOKABLE QVariantMap controllerState(QString uid);
+    Q_INVOKABLE QVariantMap controllerState(QString uid, QVariantMap connection);
 
 private:
     CallLog m_log;

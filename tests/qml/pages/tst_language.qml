@@ -142,7 +142,10 @@ MainWindowCase {
               note: "The controller remains in programming mode: it runs no program until a project load is completed." },
             { tag: "failed, may be in programming mode, to Russian", from: "en", to: "ru", end: false,
               state: { programmingMode: 1, settingsReset: false }, text: "Request timeout.",
-              note: "Контроллер мог перейти в режим программирования: тогда программа в нём не выполняется, пока загрузка проекта не будет завершена." }
+              note: "Контроллер мог перейти в режим программирования: тогда программа в нём не выполняется, пока загрузка проекта не будет завершена." },
+            { tag: "failed, may have stayed in programming mode, to English", from: "ru", to: "en", end: false,
+              state: { programmingMode: 3, settingsReset: false }, text: "Request timeout.",
+              note: "The controller may have stayed in programming mode: then it runs no program until a project load is completed." }
         ]
     }
 
@@ -158,7 +161,8 @@ MainWindowCase {
             LOADER.onEndLoad(qsTranslate("LoadProjectCtrl", "Загрузка успешно завершена."), "p1")
         else
             LOADER.onError({ errorDetail: "Request timeout.", error: 5 }, "p1")
-        compare(lastCall(LOADER, "controllerState").args, ["p1"])
+        // The controller is told by its uid, and by where it is reached when it has none.
+        compare(lastCall(LOADER, "controllerState").args, ["p1", { protocol: "RS485", port: "COM4" }])
         var note = findNamed(load, "programmingModeNote")
         compare(note.visible, data.note !== "")
 

@@ -98,6 +98,52 @@ Item {
             openWizard()
             shot("wizard_ru_compact")
             wizard.close()
+            tryCompare(wizard, "visible", false)
+
+            // The key list: a key file that does not read, the question before a new one, and
+            // a key picked for removal.
+            PERSON.setProblem(2)
+            page.updateLabelTestKey()
+            var flick = flickable(page)
+            flick.contentY = flick.contentHeight - flick.height
+            shot("settings_keys_unreadable_ru")
+            findChild(page, "clientKeyFile").text = "/keys/plant.keybin"
+            mouseClick(findChild(page, "clientKeyInstall"))
+            var question = findChild(page, "dialogNewContainer")
+            tryCompare(question, "opened", true)
+            shot("settings_keys_new_file_ru")
+            question.reject()
+            tryCompare(question, "visible", false)
+            // The box still says English from before: Russian first, then English again.
+            box.currentIndex = 0
+            box.activated(0)
+            box.currentIndex = 1
+            box.activated(1)
+            shot("settings_keys_unreadable_en")
+            PERSON.reset(["plant", "", " office "], "lock")
+            page.updateLabelTestKey()
+            mouseClick(findChild(page, "clientKeyRemove"))
+            var pick = findChild(page, "dialogKeyName")
+            tryCompare(pick, "opened", true)
+            var choice = findChild(page, "keyChoice")
+            choice.popup.open()
+            tryCompare(choice.popup, "opened", true)
+            shot("settings_keys_pick_en")
+            choice.popup.close()
+            pick.reject()
+            box.currentIndex = 0
+            box.activated(0)
+        }
+
+        function flickable(item) {
+            if (item.flickableDirection !== undefined)
+                return item
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = flickable(item.children[i])
+                if (found)
+                    return found
+            }
+            return null
         }
     }
 }

@@ -98,9 +98,9 @@ Item {
             tryVerify(function () { return load.started })
             LOADER.onMessage("Запись кода программы 40%", "s")
             save("road_progress_" + lang)
-            // A load that failed with the controller left in programming mode, and the project
-            // page the user comes back to.
-            LOADER.controllerStateResult = { programmingMode: 2, settingsReset: false }
+            // A load that failed while the controller was in programming mode, and the project
+            // page the user comes back to: unanswered, it may have stayed in it.
+            LOADER.controllerStateResult = { programmingMode: 3, settingsReset: false }
             LOADER.onError({ errorDetail: qsTranslate("LoadProjectCtrl", "Ошибка команды записи кода интерпретатора")
                                           + " - Request timeout.", error: 5 }, "s")
             save("road_progress_failed_" + lang)
