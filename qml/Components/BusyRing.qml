@@ -39,7 +39,7 @@ Item {
             x: ring.width / 2 + orbit * Math.cos(angle) - width / 2
             y: ring.height / 2 + orbit * Math.sin(angle) - height / 2
             color: ring.color
-            opacity: ring.stepping ? Math.max(0.2, 1 - behind * 0.22) : 0.2
+            opacity: ring.stepping ? Math.max(0.3, 1 - behind * 0.15) : 0.3
         }
     }
 

@@ -464,16 +464,16 @@
 <context>
     <name>DeviceFinder</name>
     <message>
-        <source>По адресу %1 отвечает больше одного устройства: на один запрос пришли разные ответы. Оставьте на линии одно устройство с этим адресом или задайте устройствам разные адреса.</source>
-        <translation>More than one device answers at address %1: one request got different answers. Leave one device with this address on the line or give the devices different addresses.</translation>
+        <source>По адресу %1 отвечает больше одного устройства: на один запрос пришли разные ответы. Оставьте одно устройство с этим адресом или задайте устройствам разные адреса.</source>
+        <translation>More than one device answers at address %1: one request got different answers. Leave one device with this address or give the devices different addresses.</translation>
     </message>
     <message>
-        <source>По адресу %1, похоже, отвечает больше одного устройства: их ответы накладываются друг на друга и приходят искажёнными. Оставьте на линии одно устройство с этим адресом или задайте устройствам разные адреса.</source>
-        <translation>More than one device seems to answer at address %1: their answers overlap and arrive garbled. Leave one device with this address on the line or give the devices different addresses.</translation>
+        <source>По адресу %1, похоже, отвечает больше одного устройства: их ответы накладываются и приходят искажёнными. Оставьте одно устройство с этим адресом или задайте устройствам разные адреса.</source>
+        <translation>More than one device seems to answer at address %1: their answers overlap and arrive garbled. Leave one device with this address or give the devices different addresses.</translation>
     </message>
     <message>
-        <source>Устройство по адресу %1 отвечает повреждёнными кадрами (неверная контрольная сумма). Проверьте линию (соединения, экран, согласующие резисторы) и скорость; или по этому адресу отвечает больше одного устройства.</source>
-        <translation>The device at address %1 answers with damaged frames (wrong checksum). Check the line (connections, shield, terminating resistors) and the speed; or more than one device answers at this address.</translation>
+        <source>Устройство по адресу %1 отвечает повреждёнными кадрами (неверная контрольная сумма): проверьте линию; или по этому адресу отвечает больше одного устройства.</source>
+        <translation>The device at address %1 answers with damaged frames (wrong checksum): check the line; or more than one device answers at this address.</translation>
     </message>
     <message>
         <source>Найденный контроллер не является контроллером %1.</source>
@@ -491,12 +491,12 @@
         <translation>%1 baud, parity “%2”</translation>
     </message>
     <message>
-        <source>На %1 ответы нескольких устройств накладывались друг на друга и приходили искажёнными: похоже, по одному адресу отвечает больше одного устройства. Оставьте на линии одно устройство с этим адресом или задайте устройствам разные адреса.</source>
-        <translation>At %1 the answers of several devices overlapped and arrived garbled: more than one device seems to answer at one address. Leave one device with this address on the line or give the devices different addresses.</translation>
+        <source>На %1 ответы нескольких устройств накладывались друг на друга: похоже, по одному адресу отвечает больше одного устройства.</source>
+        <translation>At %1 the answers of several devices overlapped: more than one device seems to answer at one address.</translation>
     </message>
     <message>
-        <source>На %1 устройство отвечало повреждёнными кадрами (неверная контрольная сумма): проверьте линию (соединения, экран, согласующие резисторы); или по одному адресу отвечает больше одного устройства.</source>
-        <translation>At %1 a device answered with damaged frames (wrong checksum): check the line (connections, shield, terminating resistors); or more than one device answers at one address.</translation>
+        <source>На %1 ответы приходили повреждёнными кадрами (неверная контрольная сумма): проверьте линию; или по одному адресу отвечает больше одного устройства.</source>
+        <translation>At %1 the answers came as damaged frames (wrong checksum): check the line; or more than one device answers at one address.</translation>
     </message>
     <message>
         <source>нет</source>

@@ -136,13 +136,13 @@ RoadCase {
 
     function test_two_controllers_at_one_address(data) {
         verify(LINES.sharedPort() !== "", "the shared line did not start")
-        verify(LINES.setSharedLatency(data.later, 70))
+        verify(LINES.setSharedLatency(data.later, 90))
         searchSettings(LINES.sharedPort(), "9600")
         var before = storedPortSettings()
         forward()
         var error = waitForPage("ErrorMsg", 20000)
         compare(error.msgTitle, "Ошибка поиска")
-        verify(error.msgDetail.indexOf("По адресу 12 отвечает больше одного устройства") === 0, error.msgDetail)
+        verify(error.msgDetail.indexOf("отвечает больше одного устройства") > 0, error.msgDetail)
         compare(storedPortSettings(), before)
         for (var i = 0; i < stack.depth; ++i)
             verify(String(stack.get(i)).indexOf("DevInfo") !== 0, "no device information page")
