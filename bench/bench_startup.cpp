@@ -8,7 +8,8 @@
 // device-information page (firmware current; outdated, with its blinking marker; outdated
 // and covered by the next page), a DUI screen of 200 elements with its values known, the
 // HVAC schema wizard, whose drawing shows the air running, and the Aerix settings page
-// (outdated, with its two blinking markers; and covered by the next page), each in a window
+// (outdated, with its two blinking markers; and covered by the next page), and the busy
+// rings of the serial search, the wait page and the DUI screens, each in a window
 // of 800 x 600 and of 1920 x 1080. Under software GL a frame costs what the window's
 // size costs to draw: run it as the README says, under Xvfb with Mesa's GL.
 //
@@ -169,14 +170,16 @@ int idleMode(int seconds, const QByteArray &only, const QByteArray &onlySize)
     // a full HD screen: the smallest window and the largest are measured.
     constexpr double StillTarget = 0.01;
     constexpr double MovingTarget = 0.05;
+    // A busy ring turns all the time it is shown; at 800 x 600 it costs a tenth of a core at most.
+    constexpr double BusyTarget = 0.10;
     const QSize sizes[] = { QSize(800, 600), QSize(1920, 1080) };
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     std::printf("CPU of the program at rest over %d s, %s%s; target < %.0f%% of a core where nothing changes, "
-                "< %.0f%% where something moves, at every window size\n",
+                "< %.0f%% where something moves, at every window size; < %.0f%% for a busy ring at 800x600\n",
                 seconds, platform.isEmpty() ? "offscreen" : platform.constData(),
                 qEnvironmentVariable("QSG_RHI_BACKEND").isEmpty()
                     ? "" : qPrintable(QStringLiteral(" (") + qEnvironmentVariable("QSG_RHI_BACKEND") + QLatin1Char(')')),
-                StillTarget * 100, MovingTarget * 100);
+                StillTarget * 100, MovingTarget * 100, BusyTarget * 100);
     std::printf("  %-40s", "");
     for (const QSize &size : sizes) {
         if (onlySize.isEmpty() || onlySize == QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()))
@@ -184,20 +187,24 @@ int idleMode(int seconds, const QByteArray &only, const QByteArray &onlySize)
     }
     std::printf("\n");
     bool met = true;
-    const struct { const char *page; const char *what; bool still; } pages[] = {
-        { "start", "start page", true },
-        { "device", "device page", true },
-        { "device-covered", "device page, outdated, covered", true },
-        { "dui", "DUI screen, 200 elements", true },
-        { "device-old", "device page, outdated (marker blinks)", false },
-        { "wizard", "HVAC wizard, air running in the drawing", false },
-        { "aerix-covered", "Aerix page, outdated, covered", true },
-        { "aerix-old", "Aerix page, outdated (markers blink)", false },
+    enum Kind { Still, Moving, Busy };
+    const struct { const char *page; const char *what; Kind kind; } pages[] = {
+        { "start", "start page", Still },
+        { "device", "device page", Still },
+        { "device-covered", "device page, outdated, covered", Still },
+        { "dui", "DUI screen, 200 elements", Still },
+        { "device-old", "device page, outdated (marker blinks)", Moving },
+        { "wizard", "HVAC wizard, air running in the drawing", Moving },
+        { "aerix-covered", "Aerix page, outdated, covered", Still },
+        { "aerix-old", "Aerix page, outdated (markers blink)", Moving },
+        { "search", "serial search (busy ring)", Busy },
+        { "wait", "wait page (busy ring)", Busy },
+        { "ring", "DUI screen's busy ring, 120 px", Busy },
     };
     for (const auto &entry : pages) {
         if (!only.isEmpty() && only != entry.page)
             continue;
-        const double target = entry.still ? StillTarget : MovingTarget;
+        const double target = entry.kind == Still ? StillTarget : MovingTarget;
         std::printf("  %-40s", entry.what);
         std::fflush(stdout);
         QByteArray shown;
@@ -208,9 +215,15 @@ int idleMode(int seconds, const QByteArray &only, const QByteArray &onlySize)
             const double share = idleCpu(QString::fromLatin1(entry.page), size, seconds, &shown);
             if (share < 0)
                 return 1;
-            const bool ok = share < target;
+            // A busy ring's bound holds at 800 x 600; at a larger size the figure is told.
+            const bool bound = entry.kind != Busy || size == sizes[0];
+            const double limit = entry.kind == Busy ? BusyTarget : target;
+            const bool ok = !bound || share < limit;
             met = met && ok;
-            std::printf("  %5.1f%% (< %.0f%%)%-8s", share * 100, target * 100, ok ? "" : " MISSED");
+            if (bound)
+                std::printf("  %5.1f%% (< %.0f%%)%-8s", share * 100, limit * 100, ok ? "" : " MISSED");
+            else
+                std::printf("  %5.1f%%%-15s", share * 100, "");
             std::fflush(stdout);
         }
         std::printf("\n  %-40s (on top: %s)\n", "", shown.constData());

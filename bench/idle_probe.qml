@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "qrc:/logic.js" as JSL
+import "qrc:/vcontrol/Components"
 
 // Opens the main window as start-up would, walks it to the page named by the process
 // argument after "--idle" and reports "idle-ready" once the stack has come to rest; the
@@ -15,6 +16,9 @@ import "qrc:/logic.js" as JSL
 //   aerix-old      the Aerix settings page of a controller with outdated firmware and another
 //                  project than the standard one: both its markers blink
 //   aerix-covered  that page covered by the project page
+//   search         the serial search page, its busy ring turning (no port is searched)
+//   wait           the wait page with its message and busy ring
+//   ring           the busy ring of the DUI screens' overlays, 120 px, on a page of its own
 QtObject {
     id: probe
 
@@ -48,8 +52,29 @@ QtObject {
         }
     }
 
+    property Component ringPage: Component {
+        Page {
+            VBusyIndicator {
+                anchors.centerIn: parent
+                width: 120
+                height: 120
+            }
+        }
+    }
+
     function walk() {
         switch (probe.target) {
+        case "search":
+            // Taken for started: the page shows its ring and searches nothing.
+            JSL.ui.forward({ url: "qrc:/ComSearch.qml", params: { connection: { protocol: "RS485" }, started: true },
+                             replace: false })
+            break
+        case "wait":
+            JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Ждите..." }, replace: false })
+            break
+        case "ring":
+            JSL.ui.forward({ url: probe.ringPage, params: {}, replace: false })
+            break
         case "device":
             JSL.ui.forward({ url: "qrc:/DevInfo.qml", params: probe.device(35), replace: false })
             break

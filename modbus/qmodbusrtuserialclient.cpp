@@ -222,7 +222,14 @@ void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
 
 void QModbusRtuSerialClientPrivate::onReadyRead()
 {
+    Q_Q(QModbusRtuSerialClient);
     const QByteArray arrived = serialPort->read(serialPort->bytesAvailable());
+    if (!arrived.isEmpty()) {
+        const QPointer<QModbusRtuSerialClient> guard(q);
+        Q_EMIT q->bytesReceived(arrived);
+        if (!guard)
+            return;
+    }
     const bool afterPause = lastArrival.isValid() && lastArrival.elapsed() > interFrameDelayMilliseconds;
     lastArrival.start();
     // Bytes that come while nothing is queued, or before the head is sent,
@@ -509,6 +516,12 @@ bool QModbusRtuSerialClientPrivate::beginsHeadAnswer() const
         return false;
     return responseBuffer.size() < 2
             || (quint8(responseBuffer.at(1)) & 0x7F) == queue.head().requestPdu.functionCode();
+}
+
+QSerialPort::SerialPortError QModbusRtuSerialClient::portError() const
+{
+    Q_D(const QModbusRtuSerialClient);
+    return d->serialPort ? d->serialPort->error() : QSerialPort::NoError;
 }
 
 int QModbusRtuSerialClient::responseTimeout(int baudRate, int requestAduBytes, int answerAduBytes, int answerTimeMs)

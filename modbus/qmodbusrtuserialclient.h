@@ -2,6 +2,8 @@
 
 #include "qmodbusclient.h"
 
+#include <QSerialPort>
+
 class QModbusRtuSerialClientPrivate;
 
 // Modbus RTU client on a serial line: one request on the line at a time, the
@@ -22,6 +24,15 @@ public:
     // time the request and its longest answer take on the wire at that baud rate, each
     // character 11 bits. At 115200 baud that is within a few milliseconds of the answer time.
     static int responseTimeout(int baudRate, int requestAduBytes, int answerAduBytes, int answerTimeMs);
+
+    // The port's own kind of its last failure (an open refused, a read that failed): the
+    // client's error says only that the connection failed.
+    QSerialPort::SerialPortError portError() const;
+
+Q_SIGNALS:
+    // Every byte read from the line as it comes, whatever becomes of it: a device search
+    // watches the line for answers that no request awaits any more.
+    void bytesReceived(const QByteArray &bytes);
 
 protected:
     bool open() override;

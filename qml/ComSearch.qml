@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "logic.js" as JSL
 import "devices.js" as DEVICES
 
@@ -13,6 +14,8 @@ ComSearchForm {
     property string previosCaption: qsTr("<<< Отмена")
     property bool previosVisible: true
     property bool started: false
+    // Left by the user or by a move of the stack: nothing of this search acts any more.
+    property bool stopped: false
     // A failed search replaces this page; Back leads to a new one.
     readonly property var errorTexts: ({ heading: "Ошибка поиска", previos: qsTr("<<< Новый поиск") })
 
@@ -25,7 +28,25 @@ ComSearchForm {
         appSettings.address = record.connection.addr
     }
 
+    // Stops listening and lets the port go at once: the page is being left, and its pop
+    // takes a moment in which a result must not move the pages or touch the settings.
+    function stop() {
+        if (stopped)
+            return
+        stopped = true
+        SPMNG.foundDevice.disconnect(page.onFound)
+        SPMNG.progressSearch.disconnect(page.onProgress)
+        page.leaving()
+    }
+
+    function onPrevios() {
+        stop()
+        return false
+    }
+
     function onFound(record) {
+        if (stopped)
+            return
         if (record.error !== 0) {
             JSL.showError(record.errorDetail, true, errorTexts)
             return
@@ -55,11 +76,13 @@ ComSearchForm {
     }
 
     function onProgress(p) {
+        if (stopped)
+            return
         progress = "Вариант " + (p.position + 1) + " из " + p.count + ". Параметры порта: " + p.baudrate + " " + p.parity
     }
 
     function onActivated(forward) {
-        if (started)
+        if (started || stopped)
             return
         started = true
         JSL.searchMethods["COM"]({
@@ -73,10 +96,12 @@ ComSearchForm {
         })
     }
 
-    // A report that arrives after the page is gone must not move the pages.
-    Component.onDestruction: {
-        SPMNG.foundDevice.disconnect(page.onFound)
-        SPMNG.progressSearch.disconnect(page.onProgress)
-        page.leaving()
+    // Popped by whatever means: the page is off the stack before its pop is over.
+    StackView.onDeactivating: {
+        if (!JSL.onStack(page))
+            stop()
     }
+
+    // A report that arrives after the page is gone must not move the pages.
+    Component.onDestruction: stop()
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "Components"
 
 Page {
     property alias progress: progressLabel.text
@@ -15,13 +16,13 @@ Page {
         text: qsTr("Поиск контроллера...")
     }
 
-    BusyIndicator {
+    BusyRing {
+        objectName: "busy"
         width: 32
         height: 32
         anchors.right: searchLabel.left
         anchors.rightMargin: 32
         anchors.verticalCenter: searchLabel.verticalCenter
-        running: true
     }
 
     Label {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtQuick.Layouts
+import "Components"
 import "logic.js" as JSL
 import "devices.js" as DEVICES
 
@@ -113,14 +114,14 @@ Page {
         text: qsTr("Поиск контроллеров...")
     }
 
-    BusyIndicator {
+    BusyRing {
+        objectName: "busy"
         width: 32
         height: 32
         anchors.right: statusLabel.left
         anchors.rightMargin: 32
         anchors.verticalCenter: statusLabel.verticalCenter
         visible: page.searching
-        running: visible
     }
 
     Label {

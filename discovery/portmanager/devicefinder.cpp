@@ -1,8 +1,12 @@
 #include "devicefinder.h"
 
 #include "discoverylogging.h"
+#include "linewatch.h"
+#include "portfailure.h"
 #include "qmodbusclient.h"
 #include "qmodbusrtuserialclient.h"
+
+#include <QTimer>
 
 namespace {
 const QString kParameters = QStringLiteral("parameters");
@@ -34,7 +38,48 @@ QVariantMap failure(QVariantMap record, int error, const QString &detail)
     record.insert(DeviceFinder::kErrorDetail, detail);
     return record;
 }
+
+// Bytes closer than this belong to one burst on the line: a USB adapter hands a frame
+// over in pieces a few milliseconds apart.
+constexpr int BurstPauseMs = 20;
+
+QString collisionText(int address)
+{
+    return DeviceFinder::tr("По адресу %1 отвечает больше одного устройства: на один запрос пришли разные ответы. "
+                            "Оставьте одно устройство с этим адресом или задайте устройствам разные адреса.")
+            .arg(address);
+}
+
+QString overlapText(int address)
+{
+    return DeviceFinder::tr("По адресу %1, похоже, отвечает больше одного устройства: их ответы накладываются и "
+                            "приходят искажёнными. Оставьте одно устройство с этим адресом или задайте устройствам "
+                            "разные адреса.")
+            .arg(address);
+}
+
+QString damagedText(int address)
+{
+    return DeviceFinder::tr("Устройство по адресу %1 отвечает повреждёнными кадрами (неверная контрольная сумма): "
+                            "проверьте линию; или по этому адресу отвечает больше одного устройства.")
+            .arg(address);
+}
 } // namespace
+
+// One identification under way: the search it belongs to and, on a serial line, what the
+// line carried meanwhile.
+struct DeviceFinder::Identification
+{
+    quint64 round = 0;
+    quint16 address = 0;
+    QPointer<LineWatch> watch;
+
+    ~Identification()
+    {
+        if (watch)
+            watch->deleteLater();
+    }
+};
 
 DeviceFinder::DeviceFinder(QObject *parent) : QObject(parent) { }
 
@@ -79,7 +124,8 @@ void DeviceFinder::releaseClient(QModbusClient *used)
 }
 
 QModbusReply *DeviceFinder::sendStep(QModbusClient *given, const QModbusRequest &request, int answerAduBytes,
-                                     quint16 serverAddress, const QVariantMap &record, QPointer<QModbusClient> *used)
+                                     quint16 serverAddress, const QVariantMap &record, QPointer<QModbusClient> *used,
+                                     const Ident &ident)
 {
     *used = given ? given : client.data();
     if (!*used) {
@@ -90,36 +136,100 @@ QModbusReply *DeviceFinder::sendStep(QModbusClient *given, const QModbusRequest 
     QModbusReply *reply = (*used)->sendRawRequest(request, serverAddress);
     if (!reply) {
         // Refused before it left: the client says why.
-        const QVariantMap result = failure(record, (*used)->error(), (*used)->errorString());
+        QString why = portFaultText(*used, (*used)->error(), (*used)->errorString());
+        if (why.isEmpty())
+            why = (*used)->errorString();
+        const QVariantMap result = failure(record, (*used)->error(), why);
         releaseClient(*used);
-        Q_EMIT foundDevice(result);
+        report(result, ident);
     }
     return reply;
 }
 
 void DeviceFinder::mbReportServerId(QModbusClient *given, quint16 serverAddress, const QVariantMap &params)
 {
+    auto ident = std::make_shared<Identification>();
+    ident->round = m_round;
+    ident->address = serverAddress;
+    // On a serial line the line is watched from the first request: a second device at the
+    // address answers it too.
+    if (auto *serial = qobject_cast<QModbusRtuSerialClient *>(given ? given : client.data()))
+        ident->watch = new LineWatch(serial, qMax(BurstPauseMs, serial->interFrameDelay()), this);
     QPointer<QModbusClient> used;
     QModbusReply *reply = sendStep(given, QModbusRequest(QModbusPdu::ReportServerId), ServerIdAnswerAdu, serverAddress,
-                                   params, &used);
+                                   params, &used, ident);
     if (!reply)
         return;
-    connect(reply, &QModbusReply::finished, this, [this, reply, used, serverAddress, params] {
-        serverIdReplied(reply, used.data(), serverAddress, params);
+    connect(reply, &QModbusReply::finished, this, [this, reply, used, serverAddress, params, ident] {
+        serverIdReplied(reply, used.data(), serverAddress, params, ident);
     });
 }
 
+void DeviceFinder::report(const QVariantMap &record, const Ident &ident)
+{
+    if (ident && ident->round != m_round) {
+        qCDebug(lcDiscovery) << "identification of a search that has ended: nothing reported";
+        return;
+    }
+    Q_EMIT foundDevice(record);
+}
+
+QVariantMap DeviceFinder::stepFailure(const QVariantMap &record, QModbusReply *reply, QModbusClient *used,
+                                      const Ident &ident) const
+{
+    const int address = ident ? ident->address : reply->serverAddress();
+    if (ident && ident->watch) {
+        const LineWatch::Verdict line = ident->watch->judge(quint8(address), { 0x11, 0x45 }, ServerIdAnswerAdu);
+        if (line.collision)
+            return failure(record, reply->error(), collisionText(address));
+        if (line.overlapped)
+            return failure(record, reply->error(), overlapText(address));
+        if (line.damaged || reply->intermediateErrors().contains(QModbusDevice::ResponseCrcError))
+            return failure(record, reply->error(), damagedText(address));
+    }
+    const QString port = portFaultText(used, reply->error(), reply->errorString());
+    return failure(record, reply->error(), port.isEmpty() ? reply->errorString() : port);
+}
+
+QString DeviceFinder::portFailureText(QModbusClient *used, const QString &systemText)
+{
+    auto *serial = qobject_cast<QModbusRtuSerialClient *>(used);
+    if (!serial)
+        return systemText;
+    const QString port = serial->connectionParameter(QModbusDevice::SerialPortNameParameter).toString();
+    const PortFailure::Facts facts = PortFailure::facts(port);
+    return PortFailure::text(PortFailure::ofOpen(serial->portError(), facts), port, facts.group, systemText);
+}
+
+QString DeviceFinder::portFaultText(QModbusClient *used, int error, const QString &systemText)
+{
+    auto *serial = qobject_cast<QModbusRtuSerialClient *>(used);
+    if (!serial)
+        return QString();
+    switch (error) {
+    case QModbusDevice::ReadError:
+    case QModbusDevice::WriteError:
+    case QModbusDevice::ConnectionError:
+        break;
+    default:
+        return QString();
+    }
+    const QString port = serial->connectionParameter(QModbusDevice::SerialPortNameParameter).toString();
+    const PortFailure::Facts facts = PortFailure::facts(port);
+    return PortFailure::text(PortFailure::ofUse(facts), port, facts.group, systemText);
+}
+
 void DeviceFinder::serverIdReplied(QModbusReply *reply, QModbusClient *used, quint16 serverAddress,
-                                   const QVariantMap &params)
+                                   const QVariantMap &params, const Ident &ident)
 {
     reply->deleteLater();
     QVariantMap record = params;
     record.insert(kError, 0);
 
     if (reply->error() != QModbusDevice::NoError) {
-        record = failure(record, reply->error(), reply->errorString());
+        record = stepFailure(record, reply, used, ident);
         releaseClient(used);
-        Q_EMIT foundDevice(record);
+        report(record, ident);
         return;
     }
 
@@ -128,7 +238,7 @@ void DeviceFinder::serverIdReplied(QModbusReply *reply, QModbusClient *used, qui
         record = failure(record, QModbusDevice::UnknownError,
                          tr("Найденный контроллер не является контроллером %1.").arg(QStringLiteral("Brantel")));
         releaseClient(used);
-        Q_EMIT foundDevice(record);
+        report(record, ident);
         return;
     }
     if (data.size() < ServerIdSize) {
@@ -137,7 +247,7 @@ void DeviceFinder::serverIdReplied(QModbusReply *reply, QModbusClient *used, qui
         record = failure(record, QModbusDevice::UnknownError,
                          tr("Ответ контроллера на запрос идентификации повреждён."));
         releaseClient(used);
-        Q_EMIT foundDevice(record);
+        report(record, ident);
         return;
     }
 
@@ -165,22 +275,32 @@ void DeviceFinder::serverIdReplied(QModbusReply *reply, QModbusClient *used, qui
 
     record.insert(kParameters, parameters);
     // The client is passed on as it was resolved, so that a null stays "own".
-    mbReadIdentification(record, used == client ? nullptr : used, serverAddress);
+    readIdentification(record, used == client ? nullptr : used, serverAddress, ident);
 }
 
 void DeviceFinder::mbReadIdentification(const QVariantMap &record, QModbusClient *given, quint16 serverAddress)
 {
+    auto ident = std::make_shared<Identification>();
+    ident->round = m_round;
+    ident->address = serverAddress;
+    readIdentification(record, given, serverAddress, ident);
+}
+
+void DeviceFinder::readIdentification(const QVariantMap &record, QModbusClient *given, quint16 serverAddress,
+                                      const Ident &ident)
+{
     // Registers 0x0050..0x0059: program GUID, version and build.
     const QModbusRequest request(QModbusPdu::FunctionCode(0x45), QByteArray::fromHex("0050000A"));
     QPointer<QModbusClient> used;
-    QModbusReply *reply = sendStep(given, request, IdentificationAnswerAdu, serverAddress, record, &used);
+    QModbusReply *reply = sendStep(given, request, IdentificationAnswerAdu, serverAddress, record, &used, ident);
     if (!reply)
         return;
     connect(reply, &QModbusReply::finished, this,
-            [this, reply, used, record] { identificationReplied(reply, used.data(), record); });
+            [this, reply, used, record, ident] { identificationReplied(reply, used.data(), record, ident); });
 }
 
-void DeviceFinder::identificationReplied(QModbusReply *reply, QModbusClient *used, QVariantMap record)
+void DeviceFinder::identificationReplied(QModbusReply *reply, QModbusClient *used, QVariantMap record,
+                                         const Ident &ident)
 {
     QVariantMap parameters = record.value(kParameters).toMap();
     const QModbusResponse response = reply->rawResult();
@@ -210,11 +330,32 @@ void DeviceFinder::identificationReplied(QModbusReply *reply, QModbusClient *use
         else if (code == 3)
             rejected(true);
         else
-            record = failure(record, reply->error(), reply->errorString());
+            record = stepFailure(record, reply, used, ident);
     }
 
     reply->deleteLater();
+    // A second device at the address answers as late as the client waits for an answer.
+    const int listen = used ? used->timeout() : 0;
     releaseClient(used);
     record.insert(kParameters, parameters);
-    Q_EMIT foundDevice(record);
+    if (!ident->watch || record.value(kError).toInt() != 0) {
+        report(record, ident);
+        return;
+    }
+    QTimer::singleShot(listen, this, [this, record, ident] {
+        const int address = ident->address;
+        const LineWatch::Verdict line = ident->watch
+                ? ident->watch->judge(quint8(address), { 0x11, 0x45 }, ServerIdAnswerAdu)
+                : LineWatch::Verdict();
+        if (!line.collision && !line.overlapped) {
+            report(record, ident);
+            return;
+        }
+        // Never one device's identity with another's project: nothing of either is shown.
+        qCWarning(lcDiscovery) << "more than one device answers at" << address << ident->watch->bursts();
+        QVariantMap told = record;
+        told.remove(kParameters);
+        report(failure(told, QModbusDevice::UnknownError, line.collision ? collisionText(address) : overlapText(address)),
+               ident);
+    });
 }

@@ -6,6 +6,9 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
+
+class LineWatch;
 class QModbusClient;
 class QModbusReply;
 class QModbusRequest;
@@ -49,17 +52,39 @@ protected:
     // On a serial client, sets the time-out for this request and its longest answer.
     void timeRequest(QModbusClient *client, const QModbusRequest &request, int answerAduBytes) const;
 
+    // Ends what runs: the identifications under way report nothing any more.
+    void endRound() { ++m_round; }
+
+    // The user's words for a failed serial port: which port, what the failure means for
+    // him, then the system's own words. `error` is the client's.
+    static QString portFailureText(QModbusClient *client, const QString &systemText);
+    // The same after a request failed on an open port; empty when the failure is not the port's.
+    static QString portFaultText(QModbusClient *client, int error, const QString &systemText);
+
     QPointer<QModbusClient> client;
     // What a serial device is given to answer, beside the wire time (seam for tests).
     int serialAnswerTime = DefaultAnswerTimeMs;
 
 private:
+    struct Identification;
+    using Ident = std::shared_ptr<Identification>;
+
     // Sends one step on the given client or the own one; a refused send is
     // reported at once with `record`. Null when nothing was sent.
     QModbusReply *sendStep(QModbusClient *given, const QModbusRequest &request, int answerAduBytes,
-                           quint16 serverAddress, const QVariantMap &record, QPointer<QModbusClient> *used);
+                           quint16 serverAddress, const QVariantMap &record, QPointer<QModbusClient> *used,
+                           const Ident &ident);
+    void readIdentification(const QVariantMap &record, QModbusClient *client, quint16 serverAddress,
+                            const Ident &ident);
     void serverIdReplied(QModbusReply *reply, QModbusClient *client, quint16 serverAddress,
-                         const QVariantMap &params);
-    void identificationReplied(QModbusReply *reply, QModbusClient *client, QVariantMap record);
+                         const QVariantMap &params, const Ident &ident);
+    void identificationReplied(QModbusReply *reply, QModbusClient *client, QVariantMap record,
+                               const Ident &ident);
+    // A failed step's record, told by what its reply and the line show.
+    QVariantMap stepFailure(const QVariantMap &record, QModbusReply *reply, QModbusClient *client,
+                            const Ident &ident) const;
+    void report(const QVariantMap &record, const Ident &ident);
     void releaseClient(QModbusClient *client);
+
+    quint64 m_round = 0;
 };

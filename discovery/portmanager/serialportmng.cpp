@@ -1,6 +1,7 @@
 #include "serialportmng.h"
 
 #include "discoverylogging.h"
+#include "linewatch.h"
 #include "qmodbusdataunit.h"
 #include "qmodbusrtuserialclient.h"
 
@@ -101,7 +102,7 @@ QVariantMap SerialPortMng::openPort(const QString &port, int baudrate, int parit
     serial->setTimeout(serialAnswerTime);
     serial->setNumberOfRetries(ProbeRetries);
     if (!serial->connectDevice())
-        return { { kError, int(serial->error()) }, { kErrorDetail, serial->errorString() } };
+        return { { kError, int(serial->error()) }, { kErrorDetail, portFailureText(serial, serial->errorString()) } };
     return {};
 }
 
@@ -110,6 +111,8 @@ void SerialPortMng::mbFastSearch(QString port, int baudrate, int parity)
     scanPairs.clear();
     scanPort = port;
     scanIndex = 0;
+    damagedPairs.clear();
+    overlappedAnswers = false;
     for (int rate : baudRates()) {
         for (int p : { int(QSerialPort::NoParity), int(QSerialPort::EvenParity), int(QSerialPort::OddParity) }) {
             if (rate == baudrate && p == parity)
@@ -129,8 +132,7 @@ void SerialPortMng::searchStep()
         return;
     releaseOwnClient();
     if (scanIndex >= scanPairs.size()) {
-        Q_EMIT foundDevice(QVariantMap{ { kError, int(QModbusDevice::UnknownError) },
-                                        { kErrorDetail, QStringLiteral("Не найден.") } });
+        Q_EMIT foundDevice(QVariantMap{ { kError, int(QModbusDevice::UnknownError) }, { kErrorDetail, notFoundText() } });
         return;
     }
     const QPair<int, int> pair = scanPairs.at(scanIndex);
@@ -150,6 +152,10 @@ void SerialPortMng::searchStep()
     // Register 0x0000, one register: the device's own address.
     const QModbusRequest probe(QModbusPdu::FunctionCode(0x45), QByteArray::fromHex("00000001"));
     timeRequest(client, probe, ProbeAnswerAdu);
+    delete probeWatch;
+    probeWatch = new LineWatch(qobject_cast<QModbusRtuSerialClient *>(client.data()),
+                               qMax(20, qobject_cast<QModbusRtuSerialClient *>(client.data())->interFrameDelay()),
+                               this);
     QModbusReply *reply = client->sendRawRequest(probe, BroadcastProbeAddress);
     if (!reply) {
         qCDebug(lcDiscovery) << "probe not sent:" << client->errorString();
@@ -158,6 +164,24 @@ void SerialPortMng::searchStep()
         return;
     }
     connect(reply, &QModbusReply::finished, this, &SerialPortMng::mbFastSearchReply);
+}
+
+QString SerialPortMng::notFoundText() const
+{
+    const QString bare = QStringLiteral("Не найден.");
+    if (damagedPairs.isEmpty())
+        return bare;
+    QStringList where;
+    for (const auto &pair : damagedPairs)
+        where.append(tr("%1 бод, чётность «%2»").arg(pair.first).arg(parityText(pair.second)));
+    const QString list = where.join(QStringLiteral("; "));
+    return bare + QLatin1Char(' ')
+            + (overlappedAnswers
+                       ? tr("На %1 ответы нескольких устройств накладывались друг на друга: похоже, по одному адресу "
+                            "отвечает больше одного устройства.")
+                       : tr("На %1 ответы приходили повреждёнными кадрами (неверная контрольная сумма): проверьте линию; "
+                            "или по одному адресу отвечает больше одного устройства."))
+                      .arg(list);
 }
 
 void SerialPortMng::mbFastSearchReply()
@@ -176,6 +200,15 @@ void SerialPortMng::mbFastSearchReply()
     if (reply->error() != QModbusDevice::NoError || data.size() != 3 || quint8(data.at(0)) != 2) {
         qCDebug(lcDiscovery) << "probe" << scanIndex << "failed:" << reply->error() << reply->errorString()
                              << data.toHex();
+        // Damaged answers are told at the end, if nothing is found: the search goes on, as
+        // one damaged answer may be noise.
+        const LineWatch::Verdict line = probeWatch ? probeWatch->judge(BroadcastProbeAddress, { 0x45 }, ProbeAnswerAdu)
+                                                   : LineWatch::Verdict();
+        if (reply->error() != QModbusDevice::NoError
+            && (line.damaged || reply->intermediateErrors().contains(QModbusDevice::ResponseCrcError))) {
+            damagedPairs.append(scanPairs.at(scanIndex));
+            overlappedAnswers = overlappedAnswers || line.overlapped;
+        }
         ++scanIndex;
         QTimer::singleShot(0, this, &SerialPortMng::searchStep);
         return;
@@ -225,8 +258,10 @@ void SerialPortMng::portParamsReplied(QModbusReply *reply, int addr, int newAddr
 {
     reply->deleteLater();
     QVariantMap report{ { kError, int(reply->error()) } };
-    if (reply->error() != QModbusDevice::NoError)
-        report.insert(kErrorDetail, reply->errorString());
+    if (reply->error() != QModbusDevice::NoError) {
+        const QString port = portFaultText(client, reply->error(), reply->errorString());
+        report.insert(kErrorDetail, port.isEmpty() ? reply->errorString() : port);
+    }
 
     const QModbusResponse response = reply->rawResult();
     const bool noSuchFunction = reply->error() != QModbusDevice::NoError && response.isException()
@@ -257,6 +292,8 @@ void SerialPortMng::portParamsReplied(QModbusReply *reply, int addr, int newAddr
 void SerialPortMng::abortSearch()
 {
     searchEnabled = false;
+    // What the search still has under way reports nothing: the user has left it.
+    endRound();
     if (client)
         client->disconnectDevice();
 }
@@ -264,6 +301,7 @@ void SerialPortMng::abortSearch()
 void SerialPortMng::resetCallbacks()
 {
     searchEnabled = true;
+    endRound();
     disconnectReceivers();
     releaseOwnClient();
 }

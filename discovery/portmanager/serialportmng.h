@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QVariantList>
 
+class LineWatch;
 class QModbusReply;
 
 // The serial half of the device search (context object SPMNG): lists the ports,
@@ -42,9 +43,16 @@ private:
     void searchStep();
     void portParamsReplied(QModbusReply *reply, int addr, int newAddr, quint8 code);
     QString parityText(int parity) const;
+    // "Не найден.", and where damaged answers came meanwhile.
+    QString notFoundText() const;
 
     bool searchEnabled = false;
     QList<QPair<int, int>> scanPairs;
     int scanIndex = 0;
     QString scanPort;
+    // Pairs whose probe got damaged answers only, and whether some were answers on top of
+    // each other.
+    QList<QPair<int, int>> damagedPairs;
+    bool overlappedAnswers = false;
+    QPointer<LineWatch> probeWatch;
 };

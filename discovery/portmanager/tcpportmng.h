@@ -3,7 +3,9 @@
 #include "devicefinder.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QHostAddress>
+#include <QJSValue>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QStringList>
@@ -38,6 +40,15 @@ public:
     Q_INVOKABLE QString avaliableUploads();
     Q_INVOKABLE QString getRulesForPlurals(int n, QStringList str);
 
+    // Posts a settings page's command (`body`, a form) to a controller's /control with the
+    // given Authorization header. It ends within the control limits; `done` is called once
+    // with the HTTP status and its text when the controller answered in HTTP, else with
+    // status 0, an empty text and why no answer came (refused, none within the limit, not
+    // HTTP). Returns the request's number for abortControl.
+    Q_INVOKABLE int control(QString address, QString authorization, QString body, QJSValue done);
+    // Drops the request: it ends at once and `done` is not called.
+    Q_INVOKABLE void abortControl(int id);
+
     // How long a device may keep a request: silent (idle), or in all (total). A firmware
     // image takes a while to send and to be written by the device before it answers.
     struct TimeLimits
@@ -47,7 +58,13 @@ public:
         int uploadIdleMs = 30000;
         int uploadTotalMs = 5 * 60 * 1000;
         int clockTimeoutMs = 5000; // each of the clock's tries
+        // A settings write or a reset: the controller answers once it has done it.
+        int controlIdleMs = 10000;
+        int controlTotalMs = 20000;
     };
+
+    // Why a request that had no HTTP answer failed, in the user's words.
+    static QString noAnswerText(const QNetworkReply *reply);
 
     // Seams for tests: the length of a search (6000 ms), the computer's clock and the limits.
     void setSearchTimeout(int ms) { m_searchTimeout = ms; }
@@ -87,4 +104,6 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     std::function<QDateTime()> m_clock;
     TimeLimits m_limits;
+    QHash<int, QPointer<QNetworkReply>> m_controls;
+    int m_lastControl = 0;
 };

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import "blinkclock.js" as BlinkClock
 
 // A status marker that blinks from white to red for as long as it says something and is
 // shown: on a page that another covers it rests. Three fades of a second, then three of
@@ -20,37 +19,13 @@ Label {
         const fast = [[0, 250], [1, 250]]
         return [].concat(slow, slow, slow, fast, fast, fast)
     }
-    property int step: 0
-    property bool joined: false
+    readonly property int step: stepper.step
 
-    function follow() {
-        const now = BlinkClock.at(round)
-        step = now.step
-        stepper.interval = now.left
-    }
+    color: animating ? Qt.rgba(1, 1 - stepper.level, 1 - stepper.level, 1) : "white"
 
-    color: animating ? Qt.rgba(1, 1 - round[step][0], 1 - round[step][0], 1) : "white"
-
-    Timer {
+    StepTimer {
         id: stepper
-        running: marker.blinking && marker.visible
-        repeat: true
-        onRunningChanged: {
-            if (running && !marker.joined) {
-                BlinkClock.join()
-                marker.joined = true
-                marker.follow()
-            } else if (!running && marker.joined) {
-                BlinkClock.leave()
-                marker.joined = false
-            }
-        }
-        // The interval is what is left of the step; a new interval starts counting afresh.
-        onTriggered: marker.follow()
-    }
-
-    Component.onDestruction: {
-        if (joined)
-            BlinkClock.leave()
+        round: marker.round
+        active: marker.blinking && marker.visible
     }
 }

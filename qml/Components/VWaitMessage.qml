@@ -15,12 +15,12 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
 
         Item { Layout.fillWidth: true }
-        BusyIndicator {
+        BusyRing {
             id: busy
+            objectName: "busy"
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
-            running: visible
         }
         Label {
             id: label

@@ -464,6 +464,18 @@
 <context>
     <name>DeviceFinder</name>
     <message>
+        <source>По адресу %1 отвечает больше одного устройства: на один запрос пришли разные ответы. Оставьте одно устройство с этим адресом или задайте устройствам разные адреса.</source>
+        <translation>More than one device answers at address %1: one request got different answers. Leave one device with this address or give the devices different addresses.</translation>
+    </message>
+    <message>
+        <source>По адресу %1, похоже, отвечает больше одного устройства: их ответы накладываются и приходят искажёнными. Оставьте одно устройство с этим адресом или задайте устройствам разные адреса.</source>
+        <translation>More than one device seems to answer at address %1: their answers overlap and arrive garbled. Leave one device with this address or give the devices different addresses.</translation>
+    </message>
+    <message>
+        <source>Устройство по адресу %1 отвечает повреждёнными кадрами (неверная контрольная сумма): проверьте линию; или по этому адресу отвечает больше одного устройства.</source>
+        <translation>The device at address %1 answers with damaged frames (wrong checksum): check the line; or more than one device answers at this address.</translation>
+    </message>
+    <message>
         <source>Найденный контроллер не является контроллером %1.</source>
         <translation>The controller found is not a %1 controller.</translation>
     </message>
@@ -474,6 +486,18 @@
 </context>
 <context>
     <name>SerialPortMng</name>
+    <message>
+        <source>%1 бод, чётность «%2»</source>
+        <translation>%1 baud, parity “%2”</translation>
+    </message>
+    <message>
+        <source>На %1 ответы нескольких устройств накладывались друг на друга: похоже, по одному адресу отвечает больше одного устройства.</source>
+        <translation>At %1 the answers of several devices overlapped: more than one device seems to answer at one address.</translation>
+    </message>
+    <message>
+        <source>На %1 ответы приходили повреждёнными кадрами (неверная контрольная сумма): проверьте линию; или по одному адресу отвечает больше одного устройства.</source>
+        <translation>At %1 the answers came as damaged frames (wrong checksum): check the line; or more than one device answers at one address.</translation>
+    </message>
     <message>
         <source>нет</source>
         <translation>none</translation>
@@ -512,6 +536,18 @@
 </context>
 <context>
     <name>TCPPortMng</name>
+    <message>
+        <source>контроллер отказал в подключении (%1)</source>
+        <translation>the controller refused the connection (%1)</translation>
+    </message>
+    <message>
+        <source>контроллер ответил не по HTTP (%1)</source>
+        <translation>the controller's answer is not HTTP (%1)</translation>
+    </message>
+    <message>
+        <source>контроллер закрыл подключение, не ответив (%1)</source>
+        <translation>the controller closed the connection without an answer (%1)</translation>
+    </message>
     <message>
         <source>Ошибка связи с устройством. %1.</source>
         <translation>Device communication error. %1.</translation>
@@ -3519,6 +3555,37 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>В контроллере было %1, вне пределов от %2 до %3: будет записано %4.</source>
         <translation>The controller held %1, outside the range from %2 to %3: %4 will be written.</translation>
+    </message>
+</context>
+<context>
+    <name>PortFailure</name>
+    <message>
+        <source>Порт %1 занят другой программой или другой копией конфигуратора: закройте её и повторите поиск.</source>
+        <translation>Port %1 is in use by another program or another copy of the configurator: close it and search again.</translation>
+    </message>
+    <message>
+        <source>Порта %1 нет в системе: адаптер отключён или порт удалён. Подключите адаптер и повторите поиск.</source>
+        <translation>Port %1 is not in the system: the adapter is unplugged or the port was removed. Plug the adapter in and search again.</translation>
+    </message>
+    <message>
+        <source>Нет прав на порт %1: откройте его права пользователю и повторите поиск.</source>
+        <translation>No permission for port %1: give the user access to it and search again.</translation>
+    </message>
+    <message>
+        <source>Нет прав на порт %1: добавьте пользователя в группу %2 (sudo usermod -aG %2 $USER) и войдите в систему заново.</source>
+        <translation>No permission for port %1: add the user to the group %2 (sudo usermod -aG %2 $USER) and log in again.</translation>
+    </message>
+    <message>
+        <source>Порт %1 перестал работать: адаптер неисправен или был отключён на время.</source>
+        <translation>Port %1 stopped working: the adapter is faulty or was unplugged for a while.</translation>
+    </message>
+    <message>
+        <source>Порт %1 не открывается.</source>
+        <translation>Port %1 does not open.</translation>
+    </message>
+    <message>
+        <source>Сообщение системы: %1</source>
+        <translation>The system says: %1</translation>
     </message>
 </context>
 </TS>

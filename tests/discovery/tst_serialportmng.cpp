@@ -1,11 +1,18 @@
+#include "linewatch.h"
+#include "portfailure.h"
 #include "qmodbusdevice.h"
 #include "qmodbusresponse.h"
 #include "serialportmng.h"
 #include "simdevice.h"
 
+#include <QSerialPort>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+
+#include <grp.h>
+#include <unistd.h>
 
 namespace {
 QJsonObject identity()
@@ -52,6 +59,47 @@ QByteArray rtuData(const QByteArray &adu)
 {
     return adu.mid(2, adu.size() - 4); // unit, function ... CRC
 }
+
+QJsonObject onDevice(QJsonObject command, int device)
+{
+    command.insert(QStringLiteral("device"), device);
+    return command;
+}
+
+QJsonObject delayOf(int function, int ms)
+{
+    return { { QStringLiteral("cmd"), QStringLiteral("fault") }, { QStringLiteral("kind"), QStringLiteral("delay") },
+             { QStringLiteral("function"), function }, { QStringLiteral("delay_ms"), ms },
+             { QStringLiteral("count"), 1000 } };
+}
+
+// Two controllers at address 12 on one line at 9600 baud, no parity, as a commissioning
+// mistake leaves them: A a Vesko with project ca73... v4.0, B a Selvo with project 368e... v2.3.
+bool startTwoAtOneAddress(SimDevice &line)
+{
+    if (!line.startPty(QStringLiteral("9600:N"), { QStringLiteral("--devices"), QStringLiteral("2"),
+                                                     QStringLiteral("--any-unit") }))
+        return false;
+    const struct { int hw, version, build; const char *uid, *project; int swVersion, swBuild; } devices[] = {
+        { 4610, 2, 10, "000102030405060708090a0b0c0d0e0f", "ca734696f9b846c8a78ff37a5f91ae62", 4, 0 },
+        { 4096, 3, 9, "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff", "368e0d1f6a2c4b1e9d3f5a7c8b9e0a1b", 2, 3 },
+    };
+    for (int i = 0; i < 2; ++i) {
+        const auto &d = devices[i];
+        const QJsonObject identity{ { QStringLiteral("cmd"), QStringLiteral("identity") }, { QStringLiteral("hwType"), d.hw },
+                                    { QStringLiteral("swType"), 4 }, { QStringLiteral("version"), d.version },
+                                    { QStringLiteral("build"), d.build }, { QStringLiteral("uid"), QLatin1String(d.uid) } };
+        const QJsonObject project{ { QStringLiteral("cmd"), QStringLiteral("project") }, { QStringLiteral("uid"), QLatin1String(d.project) },
+                                   { QStringLiteral("version"), d.swVersion }, { QStringLiteral("build"), d.swBuild } };
+        const QJsonObject address{ { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 0 },
+                                   { QStringLiteral("hex"), QStringLiteral("000c") } };
+        for (const QJsonObject &command : { identity, project, address }) {
+            if (!line.command(onDevice(command, i)).value(QLatin1String("ok")).toBool())
+                return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 class tst_SerialPortMng : public QObject
@@ -80,6 +128,19 @@ private Q_SLOTS:
     void settingsCode();
     void available();
     void englishParityTexts();
+    void twoDevicesAtOneAddress_data();
+    void twoDevicesAtOneAddress();
+    void cancelEndsEverything_data();
+    void cancelEndsEverything();
+    void damagedAnswers_data();
+    void damagedAnswers();
+    void portErrors_data();
+    void portErrors();
+    void portTroubles_data();
+    void portTroubles();
+    void portGroup();
+    void judgeLine_data();
+    void judgeLine();
 };
 
 void tst_SerialPortMng::initTestCase()
@@ -437,6 +498,266 @@ void tst_SerialPortMng::englishParityTexts()
     mng.mbFastSearch(QStringLiteral("/nonexistent/ttyQV0"), 9600, 3);
     QCOMPARE(progress.count(), 1);
     QCOMPARE(progress.first().first().toMap().value(QStringLiteral("parity")).toString(), QStringLiteral("odd"));
+}
+
+void tst_SerialPortMng::twoDevicesAtOneAddress_data()
+{
+    QTest::addColumn<QList<QJsonObject>>("timing");
+    QTest::addColumn<bool>("scan");
+    QTest::addColumn<QString>("told");
+    // Said either way: two different answers, or answers on top of each other, as they are
+    // when the later answer meets the next request's answer on the line.
+    const QString collision = QStringLiteral("отвечает больше одного устройства");
+    const QString overlap = QStringLiteral("По адресу 12, похоже, отвечает больше одного устройства");
+    // Each answers within the time a device is given (100 ms); one later than the other, by
+    // more than an answer takes on the line.
+    QTest::newRow("A first") << QList<QJsonObject>{ onDevice({ { QStringLiteral("cmd"), QStringLiteral("latency") }, { QStringLiteral("ms"), 90 } }, 1) }
+                             << false << collision;
+    QTest::newRow("B first") << QList<QJsonObject>{ onDevice({ { QStringLiteral("cmd"), QStringLiteral("latency") }, { QStringLiteral("ms"), 90 } }, 0) }
+                             << false << collision;
+    // B's identification first, A's block first: the mix the user must never see.
+    QTest::newRow("B's identity, A's project") << QList<QJsonObject>{ onDevice(delayOf(0x11, 90), 0), onDevice(delayOf(0x45, 90), 1) }
+                                               << false << collision;
+    QTest::newRow("A first, scan") << QList<QJsonObject>{ onDevice({ { QStringLiteral("cmd"), QStringLiteral("latency") }, { QStringLiteral("ms"), 90 } }, 1) }
+                                   << true << collision;
+    QTest::newRow("B's identity, A's project, scan") << QList<QJsonObject>{ onDevice(delayOf(0x11, 90), 0), onDevice(delayOf(0x45, 90), 1) }
+                                                     << true << collision;
+    // Answers on top of each other: only damaged bytes reach the client.
+    QTest::newRow("garbled") << QList<QJsonObject>{ onDevice(delayOf(0x11, 8), 1) } << false << overlap;
+}
+
+void tst_SerialPortMng::twoDevicesAtOneAddress()
+{
+    QFETCH(QList<QJsonObject>, timing);
+    QFETCH(bool, scan);
+    QFETCH(QString, told);
+    SimDevice line;
+    QVERIFY2(startTwoAtOneAddress(line), qPrintable(line.errorString()));
+    for (const QJsonObject &command : timing)
+        QVERIFY(line.command(command).value(QLatin1String("ok")).toBool());
+    SerialPortMng mng;
+    mng.resetCallbacks();
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    if (scan)
+        mng.mbFastSearch(line.ptyPath(), 9600, 0);
+    else
+        mng.mbReadDeviceInfo(line.ptyPath(), 9600, 0, 12);
+    QVERIFY(found.wait(10000));
+    const QVariantMap record = found.first().first().toMap();
+    QVERIFY2(record.value(QStringLiteral("errorDetail")).toString().contains(told),
+             qPrintable(record.value(QStringLiteral("errorDetail")).toString()));
+    QVERIFY(record.value(QStringLiteral("error")).toInt() != 0);
+    // Neither identity, let alone a mix of both.
+    QVERIFY(!record.contains(QStringLiteral("parameters")));
+    QVERIFY(!found.wait(500));
+}
+
+void tst_SerialPortMng::cancelEndsEverything_data()
+{
+    QTest::addColumn<QString>("moment");
+    // A controller at 1200 baud that answers 200 ms late: each moment of the search lasts.
+    QTest::newRow("probe") << QStringLiteral("ff45");
+    QTest::newRow("identification") << QStringLiteral("0c11");
+    QTest::newRow("block") << QStringLiteral("0c45");
+}
+
+void tst_SerialPortMng::cancelEndsEverything()
+{
+    QFETCH(QString, moment);
+    SimDevice device;
+    QVERIFY(startDevice(device, QStringLiteral("1200:N"), 12, true));
+    QVERIFY(device.command({ { QStringLiteral("cmd"), QStringLiteral("latency") }, { QStringLiteral("ms"), 200 } })
+                    .value(QLatin1String("ok")).toBool());
+    SerialPortMng mng;
+    mng.resetCallbacks();
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    mng.mbFastSearch(device.ptyPath(), 1200, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!device.requests().isEmpty()
+                                     && device.requests().last().toHex().startsWith(moment.toLatin1()), 10000);
+    mng.abortSearch();
+    // The port is free at once: another program opens it.
+    QSerialPort other(device.ptyPath());
+    QVERIFY2(other.open(QIODevice::ReadWrite), qPrintable(other.errorString()));
+    other.close();
+    QVERIFY(!found.wait(2500));
+}
+
+void tst_SerialPortMng::damagedAnswers_data()
+{
+    QTest::addColumn<bool>("scan");
+    QTest::addColumn<int>("function");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("identification") << false << 0x11
+                                    << QStringLiteral("Устройство по адресу 247 отвечает повреждёнными кадрами");
+    QTest::newRow("block") << false << 0x45 << QStringLiteral("Устройство по адресу 247 отвечает повреждёнными кадрами");
+    QTest::newRow("scan") << true << 0x45
+                          << QStringLiteral("Не найден. На 9600 бод, чётность «нет»");
+}
+
+// A device that answers with a bad checksum every time.
+void tst_SerialPortMng::damagedAnswers()
+{
+    QFETCH(bool, scan);
+    QFETCH(int, function);
+    QFETCH(QString, told);
+    SimDevice device;
+    QVERIFY(startDevice(device, QStringLiteral("9600:N")));
+    QVERIFY(device.fault({ { QStringLiteral("kind"), QStringLiteral("badcrc") }, { QStringLiteral("function"), function },
+                           { QStringLiteral("count"), 10000 } }));
+    SerialPortMng mng;
+    mng.setProbeTimeout(20);
+    mng.resetCallbacks();
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    if (scan)
+        mng.mbFastSearch(device.ptyPath(), 9600, 0);
+    else
+        mng.mbReadDeviceInfo(device.ptyPath(), 9600, 0, 247);
+    QVERIFY(found.wait(30000));
+    const QString detail = found.first().first().toMap().value(QStringLiteral("errorDetail")).toString();
+    QVERIFY2(detail.startsWith(told), qPrintable(detail));
+    QVERIFY2(detail.contains(QStringLiteral("повреждёнными кадрами (неверная контрольная сумма)")), qPrintable(detail));
+}
+
+void tst_SerialPortMng::portErrors_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("in use") << QStringLiteral("in use") << QStringLiteral("Порт %1 занят другой программой");
+    QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("Порта %1 нет в системе");
+    QTest::newRow("vanishes during the identification") << QStringLiteral("vanishes") << QStringLiteral("Порта %1 нет в системе");
+}
+
+// The text names the port and what is wrong with it, then keeps the system's own words.
+void tst_SerialPortMng::portErrors()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    SimDevice device;
+    QVERIFY(startDevice(device, QStringLiteral("9600:N"), 247, true));
+    QString port = device.ptyPath();
+    QSerialPort holder(port);
+    if (kind == QLatin1String("in use"))
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    if (kind == QLatin1String("missing"))
+        port = QStringLiteral("/dev/ttyQV404");
+    if (kind == QLatin1String("vanishes"))
+        QVERIFY(device.fault({ { QStringLiteral("kind"), QStringLiteral("silence") }, { QStringLiteral("count"), 100 } }));
+    SerialPortMng mng;
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    mng.mbReadDeviceInfo(port, 9600, 0, 247);
+    if (kind == QLatin1String("vanishes")) {
+        QTRY_VERIFY(!device.requests().isEmpty());
+        device.stop();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
+    const QVariantMap record = found.first().first().toMap();
+    const QString detail = record.value(QStringLiteral("errorDetail")).toString();
+    QVERIFY2(detail.startsWith(told.arg(port)), qPrintable(detail));
+    QVERIFY2(detail.contains(QStringLiteral("Сообщение системы: ")), qPrintable(detail));
+    QVERIFY2(!detail.endsWith(QStringLiteral("Сообщение системы: ")), qPrintable(detail));
+    QVERIFY(record.value(QStringLiteral("error")).toInt() != 0);
+}
+
+void tst_SerialPortMng::portTroubles_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("accessible");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("told");
+    const int permission = QSerialPort::PermissionError;
+    QTest::newRow("locked") << permission << true << true << QStringLiteral("dialout")
+                            << QStringLiteral("Порт ttyUSB0 занят другой программой или другой копией конфигуратора: "
+                                              "закройте её и повторите поиск. Сообщение системы: why");
+    QTest::newRow("denied") << permission << true << false << QStringLiteral("dialout")
+                            << QStringLiteral("Нет прав на порт ttyUSB0: добавьте пользователя в группу dialout (sudo "
+                                              "usermod -aG dialout $USER) и войдите в систему заново. Сообщение системы: why");
+    QTest::newRow("denied, no group") << permission << true << false << QString()
+                                      << QStringLiteral("Нет прав на порт ttyUSB0: откройте его права пользователю и "
+                                                        "повторите поиск. Сообщение системы: why");
+    QTest::newRow("gone") << int(QSerialPort::DeviceNotFoundError) << false << false << QString()
+                          << QStringLiteral("Порта ttyUSB0 нет в системе: адаптер отключён или порт удалён. Подключите "
+                                            "адаптер и повторите поиск. Сообщение системы: why");
+    QTest::newRow("other") << int(QSerialPort::ResourceError) << true << true << QStringLiteral("dialout")
+                           << QStringLiteral("Порт ttyUSB0 не открывается. Сообщение системы: why");
+}
+
+void tst_SerialPortMng::portTroubles()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, exists);
+    QFETCH(bool, accessible);
+    QFETCH(QString, group);
+    QFETCH(QString, told);
+    PortFailure::Facts facts;
+    facts.exists = exists;
+    facts.accessible = accessible;
+    facts.group = group;
+    const auto trouble = PortFailure::ofOpen(QSerialPort::SerialPortError(kind), facts);
+    QCOMPARE(PortFailure::text(trouble, QStringLiteral("ttyUSB0"), group, QStringLiteral("why")), told);
+}
+
+// The group named is the one that owns the port's device file.
+void tst_SerialPortMng::portGroup()
+{
+    const struct group *dialout = ::getgrnam("dialout");
+    if (!dialout)
+        QSKIP("no group dialout on this computer");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ttyQV0"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    if (::chown(QFile::encodeName(path).constData(), uid_t(-1), dialout->gr_gid) != 0)
+        QSKIP("the file's group cannot be set here");
+    const PortFailure::Facts facts = PortFailure::facts(path);
+    QVERIFY(facts.exists);
+    QCOMPARE(facts.group, QStringLiteral("dialout"));
+    QVERIFY(!PortFailure::facts(path + QStringLiteral("x")).exists);
+}
+
+void tst_SerialPortMng::judgeLine_data()
+{
+    QTest::addColumn<QList<QByteArray>>("bursts");
+    QTest::addColumn<bool>("collision");
+    QTest::addColumn<bool>("overlapped");
+    QTest::addColumn<bool>("damaged");
+    // Answers of 0x11 from address 12: A's and B's differ in their data.
+    auto frame = [](const QByteArray &body) {
+        QByteArray adu = body;
+        quint16 crc = 0xFFFF;
+        for (char c : body) {
+            crc ^= quint8(c);
+            for (int i = 0; i < 8; ++i)
+                crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+        }
+        adu.append(char(crc & 0xFF)).append(char(crc >> 8));
+        return adu;
+    };
+    const QByteArray answerA = frame(QByteArray::fromHex("0c1102af01"));
+    const QByteArray answerB = frame(QByteArray::fromHex("0c1102af02"));
+    const QByteArray otherAddress = frame(QByteArray::fromHex("0d1102af02"));
+    QByteArray damaged = answerA;
+    damaged[3] = char(damaged.at(3) ^ 0x40);
+    QTest::newRow("one answer") << QList<QByteArray>{ answerA } << false << false << false;
+    QTest::newRow("the same twice") << QList<QByteArray>{ answerA, answerA } << false << false << false;
+    QTest::newRow("two different") << QList<QByteArray>{ answerA, answerB } << true << false << false;
+    QTest::newRow("two different in one burst") << QList<QByteArray>{ answerA + answerB } << true << false << false;
+    QTest::newRow("another address") << QList<QByteArray>{ answerA, otherAddress } << false << false << false;
+    QTest::newRow("a damaged one") << QList<QByteArray>{ damaged, answerA } << false << false << true;
+    QTest::newRow("two on top of each other") << QList<QByteArray>{ damaged + QByteArray(4, '\x55') } << false << true << true;
+}
+
+void tst_SerialPortMng::judgeLine()
+{
+    QFETCH(QList<QByteArray>, bursts);
+    QFETCH(bool, collision);
+    QFETCH(bool, overlapped);
+    QFETCH(bool, damaged);
+    const LineWatch::Verdict verdict = LineWatch::judge(bursts, 12, { 0x11 }, 7);
+    QCOMPARE(verdict.collision, collision);
+    QCOMPARE(verdict.overlapped, overlapped);
+    QCOMPARE(verdict.damaged, damaged);
 }
 
 QTEST_GUILESS_MAIN(tst_SerialPortMng)

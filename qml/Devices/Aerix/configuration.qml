@@ -124,35 +124,32 @@ Page {
             clearPairing(parameters.uid)
     }
 
+    // The request ends within the network manager's limits: an answer, or why none came.
     function sendControl(body, password, done) {
         var address = JSL_Aerix.plainAddress(connection.devIP)
         connection.devIP = address
-        var xhr = new XMLHttpRequest()
-        xhr.onreadystatechange = function() {
-            if (xhr.readyState !== XMLHttpRequest.DONE)
-                return
-            var at = page.pending.indexOf(xhr)
+        var id = -1
+        id = TCPMNG.control(address, "Basic " + WF.base64("admin:" + password), body,
+                            function(status, statusText, reason) {
+            var at = page.pending.indexOf(id)
             if (at >= 0)
                 page.pending.splice(at, 1)
             // An answer after the page was replaced moves nothing.
             if (page.gone)
                 return
             page.busy = page.pending.length > 0
-            console.log("controller answered", xhr.status, xhr.responseText)
-            done(xhr.status, xhr.statusText)
-        }
-        xhr.open("POST", "http://" + address + "/control")
-        xhr.setRequestHeader("Authorization", "Basic " + WF.base64("admin:" + password))
-        xhr.setRequestHeader("Content-type", "application/x-www-form-urlencoded")
-        pending.push(xhr)
+            console.log("controller answered", status, statusText, reason)
+            done(status, statusText, reason)
+        })
+        pending.push(id)
         busy = true
-        // The controller reads the document as it is, not percent-encoded.
-        xhr.send(body)
     }
 
-    function failed(status, statusText) {
-        toast("Ошибка записи настроек в контроллер. HTTP:" + status + " " + statusText)
-        console.warn("controller refused:", status, statusText)
+    // An HTTP answer is told by its status; no answer by its reason.
+    function failed(status, statusText, reason) {
+        toast(status > 0 ? "Ошибка записи настроек в контроллер. HTTP:" + status + " " + statusText
+                         : "Ошибка записи настроек в контроллер: " + reason + ".")
+        console.warn("controller refused:", status, statusText, reason)
     }
 
     function setDeviceConfigs() {
@@ -162,11 +159,11 @@ Page {
         var baseline = orignData
         var password = JSL_Aerix.member(baseline, ["identification", "web", "password"])
         sendControl("CMD=CFG&ARGS=" + JSON.stringify(sent), password === undefined ? "" : String(password),
-                    function(status, statusText) {
+                    function(status, statusText, reason) {
             if (status !== 200 && status !== 202) {
                 if (status === 401)
                     forgetPairing()
-                failed(status, statusText)
+                failed(status, statusText, reason)
                 return
             }
             toast("Настройки сохранены")
@@ -187,9 +184,9 @@ Page {
         if (busy)
             return
         var password = doc(["identification", "web", "password"], "")
-        sendControl(body, String(password), function(status, statusText) {
+        sendControl(body, String(password), function(status, statusText, reason) {
             if (status !== 200 && status !== 202) {
-                failed(status, statusText)
+                failed(status, statusText, reason)
                 return
             }
             toast("Настройки сброшены")
@@ -365,7 +362,7 @@ Page {
         var out = pending
         pending = []
         for (var i = 0; i < out.length; i++)
-            out[i].abort()
+            TCPMNG.abortControl(out[i])
     }
 
     AppSettings {

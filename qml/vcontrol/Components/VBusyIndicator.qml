@@ -2,8 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
 import "impl"
+import "qrc:/Components"
 
-// A gradient ring turning without end while it is shown; users show and hide it.
+// A gradient ring turning without end while it is shown; users show and hide it. It turns
+// in steps, a few a second: each step redraws the whole window, which under software GL is
+// what it costs.
 Control {
     id: control
 
@@ -50,14 +53,15 @@ Control {
             maskSource: hole
             invert: true
 
-            RotationAnimator on rotation {
+            rotation: spin.running ? spin.step * 30 : 0
+
+            // Twelve steps of 30 degrees, a turn in 1.8 s. A hidden ring would keep the
+            // window drawing for nothing.
+            StepTimer {
                 id: spin
-                from: 0
-                to: 360
-                duration: 1800
-                loops: Animation.Infinite
-                // A hidden ring would keep the window drawing frames for nothing.
-                running: control.visible
+                round: [[0, 150], [1, 150], [2, 150], [3, 150], [4, 150], [5, 150],
+                        [6, 150], [7, 150], [8, 150], [9, 150], [10, 150], [11, 150]]
+                active: control.visible
             }
         }
     }

@@ -26,7 +26,13 @@ protected:
         publishInfo(engine);
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("WF"), new WiFiService(engine));
-        context->setContextProperty(QStringLiteral("TCPMNG"), new TCPPortMng(engine));
+        auto *tcp = new TCPPortMng(engine);
+        // A controller that stays silent is given up within seconds.
+        TCPPortMng::TimeLimits limits = tcp->timeLimits();
+        limits.controlIdleMs = 2000;
+        limits.controlTotalMs = 4000;
+        tcp->setTimeLimits(limits);
+        context->setContextProperty(QStringLiteral("TCPMNG"), tcp);
         context->setContextProperty(QStringLiteral("IPValidator"), new IP4Validator(engine));
         context->setContextProperty(QStringLiteral("NETDEV"), new NetDevicePeer(engine));
         // The device host hands it to the page library; this page does not use it.

@@ -258,6 +258,53 @@ Item {
             }
         }
 
+        // Whatever the controller does, each request ends within its bound, and the toast
+        // says why nothing usable came back.
+        function test_noUsableAnswer_data() {
+            var rows = []
+            var devices = [{ name: "silent", options: ["--hang", "control"], reason: "Устройство не отвечает 2 с" },
+                           { name: "refusing", options: null, reason: "контроллер отказал в подключении (" },
+                           { name: "garbage", options: ["--garbage", "control"], reason: "контроллер " }]
+            var requests = ["save", "factory", "settings"]
+            for (var d = 0; d < devices.length; ++d) {
+                for (var r = 0; r < requests.length; ++r)
+                    rows.push({ tag: devices[d].name + ", " + requests[r], options: devices[d].options,
+                                reason: devices[d].reason, request: requests[r] })
+            }
+            return rows
+        }
+
+        function test_noUsableAnswer(data) {
+            if (data.options !== null)
+                serve(data.options)
+            open()
+            var started = Date.now()
+            if (data.request === "save") {
+                child("timeZone").currentIndex = 22
+                child("timeZone").activated(22)
+                save()
+            } else {
+                var item = data.request === "factory" ? "factoryItem" : "resetItem"
+                var popup = data.request === "factory" ? "factoryResetPopup" : "settingsResetPopup"
+                mouseClick(child("serviceButton"))
+                tryCompare(child("fastServiceMenu"), "opened", true)
+                mouseClick(child(item))
+                tryCompare(child(popup), "opened", true)
+                mouseClick(popupButton(popup, "action"))
+            }
+            tryCompare(toasts, "count", 1, 6000)
+            verify(Date.now() - started < 5000, "ended within the bound")
+            var text = toasts.signalArguments[0][0]
+            verify(text.indexOf("Ошибка записи настроек в контроллер: " + data.reason) === 0, text)
+            verify(text.indexOf("HTTP:0") < 0, text)
+            if (data.options !== null && data.options[0] === "--garbage")
+                verify(text.indexOf("не по HTTP") > 0 || text.indexOf("закрыл подключение") > 0, text)
+            // The page is usable again, and stays.
+            verify(!page.busy)
+            verify(child("serviceButton").enabled)
+            compare(host.page, page)
+        }
+
         function test_busyWhileRequestIsOut() {
             serve(["--hang", "control"])
             open()

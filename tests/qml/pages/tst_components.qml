@@ -21,6 +21,16 @@ MainWindowCase {
     }
 
     Component {
+        id: busyRing
+        BusyRing { width: 32; height: 32 }
+    }
+
+    Component {
+        id: waitMessage
+        VWaitMessage { width: 400; height: 100; message: "Ждите..." }
+    }
+
+    Component {
         id: numberField
         NumberField {
             property var taken: []
@@ -92,6 +102,38 @@ MainWindowCase {
                    "step " + step + ": " + (taken[1][step] - taken[0][step]) + " ms apart")
         }
         verify(both >= 3, both + " steps taken by both")
+    }
+
+    // A busy ring goes round one dot a step, a few steps a second, and the window draws a
+    // frame a step, not one at every vertical blank. Hidden, it rests.
+    function test_busy_ring_steps_data() {
+        return [{ tag: "ring" }, { tag: "wait message" }]
+    }
+
+    function test_busy_ring_steps(data) {
+        var holder = createTemporaryObject(data.tag === "ring" ? busyRing : waitMessage, window.contentItem)
+        var ring = data.tag === "ring" ? holder : findChild(holder, "busy")
+        verify(ring !== null)
+        verify(ring.stepping)
+        waitForRendering(window.contentItem)
+        var heads = []
+        var frames = 0
+        var counting = function () { frames += 1 }
+        ring.headChanged.connect(function () { heads.push(ring.head) })
+        window.frameSwapped.connect(counting)
+        var clock = Date.now()
+        tryVerify(function () { return heads.length >= 8 }, 3000)
+        var seconds = (Date.now() - clock) / 1000
+        window.frameSwapped.disconnect(counting)
+        verify(heads.length / seconds <= 9, heads.length + " steps in " + seconds + " s")
+        verify(frames <= heads.length + 2, frames + " frames for " + heads.length + " steps")
+        for (var i = 1; i < heads.length; ++i)
+            compare(heads[i], (heads[i - 1] + 1) % ring.steps)
+        holder.visible = false
+        verify(!ring.stepping)
+        var count = heads.length
+        wait(400)
+        compare(heads.length, count)
     }
 
     // The marker walks its colours from white to red, one change per step, not one per frame.

@@ -205,13 +205,24 @@ MainWindowCase {
         compare(stack.currentItem.progress, "Вариант 1 из 24. Параметры порта: 9600 чет")
     }
 
-    function test_result_after_leaving() {
+    // A result that comes right after the click, or once the stack stands.
+    function test_result_after_leaving_data() {
+        return [{ tag: "right after the click", still: false }, { tag: "after the pop", still: true }]
+    }
+
+    function test_result_after_leaving(data) {
         openSettings({ fixAddress: false })
+        var s = windowSettings()
+        var before = [s.port, s.speed, s.parity, s.address]
         click("forwardButton")
-        click("backButton")
-        tryVerify(function () { return lastCall(SPMNG, "abortSearch") !== null })
+        mouseClick(control("backButton"))
+        // The search is stopped with the click, not once the page is gone.
+        verify(lastCall(SPMNG, "abortSearch") !== null, "stopped at once")
+        if (data.still)
+            waitStill()
         SPMNG.foundDevice(device({}))
         waitStill()
         compare(urls(), ["qrc:/Home.qml", "qrc:/ConfigDevSearch.qml"])
+        compare([s.port, s.speed, s.parity, s.address], before)
     }
 }

@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSerialPort>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -66,6 +67,81 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
+// The serial lines of the roads beside the main device's: a slow controller at 1200 baud
+// that answers 200 ms late, and a line two controllers share at address 12.
+class SerialLines : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SerialLines(QObject *parent) : QObject(parent), m_slow(new SimDevice(this)), m_shared(new SimDevice(this)) { }
+
+    QStringList start()
+    {
+        QStringList ports;
+        const QJsonObject identity{ { QStringLiteral("cmd"), QStringLiteral("identity") }, { QStringLiteral("hwType"), 4610 },
+                                    { QStringLiteral("swType"), 4 }, { QStringLiteral("version"), 2 },
+                                    { QStringLiteral("build"), 10 } };
+        if (m_slow->startPty(QStringLiteral("1200:N"), { QStringLiteral("--any-unit"), QStringLiteral("--pace"),
+                                                         QStringLiteral("--latency-ms"), QStringLiteral("200") })) {
+            m_slow->command(identity);
+            m_slow->setBlock(0, QByteArray::fromHex("000c"));
+            ports << m_slow->ptyPath();
+        }
+        if (m_shared->startPty(QStringLiteral("9600:N"), { QStringLiteral("--any-unit"), QStringLiteral("--devices"),
+                                                            QStringLiteral("2") })) {
+            // A: a Vesko with a project ca73... v4.0; B: a Selvo with 368e... v2.3, answering later.
+            const char *projects[] = { "ca734696f9b846c8a78ff37a5f91ae62", "368e0d1f6a2c4b1e9d3f5a7c8b9e0a1b" };
+            const int hw[] = { 4610, 4096 };
+            for (int i = 0; i < 2; ++i) {
+                QJsonObject own = identity;
+                own.insert(QStringLiteral("hwType"), hw[i]);
+                own.insert(QStringLiteral("version"), 2 + i);
+                m_shared->command(own, i);
+                m_shared->command({ { QStringLiteral("cmd"), QStringLiteral("project") },
+                                    { QStringLiteral("uid"), QLatin1String(projects[i]) },
+                                    { QStringLiteral("version"), 4 - 2 * i }, { QStringLiteral("build"), 3 * i } }, i);
+                m_shared->command({ { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 0 },
+                                    { QStringLiteral("hex"), QStringLiteral("000c") } }, i);
+            }
+            ports << m_shared->ptyPath();
+        }
+        return ports;
+    }
+
+    Q_INVOKABLE QString slowPort() const { return m_slow->ptyPath(); }
+    Q_INVOKABLE QString sharedPort() const { return m_shared->ptyPath(); }
+    // One device of the shared line answers that much later than the other.
+    Q_INVOKABLE bool setSharedLatency(int device, int ms)
+    {
+        for (int i = 0; i < 2; ++i) {
+            if (!m_shared->command({ { QStringLiteral("cmd"), QStringLiteral("latency") },
+                                     { QStringLiteral("ms"), i == device ? ms : 0 } }, i)
+                         .value(QLatin1String("ok")).toBool())
+                return false;
+        }
+        return true;
+    }
+    // The last request the slow controller heard, in hex.
+    Q_INVOKABLE QString lastSlowRequest()
+    {
+        const QList<QByteArray> requests = m_slow->requests();
+        return requests.isEmpty() ? QString() : QString::fromLatin1(requests.last().toHex());
+    }
+    // Whether another program could open the port now.
+    Q_INVOKABLE bool portFree(const QString &path)
+    {
+        QSerialPort port(path);
+        if (!port.open(QIODevice::ReadWrite))
+            return false;
+        port.close();
+        return true;
+    }
+
+private:
+    SimDevice *m_slow;
+    SimDevice *m_shared;
+};
+
 // Every service real; the serial port manager is offered the simulated device's pty
 // through the port list's test seam, and the network search runs in the suite's own
 // network, where NETDEV starts the simulated network device.
@@ -102,13 +178,16 @@ protected:
             }
             device->setTable(QStringLiteral("holding"), 20, { 4660, 22 });
             port = device->ptyPath();
-            qputenv("QUORVEL_EXTRA_SERIAL_PORTS", port.toUtf8());
         }
+        auto *lines = new SerialLines(engine);
+        const QStringList offered = QStringList{ port } + lines->start();
+        qputenv("QUORVEL_EXTRA_SERIAL_PORTS", offered.join(QLatin1Char(',')).toUtf8());
 
         auto *info = new BuidInfo(engine);
         auto *person = new Personalization(engine);
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("simPort"), port);
+        context->setContextProperty(QStringLiteral("LINES"), lines);
         context->setContextProperty(QStringLiteral("INFO"), info);
         context->setContextProperty(QStringLiteral("SPMNG"), new SerialPortMng(engine));
         auto *tcp = new TCPPortMng(engine);

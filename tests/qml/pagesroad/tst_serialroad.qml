@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "qrc:/logic.js" as JSL
 
 // Start page, search settings, the real scan of the pty, device information, project,
 // programming progress to its end.
@@ -69,5 +70,81 @@ RoadCase {
         var shown = findNamed(host.stack.currentItem, "value")
         verify(shown !== null)
         compare(shown.text, "4660")
+    }
+
+    // The settings page ready for a search on `port` from `speed`, no fixed address.
+    function searchSettings(port, speed) {
+        openMain()
+        forward()
+        var settings = waitForPage("qrc:/ConfigDevSearch.qml")
+        var portIndex = settings.comPorts.find(port)
+        verify(portIndex >= 0, "the pty is offered")
+        settings.comPorts.currentIndex = portIndex
+        settings.portSpeed.currentIndex = settings.portSpeed.find(speed)
+        settings.portParity.currentIndex = settings.portParity.indexOfValue(0)
+        settings.checkBox.checked = false
+        return settings
+    }
+
+    function storedPortSettings() {
+        var s = settingsElement()
+        return [s.port, s.speed, s.parity, s.address, s.fixAddress]
+    }
+
+    // Cancel at each moment of a search of a slow controller: by the page's own button and
+    // by a move of the library. Nothing of that search reaches a page or the settings, and
+    // the port is free at once.
+    function test_cancel_at_each_moment_data() {
+        var rows = []
+        var moments = [{ name: "probe", request: "ff45" }, { name: "identification", request: "0c11" },
+                       { name: "block", request: "0c45" }]
+        for (var i = 0; i < moments.length; ++i) {
+            rows.push({ tag: moments[i].name + ", Cancel", request: moments[i].request, by: "button" })
+            rows.push({ tag: moments[i].name + ", Back by the library", request: moments[i].request, by: "library" })
+        }
+        return rows
+    }
+
+    function test_cancel_at_each_moment(data) {
+        verify(LINES.slowPort() !== "", "the slow controller did not start")
+        var settings = searchSettings(LINES.slowPort(), "2400")
+        var before = storedPortSettings()
+        forward()
+        var search = waitForPage("ComSearch")
+        tryVerify(function () { return LINES.lastSlowRequest().indexOf(data.request) === 0 }, 15000,
+                  "the search reached " + data.request)
+        if (data.by === "button") {
+            compare(control("backButton").text, "<<< Отмена")
+            mouseClick(control("backButton"))
+        } else {
+            JSL.ui.previos()
+        }
+        verify(LINES.portFree(LINES.slowPort()), "the port is free at once")
+        waitForPage("qrc:/ConfigDevSearch.qml")
+        // Longer than what was left of the search: still nothing.
+        wait(2500)
+        compare(stack.depth, 2)
+        compare(stack.currentItem, settings)
+        compare(storedPortSettings(), before)
+    }
+
+    // Two controllers at address 12 on one line, either one answering first: the search says
+    // so, and no page shows a device made of both.
+    function test_two_controllers_at_one_address_data() {
+        return [{ tag: "A first", later: 1 }, { tag: "B first", later: 0 }]
+    }
+
+    function test_two_controllers_at_one_address(data) {
+        verify(LINES.sharedPort() !== "", "the shared line did not start")
+        verify(LINES.setSharedLatency(data.later, 90))
+        searchSettings(LINES.sharedPort(), "9600")
+        var before = storedPortSettings()
+        forward()
+        var error = waitForPage("ErrorMsg", 20000)
+        compare(error.msgTitle, "Ошибка поиска")
+        verify(error.msgDetail.indexOf("отвечает больше одного устройства") > 0, error.msgDetail)
+        compare(storedPortSettings(), before)
+        for (var i = 0; i < stack.depth; ++i)
+            verify(String(stack.get(i)).indexOf("DevInfo") !== 0, "no device information page")
     }
 }

@@ -56,6 +56,22 @@ Item {
             var com = open("qrc:/ComSearch.qml", { connection: { protocol: "RS485", port: "COM3", baudrate: "9600", parity: 2 } })
             SPMNG.progressSearch({ position: 4, count: 24, baudrate: 19200, parity: "чет" })
             save("road_comsearch_" + lang)
+            // Two controllers at one address, as the serial manager tells it.
+            SPMNG.foundDevice({ error: 8, errorDetail: qsTranslate("DeviceFinder",
+                "По адресу %1 отвечает больше одного устройства: на один запрос пришли разные ответы. Оставьте одно "
+                + "устройство с этим адресом или задайте устройствам разные адреса.").arg(12) })
+            settle()
+            if (lang === "en")
+                verify(!/[А-яЁё]/.test(JSL.ui.nav.currentItem.msgDetail), JSL.ui.nav.currentItem.msgDetail)
+            save("road_searchcollision_" + lang)
+            JSL.ui.nav.pop(null)
+            // The longest the search says: a port another program holds.
+            open("qrc:/ComSearch.qml", { connection: { protocol: "RS485", port: "COM3", baudrate: "9600", parity: 2 } })
+            SPMNG.foundDevice({ error: 3, errorDetail: qsTranslate("PortFailure",
+                "Порт %1 занят другой программой или другой копией конфигуратора: закройте её и повторите поиск.").arg("/dev/ttyUSB0")
+                + " " + qsTranslate("PortFailure", "Сообщение системы: %1").arg("Permission error while locking the device") })
+            settle()
+            save("road_searchport_" + lang)
             JSL.ui.nav.pop(null)
             var net = open("qrc:/TCPSearch.qml", {})
             TCPMNG.foundDevice(netRecord("192.168.1.10", 4867, "boiler-room"))

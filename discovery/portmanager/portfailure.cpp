@@ -1,0 +1,97 @@
+#include "portfailure.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSerialPortInfo>
+
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace PortFailure {
+
+QString location(const QString &port)
+{
+#ifdef Q_OS_UNIX
+    return port.startsWith(QLatin1Char('/')) ? port : QStringLiteral("/dev/") + port;
+#else
+    return port;
+#endif
+}
+
+Facts facts(const QString &port)
+{
+    Facts found;
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(location(port));
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0) {
+        found.exists = false;
+        found.accessible = false;
+        return found;
+    }
+    found.accessible = ::access(path.constData(), R_OK | W_OK) == 0;
+    if (const struct group *owner = ::getgrgid(st.st_gid))
+        found.group = QString::fromLocal8Bit(owner->gr_name);
+#else
+    found.exists = false;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        if (info.portName().compare(port, Qt::CaseInsensitive) == 0)
+            found.exists = true;
+    }
+#endif
+    return found;
+}
+
+Trouble ofOpen(QSerialPort::SerialPortError kind, const Facts &facts)
+{
+    if (!facts.exists || kind == QSerialPort::DeviceNotFoundError)
+        return Trouble::Gone;
+    if (!facts.accessible)
+        return Trouble::Denied;
+    // Allowed, and still refused: a lock or an exclusive open of another program (on
+    // Windows, a port another program holds is "access denied").
+    if (kind == QSerialPort::PermissionError)
+        return Trouble::InUse;
+    return Trouble::Other;
+}
+
+Trouble ofUse(const Facts &facts)
+{
+    return facts.exists ? Trouble::Broken : Trouble::Gone;
+}
+
+QString text(Trouble trouble, const QString &port, const QString &group, const QString &systemText)
+{
+    const auto tr = [](const char *source) { return QCoreApplication::translate("PortFailure", source); };
+    QString meaning;
+    switch (trouble) {
+    case Trouble::InUse:
+        meaning = tr("Порт %1 занят другой программой или другой копией конфигуратора: закройте её и повторите поиск.")
+                          .arg(port);
+        break;
+    case Trouble::Gone:
+        meaning = tr("Порта %1 нет в системе: адаптер отключён или порт удалён. Подключите адаптер и повторите поиск.")
+                          .arg(port);
+        break;
+    case Trouble::Denied:
+        meaning = group.isEmpty()
+                ? tr("Нет прав на порт %1: откройте его права пользователю и повторите поиск.").arg(port)
+                : tr("Нет прав на порт %1: добавьте пользователя в группу %2 (sudo usermod -aG %2 $USER) и войдите "
+                     "в систему заново.")
+                          .arg(port, group);
+        break;
+    case Trouble::Broken:
+        meaning = tr("Порт %1 перестал работать: адаптер неисправен или был отключён на время.").arg(port);
+        break;
+    case Trouble::Other:
+        meaning = tr("Порт %1 не открывается.").arg(port);
+        break;
+    }
+    return systemText.isEmpty() ? meaning : meaning + QLatin1Char(' ') + tr("Сообщение системы: %1").arg(systemText);
+}
+
+} // namespace PortFailure
