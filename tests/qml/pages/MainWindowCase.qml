@@ -143,6 +143,10 @@ TestCase {
             window.longProcess = false
             window.destroy()
             window = null
+            // Gone before the case goes on: a language switched back in a cleanup would
+            // otherwise retranslate a window that waits for its deletion, which Qt 6.4
+            // does not survive.
+            wait(0)
         }
         JSL.clearHooks()
     }
