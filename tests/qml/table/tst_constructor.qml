@@ -981,14 +981,18 @@ Item {
 
         function openSlotEditor(app) {
             var column = findChild(app.stack.currentItem, "elementColumn")
-            var slot = null
-            for (var i = 0; column && i < column.children.length && !slot; ++i) {
+            var loader = null
+            for (var i = 0; column && i < column.children.length && !loader; ++i) {
                 var element = column.children[i]
                 if (element.item && element.item.isSchedulerItem === true)
-                    slot = element.item
+                    loader = element
             }
-            verify(slot)
-            mouseClick(findChild(slot, "card"), 200, 20)
+            verify(loader)
+            // The card shows once its status has come, fading in where the column places it.
+            tryVerify(function() { return loader.item.visible && loader.opacity === 1 && loader.height > 40 }, 5000)
+            tryVerify(function() { return !column.parent || !app.stack.busy })
+            waitForRendering(loader)
+            mouseClick(findChild(loader.item, "card"), 200, 20)
             tryVerify(function() { return app.stack.currentItem.objectName === "DUISchedulerItemEdit" })
             tryCompare(app.stack, "busy", false)
             return app.stack.currentItem
