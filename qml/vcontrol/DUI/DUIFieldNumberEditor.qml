@@ -84,9 +84,17 @@ Control {
             result = Math.min(result, Number(f.max))
         const target = f.device && f.variableName !== "" ? f.device.hmiVariable(f.variableName) : null
         const why = target ? target.refusalOf(result) : ""
-        if (why !== "")
-            return refuse(why)
-        return { "value": result, "reason": "" }
+        if (why === "")
+            return { "value": result, "reason": "" }
+        // Beyond what the variable holds: the bounds in the units the field shows.
+        const held = target.holdRange()
+        const lo = Number(held.min)
+        const hi = Number(held.max)
+        if (result < lo || result > hi) {
+            const scale = f.format === "decimal" && f.decimals !== null ? Math.pow(10, Number(f.decimals)) : 1
+            return refuse(NumberText.words("range", lo / scale, hi / scale))
+        }
+        return refuse(why)
     }
 
     // True when a value was written.

@@ -92,9 +92,9 @@ Item {
                 { tag: "float, empty", caption: "Расход", name: "d3", text: "", refused: "Введите число" },
                 // What the variable cannot hold would reach the device as another number.
                 { tag: "decimal beyond ushort", caption: "Температура", name: "a0", text: "7000",
-                  refused: "70000 не помещается в тип ushort: допустимо от 0 до 65535" },
+                  refused: "Допустимо от 0 до 6553.5" },
                 { tag: "decimal 1e9", caption: "Температура", name: "a0", text: "1e9",
-                  refused: "10000000000 не помещается в тип ushort: допустимо от 0 до 65535" },
+                  refused: "Допустимо от 0 до 6553.5" },
                 // The stored form of a decimal keeps its fraction for a float variable.
                 { tag: "decimal into a float", caption: "Расход", name: "d3", text: "21.55", written: 215.5,
                   change: { format: "decimal", decimals: 1, precision: 2 } },

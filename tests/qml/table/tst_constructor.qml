@@ -928,13 +928,13 @@ Item {
         // hold, keep the editor open with the reason under the field; nothing reaches the device.
         function test_setpointRefuses_data() {
             return [
-                { tag: "1e9", text: "1e9", reason: "1000000000 не помещается в тип ushort: допустимо от 0 до 65535" },
-                { tag: "70000", text: "70000", reason: "70000 не помещается в тип ushort: допустимо от 0 до 65535" },
+                { tag: "1e9", text: "1e9", reason: "Допустимо от 0 до 65535" },
+                { tag: "70000", text: "70000", reason: "Допустимо от 0 до 65535" },
                 { tag: "a minus", text: "-", reason: "Это не число" },
                 { tag: "empty", text: "", reason: "Введите число" },
                 { tag: "hexadecimal", text: "0x10", reason: "Это не число" },
                 { tag: "English, 70000", text: "70000", lang: "en",
-                  reason: "70000 does not fit the type ushort: allowed from 0 to 65535" }
+                  reason: "Allowed: from 0 to 65535" }
             ]
         }
 
