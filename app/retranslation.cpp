@@ -21,8 +21,9 @@ void renameStandardButtons(QObject *root)
 }
 } // namespace
 
-void retranslatePages(QQmlEngine *engine)
+void retranslatePages(QQmlEngine *engine, const QString &language)
 {
+    engine->setUiLanguage(language);
     engine->retranslate();
     const auto windows = QGuiApplication::topLevelWindows();
     for (QWindow *window : windows) {

@@ -64,7 +64,9 @@ int quorvelMain(int argc, char *argv[])
         QQmlApplicationEngine engine;
         prepareScriptEngine(&engine);
         info->applayTranslator(QString());
-        QObject::connect(info, &BuidInfo::changeTranslator, &engine, [&engine] { retranslatePages(&engine); });
+        engine.setUiLanguage(info->qtLanguage());
+        QObject::connect(info, &BuidInfo::changeTranslator, &engine,
+                         [&engine, info] { retranslatePages(&engine, info->qtLanguage()); });
 
         QQmlContext *context = engine.rootContext();
         context->setContextProperty(QStringLiteral("INFO"), info);

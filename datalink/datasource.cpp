@@ -253,6 +253,16 @@ QString DataSource::calcHash(const QVariant &groupOrVarNames) const
     return digest;
 }
 
+QString DataSource::refusal(const QVariant &groupOrVarNames) const
+{
+    for (const QString &name : selectNames(groupOrVarNames, true)) {
+        const QString why = variable(name)->refusal();
+        if (!why.isEmpty())
+            return name + QStringLiteral(": ") + why;
+    }
+    return QString();
+}
+
 bool DataSource::sync(const QString &direction, const QVariant &sourceIds,
                       const QVariant &groupOrVarNames)
 {

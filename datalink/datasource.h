@@ -60,6 +60,10 @@ public:
     Q_INVOKABLE void removeFromObj(const QVariantMap &obj);
 
     Q_INVOKABLE QString calcHash(const QVariant &groupOrVarNames = QVariant()) const;
+    // Why the named variables (all when none are named) cannot be written: the first of them
+    // whose last value given was refused, "name: reason"; empty when none was. Sent, such a
+    // variable would carry its old value.
+    Q_INVOKABLE QString refusal(const QVariant &groupOrVarNames = QVariant()) const;
 
     // Each transport named ends the synchronisation with syncEnd; one that is missing ends
     // it at once as failed, and the result is false.

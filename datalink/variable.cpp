@@ -3,6 +3,7 @@
 #include "datalinklogging.h"
 
 #include <QJsonValue>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -58,6 +59,28 @@ std::optional<IntegerRange> integerRange(int dataType)
     default:
         return std::nullopt;
     }
+}
+
+// The bounds of what the data type holds, where it has any: the integer types and float.
+std::optional<QPair<double, double>> holdBounds(int dataType)
+{
+    if (const std::optional<IntegerRange> range = integerRange(dataType))
+        return qMakePair(double(range->min), double(range->max));
+    if (dataType == QMetaType::Float)
+        return qMakePair(-double(std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max()));
+    return std::nullopt;
+}
+
+// A value as a refusal names it: a whole number in its digits, as it was typed.
+QString valueText(const QVariant &value)
+{
+    const int type = value.typeId();
+    if (type != QMetaType::Double && type != QMetaType::Float)
+        return value.toString();
+    const double d = value.toDouble();
+    if (std::isfinite(d) && d == std::floor(d) && std::abs(d) < 1e16)
+        return QString::number(qint64(d));
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
 QPair<QVariant, QVariant> defaultRange(int dataType)
@@ -142,6 +165,7 @@ void Variable::setValue(const QVariant &value)
         qCWarning(lcDataLink).noquote() << "Variable" << objectName() << "refuses the value"
                                         << value.toString() << "outside its type"
                                         << QString::fromLatin1(QMetaType(m_dataType).name());
+        setRefusal(refusalOf(value));
         return;
     }
     QVariant converted = value;
@@ -149,8 +173,12 @@ void Variable::setValue(const QVariant &value)
         qCDebug(lcDataLink).noquote()
                 << tr("Невозможно преобразовать %1 в тип данных %2")
                            .arg(QString::fromLatin1(value.typeName()), QString::number(m_dataType));
+        // An empty value gives nothing to refuse: a description without one, say.
+        if (!isAbsent(value))
+            setRefusal(refusalOf(value));
         return;
     }
+    setRefusal(QString());
     const bool changed = converted != m_value;
     m_value = converted;
     if (!m_valid) {
@@ -159,6 +187,34 @@ void Variable::setValue(const QVariant &value)
     }
     if (changed)
         Q_EMIT valueChangeSignal(converted);
+}
+
+QString Variable::refusalOf(const QVariant &value) const
+{
+    QString type = property("type").toString();
+    if (type.isEmpty())
+        type = QString::fromLatin1(QMetaType(m_dataType).name());
+    if (type.isEmpty())
+        type = QString::number(m_dataType);
+    if (!fitsType(value, m_dataType)) {
+        // Whole bounds in full; those of the widest types are long enough as six digits.
+        const auto bound = [](double v) { return QString::number(v, 'g', std::abs(v) < 1e15 ? 15 : 6); };
+        const auto bounds = holdBounds(m_dataType);
+        return tr("%1 не помещается в тип %2: допустимо от %3 до %4")
+                .arg(valueText(value), type, bound(bounds->first), bound(bounds->second));
+    }
+    QVariant converted = value;
+    if (!converted.convert(QMetaType(m_dataType)))
+        return tr("«%1» не переводится в тип %2").arg(value.toString(), type);
+    return QString();
+}
+
+void Variable::setRefusal(const QString &text)
+{
+    if (m_refusal == text)
+        return;
+    m_refusal = text;
+    Q_EMIT refusalChanged();
 }
 
 QString Variable::strValue() const
@@ -237,6 +293,22 @@ QVariantMap Variable::getRangeValue() const
     return { { QStringLiteral("min"), min },
              { QStringLiteral("max"), max },
              { QStringLiteral("decimal"), decimal } };
+}
+
+QVariantMap Variable::holdRange() const
+{
+    QVariantMap range = getRangeValue();
+    range.remove(QStringLiteral("decimal"));
+    if (const auto bounds = holdBounds(m_dataType)) {
+        for (const QString &key : { QStringLiteral("min"), QStringLiteral("max") }) {
+            const double v = range.value(key).toDouble();
+            if (v < bounds->first)
+                range.insert(key, bounds->first);
+            else if (v > bounds->second)
+                range.insert(key, bounds->second);
+        }
+    }
+    return range;
 }
 
 QString Variable::normalizedTypeName(const QString &type)

@@ -15,12 +15,24 @@ class Variable : public QObject
     Q_PROPERTY(int error READ error NOTIFY errorChange)
     Q_PROPERTY(QString errorString READ errorString NOTIFY errorChange)
     Q_PROPERTY(bool valid READ valid WRITE setValid NOTIFY validChanged)
+    Q_PROPERTY(QString refusal READ refusal NOTIFY refusalChanged)
 
 public:
     explicit Variable(QObject *parent = nullptr);
 
     QVariant value() const { return m_value; }
+    // Stores the value converted to the data type. A value the type cannot hold is refused:
+    // the old value stays, and `refusal` says why until a value is stored.
     void setValue(const QVariant &value);
+
+    // Why the variable cannot hold `value`, in the user's language; empty when it can.
+    Q_INVOKABLE QString refusalOf(const QVariant &value) const;
+    // Why the last value given was refused; empty once a value is stored. What is sent
+    // then would be the old value, not the one given.
+    QString refusal() const { return m_refusal; }
+    // The bounds an editor of the variable offers: those of getRangeValue(), each cut to
+    // what the data type holds.
+    Q_INVOKABLE QVariantMap holdRange() const;
 
     int dataType() const { return m_dataType; }
     void setDataType(int dataType) { m_dataType = dataType; }
@@ -59,11 +71,15 @@ Q_SIGNALS:
     void valueChange(const QVariant &val);
     void errorChange(int err);
     void validChanged(bool valid);
+    void refusalChanged();
 
 private:
+    void setRefusal(const QString &text);
+
     bool m_valid = false;
     int m_dataType = QMetaType::UShort;
     QVariant m_value;
     int m_error = 0;
     QString m_errorString;
+    QString m_refusal;
 };

@@ -141,7 +141,8 @@ public:
     Q_INVOKABLE HmiTrigger *hmiTrigger(const QString &id) const;
     // A value an element of the HMI sets: the variable takes it and it goes to the device
     // over the data source's Modbus link, followed to its end (HmiWrites). `caption`
-    // names the value to the user. False when there is no such variable.
+    // names the value to the user. False when there is no such variable, or when it cannot
+    // hold the value: nothing is sent then, and hmiWriteFailed says why.
     Q_INVOKABLE bool writeHmiVariable(const QString &name, const QVariant &value,
                                       const QString &caption = QString());
     // Sends the named variables (a name or a list) as they are, followed the same way.

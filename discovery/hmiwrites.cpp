@@ -58,6 +58,13 @@ bool HmiWrites::write(const QString &name, const QVariant &value, const QString 
     Variable *variable = m_source ? m_source->variable(name) : nullptr;
     if (!variable)
         return false;
+    // Sent, the variable would carry its old value: the user is told, and nothing goes out.
+    const QString refusal = variable->refusalOf(value);
+    if (!refusal.isEmpty()) {
+        qCWarning(lcDiscovery).noquote() << "Not written:" << name << refusal;
+        Q_EMIT failed(name, caption, refusal);
+        return false;
+    }
     Entry *entry = entryFor(name, variable);
     // Until the device reports, the value it holds is the variable's own.
     if (!entry->hasReported && entry->inFlight == 0 && variable->valid()) {

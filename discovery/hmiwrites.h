@@ -31,7 +31,8 @@ public:
     void setDataSource(DataSource *source);
 
     // Gives the named variable the value and sends it; false when the data source has no
-    // such variable. `caption` names the value to the user.
+    // such variable, or when the variable cannot hold the value: then nothing is sent, and
+    // `failed` says why. `caption` names the value to the user.
     bool write(const QString &name, const QVariant &value, const QString &caption);
     // Sends the named variables with the values they hold now.
     void send(const QStringList &names, const QString &caption);

@@ -107,14 +107,16 @@ ConfigTableForm {
                                hasgroup: true })
             }
             var range = variable.getRangeValue()
+            // The editors offer no number the variable cannot hold: it would be written as another.
+            var bounds = variable.holdRange()
             var comment = variable.getProperty("description")
             model.append({
                 name: variable.objectName,
                 val: Number(value),
                 type: editorKind(variable.dataType),
                 comment: comment === undefined || comment === null ? "" : String(comment),
-                min: Number(range.min),
-                max: Number(range.max),
+                min: Number(bounds.min),
+                max: Number(bounds.max),
                 decimal: Number(range.decimal),
                 hasgroup: false
             })

@@ -118,13 +118,16 @@ Page {
     }
 
     function asyncWriteToDevice(page, groupName) {
+        // Why nothing was sent: a value given that its variable could not hold.
+        var refused = ""
         var endStep = function (ok) {
             if (DATA.getTransport("modbus"))
                 DATA.syncStop("modbus")
             if (ok)
                 app.calcDeviceHash()
             else
-                JSL.showError(qsTr("Не удалось записать переменные в устройство"), false, app.errorTexts)
+                JSL.showError(qsTr("Не удалось записать переменные в устройство") + (refused !== "" ? "\n" + refused : ""),
+                              false, app.errorTexts)
             if (app.alive(page))
                 page.lock.hide()
         }
@@ -132,6 +135,9 @@ Page {
         var names = groupName === "" || groupName === undefined || groupName === null ? undefined : groupName
         hostExchanges.run("modbus", endStep, function () {
             if (!DATA.getTransport("modbus"))
+                return false
+            refused = DATA.refusal(names)
+            if (refused !== "")
                 return false
             console.log("asyncWriteToDevice syncTo", DATA.syncTo("modbus", names))
         })
@@ -170,8 +176,18 @@ Page {
     }
 
     function onForward() {
+        leaveScreens()
         JSL.ui.previos()
         return true
+    }
+
+    // "Закрыть" leaves the pages above the first screen as Back leaves them, so that what
+    // they write on leaving (a schedule entry whose editor is open) goes to the device; the
+    // data source is emptied once those writes have ended.
+    function leaveScreens() {
+        var screens = sandbox.item
+        if (screens && screens.depth > 1)
+            screens.pop(screens.get(0), StackView.Immediate)
     }
 
     function onActivated(direction) {

@@ -657,6 +657,12 @@ function writeUnderWait(data, text, end, names, prepare) {
         data.syncStop("modbus")
         if (typeof prepare === "function")
             prepare()
+        // A value given that its variable could not hold would go out as the old one.
+        var refused = typeof data.refusal === "function" ? data.refusal(names) : ""
+        if (refused !== "") {
+            console.warn("Not written:", refused)
+            return false
+        }
         var sent = data.syncTo("modbus", names)
         console.log("writeUnderWait", text, sent)
         return sent

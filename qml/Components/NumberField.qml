@@ -14,32 +14,12 @@ TextField {
     property real to: Infinity
     // At most this many digits after the point; 0 asks for a whole number, -1 for any.
     property int decimals: -1
-    readonly property var judged: NumberText.check(text, from, to, decimals)
+    readonly property var judged: NumberText.check(text, from, to, decimals, Qt.uiLanguage)
     // The number the text says, or NaN while the field cannot take it.
     readonly property real value: judged.value
     readonly property bool acceptable: judged.reason === ""
     // Why the field cannot take its text, in the user's language; empty when it can.
-    readonly property string reason: {
-        switch (judged.reason) {
-        case "empty":
-            return qsTr("Введите число")
-        case "comma":
-            return qsTr("Дробная часть пишется через точку")
-        case "nan":
-            return qsTr("Это не число")
-        case "whole":
-            return qsTr("Нужно целое число")
-        case "decimals":
-            return qsTr("Знаков после точки — не больше %1").arg(decimals)
-        case "range":
-            if (isFinite(from) && isFinite(to))
-                return qsTr("Допустимо от %1 до %2").arg(NumberText.bound(from)).arg(NumberText.bound(to))
-            if (isFinite(from))
-                return qsTr("Допустимо не меньше %1").arg(NumberText.bound(from))
-            return qsTr("Допустимо не больше %1").arg(NumberText.bound(to))
-        }
-        return ""
-    }
+    readonly property string reason: NumberText.words(judged.reason, from, to, decimals)
     // Editing ended on a text the field cannot take, and the user has not typed since.
     property bool refused: false
 

@@ -11,25 +11,33 @@ SpinBox {
     // Why the last text typed was refused, in the user's language; empty when it was taken.
     readonly property string reason: {
         switch (refusal) {
-        case "empty":
-            return qsTr("Введите число")
+        case "":
+            return ""
         case "comma":
         case "whole":
         case "decimals":
-            return qsTr("Нужно целое число")
-        case "nan":
-            return qsTr("Это не число")
-        case "range":
-            return qsTr("Допустимо от %1 до %2").arg(Math.min(from, to)).arg(Math.max(from, to))
+            return NumberText.words("whole")
         }
-        return ""
+        return NumberText.words(refusal, Math.min(from, to), Math.max(from, to), 0)
     }
     property string refusal: ""
     readonly property bool refused: refusal !== ""
+    // False where the page shows the reason itself, so that no tip covers what is beside it.
+    property bool reasonAsTip: true
 
-    // Takes what is typed, as leaving the box does: true when the box holds it.
+    function judge(text) {
+        return NumberText.check(text, Math.min(from, to), Math.max(from, to), 0, Qt.uiLanguage)
+    }
+
+    // Takes what is typed, as leaving the box does: true when the box holds it. A text
+    // refused when the box was left (by a click on the editor's OK, say) has given way to
+    // the value kept: that value is no answer to what was typed, and is not taken either.
     function commit() {
-        var judged = NumberText.check(contentItem.text, Math.min(from, to), Math.max(from, to), 0)
+        if (refusal !== "" && contentItem.text === textFromValue(value)) {
+            reasonShown.restart()
+            return false
+        }
+        var judged = box.judge(contentItem.text)
         refusal = judged.reason
         if (judged.reason !== "") {
             reasonShown.restart()
@@ -48,7 +56,7 @@ SpinBox {
     inputMethodHints: Qt.ImhFormattedNumbersOnly
     textFromValue: function (value) { return String(value) }
     valueFromText: function (text) {
-        var judged = NumberText.check(text, Math.min(from, to), Math.max(from, to), 0)
+        var judged = box.judge(text)
         box.refusal = judged.reason
         if (judged.reason !== "") {
             reasonShown.restart()
@@ -58,7 +66,10 @@ SpinBox {
     }
 
     ToolTip.text: reason
-    ToolTip.visible: refused && visible && (activeFocus || hovered || reasonShown.running)
+    ToolTip.visible: reasonAsTip && refused && visible && (activeFocus || hovered || reasonShown.running)
+
+    // A step is an answer of its own.
+    onValueModified: refusal = ""
 
     Connections {
         target: box.contentItem

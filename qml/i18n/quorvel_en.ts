@@ -413,6 +413,14 @@
         <source>Невозможно преобразовать %1 в тип данных %2</source>
         <translation>Cannot convert %1 to data type %2</translation>
     </message>
+    <message>
+        <source>%1 не помещается в тип %2: допустимо от %3 до %4</source>
+        <translation>%1 does not fit the type %2: allowed from %3 to %4</translation>
+    </message>
+    <message>
+        <source>«%1» не переводится в тип %2</source>
+        <translation>“%1” cannot be converted to the type %2</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -3493,7 +3501,7 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>A whole number is needed</translation>
     </message>
     <message>
-        <source>Знаков после точки — не больше %1</source>
+        <source>Знаков после запятой — не больше %1</source>
         <translation>At most %1 digits after the point</translation>
     </message>
     <message>
@@ -3507,25 +3515,6 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Допустимо не больше %1</source>
         <translation>Allowed: %1 or less</translation>
-    </message>
-</context>
-<context>
-    <name>NumberSpinBox</name>
-    <message>
-        <source>Введите число</source>
-        <translation>Enter a number</translation>
-    </message>
-    <message>
-        <source>Нужно целое число</source>
-        <translation>A whole number is needed</translation>
-    </message>
-    <message>
-        <source>Это не число</source>
-        <translation>This is not a number</translation>
-    </message>
-    <message>
-        <source>Допустимо от %1 до %2</source>
-        <translation>Allowed: from %1 to %2</translation>
     </message>
 </context>
 <context>

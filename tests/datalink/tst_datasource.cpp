@@ -74,6 +74,8 @@ private Q_SLOTS:
     void stopsAreAnnounced();
     void calcHash_data();
     void calcHash();
+    void refusal_data();
+    void refusal();
     void removeFromObj();
     void clearStopsAndRemovesEverything();
     void loadFromObjReplaces();
@@ -546,6 +548,36 @@ void tst_DataSource::calcHash()
     const QString digest = md5(text);
     QTest::ignoreMessage(QtDebugMsg, qPrintable("DataSource::calcHash " + digest));
     QCOMPARE(source.calcHash(groupOrVarNames), digest);
+}
+
+// The variables a write would send, as a sync selects them, asked whether one of them was
+// given a value it could not hold.
+void tst_DataSource::refusal_data()
+{
+    QTest::addColumn<QVariant>("groupOrVarNames");
+    QTest::addColumn<QString>("refusal");
+
+    const QString why = QStringLiteral("a: 70000 не помещается в тип ushort: допустимо от 0 до 65535");
+    QTest::newRow("everything") << QVariant() << why;
+    QTest::newRow("its group") << QVariant(QStringLiteral("Main")) << why;
+    QTest::newRow("its name in a list") << QVariant(QStringList { "5", "a" }) << why;
+    QTest::newRow("another group") << QVariant(QStringLiteral("Aux")) << QString();
+    QTest::newRow("nothing matches") << QVariant(QStringLiteral("z")) << QString();
+}
+
+void tst_DataSource::refusal()
+{
+    QFETCH(QVariant, groupOrVarNames);
+    QFETCH(QString, refusal);
+
+    DataSource source;
+    QVERIFY(source.appendFromObj(json(kSelection)));
+    QCOMPARE(source.refusal(groupOrVarNames), QString());
+    QTest::ignoreMessage(QtWarningMsg, "Variable a refuses the value 70000 outside its type ushort");
+    source.variable(QStringLiteral("a"))->setValue(70000);
+    QCOMPARE(source.refusal(groupOrVarNames), refusal);
+    source.variable(QStringLiteral("a"))->setValue(7);
+    QCOMPARE(source.refusal(groupOrVarNames), QString());
 }
 
 void tst_DataSource::removeFromObj()

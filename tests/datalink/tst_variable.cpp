@@ -1,6 +1,7 @@
 #include "variable.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -51,6 +52,10 @@ private Q_SLOTS:
     void valueBeyondTheTypeIsRefused();
     void valueAtTheEdgeOfTheType_data();
     void valueAtTheEdgeOfTheType();
+    void refusalSaysWhy_data();
+    void refusalSaysWhy();
+    void holdRange_data();
+    void holdRange();
     void setErrorNotifiesOnChange();
     void attributes();
     void attributeNamedLikeAPropertyIsIgnored();
@@ -354,6 +359,79 @@ void tst_Variable::valueBeyondTheTypeIsRefused()
     variable->setValue(input);
     QCOMPARE(variable->value(), before);
     QCOMPARE(changes.count(), 0);
+}
+
+// Why a value is refused, asked before it is given and remembered after: what is sent then
+// would be the old value. A value stored ends it; an empty one gives nothing to refuse.
+void tst_Variable::refusalSaysWhy_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QVariant>("input");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("70000 into ushort") << "ushort" << QVariant(70000.0)
+                                       << "70000 не помещается в тип ushort: допустимо от 0 до 65535";
+    QTest::newRow("-40000 into short") << "short" << QVariant(-40000)
+                                       << "-40000 не помещается в тип short: допустимо от -32768 до 32767";
+    QTest::newRow("-1 into uint") << "uint" << QVariant(-1) << "-1 не помещается в тип uint: допустимо от 0 до 4294967295";
+    QTest::newRow("1e39 into float") << "float" << QVariant(1e39)
+                                     << "1e+39 не помещается в тип float: допустимо от -3.40282e+38 до 3.40282e+38";
+    QTest::newRow("2^63 into qlonglong") << "qlonglong" << QVariant(9223372036854775808.0)
+                                         << "9223372036854776000 не помещается в тип qlonglong: допустимо от "
+                                            "-9.22337e+18 до 9.22337e+18";
+    QTest::newRow("text into ushort") << "ushort" << QVariant(QStringLiteral("abc")) << "«abc» не переводится в тип ushort";
+    QTest::newRow("fits") << "ushort" << QVariant(65535) << "";
+}
+
+void tst_Variable::refusalSaysWhy()
+{
+    QFETCH(QString, type);
+    QFETCH(QVariant, input);
+    QFETCH(QString, reason);
+
+    auto variable = makeVariable(type);
+    variable->setValue(7);
+    QCOMPARE(variable->refusalOf(input), reason);
+    QSignalSpy refusals(variable.get(), &Variable::refusalChanged);
+    if (reason.contains(QStringLiteral("не помещается")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Variable v refuses")));
+    variable->setValue(input);
+    QCOMPARE(variable->refusal(), reason);
+    QCOMPARE(refusals.count(), reason.isEmpty() ? 0 : 1);
+    // Nothing given is nothing refused; a value stored ends the refusal.
+    variable->setValue(QVariant());
+    QCOMPARE(variable->refusal(), reason);
+    variable->setValue(8);
+    QCOMPARE(variable->refusal(), QString());
+}
+
+// The bounds an editor offers: the description's, cut to what the type holds.
+void tst_Variable::holdRange_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+
+    QTest::newRow("ushort without bounds") << "ushort" << QByteArray("{}") << 0.0 << 65535.0;
+    QTest::newRow("ushort beyond its type") << "ushort" << QByteArray(R"({"min": -5, "max": 100000})") << 0.0 << 65535.0;
+    QTest::newRow("short within its type") << "short" << QByteArray(R"({"min": -10, "max": 10})") << -10.0 << 10.0;
+    QTest::newRow("reversed beyond short") << "short" << QByteArray(R"({"min": 65535, "max": 0})") << 32767.0 << 0.0;
+    QTest::newRow("float") << "float" << QByteArray("{}") << -double(std::numeric_limits<float>::max())
+                           << double(std::numeric_limits<float>::max());
+    QTest::newRow("double keeps its own") << "double" << QByteArray(R"({"max": 1e300})") << kLowest << 1e300;
+}
+
+void tst_Variable::holdRange()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, attributes);
+    QFETCH(double, min);
+    QFETCH(double, max);
+
+    const QVariantMap range = makeVariable(type, description(attributes))->holdRange();
+    QCOMPARE(range.value(QStringLiteral("min")).toDouble(), min);
+    QCOMPARE(range.value(QStringLiteral("max")).toDouble(), max);
 }
 
 void tst_Variable::valueAtTheEdgeOfTheType_data()

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void cleanup();
 
     void writtenWrite();
+    void valueTheVariableCannotHoldIsNotSent_data();
+    void valueTheVariableCannotHoldIsNotSent();
     void failedWriteShowsTheDevicesValue_data();
     void failedWriteShowsTheDevicesValue();
     void silentDeviceIsReadBackOnceItAnswers();
@@ -132,6 +134,46 @@ void tst_HmiWrites::writtenWrite()
     QCOMPARE(m_failures->count(), 0);
     QVERIFY(!m_hmi->writeHmiVariable(QStringLiteral("missing"), 1));
     QCOMPARE(m_hmi->hmiWritesInFlight(), 0);
+}
+
+// A value the variable cannot hold would go out as its old value (the device holding 50
+// while the program knew 42 would get 42): refused, with the reason, and nothing sent.
+void tst_HmiWrites::valueTheVariableCannotHoldIsNotSent_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("ushort 70000") << "ushort" << 0 << QVariant(70000.0)
+                                  << "70000 не помещается в тип ushort: допустимо от 0 до 65535";
+    QTest::newRow("ushort 1e9, polled") << "ushort" << 100 << QVariant(1e9)
+                                        << "1000000000 не помещается в тип ushort: допустимо от 0 до 65535";
+    QTest::newRow("ushort -1") << "ushort" << 0 << QVariant(-1)
+                               << "-1 не помещается в тип ushort: допустимо от 0 до 65535";
+    QTest::newRow("uchar 300") << "uchar" << 0 << QVariant(300)
+                               << "300 не помещается в тип uchar: допустимо от 0 до 255";
+    QTest::newRow("short 40000") << "short" << 0 << QVariant(40000)
+                                 << "40000 не помещается в тип short: допустимо от -32768 до 32767";
+    QTest::newRow("ushort text") << "ushort" << 0 << QVariant(QStringLiteral("abc"))
+                                 << "«abc» не переводится в тип ushort";
+}
+
+void tst_HmiWrites::valueTheVariableCannotHoldIsNotSent()
+{
+    QFETCH(QString, type);
+    QFETCH(int, period);
+    QFETCH(QVariant, value);
+    QFETCH(QString, reason);
+    open({ variable(QStringLiteral("m1"), 20, period, type) });
+    QVERIFY(!m_hmi->writeHmiVariable(QStringLiteral("m1"), value, QStringLiteral("Уставка")));
+    QCOMPARE(m_hmi->hmiWritesInFlight(), 0);
+    QCOMPARE(m_failures->count(), 1);
+    QCOMPARE(m_failures->at(0), (QVariantList { QStringLiteral("m1"), QStringLiteral("Уставка"), reason }));
+    QCOMPARE(m_source->variable(QStringLiteral("m1"))->value().toInt(), 42);
+    // Nothing written, not even the old value: a polled variable is only read.
+    QTest::qWait(300);
+    for (const QString &frame : frames())
+        QVERIFY2(frame.mid(2, 2) == QLatin1String("03"), qPrintable(frame));
 }
 
 // A write the device refuses, or whose answer is lost: the user is told, and the variable

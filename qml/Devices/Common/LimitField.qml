@@ -5,7 +5,7 @@ import "qrc:/Components"
 import "iomodule.js" as IoModule
 
 // One bound of an input row's scaling. An input bound beyond the type's range is refused,
-// with the range as the reason; output bounds take any number.
+// with the range as the reason; output bounds take any number a float register holds.
 NumberField {
     id: field
 
@@ -21,8 +21,8 @@ NumberField {
 
     objectName: "field" + role
     Layout.preferredWidth: 120
-    from: range.min !== undefined ? range.min : -Infinity
-    to: range.max !== undefined ? range.max : Infinity
+    from: range.min !== undefined ? range.min : -IoModule.floatMax
+    to: range.max !== undefined ? range.max : IoModule.floatMax
     text: shown()
     onEntered: function (value) {
         rowItem.model[role] = value

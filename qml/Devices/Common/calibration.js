@@ -1,5 +1,6 @@
 .pragma library
 .import "qrc:/logic.js" as JSL
+.import "qrc:/Components/numbertext.js" as NumberText
 // What the analog output calibration sets share: the variable description, the entry
 // and the start of an exchange behind the wait page. End handlers stay in the pages.
 
@@ -69,14 +70,8 @@ function exchange(DATA, values, endSync, names, waitText) {
     })
 }
 
-// The voltage a field holds (first comma made a point), or NaN when it is no number
-// within [bottom, top] with at most `decimals` decimals: such text must not become a
-// coefficient.
+// The voltage a field holds, read as the field reads it, or NaN when it is no number within
+// [bottom, top] with at most `decimals` decimals: such text must not become a coefficient.
 function voltage(text, bottom, top, decimals) {
-    var t = String(text).trim().replace(",", ".")
-    var pattern = new RegExp("^[+-]?(\\d+(\\.\\d{0," + decimals + "})?|\\.\\d{1," + decimals + "})$")
-    if (!pattern.test(t))
-        return NaN
-    var v = parseFloat(t)
-    return isFinite(v) && v >= bottom && v <= top ? v : NaN
+    return NumberText.check(text, bottom, top, decimals).value
 }

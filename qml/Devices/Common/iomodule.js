@@ -63,6 +63,10 @@ function fieldRules(type, subtype) {
     return rule(false, false, 0, 10000, true)
 }
 
+// The largest number a bound's float register holds; beyond it a bound would be written as
+// the one before.
+var floatMax = 3.4028234663852886e38
+
 // The range an input bound of the type may take (that of subtype 0): { min, max }, each
 // undefined where the type sets none.
 function inputRange(type) {

@@ -121,18 +121,14 @@ ParametersForm {
     }
 
     // The number editor's range: the bounds in order, cut to what the type can hold
-    // ("Параметр U7" comes with 65535 above 0).
+    // ("Параметр U7" comes with 65535 above 0) and to what a spin box counts.
     function editorBounds(row) {
-        var lo = Math.min(row.min, row.max)
-        var hi = Math.max(row.min, row.max)
-        var limits = { 37: [0, 255], 36: [0, 65535], 33: [-32768, 32767], 3: [0, 2147483647] }
         var v = DATA.variable(row.name)
-        var t = v ? limits[v.dataType] : undefined
-        var floor = t ? t[0] : -2147483648
-        var ceil = t ? t[1] : 2147483647
-        lo = Math.min(Math.max(lo, floor), ceil)
-        hi = Math.min(Math.max(hi, floor), ceil)
-        return { "from": lo, "to": hi }
+        var held = v ? v.holdRange() : { "min": row.min, "max": row.max }
+        var cut = function (x) { return Math.min(Math.max(Number(x), -2147483648), 2147483647) }
+        var lo = cut(held.min)
+        var hi = cut(held.max)
+        return { "from": Math.min(lo, hi), "to": Math.max(lo, hi) }
     }
 
     function openEditor(index) {
@@ -147,6 +143,8 @@ ParametersForm {
             spinBox.from = b.from
             spinBox.to = b.to
             spinBox.value = row.val
+            // What was refused in an editor cancelled before is no longer in question.
+            spinBox.refusal = ""
             inputSpinBox.varModel = row
             inputSpinBox.open()
             break

@@ -120,6 +120,17 @@ Page {
                 objectName: "spinBox"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 200
+                reasonAsTip: false
+            }
+            // Why the number typed was not taken, for as long as the editor stays open on it.
+            Label {
+                objectName: "spinReason"
+                Layout.fillWidth: true
+                visible: spinBox.refused
+                text: spinBox.reason
+                color: "#e81123"
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter

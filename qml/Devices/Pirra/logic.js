@@ -1,5 +1,6 @@
 .pragma library
 .import "qrc:/Devices/Common/calibration.js" as Calibration
+.import "qrc:/Components/numbertext.js" as NumberText
 // Pirra calibration: the coefficients of both analog outputs at their 10 V level.
 
 var SPMNG = null
@@ -27,9 +28,10 @@ function writeCalibration(endSync) {
     Calibration.exchange(DATA, {}, endSync, ["DAC_1", "DAC_2"])
 }
 
-// The coefficient of a measured voltage: hundredths of a volt; the variable rounds it.
+// The coefficient of a measured voltage, read as its field reads it: hundredths of a volt;
+// the variable rounds it.
 function coefficient(text) {
-    return parseFloat(String(text).replace(",", ".")) * 100
+    return NumberText.read(text).value * 100
 }
 
 function errorPage(title, msgTitle, detail, previos) {

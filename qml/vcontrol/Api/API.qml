@@ -318,12 +318,20 @@ QtObject {
                 const names = device.namesOf(groupNamesArray)
                 const text = "DATA.syncTo(\"modbus\", " + JSON.stringify(names) + ")"
                 const end = device.listener()
-                const failed = function() {
-                    ui.error(qsTr("Не удалось записать настройки в контроллер"))
+                const failed = function(why) {
+                    ui.error(qsTr("Не удалось записать настройки в контроллер") + (why ? "\n" + why : ""))
                 }
                 return protect.run("API.quorvel.device.asyncWrite", page, interval, timeout,
                                    qsTr("Подождите, идет запись переменных в устройство"), {
                     step1: function(onEnd) {
+                        // A value the script gave that its variable could not hold: sent, the
+                        // variable would carry its old value. Nothing goes out.
+                        const refused = DATA.refusal(names)
+                        if (refused !== "") {
+                            const error = new Error(refused)
+                            error.refused = true
+                            throw error
+                        }
                         // The hold stops the polling too; a write of polled variables ends only while suspended.
                         end.attach(onEnd, function() {
                             const result = DATA.syncTo("modbus", names)
@@ -338,7 +346,7 @@ QtObject {
                     },
                     error: function(error) {
                         console.error(error)
-                        failed()
+                        failed(error && error.refused === true ? error.message : "")
                     },
                     stepTimeout: function() {
                         console.warn("async timeout " + timeout + " " + text)

@@ -9,6 +9,8 @@ Item {
     property var editor: null
     property var owner: null
 
+    implicitHeight: holder.editor ? holder.editor.implicitHeight : 0
+
     function take(editor, owner) {
         holder.editor = editor
         holder.owner = owner

@@ -83,8 +83,9 @@ DUIItem {
         function add() {
             for (const item of duiSchedulerFooter.schedulerItems) {
                 if ((Number(item.status) & 1) === 0) {
-                    item.resetValues()
-                    app.stack.push("qrc:/vcontrol/Pages/DUISchedulerItemEdit.qml", { schedulerItem: item })
+                    // A slot that could not be made an entry opens no editor; the user was told why.
+                    if (item.resetValues())
+                        app.stack.push("qrc:/vcontrol/Pages/DUISchedulerItemEdit.qml", { schedulerItem: item })
                     return
                 }
             }

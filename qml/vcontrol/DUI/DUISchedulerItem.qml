@@ -75,10 +75,27 @@ DUIItem {
         return name !== "" && control.device ? control.device.hmiVariable(name) : null
     }
 
-    function write(name, value) {
-        const target = control.variableOf(name)
-        if (target)
-            target.value = value
+    // Gives the slot's variables their values, each [name, value], and sends the slot; true
+    // when it was written. When one of them cannot hold its value none is written, and the
+    // user is told why: sent, the variable would carry its old value, and half a slot is no
+    // entry the device can keep.
+    function writeSlot(values) {
+        for (const pair of values) {
+            const target = control.variableOf(pair[0])
+            const why = target ? target.refusalOf(pair[1]) : ""
+            if (why !== "") {
+                console.warn("schedule slot not written:", pair[0], why)
+                app.toast.show(qsTr("Не удалось записать значение в устройство: %1").arg(why))
+                return false
+            }
+        }
+        for (const pair of values) {
+            const target = control.variableOf(pair[0])
+            if (target)
+                target.value = pair[1]
+        }
+        control.send()
+        return true
     }
 
     function resetValueOf(record) {
@@ -113,28 +130,27 @@ DUIItem {
             control.device.sendHmiVariables(names)
     }
 
+    // Makes the slot a new entry; false when it could not be written.
     function resetValues() {
         panel.tumblerAnimation = false
         const time = control.now()
-        control.write(control.keyOf("status"), 3)
-        control.write(control.keyOf("days"), 127)
-        control.write(control.keyOf("hh"), time.getHours())
-        control.write(control.keyOf("mm"), time.getMinutes())
+        const values = [[control.keyOf("status"), 3], [control.keyOf("days"), 127],
+                        [control.keyOf("hh"), time.getHours()], [control.keyOf("mm"), time.getMinutes()]]
         if (control.hasActive)
-            control.write(control.keyOf("active"), 0)
-        else
-            control.active = 0
+            values.push([control.keyOf("active"), 0])
         for (const record of control.settingRecords()) {
             if (typeof record.properties.variable === "string")
-                control.write(record.properties.variable, control.resetValueOf(record))
+                values.push([record.properties.variable, control.resetValueOf(record)])
         }
-        control.send()
+        const written = control.writeSlot(values)
+        if (written && !control.hasActive)
+            control.active = 0
         panel.tumblerAnimation = true
+        return written
     }
 
     function remove() {
-        control.write(control.keyOf("status"), 0)
-        control.send()
+        control.writeSlot([[control.keyOf("status"), 0]])
     }
 
     function beforeEditorClose(newActive) {
@@ -142,9 +158,8 @@ DUIItem {
             control.active = newActive === undefined ? null : newActive
         if ((Number(control.active) || 0) !== 0) {
             const time = control.now()
-            control.write(control.keyOf("hh"), panel.selectedHH === null ? time.getHours() : panel.selectedHH)
-            control.write(control.keyOf("mm"), panel.selectedMM === null ? time.getMinutes() : panel.selectedMM)
-            control.send()
+            control.writeSlot([[control.keyOf("hh"), panel.selectedHH === null ? time.getHours() : panel.selectedHH],
+                               [control.keyOf("mm"), panel.selectedMM === null ? time.getMinutes() : panel.selectedMM]])
         } else {
             control.remove()
         }

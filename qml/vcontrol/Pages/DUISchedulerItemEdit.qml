@@ -118,7 +118,24 @@ Page {
         }
     }
 
-    contentItem: VEditorHolder {
-        id: holder
+    // The panel is taller than a small window: it scrolls, by the wheel or a drag, and keeps
+    // its order. A tumbler takes the drags that start on it.
+    contentItem: Flickable {
+        id: scroll
+        objectName: "editorScroll"
+
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(height, holder.implicitHeight)
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: scroll.contentHeight > scroll.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+
+        VEditorHolder {
+            id: holder
+            width: scroll.width
+            height: scroll.contentHeight
+        }
     }
 }

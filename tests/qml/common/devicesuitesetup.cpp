@@ -145,7 +145,7 @@ void DeviceSuiteTools::setLanguage(const QString &language)
 {
     // As the settings page switches: our catalogue and Qt's own, and every page renamed.
     m_info->applayTranslator(language);
-    retranslatePages(m_engine);
+    retranslatePages(m_engine, m_info->qtLanguage());
 }
 
 DeviceSuiteSetup::DeviceSuiteSetup(QObject *parent)

@@ -86,7 +86,8 @@ void QmlSuiteSetup::useOwnSettings(const QString &application)
 BuidInfo *QmlSuiteSetup::publishInfo(QQmlEngine *engine)
 {
     auto *info = new BuidInfo(engine);
-    QObject::connect(info, &BuidInfo::changeTranslator, engine, [engine] { retranslatePages(engine); });
+    QObject::connect(info, &BuidInfo::changeTranslator, engine,
+                     [engine, info] { retranslatePages(engine, info->qtLanguage()); });
     engine->rootContext()->setContextProperty(QStringLiteral("INFO"), info);
     return info;
 }

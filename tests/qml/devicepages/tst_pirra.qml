@@ -102,7 +102,8 @@ Item {
                 { tag: "8", text: "8", value: -1 },
                 { tag: "12", text: "12", value: -1 },
                 { tag: "decimal comma", text: "9,87", value: 987 },
-                { tag: "comma before three digits", text: "9,870", value: -1 },
+                { tag: "Russian comma before three digits", text: "9,870", value: 987 },
+                { tag: "a third decimal", text: "9,875", value: -1 },
                 { tag: "1e1", text: "1e1", value: 1000 },
                 { tag: "1e9", text: "1e9", value: -1 }
             ]

@@ -339,6 +339,33 @@ Item {
             LINK.stop()
             LINK.useRecorder()
             DATA.clear()
+            TOOLS.setLanguage("ru")
+        }
+
+        // A voltage typed with the user's decimal separator, or a point: the module holds it
+        // (7.5 V is the float 0x40f00000).
+        function test_voltageSeparators_data() {
+            return [
+                { tag: "Russian, comma", lang: "ru", text: "7,5" },
+                { tag: "Russian, comma before three digits", lang: "ru", text: "7,500" },
+                { tag: "Russian, point", lang: "ru", text: "7.5" },
+                { tag: "English, point", lang: "en", text: "7.5" },
+                { tag: "English, comma", lang: "en", text: "7,5" }
+            ]
+        }
+
+        function test_voltageSeparators(data) {
+            TOOLS.setLanguage(data.lang)
+            var page = toOut()
+            page.aout1.forceActiveFocus()
+            page.aout1.selectAll()
+            for (var i = 0; i < data.text.length; ++i)
+                keyClick(data.text.charAt(i))
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return LINK.holding(0x0140, 2).join() === [0x40f0, 0].join() }, 10000,
+                      LINK.holding(0x0140, 2).join())
+            compare(page.aout1.text, "7.5")
+            verify(!page.linkStatus.visible)
         }
 
         function reach(name) {

@@ -351,7 +351,7 @@ Item {
             compare(r.kfVisible, data.kf)
         }
 
-        // Input bounds take what lies within the type's range, output bounds any number;
+        // Input bounds take what lies within the type's range, output bounds any number a float holds;
         // what a field cannot take is refused with its reason and stores nothing, never
         // another number ("1e9" is not "19", nor the range's top). Fields show four
         // decimals.
@@ -368,6 +368,9 @@ Item {
                 { tag: "output max 1e9", type: 1, field: "fieldY1", text: "1e9", stored: 1e9 },
                 { tag: "output min negative", type: 1, field: "fieldY0", text: "-40", stored: -40 },
                 { tag: "output min letters", type: 1, field: "fieldY0", text: "4o", refused: "Это не число" },
+                // Beyond what its float register holds it would be written as the bound before.
+                { tag: "output max beyond a float", type: 1, field: "fieldY1", text: "1e39",
+                  refused: "Допустимо от -3.40282e+38 до 3.40282e+38" },
                 { tag: "filter", type: 1, field: "filter", role: "KF", text: "250", stored: 250 },
                 { tag: "filter beyond", type: 1, field: "filter", role: "KF", text: "1500", refused: "Допустимо от 0 до 1000" },
                 { tag: "comment on a counter", type: 5, field: "comment", role: "Comment", text: "shaft", stored: "shaft" }

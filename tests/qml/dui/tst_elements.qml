@@ -22,6 +22,7 @@ Item {
             app.stack.clear(StackView.Immediate)
             app.locale = Qt.locale()
             GROUP.rights = CloudMember.Owner
+            TOOLS.setLanguage("ru")
         }
 
         function test_display_data() {
@@ -72,14 +73,28 @@ Item {
         function test_numberEditor_data() {
             return [
                 { tag: "hex 10", caption: "Код", name: "b1", text: "10", written: 16 },
-                { tag: "hex ff", caption: "Код", name: "b1", text: "ff", written: null },
-                { tag: "hex 1a", caption: "Код", name: "b1", text: "1a", written: null },
+                { tag: "hex ff", caption: "Код", name: "b1", text: "ff", refused: "Это не число" },
+                { tag: "hex 1a", caption: "Код", name: "b1", text: "1a", refused: "Это не число" },
                 { tag: "above max", caption: "Код", name: "b1", text: "40", written: 30 },
                 { tag: "below min", caption: "Код", name: "b1", text: "5", written: 15 },
                 { tag: "decimal", caption: "Температура", name: "a0", text: "21.5", written: 215 },
-                { tag: "float, comma in C", caption: "Расход", name: "d3", text: "1,5", written: null },
-                { tag: "float, comma in Russian", caption: "Расход", name: "d3", text: "1,5", written: 1.5, locale: "ru_RU" },
-                { tag: "float, point in Russian", caption: "Расход", name: "d3", text: "2.25", written: 2.25, locale: "ru_RU" },
+                // The user's decimal separator: a comma in Russian whatever the system's numbers,
+                // a point from everyone, a comma that may part thousands asked about in English.
+                { tag: "float, comma in Russian", caption: "Расход", name: "d3", text: "1,5", written: 1.5 },
+                { tag: "float, comma before three digits in Russian", caption: "Расход", name: "d3", text: "1,125",
+                  written: 1.13 },
+                { tag: "float, point in Russian", caption: "Расход", name: "d3", text: "2.25", written: 2.25 },
+                { tag: "float, comma in English", caption: "Расход", name: "d3", text: "1,5", written: 1.5, lang: "en" },
+                { tag: "float, comma before three digits in English", caption: "Расход", name: "d3", text: "1,125",
+                  refused: "Write the decimal part after a point", lang: "en" },
+                { tag: "float, grouped", caption: "Расход", name: "d3", text: "1 234,5", refused: "Это не число" },
+                { tag: "float, text", caption: "Расход", name: "d3", text: "abc", refused: "Это не число" },
+                { tag: "float, empty", caption: "Расход", name: "d3", text: "", refused: "Введите число" },
+                // What the variable cannot hold would reach the device as another number.
+                { tag: "decimal beyond ushort", caption: "Температура", name: "a0", text: "7000",
+                  refused: "Допустимо от 0 до 6553.5" },
+                { tag: "decimal 1e9", caption: "Температура", name: "a0", text: "1e9",
+                  refused: "Допустимо от 0 до 6553.5" },
                 // The stored form of a decimal keeps its fraction for a float variable.
                 { tag: "decimal into a float", caption: "Расход", name: "d3", text: "21.55", written: 215.5,
                   change: { format: "decimal", decimals: 1, precision: 2 } },
@@ -92,8 +107,8 @@ Item {
 
         function test_numberEditor(data) {
             const screen = openScreen("elements.json")
-            if (data.locale)
-                app.locale = Qt.locale(data.locale)
+            if (data.lang)
+                TOOLS.setLanguage(data.lang)
             arrive(data.name, 1)
             const item = element(screen, data.caption)
             for (const key in data.change)
@@ -107,7 +122,22 @@ Item {
             LOG.clear()
             const editPage = openEditor(screen, data.caption)
             typeAndAccept(editPage, data.text)
-            if (data.written === null) {
+            if (data.refused !== undefined) {
+                // Stays open with the reason under the field; nothing written.
+                const reason = findChild(editPage, "refusal")
+                verify(reason.visible)
+                compare(reason.text, data.refused)
+                compare(app.stack.depth, 2)
+                compare(DATA.variable(data.name).value, 1)
+                compare(LOG.read(), [])
+                // Typing again takes the reason away.
+                const field = findChild(editPage, "newValueField")
+                field.forceActiveFocus()
+                keyClick("1")
+                verify(!reason.visible)
+                click(findChild(editPage, "cancel"))
+                tryCompare(app.stack, "depth", 1)
+            } else if (data.written === null) {
                 // Text that does not read whole, or a field that names no variable, writes
                 // nothing, and the editor closes all the same.
                 compare(DATA.variable(data.name).value, 1)

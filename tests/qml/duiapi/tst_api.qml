@@ -178,6 +178,42 @@ Item {
             compare(DATA.isSuspend, false)
         }
 
+        // A value a script gave that its variable could not hold: sent, the variable would
+        // carry its old value. The write is refused with the reason, and nothing goes out.
+        function test_refusedValueIsNotWritten_data() {
+            return [
+                { tag: "its group", names: "Main" },
+                { tag: "all", names: undefined },
+                { tag: "another group", names: "Other", written: true }
+            ]
+        }
+
+        function test_refusedValueIsNotWritten(data) {
+            const screen = openScreen("tasks.json")
+            DATA.variable("b1").value = 70000
+            compare(DATA.variable("b1").refusal, "70000 не помещается в тип ushort: допустимо от 0 до 65535")
+            RECORDER.hold = true
+            const started = API.quorvel.device.asyncWrite(screen, data.names, -1, 5000)
+            if (data.written) {
+                verify(started)
+                compare(RECORDER.requestCount, 1)
+                RECORDER.finish(true)
+                compare(RECORDER.log(), ["modbus syncStop", "modbus suspend", "modbus sync to c2,d3,e4,f5",
+                                         "modbus syncStop", "modbus resume"])
+                compare(mainStack.errors(), [])
+            } else {
+                verify(!started)
+                compare(mainStack.errors(), [writeError + "\nb1: 70000 не помещается в тип ushort: допустимо от 0 до 65535"])
+                compare(RECORDER.log(), [])
+            }
+            compare(lockOf(screen).visible, false)
+            compare(sections(), [])
+            compare(DATA.isSuspend, false)
+            // A value it holds ends the refusal.
+            DATA.variable("b1").value = 7
+            compare(DATA.variable("b1").refusal, "")
+        }
+
         function test_timeout_data() {
             return [
                 { tag: "read", op: "asyncRead", error: readError,

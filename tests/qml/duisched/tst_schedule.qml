@@ -169,6 +169,22 @@ Item {
             compare(LOG.read(), [slotLine(k)])
         }
 
+        // A slot whose setting's reset value its variable cannot hold: sent, the variable would
+        // carry its old value. The slot is not made an entry, the user is told why, and
+        // nothing is written: no half of a slot, and no editor over it.
+        function test_plusWithAResetValueTheVariableCannotHold() {
+            const screen = openSchedule({ s1: 0, s2: 1, s3: 1, s4: 1, t1: 25 })
+            const item = slotsOf(screen)[0]
+            item.variables[2].properties.resetValue = 300
+            plus(screen)
+            compare(app.toast.text, "Не удалось записать значение в устройство: "
+                    + "300 не помещается в тип uchar: допустимо от 0 до 255")
+            tryVerify(function() { return app.toast.opacity > 0 })
+            compare(app.stack.depth, 1)
+            compare(LOG.read(), [])
+            compare([value("s1"), value("t1")], [0, 25])
+        }
+
         // Before the items, the footer finds none to offer.
         function test_footerBeforeItems() {
             const screen = openSchedule({ s1: 0 }, "early")

@@ -160,6 +160,56 @@ Item {
             compare(DATA.variable(data.name).value, data.stored)
         }
 
+        // The editor's OK pressed with the mouse, which takes the focus from the box first: a
+        // number the box cannot take keeps the editor open with the reason under the box, and
+        // the row keeps its value; a number it takes then closes it.
+        function test_numberEditorRefusesWhatItCannotTake_data() {
+            return [{ tag: "1e9", typed: "1e9", reason: "Допустимо от 0 до 7" },
+                    { tag: "15", typed: "15", reason: "Допустимо от 0 до 7" },
+                    { tag: "a minus alone", typed: "-", reason: "Это не число" },
+                    { tag: "empty", typed: "", reason: "Введите число" },
+                    { tag: "hexadecimal", typed: "0x10", reason: "Это не число" },
+                    { tag: "a fraction", typed: "2,5", reason: "Нужно целое число" },
+                    { tag: "English, 15", typed: "15", reason: "Allowed: from 0 to 7", lang: "en" }]
+        }
+
+        function test_numberEditorRefusesWhatItCannotTake(data) {
+            if (data.lang)
+                INFO.applayTranslator(data.lang)
+            open()
+            answerNo()
+            var at = rowIndex("Параметр A4")
+            page.openEditor(at)
+            var editor = child("inputSpinBox")
+            tryCompare(editor, "opened", true)
+            var spin = child("spinBox")
+            mouseClick(spin.contentItem)
+            tryVerify(function() { return spin.contentItem.activeFocus })
+            spin.contentItem.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (var i = 0; i < data.typed.length; i++)
+                keyClick(data.typed.charAt(i))
+            mouseClick(child("spinOk"))
+            wait(50)
+            verify(editor.opened)
+            var reason = child("spinReason")
+            verify(reason.visible)
+            compare(reason.text, data.reason)
+            compare(page.tableModel.get(at).val, 3)
+            // OK again without a new number keeps it open too.
+            mouseClick(child("spinOk"))
+            verify(editor.opened)
+            // A number it takes: the reason goes, and the editor closes on it.
+            mouseClick(spin.contentItem)
+            spin.contentItem.selectAll()
+            keyClick("5")
+            verify(!reason.visible)
+            mouseClick(child("spinOk"))
+            tryCompare(editor, "visible", false)
+            compare(page.tableModel.get(at).val, 5)
+            INFO.applayTranslator("ru")
+        }
+
         function test_headerOpensNothing() {
             open()
             answerNo()

@@ -250,6 +250,31 @@ Item {
             compare(row(page, "gain").val, 1.25)
         }
 
+        // What a variable cannot hold would be written as another number (its old value). The
+        // editors refuse it with the reason, where the description's bounds reach beyond the
+        // type too, and the device gets what the rows show.
+        function test_valuesTheVariablesCannotHold() {
+            var page = open({ "data": [
+                { "name": "wide", "group": "A", "type": "ushort", "value": 5, "min": -5, "max": 100000,
+                  "source": modbus(10) },
+                { "name": "huge", "group": "A", "type": "float", "value": 1.5, "decimal": 2, "source": modbus(11) }
+            ] })
+            var wide = findNamed(page.listView, "spinEditor", [])[0]
+            compare([wide.from, wide.to], [0, 65535])
+            typeOver(wide.contentItem, "70000")
+            compare(wide.reason, "Допустимо от 0 до 65535")
+            compare(row(page, "wide").val, 5)
+            var huge = findNamed(page.listView, "decimalEditor", [])[0]
+            typeOver(huge, "1e39")
+            compare(huge.reason, "Допустимо от -3.40282e+38 до 3.40282e+38")
+            compare(row(page, "huge").val, 1.5)
+            click(page, "Сохранить в устройство")
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+            verify(RECORDER.writes().length > 0)
+            compare(RECORDER.registers(10, 1), [5])
+            compare(DATA.variable("huge").value, 1.5)
+        }
+
         function test_readFromDevice() {
             var page = open(description())
             RECORDER.setRegisters(10, [4])
@@ -459,7 +484,7 @@ Item {
             typeOver(gain, "3.755")
             compare(row(page, "gain").val, 3.75)
             compare(gain.text, "3.755")
-            compare(gain.reason, "Знаков после точки — не больше 2")
+            compare(gain.reason, "Знаков после запятой — не больше 2")
 
             var spins = findNamed(page.listView, "spinEditor", [])
             var speed = spins.filter(function(s) { return s.value === 5 })[0]

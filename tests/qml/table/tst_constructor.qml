@@ -430,6 +430,38 @@ Item {
             page.destroy()
         }
 
+        // A description's script gave a value its variable could not hold: the host's write
+        // would carry the old value. Refused with the reason, and nothing goes out.
+        function test_asyncWriteOfARefusedValue_data() {
+            return [
+                { tag: "every variable", group: "" },
+                { tag: "its group", group: "Main2" },
+                { tag: "another group", group: "Main1", written: ["m1"] }
+            ]
+        }
+
+        function test_asyncWriteOfARefusedValue(data) {
+            open()
+            var page = lockedPage.createObject(root)
+            DATA.variable("m2").value = 70000
+            RECORDER.hold = true
+            app.asyncWriteToDevice(page, data.group)
+            if (data.written) {
+                compare(RECORDER.writes().length, 1)
+                compare(RECORDER.writes()[0].names, data.written)
+                RECORDER.finish(true)
+                waitStack(hostStack())
+            } else {
+                waitStack(hostStack(["ErrorMsg"]))
+                compare(host.stackView.currentItem.msgDetail, "Не удалось записать переменные в устройство\n"
+                        + "m2: 70000 не помещается в тип ushort: допустимо от 0 до 65535")
+                compare(RECORDER.requestCount, 0)
+            }
+            verify(!page.lock.visible)
+            verify(!DATA.isSuspend)
+            page.destroy()
+        }
+
         // An empty configuration screen has no links at all: every operation fails at
         // once instead of waiting for an end that never comes.
         function test_noVariables_data() {
@@ -774,6 +806,7 @@ Item {
         when: windowShown
 
         property var host
+        property var sizeBefore: null
 
         Component { id: wireHost; DeviceHost {} }
 
@@ -795,8 +828,268 @@ Item {
 
         function cleanup() {
             TOOLS.captureLog(false)
+            TOOLS.setLanguage("ru")
+            // The window's settings outlive it: the next window opens at the size before.
+            if (sizeBefore && host && host.window) {
+                host.window.width = sizeBefore[0]
+                host.window.height = sizeBefore[1]
+            }
+            sizeBefore = null
             DATA.clear()
             DATA.resume()
+        }
+
+        // The host over a screen of `content` (and `footer`) and the variables `data`, all in
+        // group Main1, read once as it opens from the registers `values` give, at 800 x 600.
+        function hostScreen(data, content, footer, values) {
+            host = createTemporaryObject(wireHost, root, { "width": 800, "height": 600 })
+            DEVICE.dataSource = DATA
+            var app = host.openEntry("qrc:/Constructor.qml", {
+                "configFile": JSON.stringify({ "version": 3, "hmi": { "-2": {
+                    "data": data,
+                    "ui": { "initial": "config", "screens": { "config": { "caption": "Настройки",
+                        "content": content, "footer": footer || [] } } } } } }),
+                "device": DEVICE, "showPreloads": false, "isConstructor": false, "start": "screen",
+                "entropy": 16,
+                "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0,
+                                "protocol": "RS485" } })
+            // The window's first size, whatever an earlier window left in the settings.
+            sizeBefore = [host.window.width, host.window.height]
+            host.window.width = 800
+            host.window.height = 600
+            tryVerify(function() { return app.stack.currentItem && app.stack.currentItem.isDuiPage === true })
+            tryVerify(function() { return !host.stackView.busy && !app.stack.busy })
+            for (var register in values)
+                verify(LINK.setHolding(Number(register), values[register]))
+            var screen = app.stack.currentItem
+            app.asyncReadFromDevice(screen, "", 0)
+            tryCompare(screen.lock, "visible", false, 5000)
+            LINK.clear()
+            return app
+        }
+
+        function register(name, type, address) {
+            return { "name": name, "group": "Main1", "type": type, "source": { "modbus": { "register": address } } }
+        }
+
+        // The write requests the device got: function 06 or 16, without their check sums.
+        function writes() {
+            return LINK.requests().filter(function(r) { return r.substr(2, 2) === "06" || r.substr(2, 2) === "10" })
+                    .map(function(r) { return r.substr(0, r.length - 4) })
+        }
+
+        // The field's editor, opened by a click; `text` typed over what it shows, by key.
+        function typeInto(app, caption, text) {
+            mouseClick(field(app, caption))
+            tryVerify(function() { return app.stack.currentItem.objectName === "DUIFieldEdit" })
+            tryCompare(app.stack, "busy", false)
+            var editor = app.stack.currentItem
+            var input = findChild(editor, "newValueField")
+            tryVerify(function() { return input.activeFocus })
+            input.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text.charAt(i))
+            compare(input.text, text)
+            mouseClick(findChild(editor, "newValueAccept"))
+            return editor
+        }
+
+        // A number typed with the user's decimal separator, or a point, reaches the device as
+        // that number: one write, of the stored form.
+        function test_numberEntry_data() {
+            return [
+                { tag: "Russian, comma", lang: "ru", text: "25,5", written: "01060016 00ff" },
+                { tag: "Russian, point", lang: "ru", text: "25.5", written: "01060016 00ff" },
+                { tag: "Russian, comma before three digits", lang: "ru", text: "2,125", written: "01060016 0015" },
+                { tag: "English, point", lang: "en", text: "25.5", written: "01060016 00ff" },
+                { tag: "English, comma", lang: "en", text: "25,5", written: "01060016 00ff" },
+                { tag: "English, negative", lang: "en", text: "-1.5", caption: "Смещение", written: "01060017 fff1" }
+            ]
+        }
+
+        function test_numberEntry(data) {
+            TOOLS.setLanguage(data.lang)
+            var app = hostScreen([register("m3", "ushort", 22), register("m4", "short", 23)], [
+                { "type": "control", "subtype": "field", "properties": { "caption": "Температура", "variable": "m3",
+                  "format": "decimal", "decimals": 1, "precision": 1 } },
+                { "type": "control", "subtype": "field", "properties": { "caption": "Смещение", "variable": "m4",
+                  "format": "decimal", "decimals": 1, "precision": 1 } }
+            ], [], { 22: [215, 0] })
+            tryCompare(field(app, "Температура"), "displayValue", "21.5")
+            typeInto(app, data.caption || "Температура", data.text)
+            tryCompare(app.stack, "depth", 1)
+            tryVerify(function() { return writes().length > 0 }, 5000)
+            wait(100)
+            compare(writes(), [data.written.replace(" ", "")])
+        }
+
+        // "Уставка", a ushort with no limits: what cannot be read, and what the variable cannot
+        // hold, keep the editor open with the reason under the field; nothing reaches the device.
+        function test_setpointRefuses_data() {
+            return [
+                { tag: "1e9", text: "1e9", reason: "Допустимо от 0 до 65535" },
+                { tag: "70000", text: "70000", reason: "Допустимо от 0 до 65535" },
+                { tag: "a minus", text: "-", reason: "Это не число" },
+                { tag: "empty", text: "", reason: "Введите число" },
+                { tag: "hexadecimal", text: "0x10", reason: "Это не число" },
+                { tag: "English, 70000", text: "70000", lang: "en",
+                  reason: "Allowed: from 0 to 65535" }
+            ]
+        }
+
+        function test_setpointRefuses(data) {
+            if (data.lang)
+                TOOLS.setLanguage(data.lang)
+            var app = setpointScreen()
+            var editor = typeInto(app, "Уставка", data.text)
+            var reason = findChild(editor, "refusal")
+            tryCompare(reason, "visible", true)
+            compare(reason.text, data.reason)
+            wait(300)
+            compare(app.stack.currentItem, editor)
+            compare(writes(), [])
+            compare(DATA.variable("m1").value, 42)
+            compare(DEVICE.hmiWritesInFlight, 0)
+            mouseClick(findChild(editor, "cancel"))
+            tryCompare(app.stack, "depth", 1)
+            compare(LINK.holding(20, 1), [42])
+        }
+
+        // One slot of a weekly schedule with its settings, and the footer; the slot holds a
+        // mask of 7, Mon-Fri, 06:30, used and active, and settings off their reset values.
+        function scheduleScreen() {
+            var data = [register("m1", "ushort", 100)]
+            var names = ["d1", "h1", "n1", "s1", "w1", "f1", "t1"]
+            for (var i = 0; i < names.length; ++i)
+                data.push(register(names[i], "uchar", 101 + i))
+            var slot = { "type": "control", "subtype": "schedulerItemV2", "properties": {
+                "days": "d1", "hh": "h1", "mm": "n1", "status": "s1", "active": "m1", "variables": [
+                    { "type": "control", "subtype": "field", "properties": { "caption": "Работа", "variable": "w1",
+                      "format": "map", "map": [{ "caption": "Выкл", "value": 0 }, { "caption": "Вкл", "value": 1 }],
+                      "activeMask": 1, "resetValue": 0 } },
+                    { "type": "control", "subtype": "field", "properties": { "caption": "Скорость", "variable": "f1",
+                      "format": "int", "min": 0, "max": 5, "activeMask": 2, "resetValue": 0 } },
+                    { "type": "control", "subtype": "field", "properties": { "caption": "Уставка", "variable": "t1",
+                      "format": "int", "min": 15, "max": 30, "activeMask": 4, "resetValue": 20 } }
+                ] } }
+            var app = hostScreen(data, [slot], [{ "type": "control", "subtype": "schedulerFooterV2", "properties": {} }],
+                                 { 100: [7, 31, 6, 30, 3, 1, 2, 25] })
+            tryCompare(DATA.variable("h1"), "value", 6)
+            return app
+        }
+
+        function openSlotEditor(app) {
+            var column = findChild(app.stack.currentItem, "elementColumn")
+            var loader = null
+            for (var i = 0; column && i < column.children.length && !loader; ++i) {
+                var element = column.children[i]
+                if (element.item && element.item.isSchedulerItem === true)
+                    loader = element
+            }
+            verify(loader)
+            // The card shows once its status has come, fading in where the column places it.
+            tryVerify(function() { return loader.item.visible && loader.opacity === 1 && loader.height > 40 }, 5000)
+            tryVerify(function() { return !column.parent || !app.stack.busy })
+            waitForRendering(loader)
+            mouseClick(findChild(loader.item, "card"), 200, 20)
+            tryVerify(function() { return app.stack.currentItem.objectName === "DUISchedulerItemEdit" })
+            tryCompare(app.stack, "busy", false)
+            return app.stack.currentItem
+        }
+
+        function settingField(editor, caption) {
+            var found = null
+            var walk = function(item) {
+                for (var i = 0; !found && i < item.children.length; ++i) {
+                    var child = item.children[i]
+                    if (child.properties && child.properties.caption === caption && child.setValue !== undefined)
+                        found = child
+                    else
+                        walk(child)
+                }
+            }
+            walk(editor.contentItem)
+            return found
+        }
+
+        // At the window's first size every control of the editor is reached by the wheel, in
+        // the order the slot gives them, wholly within the window, and works there.
+        function test_slotEditorAt800x600() {
+            var app = scheduleScreen()
+            compare([host.window.width, host.window.height], [800, 600])
+            var editor = openSlotEditor(app)
+            var scroll = findChild(editor, "editorScroll")
+            verify(scroll)
+            verify(scroll.contentHeight > scroll.height, "the editor fits without scrolling")
+            var controls = [findChild(editor, "hourTumbler"), findChild(editor, "minuteTumbler"),
+                            findChild(editor, "weekdaysField"), findChild(editor, "activitySwitch"),
+                            settingField(editor, "Работа"), settingField(editor, "Скорость"),
+                            settingField(editor, "Уставка")]
+            var last = -1
+            for (var i = 0; i < controls.length; ++i) {
+                var control = controls[i]
+                verify(control, "control " + i)
+                var top = control.mapToItem(scroll.contentItem, 0, 0).y
+                // The minutes stand beside the hours; the rest below one another.
+                verify(i === 1 ? top === last : top > last, "control " + i + " keeps its place in the order")
+                last = top
+                // The wheel where no control takes it: the panel's margin.
+                for (var turns = 0; turns < 20 && control.mapToItem(scroll, 0, control.height).y > scroll.height; ++turns)
+                    mouseWheel(scroll, 6, scroll.height / 2, 0, -120)
+                tryCompare(scroll, "moving", false)
+                var inView = control.mapToItem(scroll, 0, 0)
+                verify(inView.y >= 0 && inView.y + control.height <= scroll.height + 0.5,
+                       "control " + i + " within the view at " + inView.y)
+                var inWindow = control.mapToItem(null, 0, 0)
+                verify(inWindow.y + control.height <= host.window.height, "control " + i + " within the window")
+            }
+            // The last one works where it stands: its editor opens.
+            mouseClick(controls[controls.length - 1])
+            tryVerify(function() { return app.stack.currentItem.objectName === "DUIFieldEdit" })
+            tryCompare(app.stack, "busy", false)
+            mouseClick(findChild(app.stack.currentItem, "cancel"))
+            tryVerify(function() { return app.stack.currentItem === editor })
+            // And back up by a drag, to the hours.
+            tryCompare(app.stack, "busy", false)
+            mouseDrag(scroll, 6, 40, 0, scroll.height - 60)
+            tryCompare(scroll, "contentY", 0)
+        }
+
+        // The hour turned from 06 to 08, then "Закрыть" (or Back): the slot is written as Back
+        // writes it, and the device holds 08:30.
+        function test_slotChangedThenClosed_data() {
+            return [{ tag: "Закрыть", leave: "close" }, { tag: "Back", leave: "back" }]
+        }
+
+        function test_slotChangedThenClosed(data) {
+            var app = scheduleScreen()
+            var editor = openSlotEditor(app)
+            var hours = findChild(editor, "hourTumbler")
+            compare(hours.currentIndex, 6)
+            var row = hours.height / hours.visibleItemCount
+            var x = hours.width / 2
+            var y = hours.height / 2 + row
+            mousePress(hours, x, y)
+            for (var step = 0; step < 10; ++step) {
+                y -= row / 5
+                mouseMove(hours, x, y, 10)
+            }
+            mouseMove(hours, x, y, 200)
+            mouseRelease(hours, x, y, Qt.LeftButton, Qt.NoModifier, 200)
+            tryCompare(hours, "moving", false)
+            compare(hours.currentIndex, 8)
+            compare(writes(), [])
+            if (data.leave === "close") {
+                verify(host.forward())
+                tryVerify(function() { return host.stackNames().join() === "Home,ConfigDevSearch,LoadProject" },
+                          5000, host.stackNames().join())
+            } else {
+                mouseClick(editor.header.leftButton)
+                tryCompare(app.stack, "depth", 1)
+            }
+            tryVerify(function() { return LINK.holding(102, 2).join() === "8,30" }, 5000, LINK.holding(100, 8).join())
+            compare(LINK.holding(100, 8), [7, 31, 8, 30, 3, 1, 2, 25])
         }
 
         // A screen with one value of the device, "Уставка", read once when the host opens.

@@ -70,6 +70,17 @@ Item {
                 tryCompare(app.stack, "depth", 1)
                 tryCompare(app.stack, "busy", false)
             }
+            // A value the variable cannot hold: the editor stays, with the reason under the field.
+            click(element(screen, "Температура"))
+            tryVerify(function() { return app.stack.currentItem.objectName === "DUIFieldEdit" })
+            tryCompare(app.stack, "busy", false)
+            findChild(app.stack.currentItem, "newValueField").text = "7000"
+            click(findChild(app.stack.currentItem, "newValueAccept"))
+            tryCompare(findChild(app.stack.currentItem, "refusal"), "visible", true)
+            shoot("editor_refused_" + data.language)
+            click(findChild(app.stack.currentItem, "cancel"))
+            tryCompare(app.stack, "depth", 1)
+            tryCompare(app.stack, "busy", false)
 
             screen = openScreen("groups.json", false)
             arrive("a0", 3)

@@ -17,12 +17,12 @@ Item {
         host: app
         when: windowShown
 
-        function shoot(name) {
+        function shoot(name, item) {
             tryCompare(app.stack, "busy", false)
             // A window at rest draws no frame of its own: ask for one.
             app.Window.window.update()
             waitForRendering(app)
-            PICTURES.take(root.Window.window.contentItem, name)
+            PICTURES.take(item || root.Window.window.contentItem, name)
         }
 
         function test_pictures_data() {
@@ -64,6 +64,28 @@ Item {
 
             app.stack.clear(StackView.Immediate)
             DEVICE.name = ""
+            TOOLS.setLanguage("ru")
+        }
+
+        // The editor where the program's window at its first 800 × 600 gives the host page
+        // 798 × 470: every control is reached by scrolling, at its top and at its end.
+        function test_smallWindow_data() {
+            return [ { tag: "ru", language: "ru" }, { tag: "en", language: "en" } ]
+        }
+
+        function test_smallWindow(data) {
+            TOOLS.setLanguage(data.language)
+            root.width = 798
+            root.height = 470
+            const screen = openSchedule({ s1: 3, m1: 7, d1: 31, h1: 6, n1: 30, w1: 1, f1: 3, t1: 22 })
+            const editPage = openEditor(slotsOf(screen)[0])
+            const scroll = findChild(editPage, "editorScroll")
+            shoot("editor_small_" + data.language, app)
+            scroll.contentY = scroll.contentHeight - scroll.height
+            shoot("editor_small_end_" + data.language, app)
+            app.stack.clear(StackView.Immediate)
+            root.width = 1024
+            root.height = 768
             TOOLS.setLanguage("ru")
         }
     }

@@ -46,6 +46,15 @@ Item {
                 var editor = findChild(page, "inputSpinBox")
                 tryCompare(editor, "opened", true)
                 shot("pelna_spin_" + langs[l])
+                // A number beyond the range, with the OK button: the editor stays, with the reason.
+                var spin = findChild(page, "spinBox")
+                mouseClick(spin.contentItem)
+                spin.contentItem.selectAll()
+                for (var c of "1e9")
+                    keyClick(c)
+                mouseClick(findChild(page, "spinOk"))
+                tryCompare(findChild(page, "spinReason"), "visible", true)
+                shot("pelna_spin_refused_" + langs[l])
                 editor.close()
                 tryCompare(editor, "visible", false)
                 // A save that fails: the error page with the file's own reason.
