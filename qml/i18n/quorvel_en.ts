@@ -932,6 +932,14 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <source>Значение не записано в устройство: %1</source>
         <translation>The value was not written to the device: %1</translation>
     </message>
+    <message>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть справку: в системе не найден браузер. Справка находится по адресу:</source>
+        <translation>The help could not be opened: no web browser was found. The help is at this address:</translation>
+    </message>
 </context>
 <context>
     <name>WaitMsgForm.ui</name>

@@ -764,6 +764,38 @@ MainWindowCase {
             compare(opened[0], CUSTOMIZATION.getWebHelp())
     }
 
+    // Help that no browser can open says where it is, in an address the user can copy; help
+    // that opened says nothing more.
+    function test_help_without_a_browser_data() {
+        return [
+            { tag: "no browser", opens: false, told: true },
+            { tag: "browser", opens: true, told: false }
+        ]
+    }
+
+    function test_help_without_a_browser(data) {
+        var asked = []
+        window.openExternally = function (url) { asked.push(url); return data.opens }
+        settleAsTheProgram()
+        mouseClick(control("helpButton"))
+        compare(asked, [CUSTOMIZATION.getWebHelp()])
+        var box = dialog("helpDlg")
+        if (!data.told) {
+            wait(0)
+            verify(!box.visible)
+            return
+        }
+        tryCompare(box, "opened", true)
+        compare(box.title, "Справка")
+        verify(box.text.indexOf("браузер") >= 0, box.text)
+        var copy = findNamed(box.contentItem, "copyText")
+        verify(copy && copy.visible)
+        compare(copy.text, CUSTOMIZATION.getWebHelp())
+        verify(copy.readOnly)
+        box.close()
+        tryCompare(box, "visible", false)
+    }
+
     // A page's background of the window's colour is left to the window, which clears to
     // that colour anyway: a page-sized rectangle drawn again at every frame is most of what
     // a blinking marker costs under software GL. A background of another colour shows.
