@@ -1161,8 +1161,8 @@ During the calibration process, all analog outputs will output a voltage of abou
         <translation>New search &gt;&gt;&gt;</translation>
     </message>
     <message>
-        <source>Калибровка</source>
-        <translation>Calibration</translation>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
     </message>
     <message>
         <source>Калибровка произведена.
