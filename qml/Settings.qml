@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import "Components"
 import "logic.js" as JSL
 
 SettingsForm {
@@ -180,7 +180,7 @@ SettingsForm {
         }
     }
 
-    FileDialog {
+    OpenFileDialog {
         id: keyFileDialog
         title: qsTr("Выбор файла ключа")
         nameFilters: [qsTr("Файл ключа (*.keybin)")]

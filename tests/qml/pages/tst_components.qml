@@ -16,6 +16,11 @@ MainWindowCase {
     }
 
     Component {
+        id: openFileDialog
+        OpenFileDialog { nameFilters: ["*.qml"] }
+    }
+
+    Component {
         id: blinkMarker
         BlinkMarker { text: "!" }
     }
@@ -307,6 +312,46 @@ MainWindowCase {
         mouseClick(other)
         tryVerify(function () { return !field.activeFocus })
         compare(field.text, "10.0.0.")
+    }
+
+    // The open dialogs' list opens on whole rows, the file chosen before in view: Qt's own
+    // list scrolls just far enough to show that file and cuts the top row through.
+    function test_file_list_opens_on_whole_rows_data() {
+        return [
+            { tag: "nothing chosen", chosen: -1 },
+            { tag: "a file in the middle", chosen: 12 },
+            { tag: "the last file", chosen: 24 }
+        ]
+    }
+
+    function test_file_list_opens_on_whole_rows(data) {
+        // 25 pages: more than the list shows at once.
+        var folder = Qt.resolvedUrl("../../../qml/vcontrol/Components")
+        var dialog = createTemporaryObject(openFileDialog, window.contentItem, { currentFolder: folder })
+        var list = null
+        var opened = function () {
+            list = dialog.fileList()
+            return list !== null && list.count === 25 && !dialog.aligner.running
+        }
+        if (data.chosen >= 0) {
+            dialog.open()
+            tryVerify(opened, 5000)
+            var chosen = list.model.get(data.chosen, "fileUrl")
+            dialog.close()
+            tryVerify(function () { return !dialog.visible })
+            dialog.selectedFile = chosen
+        }
+        dialog.open()
+        tryVerify(opened, 5000)
+        compare(list.currentIndex, Math.max(0, data.chosen))
+        var row = list.contentHeight / list.count
+        var top = (list.contentY - list.originY) / row
+        verify(list.height < list.contentHeight, "the list scrolls")
+        fuzzyCompare(top, Math.round(top), 0.01)
+        var current = Math.max(0, data.chosen)
+        verify(current >= Math.round(top) && (current + 1) * row <= list.contentY - list.originY + list.height + 0.5,
+               "row " + current + " is in view from row " + top)
+        dialog.close()
     }
 
     function test_correctIPAddress_data() {
