@@ -233,6 +233,24 @@ int idleMode(int seconds, const QByteArray &only, const QByteArray &onlySize)
     return 0;
 }
 
+void usage(std::FILE *to)
+{
+    std::fprintf(to,
+                 "usage: bench_startup [runs [idle-ms]]\n"
+                 "       bench_startup --idle [seconds [page [WxH]]]\n"
+                 "       bench_startup --help\n"
+                 "\n"
+                 "Without an option: the start of the program to its main window's first frame, with the\n"
+                 "pages' compiled units and from source, the median of `runs` starts (5), and the resident\n"
+                 "memory after `idle-ms` at rest (3000).\n"
+                 "--idle   the program's CPU at rest over `seconds` (10) on each page of idle_probe.qml, in\n"
+                 "         a window of 800x600 and of 1920x1080; `page` (a name idle_probe.qml knows, such as\n"
+                 "         start or wizard) measures one page, `WxH` one size.\n"
+                 "         Run it under Xvfb with Mesa's GL.\n"
+                 "--help   this text.\n"
+                 "BENCH_PROGRAM in the environment names another build of the program to measure.\n");
+}
+
 qint64 median(QList<qint64> values)
 {
     std::sort(values.begin(), values.end());
@@ -243,6 +261,16 @@ qint64 median(QList<qint64> values)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
+        usage(stdout);
+        return 0;
+    }
+    // An option it does not know is no count of runs: it runs nothing.
+    if (argc > 1 && argv[1][0] == '-' && qstrcmp(argv[1], "--idle") != 0) {
+        std::fprintf(stderr, "bench_startup: unknown option %s\n", argv[1]);
+        usage(stderr);
+        return 2;
+    }
     if (argc > 1 && qstrcmp(argv[1], "--idle") == 0)
         return idleMode(argc > 2 ? qMax(1, atoi(argv[2])) : 10, argc > 3 ? QByteArray(argv[3]) : QByteArray(),
                         argc > 4 ? QByteArray(argv[4]) : QByteArray());

@@ -1,6 +1,22 @@
 # Sources per compiled batch of a unity build.
 set(QUORVEL_UNITY_BATCH 16)
 
+# quorvel_unity_build(<target> [BATCH <sources>])
+# Compiles the target in batches while QUORVEL_UNITY_BUILD is on: a unit spent most of its
+# time in the same Qt headers as the next. In a batch a file sees what the files before it
+# included and declared, so a check build turns it off and compiles every file alone. A file
+# whose file-local names clash with another's in its batch is marked
+# SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt; using-directives stay out of
+# batched files (tests/unity_sources.cmake).
+function(quorvel_unity_build target)
+    cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+    if(NOT ARG_BATCH)
+        set(ARG_BATCH ${QUORVEL_UNITY_BATCH})
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${QUORVEL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
+    set_property(GLOBAL APPEND PROPERTY QUORVEL_UNITY_TARGETS ${target})
+endfunction()
+
 # quorvel_add_library(<name> [LINKS ...])
 # A static library made of every source in the calling folder (and below, for
 # folders listed in SUBDIRS), so that adding a class needs no CMake edit.
@@ -18,8 +34,5 @@ function(quorvel_add_library name)
     endforeach()
     target_compile_options(${name} PRIVATE ${QUORVEL_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
-    # Compiled in batches: a unit spent most of its time in the same Qt headers as the
-    # next. A file whose file-local names clash with another's in its batch is marked
-    # SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
+    quorvel_unity_build(${name})
 endfunction()

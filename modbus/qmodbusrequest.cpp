@@ -2,8 +2,6 @@
 
 #include "qmodbuspdu_p.h"
 
-using namespace QModbusPduRules;
-
 int QModbusRequest::minimumDataSize(const QModbusRequest &request)
 {
     if (request.isException())
@@ -56,16 +54,16 @@ int QModbusRequest::calculateDataSize(const QModbusRequest &request)
     switch (request.functionCode()) {
     case WriteMultipleCoils:
     case WriteMultipleRegisters:
-        return headPlusCount(request, 4);
+        return QModbusPduRules::headPlusCount(request, 4);
     case ReadFileRecord:
     case WriteFileRecord:
-        return byteCountPlusOne(request);
+        return QModbusPduRules::byteCountPlusOne(request);
     case ReadWriteMultipleRegisters:
-        return headPlusCount(request, 8);
+        return QModbusPduRules::headPlusCount(request, 8);
     case EncapsulatedInterfaceTransport:
         if (request.dataSize() < 2)
             return -1;
-        return byteAt(request, 0) == 0x0E ? 3 : 2;
+        return QModbusPduRules::byteAt(request, 0) == 0x0E ? 3 : 2;
     default:
         return minimum;
     }
@@ -73,5 +71,5 @@ int QModbusRequest::calculateDataSize(const QModbusRequest &request)
 
 QDataStream &operator>>(QDataStream &stream, QModbusRequest &pdu)
 {
-    return readPdu(stream, pdu, false);
+    return QModbusPduRules::readPdu(stream, pdu, false);
 }

@@ -5,8 +5,6 @@
 #include <QGlobalStatic>
 #include <QHash>
 
-using namespace QModbusPduRules;
-
 namespace {
 using ResponseRegistry = QHash<quint8, QModbusResponse::CalcFuncPtr>;
 Q_GLOBAL_STATIC(ResponseRegistry, responseRegistry)
@@ -104,10 +102,10 @@ int QModbusResponse::calculateDataSize(const QModbusResponse &response)
     case ReadFileRecord:
     case WriteFileRecord:
     case ReadWriteMultipleRegisters:
-        return byteCountPlusOne(response);
+        return QModbusPduRules::byteCountPlusOne(response);
     case ReadFifoQueue: {
-        const int high = byteAt(response, 0);
-        const int low = byteAt(response, 1);
+        const int high = QModbusPduRules::byteAt(response, 0);
+        const int low = QModbusPduRules::byteAt(response, 1);
         return low < 0 ? -1 : (high << 8 | low) + 2;
     }
     case EncapsulatedInterfaceTransport:
@@ -124,7 +122,7 @@ void QModbusResponse::registerDataSizeCalculator(FunctionCode code, CalcFuncPtr 
 
 QDataStream &operator>>(QDataStream &stream, QModbusResponse &pdu)
 {
-    return readPdu(stream, pdu, true);
+    return QModbusPduRules::readPdu(stream, pdu, true);
 }
 
 int controllerResponseSize(const QModbusResponse &response)

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Qt.labs.platform as Platform
 import "Components"
 import "logic.js" as JSL
@@ -151,8 +150,9 @@ LoadProjectForm {
         property url folderConfig: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
     }
 
-    FileDialog {
+    OpenFileDialog {
         id: projectDialog
+        objectName: "projectDialog"
         title: "Выбор файла проекта"
         nameFilters: CUSTOMIZATION.uploadOnlyUpdateFiles() ? ["Update files (*.upd)"]
                                                            : ["Bin files (*.bin)", "Update files (*.upd)"]
@@ -164,7 +164,7 @@ LoadProjectForm {
         }
     }
 
-    FileDialog {
+    OpenFileDialog {
         id: configDialog
         title: "Выбор файла конфигурирования"
         nameFilters: ["Файл конфигурации (*.cfg)", "Json files (*.json)"]

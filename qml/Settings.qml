@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import "Components"
 import "logic.js" as JSL
 
 SettingsForm {
@@ -95,7 +95,11 @@ SettingsForm {
         appSettings.loadBinMode = binFileSource.currentIndex
         appSettings.sourceBinFile = serverPath.text
         appSettings.proxyMode = proxyMode.currentIndex
-        appSettings.ipProxy = ipAddress.text
+        // The field may still have the focus: its unfinished edit is taken back first, and
+        // an address it cannot take back to a whole one leaves the stored one as it was.
+        ipAddress.finishEditing()
+        if (ipAddress.acceptableInput)
+            appSettings.ipProxy = ipAddress.text
         // A port the field refuses leaves the stored one as it was.
         if (port.acceptable)
             appSettings.portProxy = port.value
@@ -229,7 +233,7 @@ SettingsForm {
         }
     }
 
-    FileDialog {
+    OpenFileDialog {
         id: keyFileDialog
         title: qsTr("Выбор файла ключа")
         nameFilters: [qsTr("Файл ключа (*.keybin)")]

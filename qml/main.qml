@@ -19,8 +19,9 @@ ApplicationWindow {
     property int previousY
     // How the window ends the program; tests put a recorder here.
     property var quitApplication: function () { Qt.quit() }
-    // How the window opens an address in the browser; tests put a recorder here.
-    property var openExternally: function (url) { Qt.openUrlExternally(url) }
+    // How the window opens an address in the browser, false when it cannot; tests put a
+    // recorder here.
+    property var openExternally: function (url) { return Qt.openUrlExternally(url) }
 
     readonly property Item currentPage: stackView.currentItem
     readonly property bool darkTheme: CUSTOMIZATION.darkTheme()
@@ -148,9 +149,15 @@ ApplicationWindow {
         activateTop(true)
     }
 
+    // Without a browser the help cannot open: the user is told where it is instead.
     function openHelp() {
-        if (navigationSettled)
-            window.openExternally(CUSTOMIZATION.getWebHelp())
+        if (!navigationSettled)
+            return
+        var address = CUSTOMIZATION.getWebHelp()
+        if (window.openExternally(address) === false) {
+            helpDlg.copyText = address
+            helpDlg.open()
+        }
     }
 
     function runToolAction(action) {
@@ -609,6 +616,14 @@ ApplicationWindow {
             if (window.mayEnd())
                 Qt.callLater(window.quitApplication)
         }
+    }
+
+    MessageBox {
+        id: helpDlg
+        objectName: "helpDlg"
+        settleInterval: window.settleInterval
+        title: qsTr("Справка")
+        text: qsTr("Не удалось открыть справку: в системе не найден браузер. Справка находится по адресу:")
     }
 
     MessageBox {

@@ -116,6 +116,12 @@ commands = [
 ]
 if os.path.isdir(projects):
     commands.append({"cmd": "projects", "paths": [os.path.realpath(projects)]})
+# An I/O module holds what a module holds after a read: its inputs' types, their intervals,
+# live values and status, its outputs' states.
+module = os.path.join("tests/fixtures/modules", model + ".json")
+if os.path.exists(module):
+    with open(module) as f:
+        commands += json.load(f)
 if model == "dui":
     # The description of the page tests' own controller, packed as controllers keep it
     # (length, then zlib), with its digest beside it; and the registers it shows.

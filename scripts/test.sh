@@ -1,12 +1,31 @@
 #!/bin/bash
 # Installs what is missing, builds, fuzzes the parsers of received data for a bounded time and runs
-# every test through ctest, without a display.
+# every test through ctest, without a display. Arguments go to ctest.
+#
+# --check-build (first) or QUORVEL_CHECK_BUILD=1 adds a check build: every file that the build
+# and the fuzz build compile in batches is compiled once more alone, in a tree of its own, so
+# that an include a file misses, which its batch gave it, cannot hide. It takes longer than
+# the build itself, so it runs only on request.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+check_build=${QUORVEL_CHECK_BUILD:-0}
+if [ "${1:-}" = --check-build ]; then
+    check_build=1
+    shift
+fi
 scripts/install-deps.sh
 echo "test.sh: packages in place after ${SECONDS} s"
 scripts/build.sh
 echo "test.sh: built after ${SECONDS} s"
+if [ "$check_build" = 1 ]; then
+    check="${QUORVEL_BUILD_DIR:-build}-check"
+    cmake -S . -B "$check" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_UNITY_BUILD=OFF >/dev/null
+    cmake --build "$check" --parallel "$(nproc)" --target quorvel_unity_targets
+    cmake -S fuzz -B "$check/fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQUORVEL_UNITY_BUILD=OFF >/dev/null
+    cmake --build "$check/fuzz" --parallel "$(nproc)"
+    echo "test.sh: every batched file built alone (${check}) after ${SECONDS} s"
+fi
 # The Modbus parsers, the discovery datagram, the cache files and the DUI description read under libFuzzer,
 # bounded; a finding fails the run. It runs beside the tests, at a lower priority: the suites
 # mostly wait on devices, time-outs and frames, and the fuzzing takes the time they leave.

@@ -984,6 +984,14 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <source>Перед закрытием программы</source>
         <translation>Before closing the program</translation>
     </message>
+    <message>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть справку: в системе не найден браузер. Справка находится по адресу:</source>
+        <translation>The help could not be opened: no web browser was found. The help is at this address:</translation>
+    </message>
 </context>
 <context>
     <name>WaitMsgForm.ui</name>
@@ -1233,8 +1241,8 @@ During the calibration process, all analog outputs will output a voltage of abou
         <translation>New search &gt;&gt;&gt;</translation>
     </message>
     <message>
-        <source>Калибровка</source>
-        <translation>Calibration</translation>
+        <source>Калибровка </source>
+        <translation>Calibration </translation>
     </message>
     <message>
         <source>Калибровка произведена.

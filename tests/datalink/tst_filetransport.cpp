@@ -3,12 +3,18 @@
 #include "filetransport.h"
 #include "messagecapture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -58,6 +64,8 @@ private Q_SLOTS:
     void cleanup();
     void saveWritesTheGroup();
     void saveStartsWhereTheLastDialogEnded();
+    void saveDialogAddsTheSuffix_data();
+    void saveDialogAddsTheSuffix();
     void saveFailures_data();
     void saveFailures();
     void saveOnAFullDiskKeepsTheOldFile();
@@ -332,6 +340,70 @@ void tst_FileTransport::debugOutputHoldsNoValues()
     QVERIFY(!capture.text().isEmpty());
     const QString leaked = capture.anyOf({ QStringLiteral("4711"), QStringLiteral("\"group\"") });
     QVERIFY2(leaked.isEmpty(), qPrintable(capture.text()));
+}
+
+// The program's own save dialog: a name typed without a suffix is saved as a file the open
+// dialog lists, and a file of that name is not overwritten unasked; a name with a suffix keeps it.
+void tst_FileTransport::saveDialogAddsTheSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no suffix") << "plant" << "" << "plant.vcfg";
+    QTest::newRow("no suffix, the file is there") << "plant" << "plant.vcfg" << "plant.vcfg";
+    QTest::newRow("no suffix, another file of the name is there") << "plant" << "plant" << "plant.vcfg";
+    QTest::newRow("the suffix") << "plant.vcfg" << "" << "plant.vcfg";
+    QTest::newRow("another suffix") << "plant.json" << "" << "plant.json";
+}
+
+void tst_FileTransport::saveDialogAddsTheSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, there);
+    QFETCH(QString, saved);
+    QTemporaryDir dir;
+    if (!there.isEmpty()) {
+        QFile old(dir.filePath(there));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    FileChooser::setChooser({});
+    m_transport->setFilePath(dir.filePath(QStringLiteral("start.vcfg")));
+    // The user types the name into the dialog and accepts it, and agrees to replace a file.
+    bool typedIn = false;
+    QStringList asked;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *question = qobject_cast<QMessageBox *>(modal)) {
+            asked << question->text();
+            QMetaObject::invokeMethod(question->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && !typedIn) {
+            typedIn = true;
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                return;
+            }
+            name->setText(typed);
+            // Queued: a question the dialog asks now comes while the user is not busy here.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    });
+    user.start(20);
+    QSignalSpy ends(m_source.get(), &DataSource::syncEnd);
+    QVERIFY(m_source->syncTo(QStringLiteral("file"), QStringLiteral("Default")));
+    user.stop();
+    QCOMPARE(ends.count(), 1);
+    QCOMPARE(ends.first().first().toBool(), true);
+    QCOMPARE(m_transport->filePath(), dir.filePath(saved));
+    QFile file(dir.filePath(saved));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kDefaultFile);
+    // Only the file about to be replaced is asked about, by the name it is saved under.
+    QCOMPARE(asked.size(), there == saved ? 1 : 0);
+    if (!asked.isEmpty())
+        QVERIFY2(asked.first().contains(saved), qPrintable(asked.first()));
 }
 
 QTEST_MAIN(tst_FileTransport)

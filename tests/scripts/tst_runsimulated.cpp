@@ -1,11 +1,21 @@
 #include "loadproject.h"
+#include "qmodbusdataunit.h"
+#include "qmodbusreply.h"
 #include "qmodbusresponse.h"
+#include "qmodbusrtuserialclient.h"
 #include "serialportmng.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstring>
 
 namespace {
 const char hvacProgram[] = "ca734696f9b846c8a78ff37a5f91ae62";
@@ -24,6 +34,8 @@ private Q_SLOTS:
     void modelIdentifies_data();
     void modelIdentifies();
     void keepsTheProjectLoaded();
+    void moduleHoldsWhatAModuleHolds_data();
+    void moduleHoldsWhatAModuleHolds();
     void unknownModelIsRefused();
 
 private:
@@ -143,6 +155,75 @@ void TestRunSimulated::keepsTheProjectLoaded()
     QCOMPARE(parameters.value(QStringLiteral("swGuid")).toString(), QString::fromLatin1(selkaProgram));
     QCOMPARE(parameters.value(QStringLiteral("swVersion")).toInt(), 1);
     QCOMPARE(parameters.value(QStringLiteral("swBuild")).toInt(), 0);
+}
+
+// The I/O modules hold what a module holds after a read (tests/fixtures/modules), not the
+// zeros of a fresh simulated device, which no page shows alike.
+void TestRunSimulated::moduleHoldsWhatAModuleHolds_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::newRow("selvo") << "selvo";
+    QTest::newRow("selmo") << "selmo";
+    QTest::newRow("selka") << "selka";
+}
+
+void TestRunSimulated::moduleHoldsWhatAModuleHolds()
+{
+    QFETCH(QString, model);
+    QFile fixture(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fixtures/modules/") + model + QStringLiteral(".json"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QJsonArray commands = QJsonDocument::fromJson(fixture.readAll()).array();
+    QVERIFY(!commands.isEmpty());
+
+    const QString port = startDevice(model);
+    QVERIFY(!port.isEmpty());
+    QModbusRtuSerialClient client;
+    client.setConnectionParameter(QModbusDevice::SerialPortNameParameter, port);
+    client.setConnectionParameter(QModbusDevice::SerialBaudRateParameter, 9600);
+    client.setConnectionParameter(QModbusDevice::SerialParityParameter, QSerialPort::EvenParity);
+    client.setTimeout(2000);
+    QVERIFY(client.connectDevice());
+    QTRY_COMPARE(client.state(), QModbusDevice::ConnectedState);
+
+    int typeCodes = 0;
+    for (const QJsonValue &each : commands) {
+        const QJsonObject command = each.toObject();
+        if (command.value(QStringLiteral("cmd")).toString() != QLatin1String("set"))
+            continue;
+        // The words the module holds, high word first for the two-register kinds.
+        const QString kind = command.value(QStringLiteral("type")).toString();
+        QList<quint16> expected;
+        for (const QJsonValue &value : command.value(QStringLiteral("values")).toArray()) {
+            quint32 bits = 0;
+            if (kind == QLatin1String("float")) {
+                const float f = float(value.toDouble());
+                static_assert(sizeof f == sizeof bits);
+                std::memcpy(&bits, &f, sizeof bits);
+            } else if (kind == QLatin1String("uint")) {
+                bits = quint32(value.toDouble());
+            } else {
+                expected << quint16(value.toInt());
+                continue;
+            }
+            expected << quint16(bits >> 16) << quint16(bits & 0xFFFF);
+        }
+        const int address = command.value(QStringLiteral("address")).toInt();
+        QModbusReply *reply = client.sendReadRequest(
+                QModbusDataUnit(QModbusDataUnit::HoldingRegisters, address, quint16(expected.size())), 12);
+        QVERIFY(reply);
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
+        QCOMPARE(reply->error(), QModbusDevice::NoError);
+        QCOMPARE(reply->result().values(), expected);
+        if (command.value(QStringLiteral("note")).toString().startsWith(QLatin1String("input types"))) {
+            ++typeCodes;
+            // No module holds type 0: no page offers it.
+            for (quint16 code : expected)
+                QVERIFY(code != 0);
+        }
+        delete reply;
+    }
+    QCOMPARE(typeCodes, model == QLatin1String("selka") ? 0 : 1);
+    client.disconnectDevice();
 }
 
 void TestRunSimulated::unknownModelIsRefused()

@@ -12,7 +12,7 @@ CalibrationEndPage {
     active: true
     library: JSL_Pirra
     logName: "Lumo5CalibrationEnd"
-    title: qsTr("Калибровка") + (parameters && DEVICES.devices[String(parameters.hwType)]
+    title: qsTr("Калибровка ") + (parameters && DEVICES.devices[String(parameters.hwType)]
                                  ? DEVICES.devices[String(parameters.hwType)].caption : "")
     text: qsTr("Калибровка произведена.\n Проверьте значение напряжения на выходах AOUT1  и AOUT2. В случае, если значения отличаются от 10 вольт, необходимо повторить калибровку еще раз.")
     errorTexts: ({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),

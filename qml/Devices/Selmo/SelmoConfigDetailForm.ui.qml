@@ -24,22 +24,31 @@ Page {
 
         ListView {
             id: listView
+
+            // The rows fill the view, so that the comments take the room there is; only a view
+            // too narrow for the fixed columns and a short comment scrolls sideways.
+            readonly property real rowWidth: Math.max(width, 50 + 200 + 4 * 120 + 120 + 7 * 20 + 20 + 160)
+
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.margins: 20
             Layout.bottomMargin: 0
             clip: true
             spacing: 5
-            contentWidth: 2000
+            contentWidth: rowWidth
             flickableDirection: Flickable.AutoFlickDirection
             model: page.tableModel
             headerPositioning: ListView.OverlayHeader
             ScrollBar.vertical: ScrollBar { visible: listView.contentHeight > listView.height }
-            ScrollBar.horizontal: ScrollBar { active: true }
+            ScrollBar.horizontal: ScrollBar {
+                objectName: "horizontalBar"
+                active: true
+                visible: listView.contentWidth > listView.width
+            }
 
             header: Rectangle {
                 z: 3
-                width: listView.contentWidth
+                width: listView.rowWidth
                 height: 52
                 color: page.Universal.background
 
@@ -80,7 +89,7 @@ Page {
                 readonly property int uin: Math.round(Number(model.Uin))
                 readonly property var rules: page.uiHelper(uin, model.SubType)
 
-                width: listView.contentWidth
+                width: listView.rowWidth
                 spacing: 20
 
                 Label {
@@ -96,6 +105,7 @@ Page {
                     Layout.preferredHeight: 32
                     ComboBoxEx {
                         id: inType
+                        objectName: "subType"
                         anchors.fill: parent
                         visible: row.uin === 3
                         textRole: "name"
@@ -108,6 +118,7 @@ Page {
                     }
                     Label {
                         id: lblType
+                        objectName: "typeName"
                         anchors { fill: parent; leftMargin: 12 }
                         verticalAlignment: Text.AlignVCenter
                         visible: !inType.visible

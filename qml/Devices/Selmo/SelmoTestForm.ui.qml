@@ -80,6 +80,7 @@ Page {
                 spacing: 20
 
                 Label {
+                    objectName: "input"
                     Layout.preferredWidth: page.inputWidth
                     Layout.preferredHeight: 32
                     verticalAlignment: Text.AlignVCenter

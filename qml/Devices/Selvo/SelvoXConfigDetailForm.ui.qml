@@ -21,22 +21,31 @@ Page {
 
         ListView {
             id: listView
+
+            // The rows fill the view, so that the comments take the room there is; only a view
+            // too narrow for the fixed columns and a short comment scrolls sideways.
+            readonly property real rowWidth: Math.max(width, 60 + 200 + 4 * 120 + 120 + 7 * 20 + 20 + 160)
+
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.margins: 20
             Layout.bottomMargin: 0
             clip: true
             spacing: 5
-            contentWidth: 2000
+            contentWidth: rowWidth
             flickableDirection: Flickable.AutoFlickDirection
             model: page.tableModel
             headerPositioning: ListView.OverlayHeader
             ScrollBar.vertical: ScrollBar { visible: listView.contentHeight > listView.height }
-            ScrollBar.horizontal: ScrollBar { active: true }
+            ScrollBar.horizontal: ScrollBar {
+                objectName: "horizontalBar"
+                active: true
+                visible: listView.contentWidth > listView.width
+            }
 
             header: Rectangle {
                 z: 3
-                width: listView.contentWidth
+                width: listView.rowWidth
                 height: 52
                 color: page.Universal.background
 
@@ -77,7 +86,7 @@ Page {
                 readonly property int uin: Math.round(Number(model.Uin))
                 readonly property var rules: page.uiHelper(uin, model.SubType)
 
-                width: listView.contentWidth
+                width: listView.rowWidth
                 spacing: 20
 
                 Label {

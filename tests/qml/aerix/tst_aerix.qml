@@ -484,6 +484,32 @@ Item {
             verify(!page.changed())
         }
 
+        // Half an address typed into one of the address fields is taken back when the user
+        // leaves the field: the document holds the address again, and nothing counts as changed.
+        function test_addressTakenBack_data() {
+            return [{ tag: "ip", field: "ip", address: "10.0.0.5" },
+                    { tag: "netmask", field: "netmask", address: "255.0.0.0" },
+                    { tag: "gateway", field: "gateway", address: "10.0.0.1" },
+                    { tag: "dns", field: "dns", address: "10.0.0.1" }]
+        }
+
+        function test_addressTakenBack(data) {
+            open(function(d) { d.network.ipv4.gettingType = 1 })
+            var field = child(data.field)
+            verify(field.visible)
+            // The lower fields lie below the fold: the user tabs into them.
+            field.forceActiveFocus()
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_Backspace)
+            verify(!field.acceptableInput, field.text)
+            verify(page.changed())
+            keyClick(Qt.Key_Tab)
+            tryVerify(function() { return !field.activeFocus })
+            compare(field.text, data.address)
+            compare(doc.network.ipv4[data.field], data.address)
+            verify(!page.changed())
+        }
+
         function test_networkChoice() {
             WF.setScanResult(["Cafe", "Office"])
             favourites("")

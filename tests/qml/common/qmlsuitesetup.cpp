@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlFileSelector>
 #include <QQuickStyle>
 #include <qqml.h>
 
@@ -128,6 +129,9 @@ void QmlSuiteSetup::applicationAvailable()
 void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
     engine->addImportPath(QStringLiteral("qrc:/vcontrol"));
+    // The program's engine selects files by the style, as Qt's dialogs do for theirs; a test
+    // engine has no selector of its own.
+    new QQmlFileSelector(engine, engine);
     engine->rootContext()->setContextProperty(QStringLiteral("PACE"), new AnimationPace(engine));
     prepareScriptEngine(engine);
     // Screenshot runs save their pictures here; empty elsewhere, and then nothing is saved.

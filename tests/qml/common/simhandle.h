@@ -46,6 +46,8 @@ public:
     {
         return m_device->command(QJsonObject::fromVariantMap(command)).toVariantMap();
     }
+    // Runs the commands of a fixture file under tests/fixtures, e.g. "modules/selvo.json".
+    Q_INVOKABLE bool play(const QString &fixture) { return m_device && m_device->play(fixture); }
     // Queues a fault for the next matching request(s): the device's "fault" command.
     Q_INVOKABLE bool fault(const QVariantMap &fault) { return m_device->fault(QJsonObject::fromVariantMap(fault)); }
     Q_INVOKABLE QVariantList holding(int address, int count) const

@@ -232,6 +232,30 @@ Item {
             compare(doc.network.eth_ipv4.ip, "192.168.1.20")
         }
 
+        // Half an address typed into a field is taken back when the user leaves the field,
+        // and the document holds the address again, not one the field made up of it.
+        function test_ipFieldTakesBackHalfAnAddress_data() {
+            var rows = []
+            var fields = [["ip", "192.168.1.20"], ["netmask", "255.255.255.0"], ["gateway", "192.168.1.1"], ["dns", "8.8.8.8"]]
+            for (var i = 0; i < fields.length; ++i)
+                rows.push({ tag: fields[i][0], field: fields[i][0], address: fields[i][1] })
+            return rows
+        }
+
+        function test_ipFieldTakesBackHalfAnAddress(data) {
+            open("qrc:/Devices/Korin/configuration.qml")
+            var field = control(data.field)
+            field.forceActiveFocus()
+            keyClick(Qt.Key_End)
+            for (var i = 0; i < 4 && field.text.charAt(field.text.length - 1) !== "."; ++i)
+                keyClick(Qt.Key_Backspace)
+            verify(!field.acceptableInput, field.text)
+            keyClick(Qt.Key_Tab)
+            tryVerify(function() { return !field.activeFocus })
+            compare(field.text, data.address)
+            compare(doc.network.eth_ipv4[data.field], data.address)
+        }
+
         function test_korinSecondPortWritesPort1() {
             open("qrc:/Devices/Korin/configuration.qml")
             var speeds = controls("speed")

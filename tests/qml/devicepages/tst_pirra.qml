@@ -131,7 +131,7 @@ Item {
             compare(writes[0].names, ["DAC_1", "DAC_2"])
             compare(writes[0].blocks[0].register, 0x101)
             compare(writes[0].blocks[0].words, [data.value, 1000])
-            compare(host.page.title, "КалибровкаPirra")
+            compare(host.page.title, "Калибровка Pirra")
         }
 
         function test_fieldTidiesItsText() {

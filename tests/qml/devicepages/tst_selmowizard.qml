@@ -151,6 +151,35 @@ Item {
             compare(findChild(rowItem(detail, 4), "filterLimits").text, "")
         }
 
+        // The comments take the room the window has: a wide window shows every column
+        // whole with no sideways bar, a small one scrolls sideways and nothing else.
+        function test_commentsFitTheView_data() {
+            return [{ tag: "1920x1080", w: 1920, h: 1080, scrolls: false },
+                    { tag: "800x600", w: 800, h: 600, scrolls: true }]
+        }
+
+        function test_commentsFitTheView(data) {
+            var detail = toDetail()
+            host.window.width = data.w
+            host.window.height = data.h
+            var list = detail.listView
+            tryVerify(function() { return Math.abs(list.width - (data.w - 2 - 40)) < 1 }, 5000, "view " + list.width)
+            waitForItemPolished(rowItem(detail, 0))
+            var bar = findChild(list, "horizontalBar")
+            verify(bar)
+            compare(bar.visible, data.scrolls)
+            var comment = findChild(rowItem(detail, 0), "comment")
+            var right = comment.mapToItem(list.contentItem, comment.width, 0).x
+            if (data.scrolls) {
+                verify(list.contentWidth > list.width)
+                verify(comment.width >= 160, "a short comment still fits: " + comment.width)
+            } else {
+                compare(list.contentWidth, list.width)
+                verify(right <= list.width, "the comment ends at " + right + " in a view of " + list.width)
+                verify(comment.width > 600, "the comment takes the room there is: " + comment.width)
+            }
+        }
+
         function test_forwardUnchangedGoesStraightOn() {
             toTest()
             compare(RECORDER.writes().length, 0)

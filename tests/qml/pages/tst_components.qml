@@ -16,6 +16,11 @@ MainWindowCase {
     }
 
     Component {
+        id: openFileDialog
+        OpenFileDialog { nameFilters: ["*.qml"] }
+    }
+
+    Component {
         id: blinkMarker
         BlinkMarker { text: "!" }
     }
@@ -300,14 +305,110 @@ MainWindowCase {
         compare(field.text, data.result)
     }
 
-    function test_ip_incomplete_taken_back() {
+    // How editing ends, as a user ends it: the field emits no editingFinished for a text its
+    // validator does not accept, so each of these must take back what is not an address.
+    function finishEditing(how, field, other) {
+        if (how === "tab")
+            keyClick(Qt.Key_Tab)
+        else if (how === "return")
+            keyClick(Qt.Key_Return)
+        else if (how === "enter")
+            keyClick(Qt.Key_Enter)
+        else
+            mouseClick(other)
+        tryVerify(function () { return how === "return" || how === "enter" || !field.activeFocus })
+    }
+
+    function test_ip_incomplete_taken_back_data() {
+        var rows = []
+        var ways = ["tab", "return", "enter", "click elsewhere"]
+        var edits = [
+            // One edit, refused ones between: BackSpace into the dot is refused.
+            { name: "last digit", keys: [Qt.Key_End, Qt.Key_Backspace, Qt.Key_Backspace], shown: "10.0.0.",
+              result: "10.0.0.1" },
+            // Two parts emptied one after the other: every edit since the whole address goes.
+            { name: "two parts", keys: [Qt.Key_End, Qt.Key_Backspace, Qt.Key_Left, Qt.Key_Backspace],
+              shown: "10.0..", result: "10.0.0.1" },
+            // Whole again before the end: nothing is taken back.
+            { name: "retyped", keys: [Qt.Key_End, Qt.Key_Backspace, Qt.Key_7], shown: "10.0.0.7",
+              result: "10.0.0.7" },
+            // Whole, then half again: back to the last whole address, not to the first.
+            { name: "retyped then emptied", keys: [Qt.Key_End, Qt.Key_Backspace, Qt.Key_7, Qt.Key_Left,
+                                                   Qt.Key_Left, Qt.Key_Backspace],
+              shown: "10.0..7", result: "10.0.0.7" }
+        ]
+        for (var i = 0; i < edits.length; ++i) {
+            for (var j = 0; j < ways.length; ++j)
+                rows.push({ tag: edits[i].name + ", " + ways[j], keys: edits[i].keys, shown: edits[i].shown,
+                            result: edits[i].result, how: ways[j] })
+        }
+        return rows
+    }
+
+    function test_ip_incomplete_taken_back(data) {
         var field = createTemporaryObject(ipField, window.contentItem)
+        var other = createTemporaryObject(ipField, window.contentItem, { y: 60 })
         field.text = "10.0.0.1"
-        field.remove(7, 8)
+        mouseClick(field)
+        tryVerify(function () { return field.activeFocus })
+        for (var i = 0; i < data.keys.length; ++i)
+            keyClick(data.keys[i])
+        compare(field.text, data.shown)
+        finishEditing(data.how, field, other)
+        compare(field.text, data.result)
+        verify(field.acceptableInput)
+    }
+
+    // A text the page set is no edit of the user's: it stays, whole or not.
+    function test_ip_set_text_stays() {
+        var field = createTemporaryObject(ipField, window.contentItem)
+        var other = createTemporaryObject(ipField, window.contentItem, { y: 60 })
+        field.text = "10.0.0."
+        mouseClick(field)
+        tryVerify(function () { return field.activeFocus })
+        mouseClick(other)
+        tryVerify(function () { return !field.activeFocus })
         compare(field.text, "10.0.0.")
-        verify(!field.acceptableInput)
-        field.editingFinished()
-        compare(field.text, "10.0.0.1")
+    }
+
+    // The open dialogs' list opens on whole rows, the file chosen before in view: Qt's own
+    // list scrolls just far enough to show that file and cuts the top row through.
+    function test_file_list_opens_on_whole_rows_data() {
+        return [
+            { tag: "nothing chosen", chosen: -1 },
+            { tag: "a file in the middle", chosen: 12 },
+            { tag: "the last file", chosen: 24 }
+        ]
+    }
+
+    function test_file_list_opens_on_whole_rows(data) {
+        // 25 pages: more than the list shows at once.
+        var folder = Qt.resolvedUrl("../../../qml/vcontrol/Components")
+        var dialog = createTemporaryObject(openFileDialog, window.contentItem, { currentFolder: folder })
+        var list = null
+        var opened = function () {
+            list = dialog.fileList()
+            return list !== null && list.count === 25 && !dialog.aligner.running
+        }
+        if (data.chosen >= 0) {
+            dialog.open()
+            tryVerify(opened, 5000)
+            var chosen = list.model.get(data.chosen, "fileUrl")
+            dialog.close()
+            tryVerify(function () { return !dialog.visible })
+            dialog.selectedFile = chosen
+        }
+        dialog.open()
+        tryVerify(opened, 5000)
+        compare(list.currentIndex, Math.max(0, data.chosen))
+        var row = list.contentHeight / list.count
+        var top = (list.contentY - list.originY) / row
+        verify(list.height < list.contentHeight, "the list scrolls")
+        fuzzyCompare(top, Math.round(top), 0.01)
+        var current = Math.max(0, data.chosen)
+        verify(current >= Math.round(top) && (current + 1) * row <= list.contentY - list.originY + list.height + 0.5,
+               "row " + current + " is in view from row " + top)
+        dialog.close()
     }
 
     function test_correctIPAddress_data() {

@@ -13,13 +13,17 @@ MainWindowCase {
 
     AppSettings { id: store }
 
-    // The default geometry for every window but the one a test stores itself.
+    // The default geometry and project source for every window but the one a test stores
+    // itself.
     function beforeWindow() {
         store.setValue("maximezed", false)
         store.setValue("x", 100)
         store.setValue("y", 0)
         store.setValue("width", 800)
         store.setValue("height", 600)
+        store.setValue("loadBinMode", 0)
+        store.setValue("proxyMode", 0)
+        store.setValue("ipProxy", "192.168.1.1")
     }
 
     function click(name) {
@@ -187,6 +191,42 @@ MainWindowCase {
         click("settingsButton")
         compare(urls(), ["qrc:/Home.qml", "qrc:/Settings.qml"])
         verify(!control("settingsButton").visible)
+    }
+
+    // Half an address is never stored: the proxy address field takes back what is not an
+    // address when its editing ends, however the user leaves it, and the settings file keeps
+    // the last whole one.
+    function test_proxy_address_taken_back_data() {
+        return [
+            { tag: "Tab, then Back", keys: [Qt.Key_End, Qt.Key_Backspace, Qt.Key_Tab] },
+            { tag: "Return, then Back", keys: [Qt.Key_End, Qt.Key_Backspace, Qt.Key_Return] },
+            { tag: "Back from the field", keys: [Qt.Key_End, Qt.Key_Backspace] },
+            { tag: "two parts emptied", keys: [Qt.Key_End, Qt.Key_Backspace, Qt.Key_Left, Qt.Key_Backspace] }
+        ]
+    }
+
+    function test_proxy_address_taken_back(data) {
+        var settings = windowSettings()
+        settings.loadBinMode = 1
+        settings.proxyMode = 2
+        settings.ipProxy = "192.168.1.1"
+        click("settingsButton")
+        compare(urls(), ["qrc:/Home.qml", "qrc:/Settings.qml"])
+        var field = control("ipAddress")
+        verify(field.visible && field.enabled)
+        mouseClick(field)
+        tryVerify(function () { return field.activeFocus })
+        for (var i = 0; i < data.keys.length; ++i)
+            keyClick(data.keys[i])
+        click("backButton")
+        compare(urls(), ["qrc:/Home.qml"])
+        compare(settings.ipProxy, "192.168.1.1")
+        compare(settings.proxyMode, 2)
+        // The window's settings write what they hold when the window goes.
+        reopen()
+        compare(store.value("ipProxy"), "192.168.1.1")
+        compare(Number(store.value("proxyMode")), 2)
+        openWindow()
     }
 
     function dialog(name) {
@@ -722,6 +762,38 @@ MainWindowCase {
         }
         if (data.helps > 0)
             compare(opened[0], CUSTOMIZATION.getWebHelp())
+    }
+
+    // Help that no browser can open says where it is, in an address the user can copy; help
+    // that opened says nothing more.
+    function test_help_without_a_browser_data() {
+        return [
+            { tag: "no browser", opens: false, told: true },
+            { tag: "browser", opens: true, told: false }
+        ]
+    }
+
+    function test_help_without_a_browser(data) {
+        var asked = []
+        window.openExternally = function (url) { asked.push(url); return data.opens }
+        settleAsTheProgram()
+        mouseClick(control("helpButton"))
+        compare(asked, [CUSTOMIZATION.getWebHelp()])
+        var box = dialog("helpDlg")
+        if (!data.told) {
+            wait(0)
+            verify(!box.visible)
+            return
+        }
+        tryCompare(box, "opened", true)
+        compare(box.title, "Справка")
+        verify(box.text.indexOf("браузер") >= 0, box.text)
+        var copy = findNamed(box.contentItem, "copyText")
+        verify(copy && copy.visible)
+        compare(copy.text, CUSTOMIZATION.getWebHelp())
+        verify(copy.readOnly)
+        box.close()
+        tryCompare(box, "visible", false)
     }
 
     // A page's background of the window's colour is left to the window, which clears to

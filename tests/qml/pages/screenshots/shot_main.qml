@@ -28,6 +28,15 @@ Item {
             PICTURES.take(window.contentItem.parent, name, ["Вперед >>>"])
         }
 
+        function helpBox() {
+            var data = window.contentItem.data
+            for (var i = 0; i < data.length; ++i) {
+                if (data[i].objectName === "helpDlg")
+                    return data[i]
+            }
+            return null
+        }
+
         function shoot(lang) {
             INFO.applayTranslator(lang)
             window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 800, height: 600 })
@@ -54,6 +63,14 @@ Item {
                            msgDetail: "Не удалось выполнить чтение из устройства",
                            previos: qsTranslate("logic", "<<< Назад"), replace: true })
             save("main_error_" + lang)
+            // Help that no browser can open: where it is, to copy.
+            window.openExternally = function (url) { return false }
+            tryVerify(function() { return window.navigationSettled })
+            window.openHelp()
+            tryCompare(helpBox(), "opened", true)
+            save("main_help_" + lang)
+            helpBox().close()
+            tryCompare(helpBox(), "visible", false)
             JSL.isModifiedFile = function () { return true }
             window.close()
             wait(300)

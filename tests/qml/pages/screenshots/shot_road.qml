@@ -109,6 +109,22 @@ Item {
                                            parameters: { hwType: 4096, swGuid: "368eea9cbfb943308168c20dcf3b311a",
                                                          invalidProject: false, uid: "s" } })
             save("road_project_" + lang)
+            // The project file dialog over a folder with more entries than it shows, one of
+            // them chosen before: the list opens on whole rows, that one in view.
+            var project = JSL.ui.nav.currentItem
+            var dialog = findChild(project, "projectDialog")
+            dialog.currentFolder = Qt.resolvedUrl("../../../../qml/Devices")
+            dialog.selectedFile = Qt.resolvedUrl("../../../../qml/Devices/Selvo")
+            mouseClick(project.radioButtonLoadPrj)
+            // A file of the user's own, not the standard project.
+            if (project.resourceFile.checked)
+                mouseClick(project.resourceFile)
+            verify(project.selectedFileButton.enabled)
+            mouseClick(project.selectedFileButton)
+            tryVerify(function () { return dialog.visible && !dialog.aligner.running }, 5000)
+            save("road_project_filedialog_" + lang)
+            dialog.close()
+            tryCompare(dialog, "visible", false)
             var load = open("qrc:/LoadProjectProcess.qml", { connection: { protocol: "RS485", port: "COM3" },
                                                              parameters: { uid: "s" }, settings: {}, binfile: ":/x.bin" })
             tryVerify(function () { return load.started })
