@@ -1251,10 +1251,6 @@ During the calibration process, all analog outputs will output a voltage of abou
 Check the voltage value at the outputs AOUT1 and AOUT2. If the values ​​differ from 10 volts, you need to repeat the calibration again.</translation>
     </message>
     <message>
-        <source>Калибровка </source>
-        <translation>Calibration </translation>
-    </message>
-    <message>
         <source>Успешная калибровка &gt;&gt;&gt;</source>
         <translation>Calibration succeeded &gt;&gt;&gt;</translation>
     </message>
