@@ -11,7 +11,6 @@
 #include <QMutexLocker>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -760,21 +759,18 @@ QJSValue ScriptGuard::evaluateGlobal(const QJSValue &text)
     return made(m_engine->evaluate(cachedSource(text.toString(), int(ScriptInstrument::Mode::Expression))));
 }
 
-QJSValue ScriptGuard::step(QObject *scope, const QJSValue &text)
+QJSValue ScriptGuard::source(const QJSValue &text)
 {
     if (!text.isString())
         return text;
-    const QString source = cachedSource(text.toString(), int(ScriptInstrument::Mode::Expression));
-    QQmlContext *context = scope ? qmlContext(scope) : nullptr;
-    if (!context)
-        return made(m_engine->evaluate(source));
-    QQmlExpression expression(context, scope, source);
-    const QVariant value = expression.evaluate();
-    if (expression.hasError()) {
-        m_engine->throwError(QJSValue::SyntaxError, expression.error().description());
-        return QJSValue();
-    }
-    return made(value.value<QJSValue>());
+    return QJSValue(cachedSource(text.toString(), int(ScriptInstrument::Mode::Expression)));
+}
+
+QJSValue ScriptGuard::bind(const QJSValue &made)
+{
+    if (!made.isCallable())
+        return made;
+    return this->made(made);
 }
 
 QJSValue ScriptGuard::compile(const QString &code, const QString &what)

@@ -73,9 +73,12 @@ public:
 
     // For the pages: calls body() as a run; a stop ends here, as with call().
     Q_INVOKABLE QJSValue run(const QJSValue &body, const QString &what);
-    // A task step: the text evaluated in the scope of the element `scope` (its properties,
-    // its ids, the page set's names), rewritten; what it throws is thrown.
-    Q_INVOKABLE QJSValue step(QObject *scope, const QJSValue &text);
+    // A step's text, rewritten, for the page to evaluate where the step is to see its names;
+    // text that is no string is given back as it is. What the eval gives goes to bind(),
+    // which hands it the guard's handle and gives the step's value: the page never holds the
+    // handle, and the step's text has nothing in reach to take it from.
+    Q_INVOKABLE QJSValue source(const QJSValue &text);
+    Q_INVOKABLE QJSValue bind(const QJSValue &made);
     // The program builds a page or screen: calls body(), and its time counts for no run.
     Q_INVOKABLE QJSValue build(const QJSValue &body);
 

@@ -52,12 +52,12 @@ DUIItem {
         const list = task.steps()
         const text = list[runner.step]
         const args = [task.device, task.cloudGroup, runner.page, task.result]
-        // The step is the description's code: the guard rewrites it, evaluates it in this
-        // element's scope (API, DATA, app, the task's own properties) and runs it, and a stop
-        // ends at the guard's call, not in the page's own frames.
+        // The step is the description's code: the guard rewrites it and runs it, and a stop
+        // ends at the guard's call, not in the page's own frames. Evaluated here, so that the
+        // step sees what the element sees: API, DATA, app.
         const outcome = ScriptGuard.run(function() {
             try {
-                const step = ScriptGuard.step(task, text)
+                const step = ScriptGuard.bind(eval(ScriptGuard.source(text)))
                 return { "value": step(args[0], args[1], args[2], args[3]) }
             } catch (e) {
                 return { "error": e }
