@@ -120,6 +120,36 @@ public:
     }
 };
 
+// Whether a function's own body calls anything (its nested functions aside): one that does
+// not cannot loop but by its own loops, which check themselves.
+class Calls : public AST::Visitor
+{
+public:
+    bool found = false;
+
+    void throwRecursionDepthError() override { found = true; }
+    bool preVisit(AST::Node *) override { return !found; }
+
+    bool visit(AST::FunctionExpression *) override { return false; }
+    bool visit(AST::FunctionDeclaration *) override { return false; }
+    bool visit(AST::CallExpression *) override { return found = true, false; }
+    bool visit(AST::NewExpression *) override { return found = true, false; }
+    bool visit(AST::NewMemberExpression *) override { return found = true, false; }
+    bool visit(AST::TaggedTemplate *) override { return found = true, false; }
+
+    static bool in(AST::FunctionExpression *function)
+    {
+        Calls calls;
+        for (AST::StatementList *it = function->body; it && !calls.found; it = it->next) {
+            if (it->statement)
+                it->statement->accept(&calls);
+        }
+        if (function->formals && !calls.found)
+            function->formals->accept(&calls);
+        return calls.found;
+    }
+};
+
 // A direct eval's callee, as the engine takes it: eval itself, called plainly (in parentheses
 // or optionally called, it is indirect).
 AST::IdentifierExpression *directEval(AST::CallExpression *call)
@@ -292,6 +322,9 @@ private:
         // A generator keeps its frame while it waits, and one the description only calls is
         // part of its caller's run: the flag's read is enough.
         const bool first = !node->isGenerator && (m_nested || !m_scan.onlyCalled(node));
+        // One that calls nothing either cannot run long: it needs nothing at all.
+        if (!first && !Calls::in(node))
+            return;
         const QString enter = first ? enterText : checkText;
         const QString leave = first ? leaveText : QString();
         if (first)

@@ -171,7 +171,11 @@ void tst_ScriptInstrument::ticks_data()
     QTest::newRow("function calls") << "[1, 2, 3].forEach(function () {})" << 3;
     QTest::newRow("arrow calls") << "[1, 2, 3].map(x => x)" << 3;
     QTest::newRow("a loop in a function") << "(function () { for (let i = 0; i < 4; i++) {} })()" << 5;
-    QTest::newRow("generator") << "function* g() { yield 1; yield 2 } [...g()]" << 1;
+    // Neither calls nor loops: nothing to count.
+    QTest::newRow("generator") << "function* g() { yield 1; yield 2 } [...g()]" << 0;
+    QTest::newRow("generator with a loop") << "function* g() { for (let i = 0; i < 2; i++) yield i } [...g()]" << 2;
+    QTest::newRow("a function only called by name, calling") << "function f(n) { return n ? f(n - 1) : 0 } f(3)" << 4;
+    QTest::newRow("a function only called by name, calling nothing") << "function f(n) { return n + 1 } f(f(3))" << 0;
     QTest::newRow("recursion") << "(function f(n) { return n ? f(n - 1) : 0 })(4)" << 5;
 }
 
