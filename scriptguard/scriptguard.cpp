@@ -337,6 +337,7 @@ void ScriptGuard::seen()
             continue;
         const auto found = m_flagIndex.constFind(call);
         if (found != m_flagIndex.constEnd()) {
+            QMutexLocker locker(&m_mutex);
             m_flags[found.value()].seenAt = now;
             return;
         }

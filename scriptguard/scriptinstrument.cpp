@@ -278,8 +278,17 @@ private:
 
     QChar at(quint32 offset) const { return offset < quint32(m_source.size()) ? m_source.at(offset) : QChar(); }
 
-    // Where a statement ends, the semicolon the parser inserted included (it has no length).
-    static int statementEnd(AST::Statement *statement) { return int(statement->lastSourceLocation().end()); }
+    // Where the parser put one in, its place is that of the next token: the statement then ends
+    // with its last token of its own.
+    int statementEnd(AST::Statement *statement) const
+    {
+        const SourceLocation last = statement->lastSourceLocation();
+        if (at(last.begin()) == QLatin1Char(';') || at(last.begin()) == QLatin1Char('}'))
+            return int(last.end());
+        if (auto *expression = AST::cast<AST::ExpressionStatement *>(statement))
+            return int(expression->expression->lastSourceLocation().end());
+        return int(last.end());
+    }
 
     // A parameter named again by a let, const or class at the top of the body is an error the
     // engine reports; inside the block the rewriting adds it would be none.
@@ -350,17 +359,18 @@ private:
             close(int(ret->expression->lastSourceLocation().end()), QStringLiteral(");") + leave + QLatin1Char('}'));
             return;
         }
-        // Directives stay first, or they would be no directives.
+        // Directives stay first, or they would be no directives. Ours go right after the last
+        // one's text: a directive may end without its semicolon, and where the parser put one
+        // in, its place is that of the next token.
         int begin = int(node->lbraceToken.end());
         bool directives = false;
         for (AST::StatementList *it = node->body; it; it = it->next) {
             auto *statement = AST::cast<AST::ExpressionStatement *>(it->statement);
             if (!statement || !AST::cast<AST::StringLiteral *>(statement->expression))
                 break;
-            begin = statementEnd(statement);
+            begin = int(statement->expression->lastSourceLocation().end());
             directives = true;
         }
-        // A directive may end without its semicolon.
         open(begin, directives ? QLatin1Char(';') + enter : enter);
         if (!leave.isEmpty())
             close(int(node->rbraceToken.begin()), leave);

@@ -113,6 +113,8 @@ void tst_ScriptInstrument::sameResult_data()
     QTest::newRow("strict directive") << "(function() { 'use strict'; return this === undefined })()" << "true";
     QTest::newRow("strict directive without semicolon")
             << "(function() { 'use strict'\n return this === undefined })()" << "true";
+    QTest::newRow("a directive ended by the line") << "var x = 1; (function () { 'a'\n++x; return x })()" << "2";
+    QTest::newRow("a loop body ended by the line") << "var n = 0, m = 0; while (n < 3) n += 1\n++m; [n, m]" << "[3,1]";
     QTest::newRow("sloppy this") << "(function() { return this !== undefined })()" << "true";
     QTest::newRow("regular expression and division") << "var a = 10 / 2 / 1; /b+/.test('abb') && a" << "5";
     QTest::newRow("template") << "var x = 2; `a${x + 1}b${(() => x)()}`" << "\"a3b2\"";
