@@ -771,6 +771,16 @@ QJSValue ScriptGuard::bind(const QJSValue &made)
 {
     if (!made.isCallable())
         return made;
+    // Only what source() wrote takes the handle: a function of one parameter of the reserved
+    // name, which no guarded script can write.
+    const auto *object = QJSValuePrivate::asManagedType<QV4::FunctionObject>(&made);
+    const QV4::Function *function = object ? object->d()->function : nullptr;
+    const QV4::CompiledData::Function *compiled = function ? function->compiledFunction : nullptr;
+    if (!compiled || compiled->nFormals != 1
+        || function->runtimeString(compiled->formalsTable()[0].nameIndex)->toQString() != ScriptInstrument::handleName()) {
+        m_engine->throwError(QJSValue::TypeError, QStringLiteral("ScriptGuard.bind takes what ScriptGuard.source gives"));
+        return QJSValue();
+    }
     return this->made(made);
 }
 

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void runsInARow();
     void rewritingKeepsMeaning_data();
     void rewritingKeepsMeaning();
+    void handleOutOfReach();
     void processorTimeNotWallClock();
     void stopEndsWhereTheRunBegan();
     void handlersAfterAStoppedOne();
@@ -337,6 +338,29 @@ void tst_ScriptGuard::rewritingKeepsMeaning()
     };
     QCOMPARE(shown(guarded), shown(plain));
     QCOMPARE(m_guard->stops(), 0);
+}
+
+// The guard's counters are the rewritten script's alone: the pages' face of the guard has no
+// way to them, and a description's script has nothing in reach to take its handle from.
+void tst_ScriptGuard::handleOutOfReach()
+{
+    QCOMPARE(run(description(QStringLiteral(
+                     "(probe, program, guard) => ['t', 'e', 'l', 'c', 'i', 'enter', 'leave', 'tick', 'inner']"
+                     ".filter(name => guard[name] !== undefined).join()")))
+                     .toString(),
+             QString());
+    QCOMPARE(run(description(QStringLiteral(
+                     "(probe, program, guard) => { try { guard.bind(handle => handle); return 'bound' }"
+                     " catch (e) { return e.name } }")))
+                     .toString(),
+             QStringLiteral("TypeError"));
+    // A step as a page evaluates it: in a function of no arguments, bound by the guard.
+    const QJSValue page = program(QStringLiteral(
+            "(function (guard, text) { return guard.run(function () { return guard.bind(eval(guard.source(text)))() }, 'step') })"));
+    QCOMPARE(page.call({ m_engine->newQObject(m_guard), QStringLiteral("() => [typeof arguments, arguments.length].join()") })
+                     .toString(),
+             QStringLiteral("object,0"));
+    QCOMPARE(page.call({ m_engine->newQObject(m_guard), QStringLiteral("() => 6 * 7") }).toInt(), 42);
 }
 
 // The limit is the description's processor time, whatever the machine does besides: a step
