@@ -361,6 +361,11 @@ void tst_ScriptGuard::handleOutOfReach()
                      .toString(),
              QStringLiteral("object,0"));
     QCOMPARE(page.call({ m_engine->newQObject(m_guard), QStringLiteral("() => 6 * 7") }).toInt(), 42);
+    // A strict step stays strict.
+    QCOMPARE(page.call({ m_engine->newQObject(m_guard),
+                         QStringLiteral("'use strict'; () => (function () { return this === undefined })()") })
+                     .toBool(),
+             true);
 }
 
 // The limit is the description's processor time, whatever the machine does besides: a step
