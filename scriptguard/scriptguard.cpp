@@ -54,6 +54,9 @@ const int samplePeriodMs = 1;
 const qint64 windowPerLimit = 20;
 const qint64 windowDivisor = 3;
 const int windowSlices = 20;
+// Past its half of the window, the description's runs still get this part of the limit each
+// (10 ms of 1.5 s): a short step or trigger goes on, and the thread turns between runs.
+const qint64 windowGrace = 150;
 // Description units kept listed, the oldest let go first (each compiled step makes one).
 const int maxUnits = 2048;
 const int maxCachedSources = 256;
@@ -528,7 +531,8 @@ bool ScriptGuard::check()
         if (context.residentFrom < 0 && m_residentAt.load() > context.pushedAt)
             context.residentFrom = m_resident.load();
         const qint64 resident = m_resident.load();
-        if (m_used - context.usedFrom >= limitNs || windowUsed() * 2 > windowNs)
+        const qint64 used = m_used - context.usedFrom;
+        if (used >= limitNs || (used >= limitNs / windowGrace && windowUsed() * 2 > windowNs))
             stop(lowest, TimeStop);
         else if (heap >= 0 && context.heapFrom >= 0 && heap - context.heapFrom > memoryLimit)
             stop(lowest, MemoryStop);

@@ -32,9 +32,10 @@ struct PersistentValue;
 // Only the program building a page or screen counts nothing (build()); description code that
 // runs while a screen is built runs with a budget of its own.
 //
-// A run stops once it has had its limit, or once the description has had half of the GUI
-// thread's time over the last window (ten times the limit, in wall time: many short runs in a
-// row), or once the program's memory has grown by more than the memory limit while it ran.
+// A run stops once it has had its limit, or once the program's memory has grown by more than
+// the memory limit while it ran. While the description has had more than half of the GUI
+// thread's time over the last window (20/3 of the limit in wall time: many short runs in a
+// row), each run stops once it has had a 150th of the limit: the thread turns between runs.
 //
 // The description's script is rewritten before it runs (ScriptInstrument): each loop round
 // and each function entry reads a flag of the script's own; a thread of the guard raises it
