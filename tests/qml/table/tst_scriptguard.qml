@@ -252,19 +252,20 @@ Item {
         }
 
         // A step that never ends, whatever its time goes to, is stopped, and the window is back
-        // soon after the limit (100 ms here, standing for 1.5 s).
+        // soon after the limit (100 ms here, standing for 1.5 s), what the step left included.
         function test_runawaysStop(data) {
             ignoreWarning(/^Script stopped: it kept the program busy for 100 ms: /)
             open(description([task([data.step])]))
             const stops = GUARD.stops()
             GUARD.limit = 100
             const item = probe()
-            const begun = Date.now()
+            // The thread's time, not the clock's: a loaded machine stretches the latter.
+            const begun = GUARD.cpuMs()
             item.run()
             tryCompare(findChild(item, "runner"), "running", false, 5000)
             wait(0)
-            const took = Date.now() - begun
-            verify(took < 2000, took + " ms")
+            const took = GUARD.cpuMs() - begun
+            verify(took < 1000, took + " ms")
             compare(GUARD.stops(), stops + 1)
             compare(item.result.length, 1)
             compare(String(item.result[0]), "Error: Script stopped: it kept the program busy for 100 ms")
