@@ -186,6 +186,7 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
     // an engine that says when it goes holds them. A QML engine's root context goes first.
     if (auto *qmlEngine = qobject_cast<QQmlEngine *>(engine)) {
         m_attached = true;
+        m_manager = m_v4->memoryManager;
         connect(qmlEngine->rootContext(), &QObject::destroyed, this, &ScriptGuard::detach);
     }
     // Where the thread waits for events, no script of a run is left: one that lost its end
@@ -219,6 +220,10 @@ void ScriptGuard::detach()
     if (!m_attached)
         return;
     m_attached = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_manager = nullptr;
+    }
     // While the engine still lives.
     forgetFlags(0);
     for (void *unit : std::as_const(m_units))
@@ -261,6 +266,7 @@ void ScriptGuard::watch()
 {
     QMutexLocker locker(&m_mutex);
     qint64 lastResident = 0;
+    qint64 lastCpu = cpuNs();
     QElapsedTimer clock;
     clock.start();
     while (!m_quit) {
@@ -271,11 +277,18 @@ void ScriptGuard::watch()
                 m_wake.wait(&m_mutex);
             m_idle = false;
             lastResident = 0;
+            lastCpu = cpuNs();
             continue;
         }
         m_wake.wait(&m_mutex, QDeadlineTimer(samplePeriodMs));
         if (m_quit || !m_active.load())
             continue;
+        // The engine blocks its collector while it collects: the thread's time since the last
+        // look was the collector's. A plain read of a flag the GUI thread writes.
+        const qint64 cpu = cpuNs();
+        if (m_manager && *static_cast<const volatile bool *>(&m_manager->gcBlocked))
+            m_collectedNs += cpu - lastCpu;
+        lastCpu = cpu;
         for (const Flag &flag : std::as_const(m_flags))
             store(flag.slot, raised);
         const qint64 now = clock.nsecsElapsed();
@@ -423,12 +436,19 @@ qint64 ScriptGuard::windowUsed()
     return sum;
 }
 
-// The processor time since the last look goes to the description when a run counts.
+// The processor time since the last look goes to the description when a run counts, but for
+// the engine's collections of its garbage, which sweep what the whole program left (a screen
+// closed long ago): the watcher tells their time.
 void ScriptGuard::account()
 {
     const qint64 now = cpuNs();
+    const qint64 collected = m_collectedNs.load();
+    const qint64 collecting = collected - m_lastCollected;
+    m_lastCollected = collected;
     if (m_counting && now > m_lastCpu) {
-        const qint64 spent = now - m_lastCpu;
+        const qint64 excused = std::clamp<qint64>(collecting, 0, now - m_lastCpu);
+        const qint64 spent = now - m_lastCpu - excused;
+        m_excused += excused;
         m_used += spent;
         windowUsed();
         m_slices[size_t(m_sliceAt % windowSlices)] += spent;
@@ -453,6 +473,7 @@ void ScriptGuard::push(Context context)
 {
     account();
     context.usedFrom = m_used;
+    context.excusedFrom = m_excused;
     context.heapFrom = engineBytes();
     context.pushedAt = m_clock.nsecsElapsed();
     // The watcher's look at the resident size from before the run, when it is fresh.
@@ -472,8 +493,11 @@ void ScriptGuard::popTo(qsizetype size)
         // What the description did while a page was built is no part of the runs below.
         if (context.kind == Context::Build) {
             const qint64 inside = m_used - context.usedFrom;
-            for (Context &below : m_contexts)
+            const qint64 excused = m_excused - context.excusedFrom;
+            for (Context &below : m_contexts) {
                 below.usedFrom += inside;
+                below.excusedFrom += excused;
+            }
         }
         if (!context.announce)
             continue;
@@ -531,7 +555,9 @@ bool ScriptGuard::check()
         if (context.residentFrom < 0 && m_residentAt.load() > context.pushedAt)
             context.residentFrom = m_resident.load();
         const qint64 resident = m_resident.load();
-        const qint64 used = m_used - context.usedFrom;
+        // The collections a run is excused are as much again as its limit at most: a run that
+        // does nothing but ask for them is stopped too.
+        const qint64 used = m_used - context.usedFrom + std::max<qint64>(0, m_excused - context.excusedFrom - limitNs);
         if (used >= limitNs || (used >= limitNs / windowGrace && windowUsed() * 2 > windowNs))
             stop(lowest, TimeStop);
         else if (heap >= 0 && context.heapFrom >= 0 && heap - context.heapFrom > memoryLimit)

@@ -19,6 +19,7 @@ class ScriptCounters;
 namespace QV4 {
 struct ExecutionEngine;
 struct Function;
+struct MemoryManager;
 struct PersistentValue;
 }
 
@@ -29,8 +30,9 @@ struct PersistentValue;
 // a task step, a timer, Qt.callLater, a promise reaction, a device callback, a signal handler)
 // until that code returns; runs entered inside a run share its budget. A run's whole processor
 // time counts, whatever it calls: its own code, eval, the program's functions and the API.
-// Only the program building a page or screen counts nothing (build()); description code that
-// runs while a screen is built runs with a budget of its own.
+// Only the program building a page or screen counts nothing (build()), nor the engine
+// collecting its garbage (what the whole program left), up to as much again as the limit in
+// one run; description code that runs while a screen is built runs with a budget of its own.
 //
 // A run stops once it has had its limit, or once the program's memory has grown by more than
 // the memory limit while it ran. While the description has had more than half of the GUI
@@ -39,7 +41,9 @@ struct PersistentValue;
 //
 // The description's script is rewritten before it runs (ScriptInstrument): each loop round
 // and each function entry reads a flag of the script's own; a thread of the guard raises it
-// about once a millisecond while a run goes on, and the script then calls the guard, which
+// about once a millisecond while a run goes on (and tells the time the engine's collector
+// took meanwhile, from the flag the engine holds while it collects), and the script then
+// calls the guard, which
 // counts and, past a bound, throws a stop: an ordinary script exception, which the
 // description's own catch blocks let through and the program's frames on the way handle as any
 // other error (their finally blocks run). The stop stands for the frames of the run that was
@@ -105,6 +109,7 @@ private:
         enum Kind { Boundary, Run, Loose, Build };
         Kind kind = Run;
         qint64 usedFrom = 0;
+        qint64 excusedFrom = 0;
         qint64 heapFrom = -1;
         qint64 residentFrom = -1;
         qint64 pushedAt = 0;
@@ -183,6 +188,10 @@ private:
     // The description's processor time so far, and where the clock stood when last read.
     qint64 m_used = 0;
     qint64 m_lastCpu = 0;
+    // The engine's collections' time the runs were excused, and the watcher's count of it.
+    qint64 m_excused = 0;
+    qint64 m_lastCollected = 0;
+    std::atomic<qint64> m_collectedNs { 0 };
     bool m_counting = false;
     bool m_raised = true;
     bool m_attached = false;
@@ -196,6 +205,7 @@ private:
     QWaitCondition m_wake;
     bool m_quit = false;
     QList<Flag> m_flags;
+    const QV4::MemoryManager *m_manager = nullptr;
     QHash<const void *, qsizetype> m_flagIndex;
     QThread *m_thread = nullptr;
     // Either thread.

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void wholeTimeCounts_data();
     void wholeTimeCounts();
     void runsInARow();
+    void collectionsDoNotCount();
     void rewritingKeepsMeaning_data();
     void rewritingKeepsMeaning();
     void handleOutOfReach();
@@ -302,6 +303,35 @@ void tst_ScriptGuard::runsInARow()
     // for each of its lengths the loop took.
     QVERIFY2(used < 1200, qPrintable(QString::number(used)));
     QVERIFY2(done * 80.0 <= (double(wall.elapsed()) / 667.0 + 1) * 333.0 + 80, qPrintable(QString::number(done)));
+}
+
+// A collection of the engine's garbage sweeps what the whole program left: it is no run's, up
+// to as much again as the limit.
+void tst_ScriptGuard::collectionsDoNotCount()
+{
+    // Garbage of the program's, as a big screen leaves when it closes; the time its collection
+    // takes here.
+    const QJSValue litter = program(QStringLiteral(
+            "(function () { let all = []; for (let i = 0; i < 400000; ++i) all.push({ i: i, t: 'x' + i }); return all.length })"));
+    litter.call();
+    double at = threadCpuMs();
+    m_engine->collectGarbage();
+    const double collection = threadCpuMs() - at;
+    if (collection < 20)
+        QSKIP("The collection was too quick to tell");
+    // A limit the collection alone would pass.
+    ScriptGuard::setLimit(int(collection * 0.6));
+    litter.call();
+    const QJSValue result = run(description(QStringLiteral(
+            "() => { gc(); let n = 0; for (let i = 0; i < 3; ++i) ++n; return 'collected' }")));
+    QCOMPARE(result.toString(), QStringLiteral("collected"));
+    QCOMPARE(m_guard->stops(), 0);
+
+    // Nothing but collections, again and again: stopped all the same.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Script stopped: ")));
+    at = threadCpuMs();
+    QVERIFY(run(description(QStringLiteral("() => { for (;;) gc() }"))).isError());
+    QVERIFY2(threadCpuMs() - at < 3 * collection * 0.6 + 200, qPrintable(QString::number(threadCpuMs() - at)));
 }
 
 void tst_ScriptGuard::rewritingKeepsMeaning_data()

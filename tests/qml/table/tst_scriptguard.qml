@@ -259,6 +259,8 @@ Item {
             const stops = GUARD.stops()
             GUARD.limit = 100
             const item = probe()
+            // The garbage of the screens before: its collection is no part of this.
+            gc()
             // The thread's time, not the clock's: a loaded machine stretches the latter.
             const begun = GUARD.cpuMs()
             item.run()
