@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 16 * 1024)
         return 0;
     const QString source = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (const auto mode : { ScriptInstrument::Mode::Expression, ScriptInstrument::Mode::Eval,
+    for (const auto mode : { ScriptInstrument::Mode::Expression,
                              ScriptInstrument::Mode::Nested }) {
         const ScriptInstrument::Result result = ScriptInstrument::instrument(source, mode);
         // What parsed and came out unparsable would be run as something else than written.

@@ -3,8 +3,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QList>
 #include <QDebug>
+#include <QHash>
+#include <QList>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -20,13 +22,14 @@ using namespace QQmlJS;
 
 namespace {
 
-// A function entered: the depth of the description's frames, and a run when it is the first;
-// while a stop stands, the guard decides whether this entry may run at all.
-const QString enterText = QStringLiteral("try{if(__q.d++===__q.m||__q.z)__q.g.enter();");
-const QString tickText = QStringLiteral("if(++__q.n>__q.k)__q.g.tick();");
-const QString leaveText = QStringLiteral("}finally{if(--__q.d===__q.m)__q.g.leave()}");
+// What the rewritten script writes: the flag's read on every round and every entry, and a
+// call to the guard when it is up.
+const QString checkText = QStringLiteral("if(__$gs)__$gq.t();");
+// A function the program may call: entered outside any run, it begins one, which ends with it.
+const QString enterText = QStringLiteral("var __$gr=__$gs&&__$gq.e();try{");
+const QString leaveText = QStringLiteral("}finally{if(__$gr)__$gq.l(__$gr)}");
 // A stop is no error of the description's: its catch blocks let it through.
-const QString catchText = QStringLiteral("if(__q.z)throw __q.z;");
+const QString catchText = QStringLiteral("if(__$gs)__$gq.c();");
 
 struct Edit
 {
@@ -38,10 +41,129 @@ struct Edit
     QString text;
 };
 
+// The first look: which functions only the description calls. A function bound to a name
+// that is declared once and only ever called by that name, never passed, stored or read, is
+// entered from the description's own frames alone: it is part of its caller's run.
+class Scan : public AST::Visitor
+{
+public:
+    QHash<QStringView, int> declared;
+    QHash<QStringView, int> references;
+    QHash<QStringView, int> calls;
+    QSet<const AST::Node *> callees;
+    // A function, and the name it is bound to.
+    QHash<const AST::FunctionExpression *, QStringView> bound;
+    // eval or arguments can reach any function by name.
+    bool dynamic = false;
+
+    bool onlyCalled(const AST::FunctionExpression *function) const
+    {
+        if (dynamic || function->isGenerator)
+            return false;
+        const auto found = bound.constFind(function);
+        if (found == bound.constEnd() || found->isEmpty())
+            return false;
+        const QStringView name = *found;
+        return declared.value(name) == 1 && references.value(name) == calls.value(name);
+    }
+
+    void throwRecursionDepthError() override { }
+
+    bool visit(AST::FunctionDeclaration *node) override
+    {
+        ++declared[node->name];
+        bound.insert(node, node->name);
+        return true;
+    }
+    bool visit(AST::FunctionExpression *node) override
+    {
+        if (!node->name.isEmpty())
+            ++declared[node->name];
+        return true;
+    }
+    bool visit(AST::PatternElement *node) override
+    {
+        if (!node->bindingIdentifier.isEmpty()) {
+            ++declared[node->bindingIdentifier];
+            if (node->isVariableDeclaration()) {
+                if (auto *function = AST::cast<AST::FunctionExpression *>(node->initializer))
+                    bound.insert(function, node->bindingIdentifier);
+            }
+        }
+        return true;
+    }
+    bool visit(AST::ClassDeclaration *node) override
+    {
+        ++declared[node->name];
+        return true;
+    }
+    bool visit(AST::ClassExpression *node) override
+    {
+        if (!node->name.isEmpty())
+            ++declared[node->name];
+        return true;
+    }
+    bool visit(AST::CallExpression *node) override
+    {
+        if (!node->isOptional && AST::cast<AST::IdentifierExpression *>(node->base))
+            callees.insert(node->base);
+        return true;
+    }
+    bool visit(AST::IdentifierExpression *node) override
+    {
+        if (node->name == QLatin1String("eval") || node->name == QLatin1String("arguments"))
+            dynamic = true;
+        ++references[node->name];
+        if (callees.contains(node))
+            ++calls[node->name];
+        return true;
+    }
+};
+
+// Whether a function's own body calls anything (its nested functions aside): one that does
+// not cannot loop but by its own loops, which check themselves.
+class Calls : public AST::Visitor
+{
+public:
+    bool found = false;
+
+    void throwRecursionDepthError() override { found = true; }
+    bool preVisit(AST::Node *) override { return !found; }
+
+    bool visit(AST::FunctionExpression *) override { return false; }
+    bool visit(AST::FunctionDeclaration *) override { return false; }
+    bool visit(AST::CallExpression *) override { return found = true, false; }
+    bool visit(AST::NewExpression *) override { return found = true, false; }
+    bool visit(AST::NewMemberExpression *) override { return found = true, false; }
+    bool visit(AST::TaggedTemplate *) override { return found = true, false; }
+
+    static bool in(AST::FunctionExpression *function)
+    {
+        Calls calls;
+        for (AST::StatementList *it = function->body; it && !calls.found; it = it->next) {
+            if (it->statement)
+                it->statement->accept(&calls);
+        }
+        if (function->formals && !calls.found)
+            function->formals->accept(&calls);
+        return calls.found;
+    }
+};
+
+// A direct eval's callee, as the engine takes it: eval itself, called plainly (in parentheses
+// or optionally called, it is indirect).
+AST::IdentifierExpression *directEval(AST::CallExpression *call)
+{
+    if (call->isOptional)
+        return nullptr;
+    auto *callee = AST::cast<AST::IdentifierExpression *>(call->base);
+    return callee && callee->name == QLatin1String("eval") ? callee : nullptr;
+}
+
 class Rewriter : public AST::Visitor
 {
 public:
-    explicit Rewriter(const QString &source) : m_source(source) { }
+    Rewriter(const QString &source, const Scan &scan, bool nested) : m_source(source), m_scan(scan), m_nested(nested) { }
 
     QList<Edit> edits;
     QString error;
@@ -100,12 +222,13 @@ public:
     bool visit(AST::CallExpression *node) override
     {
         // A direct eval: the text it runs is rewritten too, and it stays direct.
-        auto *callee = AST::cast<AST::IdentifierExpression *>(node->base);
-        if (callee && callee->name == QLatin1String("eval") && node->arguments && !node->arguments->isSpreadElement
-            && node->arguments->expression) {
-            // An arrow's first location leaves out its parenthesis: the call's own is exact.
-            open(int(node->lparenToken.end()), QStringLiteral("__q.g.inner("));
-            close(int(node->arguments->expression->lastSourceLocation().end()), QStringLiteral(")"));
+        if (AST::IdentifierExpression *callee = directEval(node)) {
+            m_directEvals.insert(callee);
+            if (node->arguments && !node->arguments->isSpreadElement && node->arguments->expression) {
+                // An arrow's first location leaves out its parenthesis: the call's own is exact.
+                open(int(node->lparenToken.end()), QStringLiteral("__$gq.i("));
+                close(int(node->arguments->expression->lastSourceLocation().end()), QStringLiteral(")"));
+            }
         }
         return true;
     }
@@ -113,6 +236,10 @@ public:
     bool visit(AST::IdentifierExpression *node) override
     {
         reserved(node->name, node->identifierToken);
+        // eval other than called directly (under another name, optionally called) runs its
+        // text in the global scope: the guard's own eval rewrites it first.
+        if (node->name == QLatin1String("eval") && !m_directEvals.contains(node))
+            open(int(node->identifierToken.begin()), QStringLiteral("__$gq."));
         return true;
     }
     bool visit(AST::PatternElement *node) override
@@ -151,25 +278,76 @@ private:
 
     QChar at(quint32 offset) const { return offset < quint32(m_source.size()) ? m_source.at(offset) : QChar(); }
 
-    // Where a statement ends, the semicolon the parser inserted included (it has no length).
-    static int statementEnd(AST::Statement *statement) { return int(statement->lastSourceLocation().end()); }
+    // Where the parser put one in, its place is that of the next token: the statement then ends
+    // with its last token of its own.
+    int statementEnd(AST::Statement *statement) const
+    {
+        const SourceLocation last = statement->lastSourceLocation();
+        if (at(last.begin()) == QLatin1Char(';') || at(last.begin()) == QLatin1Char('}'))
+            return int(last.end());
+        if (auto *expression = AST::cast<AST::ExpressionStatement *>(statement))
+            return int(expression->expression->lastSourceLocation().end());
+        return int(last.end());
+    }
+
+    // A parameter named again by a let, const or class at the top of the body is an error the
+    // engine reports; inside the block the rewriting adds it would be none.
+    void redeclared(AST::FunctionExpression *node)
+    {
+        if (!node->formals)
+            return;
+        const AST::BoundNames parameters = node->formals->boundNames();
+        for (AST::StatementList *it = node->body; it; it = it->next) {
+            QStringView name;
+            SourceLocation where;
+            if (auto *variables = AST::cast<AST::VariableStatement *>(it->statement)) {
+                for (AST::VariableDeclarationList *list = variables->declarations; list; list = list->next) {
+                    if (!list->declaration || !list->declaration->isLexicallyScoped())
+                        continue;
+                    AST::BoundNames names;
+                    list->declaration->boundNames(&names);
+                    for (const AST::BoundName &each : std::as_const(names)) {
+                        if (parameters.contains(each.id)) {
+                            fail(QStringLiteral("Identifier %1 has already been declared").arg(each.id),
+                                 int(list->declaration->firstSourceLocation().startLine));
+                            return;
+                        }
+                    }
+                }
+            } else if (auto *declaration = AST::cast<AST::ClassDeclaration *>(it->statement)) {
+                name = declaration->name;
+                where = declaration->identifierToken;
+            }
+            if (!name.isEmpty() && parameters.contains(name.toString())) {
+                fail(QStringLiteral("Identifier %1 has already been declared").arg(name.toString()), int(where.startLine));
+                return;
+            }
+        }
+    }
 
     void function(AST::FunctionExpression *node)
     {
         reserved(node->name, node->identifierToken);
-        // A generator keeps its frame while it waits: no depth, only ticks.
-        const QString enter = node->isGenerator ? tickText : enterText + tickText;
-        const QString leave = node->isGenerator ? QString() : leaveText;
+        // A generator keeps its frame while it waits, and one the description only calls is
+        // part of its caller's run: the flag's read is enough.
+        const bool first = !node->isGenerator && (m_nested || !m_scan.onlyCalled(node));
+        // One that calls nothing either cannot run long: it needs nothing at all.
+        if (!first && !Calls::in(node))
+            return;
+        const QString enter = first ? enterText : checkText;
+        const QString leave = first ? leaveText : QString();
+        if (first)
+            redeclared(node);
         // An arrow's body is a block when a brace follows its `=>`; else it is one expression.
         int arrow = -1;
         if (node->isArrowFunction) {
             arrow = arrowBodyBegin(node);
-            const int first = arrow < 0 ? -1 : skipBlank(arrow);
-            if (first < 0) {
+            const int firstChar = arrow < 0 ? -1 : skipBlank(arrow);
+            if (firstChar < 0) {
                 fail(QStringLiteral("an arrow function this parser does not know"), int(node->lbraceToken.startLine));
                 return;
             }
-            arrow = at(quint32(first)) == QLatin1Char('{') ? -1 : arrow;
+            arrow = at(quint32(firstChar)) == QLatin1Char('{') ? -1 : arrow;
         }
         if (arrow >= 0) {
             auto *ret = node->body && !node->body->next ? AST::cast<AST::ReturnStatement *>(node->body->statement) : nullptr;
@@ -181,17 +359,18 @@ private:
             close(int(ret->expression->lastSourceLocation().end()), QStringLiteral(");") + leave + QLatin1Char('}'));
             return;
         }
-        // Directives stay first, or they would be no directives.
+        // Directives stay first, or they would be no directives. Ours go right after the last
+        // one's text: a directive may end without its semicolon, and where the parser put one
+        // in, its place is that of the next token.
         int begin = int(node->lbraceToken.end());
         bool directives = false;
         for (AST::StatementList *it = node->body; it; it = it->next) {
             auto *statement = AST::cast<AST::ExpressionStatement *>(it->statement);
             if (!statement || !AST::cast<AST::StringLiteral *>(statement->expression))
                 break;
-            begin = statementEnd(statement);
+            begin = int(statement->expression->lastSourceLocation().end());
             directives = true;
         }
-        // A directive may end without its semicolon.
         open(begin, directives ? QLatin1Char(';') + enter : enter);
         if (!leave.isEmpty())
             close(int(node->rbraceToken.begin()), leave);
@@ -203,11 +382,11 @@ private:
         if (!body)
             return;
         if (auto *block = AST::cast<AST::Block *>(body)) {
-            open(int(block->lbraceToken.end()), tickText);
+            open(int(block->lbraceToken.end()), checkText);
             return;
         }
         // One statement becomes a block of the tick and that statement.
-        open(head, QLatin1Char('{') + tickText);
+        open(head, QLatin1Char('{') + checkText);
         close(statementEnd(body), QStringLiteral("}"));
     }
 
@@ -255,6 +434,9 @@ private:
     }
 
     const QString &m_source;
+    const Scan &m_scan;
+    const bool m_nested;
+    QSet<const AST::IdentifierExpression *> m_directEvals;
     int m_depth = 0;
 };
 
@@ -318,8 +500,11 @@ Result instrument(const QString &source, Mode mode)
         result.errorLine = parsed.errorLine;
         return result;
     }
-    Rewriter rewriter(source);
     AST::Node *root = parsed.parser.rootNode();
+    Scan scan;
+    if (root)
+        root->accept(&scan);
+    Rewriter rewriter(source, scan, mode == Mode::Nested);
     if (root)
         root->accept(&rewriter);
     if (!rewriter.error.isEmpty()) {
@@ -338,37 +523,33 @@ Result instrument(const QString &source, Mode mode)
         result.errorLine = check.errorLine;
         return result;
     }
-    const auto quoted = [](const QString &text) {
-        const QByteArray json = QJsonDocument(QJsonArray { QJsonValue(text) }).toJson(QJsonDocument::Compact);
-        return QString::fromUtf8(json.mid(1, json.size() - 2));
-    };
+    if (mode == Mode::Nested) {
+        result.text = body;
+        return result;
+    }
 
-    QString text = body;
-    if (mode == Mode::Eval) {
-        // Before everything: the step's completion value stays the last statement's. A text
-        // the parser takes only at the very beginning of a program is evaluated as it is.
-        text = QStringLiteral("let __q=__qs;") + body;
+    // An arrow, so that the text has no `arguments` of its own to hand the handle out by; the
+    // flag is its variable, which the description's functions share.
+    const QString head = QStringLiteral("((__$gq)=>{var __$gs=1;return ");
+    auto *program = AST::cast<AST::Program *>(root);
+    AST::StatementList *statements = program ? program->statements : nullptr;
+    auto *statement = statements && !statements->next ? AST::cast<AST::ExpressionStatement *>(statements->statement)
+                                                     : nullptr;
+    QString text;
+    if (statement && statement->expression) {
+        QList<Edit> edits = rewriter.edits;
+        // From the very beginning: an arrow's first location leaves out its parenthesis.
+        edits.append({ 0, 0, std::numeric_limits<int>::min(), head + QLatin1Char('(') });
+        edits.append({ int(statement->expression->lastSourceLocation().end()), 1, std::numeric_limits<int>::max(),
+                       QStringLiteral(");})") });
+        text = apply(source, edits);
         if (!Parsed(text).ok)
-            text = QStringLiteral("let __q=__qs;eval(%1)").arg(quoted(body));
-    } else if (mode == Mode::Expression) {
-        auto *program = AST::cast<AST::Program *>(root);
-        AST::StatementList *statements = program ? program->statements : nullptr;
-        auto *statement = statements && !statements->next ? AST::cast<AST::ExpressionStatement *>(statements->statement)
-                                                         : nullptr;
-        text.clear();
-        if (statement && statement->expression) {
-            QList<Edit> edits = rewriter.edits;
-            // From the very beginning: an arrow's first location leaves out its parenthesis.
-            edits.append({ 0, 0, std::numeric_limits<int>::min(), QStringLiteral("(function(__q){return (") });
-            edits.append({ int(statement->expression->lastSourceLocation().end()), 1, std::numeric_limits<int>::max(),
-                           QStringLiteral(");})") });
-            text = apply(source, edits);
-            if (!Parsed(text).ok)
-                text.clear();
-        }
-        // More than one expression: the program runs as it is, for its completion value.
-        if (text.isEmpty())
-            text = QStringLiteral("(function(__q){return eval(%1);})").arg(quoted(body));
+            text.clear();
+    }
+    // Statements, a directive among them: the program runs as it is, for its completion value.
+    if (text.isEmpty()) {
+        const QByteArray json = QJsonDocument(QJsonArray { QJsonValue(body) }).toJson(QJsonDocument::Compact);
+        text = head + QStringLiteral("eval(%1);})").arg(QString::fromUtf8(json.mid(1, json.size() - 2)));
     }
     result.text = text;
     return result;

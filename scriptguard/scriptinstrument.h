@@ -2,25 +2,25 @@
 
 #include <QString>
 
-// Rewrites a device description's script so that the guard can bound it from inside: every
-// function body and loop body counts a tick, so that the guard hears from the script while it
-// runs; every function keeps the depth of the description's frames on the stack, so that the
-// guard knows where a run begins and ends; every catch block lets a stop through; and text
-// handed to a direct eval is rewritten the same way before it runs. The script reaches the
-// guard through one variable of its own, `__q`, which the description may not name.
+// Rewrites a device description's script so that the guard can bound it from inside. Every
+// loop round and every function entry reads a flag, a variable of the rewritten script's own
+// that the guard raises about once a millisecond while a run goes on, and calls the guard only
+// when it is up: honest script pays one read of a local variable per round. A function that
+// the program may call (one that is passed, stored or is a method) tells the guard when it is
+// entered outside any run and when that run ends; one that the description only calls by name
+// is part of its caller's run and needs no more than the read. Every catch block lets a stop
+// through, and text handed to eval is rewritten the same way before it runs.
 //
-// Line numbers stay as they were: nothing is inserted across lines but at the very end.
+// The rewritten script reaches the guard through names that begin with reservedPrefix(); a
+// description that writes one is refused. Line numbers stay as they were.
 namespace ScriptInstrument {
 
 enum class Mode {
-    // An expression whose value the caller wants: the result is a function of `__q` that
-    // returns it. A text that is more than one expression (it closed the expression early)
-    // keeps its completion value.
+    // A text whose value the caller wants: an expression, or statements whose completion value
+    // counts. The result is an arrow function of the guard's handle that returns that value.
     Expression,
-    // A program for a direct eval in the pages' scope, where `__qs` holds the guard's `__q`;
-    // the completion value stays that of the text.
-    Eval,
-    // A program for a direct eval inside the description's own code, where `__q` is in reach.
+    // A text for a direct eval inside the description's own code, where the handle and the
+    // flag are in reach.
     Nested,
 };
 
@@ -36,8 +36,10 @@ struct Result
 
 Result instrument(const QString &source, Mode mode);
 
-// The name the rewritten script uses; a description that names it, or anything beginning
-// like it, is refused.
-inline QString reservedPrefix() { return QStringLiteral("__q"); }
+// The rewritten script's own names begin so: no description writes them.
+inline QString reservedPrefix() { return QStringLiteral("__$g"); }
+// The guard's handle, the flag, and a function's run token, as the rewritten script names them.
+inline QString handleName() { return QStringLiteral("__$gq"); }
+inline QString flagName() { return QStringLiteral("__$gs"); }
 
 } // namespace ScriptInstrument

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QThread>
@@ -87,8 +88,13 @@ private Q_SLOTS:
     void cleanup();
     void runawaysStop_data();
     void runawaysStop();
-    void programWorkDoesNotCount_data();
-    void programWorkDoesNotCount();
+    void wholeTimeCounts_data();
+    void wholeTimeCounts();
+    void runsInARow();
+    void collectionsDoNotCount();
+    void rewritingKeepsMeaning_data();
+    void rewritingKeepsMeaning();
+    void handleOutOfReach();
     void processorTimeNotWallClock();
     void stopEndsWhereTheRunBegan();
     void handlersAfterAStoppedOne();
@@ -137,7 +143,8 @@ void tst_ScriptGuard::init()
             "  store(generator) { this.stored = generator },"
             "  runStored() { for (const x of this.stored()) {} return 'ended' },"
             "  handled: 0,"
-            "  handle() { ++this.handled }"
+            "  handle() { ++this.handled },"
+            "  build(guard, probe, ms) { return guard.build(() => { probe.work(ms); return 'built' }) }"
             "})"));
     QVERIFY(m_programHelpers.isObject());
 }
@@ -165,7 +172,7 @@ QJSValue tst_ScriptGuard::program(const QString &code)
 
 QJSValue tst_ScriptGuard::run(const QJSValue &function, const QString &what)
 {
-    return m_guard->call(function, { m_engine->newQObject(m_probe), m_programHelpers }, what);
+    return m_guard->call(function, { m_engine->newQObject(m_probe), m_programHelpers, m_engine->newQObject(m_guard) }, what);
 }
 
 void tst_ScriptGuard::expectStop(const QString &what, const char *why)
@@ -190,6 +197,17 @@ void tst_ScriptGuard::runawaysStop_data()
     QTest::newRow("a generator the program drains") << "(probe, program) => program.drain(function* () { for (;;) {} })";
     QTest::newRow("between the program's work")
             << "(probe, program) => program.each(probe, 1000000, i => { for (let j = 0; j < 1e6; ++j) {} return 1 })";
+    QTest::newRow("a function only called by name") << "() => { function spin() { for (;;) {} } spin() }";
+    QTest::newRow("recursion only called by name")
+            << "() => { function a(n) { return n <= 0 ? 0 : a(n - 1) + a(n - 1) } return a(60) }";
+    QTest::newRow("eval in parentheses") << "() => (eval)('while (true) {}')";
+    QTest::newRow("eval optionally called") << "() => eval?.('for (;;) {}')";
+    QTest::newRow("eval under another name") << "() => { const run = eval; return run('for (;;) {}') }";
+    QTest::newRow("a function text given to eval") << "() => eval('(function () { for (;;) {} })')()";
+    // The time goes to the program: each call is short, the loop is not.
+    QTest::newRow("the program's script in a loop") << "(probe, program) => { for (;;) program.burn(probe, 10) }";
+    QTest::newRow("short native calls in a loop") << "(probe) => { for (;;) probe.work(10) }";
+    QTest::newRow("cheap native calls in a loop") << "(probe) => { for (;;) probe.cpuMs() }";
 }
 
 // The description's code that never ends is stopped once it has taken its limit of the
@@ -219,28 +237,165 @@ void tst_ScriptGuard::runawaysStop()
     QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
 }
 
-void tst_ScriptGuard::programWorkDoesNotCount_data()
+void tst_ScriptGuard::wholeTimeCounts_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("result");
-    // Five times the limit, each.
-    QTest::newRow("the program's script") << "(probe, program) => program.burn(probe, 500)" << "burnt";
+    // Within the limit of 100 ms, as a slow PC sees an honest step.
     QTest::newRow("a native wait") << "(probe) => { probe.sleep(500); return 'slept' }" << "slept";
-    QTest::newRow("native work, as a page being built")
-            << "(probe) => { for (let i = 0; i < 5; ++i) probe.work(100); return 'worked' }" << "worked";
+    QTest::newRow("many short native calls")
+            << "(probe) => { for (let i = 0; i < 40; ++i) probe.work(1); return 'worked' }" << "worked";
     QTest::newRow("the program's script between short callbacks")
-            << "(probe, program) => program.each(probe, 50, i => i)" << "1225";
+            << "(probe, program) => program.each(probe, 4, i => i)" << "6";
+    QTest::newRow("a page the program builds") << "(probe, program, guard) => program.build(guard, probe, 500)" << "built";
+    QTest::newRow("pages built one after another")
+            << "(probe, program, guard) => { for (let i = 0; i < 5; ++i) program.build(guard, probe, 100); return 'built' }"
+            << "built";
+    // Past it: the same calls, more of them.
+    QTest::newRow("40 native calls of 10 ms")
+            << "(probe) => { for (let i = 0; i < 40; ++i) probe.work(10); return 'worked' }" << "";
+    QTest::newRow("the program's script for 500 ms, then the description's")
+            << "(probe, program) => { program.burn(probe, 500); for (let i = 0; i < 3; ++i) {} return 'after' }" << "";
+    QTest::newRow("a page built, then a spin")
+            << "(probe, program, guard) => { program.build(guard, probe, 50); for (;;) {} }" << "";
 }
 
-// Only the description's own code counts: what the program does for it, and native calls
-// that do not come back to it, take nothing of its budget.
-void tst_ScriptGuard::programWorkDoesNotCount()
+// A run's whole processor time counts, whatever it calls, but for the pages the program
+// builds; waiting counts nothing. An empty result: the run is stopped.
+void tst_ScriptGuard::wholeTimeCounts()
 {
     QFETCH(QString, code);
     QFETCH(QString, result);
     const int stops = m_guard->stops();
-    QCOMPARE(run(description(code)).toString(), result);
-    QCOMPARE(m_guard->stops(), stops);
+    if (result.isEmpty())
+        expectStop(QStringLiteral("probe"));
+    const QJSValue value = run(description(code));
+    if (result.isEmpty()) {
+        QVERIFY2(value.isError(), qPrintable(value.toString()));
+        QCOMPARE(m_guard->stops(), stops + 1);
+    } else {
+        QCOMPARE(value.toString(), result);
+        QCOMPARE(m_guard->stops(), stops);
+    }
+}
+
+// Runs each under the limit, one right after another: the description gets no more than half
+// of the thread's time over the window (ten times the limit), and the thread is back soon.
+void tst_ScriptGuard::runsInARow()
+{
+    const QJSValue spin = description(QStringLiteral(
+            "(probe) => { const end = probe.cpuMs() + 80; while (probe.cpuMs() < end) {} return 'done' }"));
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = threadCpuMs();
+    int done = 0;
+    int stopped = 0;
+    for (int i = 0; i < 30; ++i) {
+        const QJSValue result = run(spin);
+        done += result.toString() == QLatin1String("done") ? 1 : 0;
+        stopped += result.isError() ? 1 : 0;
+    }
+    const double used = threadCpuMs() - cpu;
+    QVERIFY2(done >= 3 && stopped >= 1, qPrintable(QStringLiteral("%1 done, %2 stopped").arg(done).arg(stopped)));
+    // 30 runs of 80 ms would take 2.4 s; the window of 667 ms lets a third of a second through
+    // for each of its lengths the loop took.
+    QVERIFY2(used < 1200, qPrintable(QString::number(used)));
+    QVERIFY2(done * 80.0 <= (double(wall.elapsed()) / 667.0 + 1) * 333.0 + 80, qPrintable(QString::number(done)));
+}
+
+// A collection of the engine's garbage sweeps what the whole program left: it is no run's, up
+// to as much again as the limit.
+void tst_ScriptGuard::collectionsDoNotCount()
+{
+    // Garbage of the program's, as a big screen leaves when it closes; the time its collection
+    // takes here.
+    const QJSValue litter = program(QStringLiteral(
+            "(function () { let all = []; for (let i = 0; i < 400000; ++i) all.push({ i: i, t: 'x' + i }); return all.length })"));
+    litter.call();
+    double at = threadCpuMs();
+    m_engine->collectGarbage();
+    const double collection = threadCpuMs() - at;
+    if (collection < 20)
+        QSKIP("The collection was too quick to tell");
+    // A limit the collection alone would pass.
+    ScriptGuard::setLimit(int(collection * 0.6));
+    litter.call();
+    const QJSValue result = run(description(QStringLiteral(
+            "() => { gc(); let n = 0; for (let i = 0; i < 3; ++i) ++n; return 'collected' }")));
+    QCOMPARE(result.toString(), QStringLiteral("collected"));
+    QCOMPARE(m_guard->stops(), 0);
+
+    // Nothing but collections, again and again: stopped all the same.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Script stopped: ")));
+    at = threadCpuMs();
+    QVERIFY(run(description(QStringLiteral("() => { for (;;) gc() }"))).isError());
+    QVERIFY2(threadCpuMs() - at < 3 * collection * 0.6 + 200, qPrintable(QString::number(threadCpuMs() - at)));
+}
+
+void tst_ScriptGuard::rewritingKeepsMeaning_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("eval optionally called") << "eval?.('var s = 0; for (let i = 0; i < 3; i++) s++; s')";
+    QTest::newRow("a function given to eval optionally called") << "eval?.('(function (a) { return a + 1 })')(2)";
+    QTest::newRow("eval in parentheses, as the engine takes it")
+            << "(function () { var secret = 3; try { return (eval)('secret * 2') } catch (e) { return e.name } })()";
+    QTest::newRow("eval under another name") << "(function () { const run = eval; return run('[1, 2].map(x => x * 3)') })()";
+    QTest::newRow("eval of what is no text") << "eval?.(42)";
+    QTest::newRow("direct eval sees the function's names")
+            << "(function () { var secret = 3; return eval('for (var i = 0; i < 2; i++) secret++; secret') })()";
+    QTest::newRow("a strict text") << "'use strict'; (function () { return this === undefined })()";
+    QTest::newRow("a strict text refuses what sloppy takes")
+            << "'use strict'; (function () { try { undeclared = 1; return 'assigned' } catch (e) { return e.name } })()";
+    QTest::newRow("a parameter declared again") << "(function f(x) { let x; return 1 })(0)";
+    QTest::newRow("a name that begins like the guard's") << "(function () { var __quota = 2, __q = 3, $g = 4; return __quota * __q * $g })()";
+    QTest::newRow("a syntax error") << "(function () { return 1 +; })()";
+}
+
+// What the rewriting changes: nothing the description could see. The same text, evaluated as
+// it is and compiled by the guard: the same value, or the same error.
+void tst_ScriptGuard::rewritingKeepsMeaning()
+{
+    QFETCH(QString, code);
+    const QJSValue plain = m_engine->evaluate(code);
+    const QJSValue guarded = m_guard->compile(code, QStringLiteral("compile"));
+    const auto shown = [this](const QJSValue &value) {
+        if (value.isError())
+            return value.property(QStringLiteral("name")).toString() + QStringLiteral(": ")
+                    + value.property(QStringLiteral("message")).toString();
+        return m_engine->evaluate(QStringLiteral("(v) => JSON.stringify(v)")).call({ value }).toString();
+    };
+    QCOMPARE(shown(guarded), shown(plain));
+    QCOMPARE(m_guard->stops(), 0);
+}
+
+// The guard's counters are the rewritten script's alone: the pages' face of the guard has no
+// way to them, and a description's script has nothing in reach to take its handle from.
+void tst_ScriptGuard::handleOutOfReach()
+{
+    QCOMPARE(run(description(QStringLiteral(
+                     "(probe, program, guard) => ['t', 'e', 'l', 'c', 'i', 'enter', 'leave', 'tick', 'inner']"
+                     ".filter(name => guard[name] !== undefined).join()")))
+                     .toString(),
+             QString());
+    QCOMPARE(run(description(QStringLiteral(
+                     "(probe, program, guard) => { try { guard.bind(handle => handle); return 'bound' }"
+                     " catch (e) { return e.name } }")))
+                     .toString(),
+             QStringLiteral("TypeError"));
+    // A step as a page evaluates it: in a function of no arguments, bound by the guard.
+    const QJSValue page = program(QStringLiteral(
+            "(function (guard, text) { return guard.run(function () { return guard.bind(eval(guard.source(text)))() }, 'step') })"));
+    QCOMPARE(page.call({ m_engine->newQObject(m_guard), QStringLiteral("() => [typeof arguments, arguments.length].join()") })
+                     .toString(),
+             QStringLiteral("object,0"));
+    QCOMPARE(page.call({ m_engine->newQObject(m_guard), QStringLiteral("() => 6 * 7") }).toInt(), 42);
+    // A strict step stays strict.
+    QCOMPARE(page.call({ m_engine->newQObject(m_guard),
+                         QStringLiteral("'use strict'; () => (function () { return this === undefined })()") })
+                     .toBool(),
+             true);
 }
 
 // The limit is the description's processor time, whatever the machine does besides: a step

@@ -23,9 +23,9 @@ private Q_SLOTS:
     void nestedEval();
 
 private:
-    // A stand-in for the guard's handle: it counts, and never stops anything. `m` -1 keeps
-    // the rewritten script from calling enter.
-    QJSValue handle(int k);
+    // A stand-in for the guard's handle: it counts the calls the script makes while its flag
+    // is up (it never lowers it), and stops nothing until `stop` is set.
+    QJSValue handle();
     QString shown(const QJSValue &value);
 
     QScopedPointer<QJSEngine> m_engine;
@@ -37,11 +37,15 @@ void tst_ScriptInstrument::init()
     m_engine->installExtensions(QJSEngine::ConsoleExtension);
 }
 
-QJSValue tst_ScriptInstrument::handle(int k)
+QJSValue tst_ScriptInstrument::handle()
 {
     const QJSValue q = m_engine->evaluate(QStringLiteral(
-            "({ d: 0, m: -1, z: null, k: %1, n: 0, g: { ticks: 0, inners: [], enter() {}, leave() {},"
-            "   tick() { this.ticks++ }, inner(x) { this.inners.push(x); return x } } })").arg(k));
+            "({ ticks: 0, runs: 0, inners: [], stop: null,"
+            "   t() { this.ticks++; if (this.stop) throw this.stop },"
+            "   e() { this.ticks++; if (this.stop) throw this.stop; return ++this.runs },"
+            "   l(token) { if (token !== this.runs--) throw new Error('unbalanced') },"
+            "   c() { if (this.stop) throw this.stop },"
+            "   i(x) { this.inners.push(x); return x } })"));
     Q_ASSERT(q.isObject());
     return q;
 }
@@ -109,6 +113,8 @@ void tst_ScriptInstrument::sameResult_data()
     QTest::newRow("strict directive") << "(function() { 'use strict'; return this === undefined })()" << "true";
     QTest::newRow("strict directive without semicolon")
             << "(function() { 'use strict'\n return this === undefined })()" << "true";
+    QTest::newRow("a directive ended by the line") << "var x = 1; (function () { 'a'\n++x; return x })()" << "2";
+    QTest::newRow("a loop body ended by the line") << "var n = 0, m = 0; while (n < 3) n += 1\n++m; [n, m]" << "[3,1]";
     QTest::newRow("sloppy this") << "(function() { return this !== undefined })()" << "true";
     QTest::newRow("regular expression and division") << "var a = 10 / 2 / 1; /b+/.test('abb') && a" << "5";
     QTest::newRow("template") << "var x = 2; `a${x + 1}b${(() => x)()}`" << "\"a3b2\"";
@@ -116,6 +122,10 @@ void tst_ScriptInstrument::sameResult_data()
     QTest::newRow("arguments of an arrow's function") << "(function() { return (() => arguments[1])() })(1, 2)" << "2";
     QTest::newRow("hoisted function") << "(function() { return inner(); function inner() { return 7 } })()" << "7";
     QTest::newRow("direct eval sees locals") << "(function() { var secret = 3; return eval('secret * 2') })()" << "6";
+    QTest::newRow("a strict text") << "'use strict'; (function() { return this === undefined })()" << "true";
+    QTest::newRow("a name that begins like the guard's") << "var __quota = 2, __q = 3; __quota * __q" << "6";
+    QTest::newRow("a function only called by name")
+            << "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } const twice = x => 2 * x; twice(fib(10))" << "110";
     QTest::newRow("comments") << "(/* a */ x /* b */ => // c\n x + 1)(1)" << "2";
     QTest::newRow("sort with a comparator") << "[3, 1, 2].sort((a, b) => a - b)" << "[1,2,3]";
     QTest::newRow("empty bodies") << "(function() {})(); (() => {})(); [function(){}].length" << "1";
@@ -127,7 +137,7 @@ void tst_ScriptInstrument::sameResult_data()
     QTest::newRow("statements closed early") << "(device)=>{return 0;}; var x = 4; x * 2" << "8";
 }
 
-// Evaluated as it is and rewritten, each mode: the same value, and every frame's depth given back.
+// Evaluated as it is and rewritten, each mode: the same value, and every run that began ended.
 void tst_ScriptInstrument::sameResult()
 {
     QFETCH(QString, source);
@@ -136,19 +146,19 @@ void tst_ScriptInstrument::sameResult()
 
     const auto expression = ScriptInstrument::instrument(source, Mode::Expression);
     QVERIFY2(expression.ok(), qPrintable(expression.error));
-    QJSValue q = handle(1000000);
+    QJSValue q = handle();
     const QJSValue maker = m_engine->evaluate(expression.text);
     QVERIFY2(maker.isCallable(), qPrintable(shown(maker) + " " + expression.text));
     QCOMPARE(shown(maker.call({ q })), expected);
-    QCOMPARE(q.property(QStringLiteral("d")).toInt(), 0);
+    QCOMPARE(q.property(QStringLiteral("runs")).toInt(), 0);
 
-    // As a task step is evaluated: a direct eval where __qs holds the handle.
-    const auto step = ScriptInstrument::instrument(source, Mode::Eval);
-    QVERIFY2(step.ok(), qPrintable(step.error));
-    q = handle(1000000);
-    const QJSValue evaluate = m_engine->evaluate(QStringLiteral("(function (__qs, text) { return eval(text) })"));
-    QCOMPARE(shown(evaluate.call({ q, step.text })), expected);
-    QCOMPARE(q.property(QStringLiteral("d")).toInt(), 0);
+    // As a direct eval inside the description's code: where the handle and the flag are in reach.
+    const auto nested = ScriptInstrument::instrument(source, Mode::Nested);
+    QVERIFY2(nested.ok(), qPrintable(nested.error));
+    q = handle();
+    const QJSValue evaluate = m_engine->evaluate(QStringLiteral("(function (__$gq, text) { var __$gs = 1; return eval(text) })"));
+    QCOMPARE(shown(evaluate.call({ q, nested.text })), expected);
+    QCOMPARE(q.property(QStringLiteral("runs")).toInt(), 0);
 }
 
 void tst_ScriptInstrument::ticks_data()
@@ -163,7 +173,11 @@ void tst_ScriptInstrument::ticks_data()
     QTest::newRow("function calls") << "[1, 2, 3].forEach(function () {})" << 3;
     QTest::newRow("arrow calls") << "[1, 2, 3].map(x => x)" << 3;
     QTest::newRow("a loop in a function") << "(function () { for (let i = 0; i < 4; i++) {} })()" << 5;
-    QTest::newRow("generator") << "function* g() { yield 1; yield 2 } [...g()]" << 1;
+    // Neither calls nor loops: nothing to count.
+    QTest::newRow("generator") << "function* g() { yield 1; yield 2 } [...g()]" << 0;
+    QTest::newRow("generator with a loop") << "function* g() { for (let i = 0; i < 2; i++) yield i } [...g()]" << 2;
+    QTest::newRow("a function only called by name, calling") << "function f(n) { return n ? f(n - 1) : 0 } f(3)" << 4;
+    QTest::newRow("a function only called by name, calling nothing") << "function f(n) { return n + 1 } f(f(3))" << 0;
     QTest::newRow("recursion") << "(function f(n) { return n ? f(n - 1) : 0 })(4)" << 5;
 }
 
@@ -174,11 +188,11 @@ void tst_ScriptInstrument::ticks()
     QFETCH(int, ticks);
     const auto nested = ScriptInstrument::instrument(source, Mode::Expression);
     QVERIFY2(nested.ok(), qPrintable(nested.error));
-    // k 0: every tick calls.
-    const QJSValue q = handle(0);
+    // The flag stays up: every round and every entry calls.
+    const QJSValue q = handle();
     const QJSValue result = m_engine->evaluate(nested.text).call({ q });
     QVERIFY2(!result.isError(), qPrintable(result.toString()));
-    QCOMPARE(q.property(QStringLiteral("g")).property(QStringLiteral("ticks")).toInt(), ticks);
+    QCOMPARE(q.property(QStringLiteral("ticks")).toInt(), ticks);
 }
 
 // A stop is not an error of the description's: while it stands, its catch blocks pass it on.
@@ -188,11 +202,11 @@ void tst_ScriptInstrument::stopPassesCatch()
     const auto rewritten = ScriptInstrument::instrument(source, Mode::Expression);
     QVERIFY(rewritten.ok());
     const QJSValue maker = m_engine->evaluate(rewritten.text);
-    QJSValue q = handle(1000000);
+    QJSValue q = handle();
     QCOMPARE(maker.call({ q }).toString(), QStringLiteral("caught"));
     const QJSValue stop = m_engine->newErrorObject(QJSValue::GenericError, QStringLiteral("stopped"));
-    q = handle(1000000);
-    q.setProperty(QStringLiteral("z"), stop);
+    q = handle();
+    q.setProperty(QStringLiteral("stop"), stop);
     const QJSValue thrown = maker.call({ q });
     QVERIFY(thrown.isError());
     QVERIFY(thrown.strictlyEquals(stop));
@@ -203,11 +217,16 @@ void tst_ScriptInstrument::refused_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("line");
-    QTest::newRow("the handle's name") << "var __q = 1" << "the name __q is reserved" << 1;
-    QTest::newRow("the step's handle") << "__qs.k = 1e9" << "the name __qs is reserved" << 1;
-    QTest::newRow("a function") << "\nfunction __qx() {}" << "the name __qx is reserved" << 2;
-    QTest::newRow("a parameter") << "(__q) => 1" << "the name __q is reserved" << 1;
-    QTest::newRow("a catch") << "try {} catch (__q) {}" << "the name __q is reserved" << 1;
+    QTest::newRow("the handle's name") << "var __$gq = 1" << "the name __$gq is reserved" << 1;
+    QTest::newRow("the flag") << "__$gs = 0" << "the name __$gs is reserved" << 1;
+    QTest::newRow("a function") << "\nfunction __$gx() {}" << "the name __$gx is reserved" << 2;
+    QTest::newRow("a parameter") << "(__$gq) => 1" << "the name __$gq is reserved" << 1;
+    QTest::newRow("a catch") << "try {} catch (__$gr) {}" << "the name __$gr is reserved" << 1;
+    // The engine refuses it; in the block the rewriting adds around a body it would run.
+    QTest::newRow("a parameter declared again")
+            << "(function f(x) {\n let x })" << "Identifier x has already been declared" << 2;
+    QTest::newRow("a parameter of an arrow declared again")
+            << "[1].map((a, b) => { const b = 2; return a })" << "Identifier b has already been declared" << 1;
     QTest::newRow("does not parse") << "1;\n2;\nvar = 1" << "Expected token" << 3;
 }
 
@@ -218,7 +237,7 @@ void tst_ScriptInstrument::refused()
     QFETCH(QString, source);
     QFETCH(QString, error);
     QFETCH(int, line);
-    for (const Mode mode : { Mode::Expression, Mode::Eval, Mode::Nested }) {
+    for (const Mode mode : { Mode::Expression, Mode::Nested }) {
         const auto result = ScriptInstrument::instrument(source, mode);
         QVERIFY(!result.ok());
         QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
@@ -236,7 +255,7 @@ void tst_ScriptInstrument::linesStay()
         QVERIFY(plain.isError());
         const auto rewritten = ScriptInstrument::instrument(source, Mode::Expression);
         QVERIFY(rewritten.ok());
-        const QJSValue thrown = m_engine->evaluate(rewritten.text).call({ handle(1000000) });
+        const QJSValue thrown = m_engine->evaluate(rewritten.text).call({ handle() });
         QVERIFY(thrown.isError());
         QCOMPARE(thrown.property(QStringLiteral("lineNumber")).toInt(), plain.property(QStringLiteral("lineNumber")).toInt());
     }
@@ -247,9 +266,9 @@ void tst_ScriptInstrument::nestedEval()
 {
     const auto rewritten = ScriptInstrument::instrument(QStringLiteral("var x = 2; eval('x * ' + 3)"), Mode::Expression);
     QVERIFY(rewritten.ok());
-    const QJSValue q = handle(1000000);
+    const QJSValue q = handle();
     QCOMPARE(m_engine->evaluate(rewritten.text).call({ q }).toInt(), 6);
-    const QJSValue inners = q.property(QStringLiteral("g")).property(QStringLiteral("inners"));
+    const QJSValue inners = q.property(QStringLiteral("inners"));
     QCOMPARE(inners.property(QStringLiteral("length")).toInt(), 1);
     QCOMPARE(inners.property(0).toString(), QStringLiteral("x * 3"));
 }

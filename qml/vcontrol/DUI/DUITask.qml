@@ -54,11 +54,10 @@ DUIItem {
         const args = [task.device, task.cloudGroup, runner.page, task.result]
         // The step is the description's code: the guard rewrites it and runs it, and a stop
         // ends at the guard's call, not in the page's own frames. Evaluated here, so that the
-        // step sees what the element sees: API, DATA, app. The rewritten text takes the
-        // guard's handle from __qs.
-        const outcome = ScriptGuard.run(function(__qs) {
+        // step sees what the element sees: API, DATA, app.
+        const outcome = ScriptGuard.run(function() {
             try {
-                const step = eval(ScriptGuard.source(text))
+                const step = ScriptGuard.bind(eval(ScriptGuard.source(text)))
                 return { "value": step(args[0], args[1], args[2], args[3]) }
             } catch (e) {
                 return { "error": e }

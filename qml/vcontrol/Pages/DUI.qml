@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orvix
 import Brantel
+import Quorvel 1.0
 import "../Components"
 import "../DUI"
 import "../DUI/dui.js" as Dui
@@ -50,7 +51,13 @@ Page {
         return record
     }
 
+    // Building the screen is the program's work, also when the description's script asked for
+    // it: the guard does not count it to the script.
     function buildRecords() {
+        ScriptGuard.build(page.makeRecords)
+    }
+
+    function makeRecords() {
         const list = []
         for (const section of ["header", "content", "footer"]) {
             const records = page.hmiScreen[section]
@@ -87,6 +94,10 @@ Page {
     }
 
     function fill() {
+        ScriptGuard.build(page.fillNow)
+    }
+
+    function fillNow() {
         controls.clear()
         if (page.container === null || page.container === undefined)
             return

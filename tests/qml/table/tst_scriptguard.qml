@@ -169,8 +169,19 @@ Item {
             API.protect.reset()
         }
 
+        // The element of a built screen whose record is of this subtype.
+        function element(screen, subtype) {
+            const kids = findChild(screen, "elementColumn").children
+            for (let i = 0; i < kids.length; ++i) {
+                if (kids[i].subtype === subtype)
+                    return kids[i]
+            }
+            return null
+        }
+
         function test_honestWork_data() {
             const elements = GUARD.screenElements()
+            const link = { "type": "control", "subtype": "link", "properties": { "caption": "Большой", "screen": "big" } }
             return [
                 // The host builds the screen in one go, as the program does.
                 { tag: elements + " plain elements", initial: elements, limit: 20, built: elements + 1 },
@@ -181,7 +192,21 @@ Item {
                   steps: ["(device, group, page) => { const end = GUARD.cpuMs() + 50; let turns = 0;"
                           + " while (GUARD.cpuMs() < end) ++turns;"
                           + " page.StackView.view.push('qrc:/vcontrol/Pages/DUI.qml',"
-                          + " { device: device, group: group, hmiScreenId: 'big' }); return turns > 0 }"] }
+                          + " { device: device, group: group, hmiScreenId: 'big' }); return turns > 0 }"] },
+                // The user follows a link.
+                { tag: "a link to " + elements + " plain elements", big: elements, limit: 20, built: elements,
+                  content: [link], click: true },
+                // Its own script for half its limit, checking as it goes, in a long loop.
+                { tag: "a long honest step", limit: 100, built: 0,
+                  steps: ["() => { const end = GUARD.cpuMs() + 50; let s = 0;"
+                          + " while (GUARD.cpuMs() < end) for (let i = 0; i < 1000; ++i) s = (s * 31 + i) | 0;"
+                          + " return s !== 0.5 }"] },
+                // Many short calls into the program and its API, well within the limit.
+                { tag: "many short native calls", limit: 100, built: 0,
+                  steps: ["(device, group, page) => { for (let i = 0; i < 20; ++i) {"
+                          + " const t = API.dui.createTimer(page, 1000, false, false); t.destroy();"
+                          + " API.quorvel.device.namesOf(['a']); API.quorvel.ui.errorOnTop(); page.topScreen() }"
+                          + " return true }"] }
             ]
         }
 
@@ -190,18 +215,85 @@ Item {
         function test_honestWork(data) {
             const stops = GUARD.stops()
             GUARD.limit = data.limit
-            open(data.initial ? description([], 0, data.initial) : description([task(data.steps)], data.big))
+            const content = (data.content || []).concat(data.steps ? [task(data.steps)] : [])
+            open(data.initial ? description([], 0, data.initial) : description(content, data.big))
+            if (data.click) {
+                mouseClick(findChild(element(app.stack.currentItem, "link"), "clickArea"))
+                tryCompare(app.stack, "depth", 2, 60000)
+            }
             if (data.steps) {
                 const item = probe()
                 item.run()
                 tryCompare(findChild(item, "runner"), "running", false, 60000)
-                compare(item.result, [true])
-                tryCompare(app.stack, "depth", 2, 60000)
+                compare(item.result, data.results || [true])
+                if (data.big)
+                    tryCompare(app.stack, "depth", 2, 60000)
             }
+            waitStill()
             const screen = app.stack.currentItem
-            compare(builtElements(screen), data.built)
+            if (data.built)
+                compare(builtElements(screen), data.built)
             compare(GUARD.stops(), stops)
             compare(app.toast.opacity, 0)
+        }
+
+        function test_runawaysStop_data() {
+            return [
+                { tag: "its own loop", step: "() => { for (;;) {} }" },
+                { tag: "eval in parentheses", step: "() => (eval)('for (;;) {}')" },
+                { tag: "eval optionally called", step: "() => eval?.('while (true) {}')" },
+                { tag: "timers made and destroyed",
+                  step: "(device, group, page) => { for (;;) { const t = API.dui.createTimer(page, 1000, false, false); t.destroy() } }" },
+                { tag: "the API's namesOf", step: "() => { for (;;) API.quorvel.device.namesOf(['a']) }" },
+                { tag: "the API's errorOnTop", step: "() => { for (;;) API.quorvel.ui.errorOnTop() }" },
+                { tag: "the page's topScreen", step: "(device, group, page) => { for (;;) page.topScreen() }" },
+                { tag: "the host's calcDeviceHash", step: "() => { for (;;) app.calcDeviceHash() }" }
+            ]
+        }
+
+        // A step that never ends, whatever its time goes to, is stopped, and the window is back
+        // soon after the limit (100 ms here, standing for 1.5 s), what the step left included.
+        function test_runawaysStop(data) {
+            ignoreWarning(/^Script stopped: it kept the program busy for 100 ms: /)
+            open(description([task([data.step])]))
+            const stops = GUARD.stops()
+            GUARD.limit = 100
+            const item = probe()
+            // The garbage of the screens before: its collection is no part of this.
+            gc()
+            // The thread's time, not the clock's: a loaded machine stretches the latter.
+            const begun = GUARD.cpuMs()
+            item.run()
+            tryCompare(findChild(item, "runner"), "running", false, 5000)
+            wait(0)
+            const took = GUARD.cpuMs() - begun
+            verify(took < 1000, took + " ms")
+            compare(GUARD.stops(), stops + 1)
+            compare(item.result.length, 1)
+            compare(String(item.result[0]), "Error: Script stopped: it kept the program busy for 100 ms")
+            tryCompare(app.toast, "text", stopText)
+        }
+
+        // A timer of the description's whose every run stays under the limit, firing again and
+        // again: the description gets no more than half of the thread's time over the window.
+        function test_runsInARow() {
+            ignoreWarning(/^Script stopped: it kept the program busy for 100 ms: /)
+            open(description([task(["(device, group, page) => { const t = API.dui.createTimer(page, 10, true, true);"
+                                     + " t.triggered.connect(() => { const end = GUARD.cpuMs() + 90; while (GUARD.cpuMs() < end) {} });"
+                                     + " return true }"])]))
+            const stops = GUARD.stops()
+            GUARD.limit = 100
+            probe().run()
+            tryVerify(function() { return GUARD.stops() > stops }, 5000, "a run is stopped")
+            // Two windows of 667 ms: half of each at most, and a little for the program.
+            const cpu = GUARD.cpuMs()
+            const begun = Date.now()
+            wait(1400)
+            const share = (GUARD.cpuMs() - cpu) / (Date.now() - begun)
+            verify(share < 0.7, share)
+            tryCompare(app.toast, "text", stopText)
+            // The screen goes, and its timer with it.
+            JSL.ui.previos({})
         }
 
         // Each a step that starts the program's work and stops inside it, and what lets the

@@ -1,0 +1,122 @@
+// What the script guard costs honest script: the same function of a description, evaluated
+// plain and compiled by the guard, in the same engine, timed in the GUI thread's processor
+// time, side by side, with the targets beside the figures. Then a task step of about 0.75 s
+// of plain script, run under the guard's own limit: it must finish.
+//
+// Each round compiles the text anew, as a task step is; the best of the rounds counts.
+//   bench_scriptguard [rounds]
+
+#include "scriptguard.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <cstdio>
+
+#if defined(Q_OS_LINUX)
+#include <time.h>
+#endif
+
+namespace {
+
+double cpuMs()
+{
+#if defined(Q_OS_LINUX)
+    timespec time;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
+#else
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return double(clock.nsecsElapsed()) / 1e6;
+#endif
+}
+
+struct Workload
+{
+    const char *name;
+    double target;
+    const char *code;
+};
+
+const Workload workloads[] = {
+    { "tight loop, 30 million rounds", 1.3,
+      "() => { let s = 0; for (let i = 0; i < 30000000; i++) s = (s * 31 + i) | 0; return s }" },
+    { "recursion, fib(27)", 2.0,
+      "() => { function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } return fib(27) }" },
+    { "recursion of an arrow, fib(27)", 2.0,
+      "() => { const fib = n => n < 2 ? n : fib(n - 1) + fib(n - 2); return fib(27) }" },
+    { "map, filter, sort with callbacks", 1.3,
+      "() => { const a = []; for (let i = 0; i < 200000; i++) a.push((i * 7919) % 100003); let r = 0;"
+      " for (let k = 0; k < 5; k++) r += a.map(x => x * 2).filter(x => x % 3).sort((x, y) => x - y).length;"
+      " return r }" },
+    { "small calls in a loop", 1.3,
+      "() => { function add(a, b) { return a + b } let s = 0; for (let i = 0; i < 10000000; i++) s = add(s, i) | 0;"
+      " return s }" },
+    { "small method calls in a loop", 1.3,
+      "() => { const o = { add(a, b) { return a + b } }; let s = 0; for (let i = 0; i < 10000000; i++) s = o.add(s, i) | 0;"
+      " return s }" },
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    QQmlEngine engine;
+    ScriptGuard *guard = ScriptGuard::of(&engine);
+    // The figures, not the bound: no round may be stopped.
+    ScriptGuard::setLimit(600000);
+
+    std::printf("%-34s %10s %10s %7s %7s\n", "processor time, best of rounds (ms)", "plain", "guarded", "ratio", "target");
+    bool met = true;
+    for (const Workload &workload : workloads) {
+        const QString code = QString::fromLatin1(workload.code);
+        double plain = 1e12;
+        double guarded = 1e12;
+        QString plainValue;
+        QString guardedValue;
+        for (int round = 0; round < rounds; ++round) {
+            const QJSValue plainFunction = engine.evaluate(code);
+            double at = cpuMs();
+            plainValue = plainFunction.call().toString();
+            plain = std::min(plain, cpuMs() - at);
+
+            const QJSValue guardedFunction = guard->compile(code, QStringLiteral("bench"));
+            at = cpuMs();
+            guardedValue = guard->call(guardedFunction, {}, QStringLiteral("bench")).toString();
+            guarded = std::min(guarded, cpuMs() - at);
+        }
+        const double ratio = guarded / plain;
+        const bool ok = ratio <= workload.target && plainValue == guardedValue;
+        met = met && ok;
+        std::printf("%-34s %10.1f %10.1f %6.2fx %6.1fx %s\n", workload.name, plain, guarded, ratio, workload.target,
+                    plainValue != guardedValue ? "DIFFERENT VALUE" : ok ? "ok" : "OVER");
+        std::fflush(stdout);
+    }
+
+    // A step of about 0.75 s of plain script, under the program's own limit.
+    ScriptGuard::setLimit(-1);
+    const QString step = QStringLiteral(
+            "() => { let s = 0; for (let i = 0; i < %1; i++) s = (s * 31 + i) | 0; return 'done' }");
+    double at = cpuMs();
+    engine.evaluate(step.arg(1000000)).call();
+    const double perMillion = std::max(0.01, cpuMs() - at);
+    const int millions = std::max(1, int(750.0 / perMillion));
+    at = cpuMs();
+    engine.evaluate(step.arg(qint64(millions) * 1000000)).call();
+    const double plainStep = cpuMs() - at;
+    const int stops = guard->stops();
+    at = cpuMs();
+    const QJSValue result = guard->call(guard->compile(step.arg(qint64(millions) * 1000000), QStringLiteral("step")), {},
+                                        QStringLiteral("step"));
+    const double guardedStep = cpuMs() - at;
+    const bool finished = result.toString() == QLatin1String("done") && guard->stops() == stops;
+    met = met && finished;
+    std::printf("a step of %.2f s of plain script, limit %d ms: guarded %.2f s, %s\n", plainStep / 1000.0,
+                ScriptGuard::limit(), guardedStep / 1000.0, finished ? "finished" : "STOPPED");
+    return met ? 0 : 1;
+}
