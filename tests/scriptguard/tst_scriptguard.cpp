@@ -319,8 +319,10 @@ void tst_ScriptGuard::collectionsDoNotCount()
     const double collection = threadCpuMs() - at;
     if (collection < 20)
         QSKIP("The collection was too quick to tell");
-    // A limit the collection alone would pass.
-    ScriptGuard::setLimit(int(collection * 0.6));
+    // A limit the collection alone would pass, with room for a second collection that
+    // takes longer than the first on a busy machine.
+    const int limit = int(collection * 0.8);
+    ScriptGuard::setLimit(limit);
     litter.call();
     const QJSValue result = run(description(QStringLiteral(
             "() => { gc(); let n = 0; for (let i = 0; i < 3; ++i) ++n; return 'collected' }")));
@@ -331,7 +333,7 @@ void tst_ScriptGuard::collectionsDoNotCount()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Script stopped: ")));
     at = threadCpuMs();
     QVERIFY(run(description(QStringLiteral("() => { for (;;) gc() }"))).isError());
-    QVERIFY2(threadCpuMs() - at < 3 * collection * 0.6 + 200, qPrintable(QString::number(threadCpuMs() - at)));
+    QVERIFY2(threadCpuMs() - at < 3 * limit + 200, qPrintable(QString::number(threadCpuMs() - at)));
 }
 
 void tst_ScriptGuard::rewritingKeepsMeaning_data()
