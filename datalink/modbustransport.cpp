@@ -416,12 +416,12 @@ int ModbusTransport::serialTimeout() const
 int ModbusTransport::endLimit() const
 {
     // What the client may take at worst: a connection, a login of two requests, and every
-    // block, each request with all its resends and a quiet spell for late answers after
-    // them. Twice that, for a slow machine.
+    // block, each request with all its resends, and on a serial line a wait as long again
+    // for its own answer behind another request's late one. Twice that, for a slow machine.
     const bool serial = m_devIP.isEmpty();
     const qint64 timeout = serial ? serialTimeout() : m_networkTimeout;
     const qint64 sends = qint64(m_retries) + 1;
-    const qint64 perRequest = (sends + 1) * timeout + 100;
+    const qint64 perRequest = (serial ? sends + 2 : sends + 1) * timeout + 100;
     const qint64 requests = 3 + m_readBlocks.size() + m_writeBlocks.size();
     const qint64 limit = 2 * requests * perRequest;
     return int(qMin<qint64>(limit, std::numeric_limits<int>::max()));

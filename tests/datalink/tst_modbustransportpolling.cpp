@@ -581,6 +581,9 @@ void tst_ModbusTransportPolling::serialAnswersStayWithTheirRegisters_data()
     // With the wire time of 9600 baud the time-out is 396 ms: 520 is 1.3 times it.
     QTest::newRow("a device 1.3 times the time-out late")
             << 64 << 9600 << 300 << QStringList { QStringLiteral("--latency-ms"), QStringLiteral("520") };
+    // With the wire time of 9600 baud and the usual answer time the time-out is 1096 ms.
+    QTest::newRow("a device 2.5 s late") << 64 << 9600 << 1000
+                                         << QStringList { QStringLiteral("--latency-ms"), QStringLiteral("2500") };
     QTest::newRow("100 registers at 1200 baud") << 100 << 1200 << 1000 << QStringList { QStringLiteral("--pace") };
     QTest::newRow("100 registers at 600 baud") << 100 << 600 << 1000 << QStringList { QStringLiteral("--pace") };
 }
