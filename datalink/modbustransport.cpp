@@ -137,7 +137,8 @@ void ModbusTransport::sync(const QStringList &names, bool toDevice)
     if (DataSource *source = dataSource()) {
         for (const QString &name : names) {
             Variable *variable = source->variable(name);
-            if (!variable || modbusSource(variable).isEmpty())
+            // A name given twice is moved once.
+            if (!variable || modbusSource(variable).isEmpty() || variables.contains(variable))
                 continue;
             // Of a type nobody knows it never holds a value: a write would send a made-up 0.
             if (toDevice && variable->dataType() == QMetaType::UnknownType) {
@@ -161,7 +162,18 @@ void ModbusTransport::sync(const QStringList &names, bool toDevice)
         m_passFailed = false;
     }
     for (Variable *variable : std::as_const(variables)) {
-        const BlockPointer block = placeVariable(variable, toDevice);
+        // A variable that a block reads already is read with it: another block would read
+        // it once more in every cycle, for as long as the polling runs. A polled block on
+        // the wire answers for this synchronisation with its next answer; a one-off read on
+        // the wire was asked before, and this one reads anew.
+        BlockPointer block = toDevice ? BlockPointer() : readBlockOf(variable->objectName());
+        const bool onWire = block && m_pendingByBlock.contains(block.get());
+        if (onWire && block->period == NoPeriod)
+            block.reset();
+        if (!block)
+            block = placeVariable(variable, toDevice);
+        else if (pass && onWire && !m_passAwaitsNext.contains(block))
+            m_passAwaitsNext.append(block);
         if (pass && !m_passBlocks.contains(block))
             m_passBlocks.append(block);
     }
@@ -354,6 +366,15 @@ void ModbusTransport::enter(Step next)
     qCDebug(lcDataLink) << "Modbus exchange" << from << "->" << to;
     m_step = next;
     ++m_epoch;
+}
+
+ModbusTransport::BlockPointer ModbusTransport::readBlockOf(const QString &name) const
+{
+    for (const BlockPointer &block : m_readBlocks) {
+        if (!block->readBack && !block->superseded && block->names.contains(name))
+            return block;
+    }
+    return {};
 }
 
 ModbusTransport::BlockPointer ModbusTransport::placeVariable(Variable *variable, bool toDevice)
@@ -714,7 +735,8 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
     if (!block)
         return;
     m_pendingByBlock.remove(block.get());
-    const bool ofPass = m_passBlocks.removeAll(block) > 0;
+    // An answer asked for before the synchronisation that joined the block: the next is its.
+    const bool ofPass = m_passAwaitsNext.removeAll(block) == 0 && m_passBlocks.removeAll(block) > 0;
 
     if (block->superseded) {
         m_readBlocks.removeOne(block);
@@ -939,6 +961,7 @@ void ModbusTransport::reportLinkDown()
     m_passOpen = false;
     m_passFailed = false;
     m_passBlocks.clear();
+    m_passAwaitsNext.clear();
     endSync(false);
 }
 
@@ -957,6 +980,7 @@ void ModbusTransport::endPass()
     m_passOpen = false;
     m_passFailed = false;
     m_passBlocks.clear();
+    m_passAwaitsNext.clear();
     if (!ok)
         qCWarning(lcDataLink).noquote() << "Modbus synchronisation while polling failed:" << errorString();
     endSync(ok);
@@ -969,6 +993,7 @@ void ModbusTransport::endExchange(bool ok)
     m_passOpen = false;
     m_passFailed = false;
     m_passBlocks.clear();
+    m_passAwaitsNext.clear();
     const QString failure = std::exchange(m_failure, QString());
     // Nothing is in flight, so what is left of the exchange could not be sent. It must not
     // go out later, long after its end was reported: a stale write least of all. Periodic
@@ -992,6 +1017,7 @@ void ModbusTransport::clear()
     m_passOpen = false;
     m_passFailed = false;
     m_passBlocks.clear();
+    m_passAwaitsNext.clear();
     // The replies in flight are left to finish; their ends find no block and are dropped.
     m_pendingByReply.clear();
     m_pendingByBlock.clear();

@@ -89,6 +89,8 @@ private:
 
     static bool leadsTo(Step from, Step to);
     void enter(Step next);
+    // The read block (not a read back) that reads the variable, if any.
+    BlockPointer readBlockOf(const QString &name) const;
     // The block the variable went into.
     BlockPointer placeVariable(Variable *variable, bool toDevice);
     void createClient();
@@ -157,6 +159,8 @@ private:
     bool m_pollingStarts = false;
     bool m_passFailed = false;
     QList<BlockPointer> m_passBlocks;
+    // Blocks of the pass whose answer on the wire was asked for before it.
+    QList<BlockPointer> m_passAwaitsNext;
 
     int m_serialTimeout = 1000;
     int m_networkTimeout = 3000;
