@@ -140,10 +140,12 @@ void ModbusTransport::sync(const QStringList &names, bool toDevice)
             // A name given twice is moved once.
             if (!variable || modbusSource(variable).isEmpty() || variables.contains(variable))
                 continue;
-            // Of a type nobody knows it never holds a value: a write would send a made-up 0.
-            if (toDevice && variable->dataType() == QMetaType::UnknownType) {
-                unwritten = QStringLiteral("Variable %1 of an unknown type is not written").arg(name);
-                qCWarning(lcDataLink).noquote() << unwritten;
+            const QString refusal = toDevice ? writeRefusal(variable) : QString();
+            if (!refusal.isEmpty()) {
+                unwritten = refusal;
+                qCWarning(lcDataLink).noquote() << "Variable" << name << "is not written:" << refusal;
+                // Its writer hears of it at once, polling or not: nothing of it goes out.
+                reportWriteFailed(name, refusal);
                 continue;
             }
             variables.append(variable);
@@ -232,6 +234,15 @@ QStringList ModbusTransport::polledNames() const
 QVariantMap ModbusTransport::modbusSource(const Variable *variable)
 {
     return variable->property("source").toMap().value(QStringLiteral("modbus")).toMap();
+}
+
+QString ModbusTransport::writeRefusal(const Variable *variable)
+{
+    if (modbusSource(variable).isEmpty())
+        return tr("значение не связано с регистром устройства");
+    if (variable->dataType() == QMetaType::UnknownType)
+        return tr("тип значения неизвестен");
+    return QString();
 }
 
 int ModbusTransport::registerCount(int dataType)
@@ -780,7 +791,7 @@ bool ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
     if (error != QModbusDevice::NoError) {
         // The reply's own error: the client's holds nothing after a time-out.
         failBlock(block, write, errorText, error == QModbusDevice::ProtocolError ? exceptionCode : int(error),
-                  isLinkFault(error));
+                  isLinkFault(error), error != QModbusDevice::ProtocolError);
         noteFailure(errorText);
         return false;
     }
@@ -837,7 +848,8 @@ bool ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
     return complete;
 }
 
-void ModbusTransport::failBlock(RegisterBlock *block, bool write, const QString &text, int code, bool linkFault)
+void ModbusTransport::failBlock(RegisterBlock *block, bool write, const QString &text, int code, bool linkFault,
+                                bool unconfirmed)
 {
     block->linkFailed = linkFault;
     DataSource *source = dataSource();
@@ -852,7 +864,7 @@ void ModbusTransport::failBlock(RegisterBlock *block, bool write, const QString 
             variable->setValid(false);
         setErrorString(text);
         if (write)
-            reportWriteFailed(name, text);
+            reportWriteFailed(name, text, unconfirmed);
     }
 }
 

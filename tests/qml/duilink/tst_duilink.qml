@@ -154,7 +154,7 @@ Item {
             findChild(app.stack.currentItem, "newValueField").text = "14"
             click(findChild(app.stack.currentItem, "newValueAccept"))
             tryCompare(app.stack, "depth", 1)
-            tryCompare(app.toast, "text", "Не удалось записать значение в устройство: Modbus Exception Response.3", 10000)
+            tryCompare(app.toast, "text", "Значение «Код» не записано в устройство: Modbus Exception Response.3", 10000)
             verify(app.toast.visible)
             compare(SIM.holding(11, 1), [0x1f])
             tryCompare(element(screen, "Код"), "displayValue", "1f", 10000)
