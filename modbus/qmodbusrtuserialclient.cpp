@@ -47,10 +47,17 @@ bool QModbusRtuSerialClient::open()
     QModbusRtu::applySerialSettings(port, *d);
     d->responseBuffer.clear();
     d->transferState = QModbusRtuSerialClientPrivate::Idle;
-    // Opened again on the same line, the device there may still answer what it was sent.
-    if (port->portName() != d->owedPort)
+    // Opened again on the same line with the same settings, the device there may still
+    // answer what it was sent.
+    const QString line = QStringLiteral("%1 %2 %3 %4 %5")
+                                 .arg(port->portName())
+                                 .arg(port->baudRate())
+                                 .arg(port->parity())
+                                 .arg(port->dataBits())
+                                 .arg(port->stopBits());
+    if (line != d->owedLine)
         d->forgetOwed();
-    d->owedPort = port->portName();
+    d->owedLine = line;
 
     if (port->open(QIODevice::ReadWrite)) {
         setState(ConnectedState);

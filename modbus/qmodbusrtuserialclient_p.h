@@ -83,7 +83,8 @@ public:
     };
     QList<OwedSend> owed; // oldest first
     QByteArray lateBuffer;
-    // The line the owed sends went out on: a client opened again on it still owes them.
-    QString owedPort;
+    // The line and settings the owed sends went out on: a client opened again on them still
+    // owes them.
+    QString owedLine;
     QElapsedTimer clock;
 };

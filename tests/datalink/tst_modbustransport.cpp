@@ -663,7 +663,7 @@ void tst_ModbusTransport::rtuBroadcastWriteGoesOutOnce()
 }
 
 // The limit within which a synchronisation ends is a net for a transport that never ends:
-// honest work, a device that answers nothing on several blocks, resends and quiet spells
+// honest work, a device that answers nothing on several blocks, resends and the owed answers
 // included, ends by itself well within it.
 void tst_ModbusTransport::silentDeviceEndsWithinTheLimit_data()
 {
