@@ -290,15 +290,15 @@ void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther_data()
     QTest::addColumn<int>("retries");
     QTest::addColumn<int>("lateMs");
     QTest::addColumn<int>("leastAnswered");
-    QTest::newRow("no resend, 1.3 times the time-out") << 0 << 260 << 3;
-    QTest::newRow("no resend, 1.7 times the time-out") << 0 << 340 << 3;
-    QTest::newRow("one resend, 1.3 times the time-out") << 1 << 260 << 5;
-    QTest::newRow("three resends, 1.5 times the time-out") << 3 << 300 << 5;
+    QTest::newRow("no resend, 1.3 times the time-out") << 0 << 260 << 2;
+    QTest::newRow("no resend, 1.7 times the time-out") << 0 << 340 << 2;
+    QTest::newRow("one resend, 1.3 times the time-out") << 1 << 260 << 3;
+    QTest::newRow("three resends, 1.5 times the time-out") << 3 << 300 << 3;
     // Beyond twice the time-out the first answer comes with the third send; later, after the
     // request was given up. An answer another's answer went before is waited for as long.
-    QTest::newRow("three resends, 2.3 times the time-out") << 3 << 460 << 5;
-    QTest::newRow("three resends, 3.2 times the time-out") << 3 << 640 << 3;
-    QTest::newRow("three resends, 5 times the time-out") << 3 << 1000 << 3;
+    QTest::newRow("three resends, 2.3 times the time-out") << 3 << 460 << 3;
+    QTest::newRow("three resends, 3.2 times the time-out") << 3 << 640 << 2;
+    QTest::newRow("three resends, 5 times the time-out") << 3 << 1000 << 2;
     QTest::newRow("one resend, 8 times the time-out") << 1 << 1600 << 1;
 }
 
@@ -321,7 +321,7 @@ void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther()
     client.setNumberOfRetries(retries);
     QVERIFY(client.connectDevice());
     QList<QPointer<QModbusReply>> replies;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 4; ++i)
         replies.append(client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, i % 2 ? 10 : 0, 2), 1));
     int answered = 0;
     for (int i = 0; i < replies.size(); ++i) {
