@@ -103,7 +103,8 @@ Q_SIGNALS:
     // not finished ends without a syncEnd.
     void syncStopped(const QString &sourceId);
     // A write of the variable failed: also while polling, when no syncEnd tells of it.
-    void writeFailed(const QString &varId, const QString &errorText);
+    // Unconfirmed: it went out, and the device may have taken it without a word.
+    void writeFailed(const QString &varId, const QString &errorText, bool unconfirmed);
     void suspendChanged();
 
 private:

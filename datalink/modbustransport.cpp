@@ -137,12 +137,15 @@ void ModbusTransport::sync(const QStringList &names, bool toDevice)
     if (DataSource *source = dataSource()) {
         for (const QString &name : names) {
             Variable *variable = source->variable(name);
-            if (!variable || modbusSource(variable).isEmpty())
+            // A name given twice is moved once.
+            if (!variable || modbusSource(variable).isEmpty() || variables.contains(variable))
                 continue;
-            // Of a type nobody knows it never holds a value: a write would send a made-up 0.
-            if (toDevice && variable->dataType() == QMetaType::UnknownType) {
-                unwritten = QStringLiteral("Variable %1 of an unknown type is not written").arg(name);
-                qCWarning(lcDataLink).noquote() << unwritten;
+            const QString refusal = toDevice ? writeRefusal(variable) : QString();
+            if (!refusal.isEmpty()) {
+                unwritten = refusal;
+                qCWarning(lcDataLink).noquote() << "Variable" << name << "is not written:" << refusal;
+                // Its writer hears of it at once, polling or not: nothing of it goes out.
+                reportWriteFailed(name, refusal);
                 continue;
             }
             variables.append(variable);
@@ -161,7 +164,18 @@ void ModbusTransport::sync(const QStringList &names, bool toDevice)
         m_passFailed = false;
     }
     for (Variable *variable : std::as_const(variables)) {
-        const BlockPointer block = placeVariable(variable, toDevice);
+        // A variable that a block reads already is read with it: another block would read
+        // it once more in every cycle, for as long as the polling runs. A polled block on
+        // the wire answers for this synchronisation with its next answer; a one-off read on
+        // the wire was asked before, and this one reads anew.
+        BlockPointer block = toDevice ? BlockPointer() : readBlockOf(variable->objectName());
+        const bool onWire = block && m_pendingByBlock.contains(block.get());
+        if (onWire && block->period == NoPeriod)
+            block.reset();
+        if (!block)
+            block = placeVariable(variable, toDevice);
+        else if (pass && onWire && !m_passAwaitsNext.contains(block))
+            m_passAwaitsNext.append(block);
         if (pass && !m_passBlocks.contains(block))
             m_passBlocks.append(block);
     }
@@ -220,6 +234,15 @@ QStringList ModbusTransport::polledNames() const
 QVariantMap ModbusTransport::modbusSource(const Variable *variable)
 {
     return variable->property("source").toMap().value(QStringLiteral("modbus")).toMap();
+}
+
+QString ModbusTransport::writeRefusal(const Variable *variable)
+{
+    if (modbusSource(variable).isEmpty())
+        return tr("значение не связано с регистром устройства");
+    if (variable->dataType() == QMetaType::UnknownType)
+        return tr("тип значения неизвестен");
+    return QString();
 }
 
 int ModbusTransport::registerCount(int dataType)
@@ -356,6 +379,15 @@ void ModbusTransport::enter(Step next)
     ++m_epoch;
 }
 
+ModbusTransport::BlockPointer ModbusTransport::readBlockOf(const QString &name) const
+{
+    for (const BlockPointer &block : m_readBlocks) {
+        if (!block->readBack && !block->superseded && block->names.contains(name))
+            return block;
+    }
+    return {};
+}
+
 ModbusTransport::BlockPointer ModbusTransport::placeVariable(Variable *variable, bool toDevice)
 {
     const QVariantMap source = modbusSource(variable);
@@ -416,12 +448,12 @@ int ModbusTransport::serialTimeout() const
 int ModbusTransport::endLimit() const
 {
     // What the client may take at worst: a connection, a login of two requests, and every
-    // block, each request with all its resends and a quiet spell for late answers after
-    // them. Twice that, for a slow machine.
+    // block, each request with all its resends, and on a serial line a wait as long again
+    // for its own answer behind another request's late one. Twice that, for a slow machine.
     const bool serial = m_devIP.isEmpty();
     const qint64 timeout = serial ? serialTimeout() : m_networkTimeout;
     const qint64 sends = qint64(m_retries) + 1;
-    const qint64 perRequest = (sends + 1) * timeout + 100;
+    const qint64 perRequest = (serial ? sends + 2 : sends + 1) * timeout + 100;
     const qint64 requests = 3 + m_readBlocks.size() + m_writeBlocks.size();
     const qint64 limit = 2 * requests * perRequest;
     return int(qMin<qint64>(limit, std::numeric_limits<int>::max()));
@@ -714,7 +746,8 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
     if (!block)
         return;
     m_pendingByBlock.remove(block.get());
-    const bool ofPass = m_passBlocks.removeAll(block) > 0;
+    // An answer asked for before the synchronisation that joined the block: the next is its.
+    const bool ofPass = m_passAwaitsNext.removeAll(block) == 0 && m_passBlocks.removeAll(block) > 0;
 
     if (block->superseded) {
         m_readBlocks.removeOne(block);
@@ -758,7 +791,7 @@ bool ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
     if (error != QModbusDevice::NoError) {
         // The reply's own error: the client's holds nothing after a time-out.
         failBlock(block, write, errorText, error == QModbusDevice::ProtocolError ? exceptionCode : int(error),
-                  isLinkFault(error));
+                  isLinkFault(error), error != QModbusDevice::ProtocolError);
         noteFailure(errorText);
         return false;
     }
@@ -815,7 +848,8 @@ bool ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
     return complete;
 }
 
-void ModbusTransport::failBlock(RegisterBlock *block, bool write, const QString &text, int code, bool linkFault)
+void ModbusTransport::failBlock(RegisterBlock *block, bool write, const QString &text, int code, bool linkFault,
+                                bool unconfirmed)
 {
     block->linkFailed = linkFault;
     DataSource *source = dataSource();
@@ -830,7 +864,7 @@ void ModbusTransport::failBlock(RegisterBlock *block, bool write, const QString 
             variable->setValid(false);
         setErrorString(text);
         if (write)
-            reportWriteFailed(name, text);
+            reportWriteFailed(name, text, unconfirmed);
     }
 }
 
@@ -939,6 +973,7 @@ void ModbusTransport::reportLinkDown()
     m_passOpen = false;
     m_passFailed = false;
     m_passBlocks.clear();
+    m_passAwaitsNext.clear();
     endSync(false);
 }
 
@@ -957,6 +992,7 @@ void ModbusTransport::endPass()
     m_passOpen = false;
     m_passFailed = false;
     m_passBlocks.clear();
+    m_passAwaitsNext.clear();
     if (!ok)
         qCWarning(lcDataLink).noquote() << "Modbus synchronisation while polling failed:" << errorString();
     endSync(ok);
@@ -969,6 +1005,7 @@ void ModbusTransport::endExchange(bool ok)
     m_passOpen = false;
     m_passFailed = false;
     m_passBlocks.clear();
+    m_passAwaitsNext.clear();
     const QString failure = std::exchange(m_failure, QString());
     // Nothing is in flight, so what is left of the exchange could not be sent. It must not
     // go out later, long after its end was reported: a stale write least of all. Periodic
@@ -992,6 +1029,7 @@ void ModbusTransport::clear()
     m_passOpen = false;
     m_passFailed = false;
     m_passBlocks.clear();
+    m_passAwaitsNext.clear();
     // The replies in flight are left to finish; their ends find no block and are dropped.
     m_pendingByReply.clear();
     m_pendingByBlock.clear();

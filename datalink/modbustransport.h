@@ -60,6 +60,9 @@ public:
     static QVariantMap modbusSource(const Variable *variable);
     // Registers a value of this data type takes.
     static int registerCount(int dataType);
+    // Why a write of the variable cannot go out over Modbus (it has no Modbus source, or
+    // a type nobody knows, whose value would be a made-up 0); empty when it can.
+    static QString writeRefusal(const Variable *variable);
     // The registers of the variable's value, high word first.
     static QList<quint16> encodeValue(const Variable *variable);
     // Stores the value that the words hold from offset on; false when they are too few.
@@ -89,6 +92,8 @@ private:
 
     static bool leadsTo(Step from, Step to);
     void enter(Step next);
+    // The read block (not a read back) that reads the variable, if any.
+    BlockPointer readBlockOf(const QString &name) const;
     // The block the variable went into.
     BlockPointer placeVariable(Variable *variable, bool toDevice);
     void createClient();
@@ -104,7 +109,9 @@ private:
     void answerArrived(QModbusReply *reply, bool write);
     // False when the answer failed, or gave the variables no values.
     bool applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write);
-    void failBlock(RegisterBlock *block, bool write, const QString &text, int code, bool linkFault);
+    // Unconfirmed: the request went out and no answer of the device says what became of it.
+    void failBlock(RegisterBlock *block, bool write, const QString &text, int code, bool linkFault,
+                   bool unconfirmed = false);
     // While polling, the variables of a write that failed are read again, so that they show
     // what the device holds; a write of one of them in the meantime makes its read void.
     void readBack(const RegisterBlock &written);
@@ -157,6 +164,8 @@ private:
     bool m_pollingStarts = false;
     bool m_passFailed = false;
     QList<BlockPointer> m_passBlocks;
+    // Blocks of the pass whose answer on the wire was asked for before it.
+    QList<BlockPointer> m_passAwaitsNext;
 
     int m_serialTimeout = 1000;
     int m_networkTimeout = 3000;

@@ -44,15 +44,15 @@ void Transport::endSync(bool ok)
         m_dataSource->announceEnd(this, ok);
 }
 
-void Transport::reportWriteFailed(const QString &name, const QString &errorText)
+void Transport::reportWriteFailed(const QString &name, const QString &errorText, bool unconfirmed)
 {
     // Told once the transport has done with the failure: a page that hears of it may
     // synchronise anew.
     QMetaObject::invokeMethod(
             this,
-            [source = m_dataSource, name, errorText] {
+            [source = m_dataSource, name, errorText, unconfirmed] {
                 if (source)
-                    Q_EMIT source->writeFailed(name, errorText);
+                    Q_EMIT source->writeFailed(name, errorText, unconfirmed);
             },
             Qt::QueuedConnection);
 }

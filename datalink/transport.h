@@ -54,8 +54,9 @@ protected:
     // Emits the data source's syncEnd(ok).
     void endSync(bool ok);
     // Emits the data source's writeFailed on the next turn of the event loop: the value of
-    // the variable did not reach the device.
-    void reportWriteFailed(const QString &name, const QString &errorText);
+    // the variable did not reach the device, or (unconfirmed) it went out and no word of the
+    // device says what became of it.
+    void reportWriteFailed(const QString &name, const QString &errorText, bool unconfirmed = false);
 
 private:
     void refuse(CompletionFuture *future);

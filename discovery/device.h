@@ -197,8 +197,9 @@ Q_SIGNALS:
     void onlineChanged();
     void hmiWritesInFlightChanged();
     // A write an element of the HMI sent did not reach the device: refused, lost with the
-    // link, cut off or never answered. `caption` is the element's.
-    void hmiWriteFailed(const QString &varId, const QString &caption, const QString &errorText);
+    // link, cut off or never answered. `caption` is the element's. Unconfirmed: it went out
+    // and the device never said what became of it.
+    void hmiWriteFailed(const QString &varId, const QString &caption, const QString &errorText, bool unconfirmed);
 
 private Q_SLOTS:
     void setProject(const QString &uid, int major, int minor);

@@ -2,6 +2,7 @@
 
 #include "datasource.h"
 #include "discoverylogging.h"
+#include "modbustransport.h"
 #include "variable.h"
 
 #include <utility>
@@ -16,7 +17,6 @@ HmiWrites::HmiWrites(QObject *parent) : QObject(parent)
     m_retry.setInterval(DefaultRetryMs);
     connect(&m_retry, &QTimer::timeout, this, &HmiWrites::askReadBack);
     m_patience.setSingleShot(true);
-    m_patience.setInterval(DefaultPatienceMs);
     connect(&m_patience, &QTimer::timeout, this, &HmiWrites::giveUp);
 }
 
@@ -73,7 +73,7 @@ bool HmiWrites::write(const QString &name, const QVariant &value, const QString 
     }
     entry->caption = caption;
     variable->setValue(value);
-    sendNames({ name });
+    sendNames({ name }, true);
     return true;
 }
 
@@ -87,25 +87,38 @@ void HmiWrites::send(const QStringList &names, const QString &caption)
         entryFor(name, variable)->caption = caption;
         known.append(name);
     }
-    sendNames(known);
+    sendNames(known, false);
 }
 
-void HmiWrites::sendNames(const QStringList &names)
+void HmiWrites::sendNames(const QStringList &names, bool setHere)
 {
-    // Without a Modbus link nothing is sent, and nothing would end.
-    if (names.isEmpty() || !m_source || !m_source->transport(ModbusLink))
+    if (!m_source)
         return;
+    const QPointer<HmiWrites> guard(this);
+    QStringList sent;
     for (const QString &name : names) {
         Entry &entry = m_entries[name];
         entry.sent = entry.variable->value();
+        // What the link cannot send ends here and now: nothing else would end it.
+        const QString refusal = m_source->transport(ModbusLink) ? ModbusTransport::writeRefusal(entry.variable)
+                                                                : tr("нет связи с устройством по Modbus");
+        if (!refusal.isEmpty()) {
+            refuseUnsendable(name, refusal, setHere);
+            if (!guard || !m_source)
+                return;
+            continue;
+        }
         ++entry.inFlight;
         entry.sentAtEnd = m_ends;
         // The write answers for the variable now.
         entry.owed = false;
         entry.asked = false;
+        sent.append(name);
     }
-    settle(int(names.size()));
-    m_source->syncTo(ModbusLink, names);
+    if (sent.isEmpty())
+        return;
+    settle(int(sent.size()));
+    m_source->syncTo(ModbusLink, sent);
 }
 
 void HmiWrites::dataChanged(const QString &name, const QVariant &value)
@@ -131,25 +144,43 @@ void HmiWrites::dataChanged(const QString &name, const QVariant &value)
     }
 }
 
-void HmiWrites::writeFailed(const QString &name, const QString &errorText)
+void HmiWrites::writeFailed(const QString &name, const QString &errorText, bool unconfirmed)
 {
     const auto it = m_entries.find(name);
     // Written by others (the description's scripts, the host), who hear of it themselves.
     if (it == m_entries.end() || it->inFlight == 0)
         return;
     --it->inFlight;
-    endInFailure(name, *it, errorText, 1);
+    endInFailure(name, *it, errorText, 1, unconfirmed);
 }
 
-void HmiWrites::endInFailure(const QString &name, Entry &entry, const QString &errorText, int ended)
+void HmiWrites::refuseUnsendable(const QString &name, const QString &refusal, bool setHere)
 {
-    qCWarning(lcDiscovery).noquote() << "The device did not take" << name
+    qCWarning(lcDiscovery).noquote() << "Not sent:" << name << refusal;
+    const QPointer<HmiWrites> guard(this);
+    Q_EMIT failed(name, m_entries[name].caption, refusal, false);
+    if (!guard || !m_source)
+        return;
+    const auto it = m_entries.find(name);
+    if (it == m_entries.end() || it->inFlight > 0 || !it->variable || m_source->variable(name) != it->variable)
+        return; // a write of it on its way decides what it shows
+    if (it->hasReported && it->variable->value() == it->sent)
+        it->variable->setValue(it->reported);
+    else if (setHere)
+        it->variable->setValid(false); // it showed no value of the device's before
+}
+
+void HmiWrites::endInFailure(const QString &name, Entry &entry, const QString &errorText, int ended,
+                             bool unconfirmed)
+{
+    qCWarning(lcDiscovery).noquote() << (unconfirmed ? "The device did not confirm" : "The device did not take")
+                                     << name
                                      << (entry.caption.isEmpty() ? QString() : QLatin1Char('(') + entry.caption + QLatin1Char(')'))
                                      << errorText;
     // Told before the variable changes and before the count falls: a handler still sees
     // the value that failed, and a count of none means every failure has been told.
     const QPointer<HmiWrites> guard(this);
-    Q_EMIT failed(name, entry.caption, errorText);
+    Q_EMIT failed(name, entry.caption, errorText, unconfirmed);
     if (!guard)
         return;
     settle(-ended);
@@ -163,12 +194,24 @@ void HmiWrites::endInFailure(const QString &name, Entry &entry, const QString &e
     if (it->hasReported && variable->value() == it->sent)
         variable->setValue(it->reported);
     variable->setValid(false);
-    // A polling link reads back a failed write by itself, once the link is there.
-    if (linkPolls())
+    // A polling link reads back a failed write by itself, once the link is there; a
+    // closed host's data source is emptied next.
+    if (linkPolls() || m_clearing)
         return;
     it->owed = true;
     it->asked = false;
     askReadBack();
+}
+
+void HmiWrites::endUnheard(const QStringList &names, const QString &text)
+{
+    for (const QString &name : names) {
+        const auto it = m_entries.find(name);
+        if (it == m_entries.end() || it->inFlight == 0)
+            continue;
+        const int ended = std::exchange(it->inFlight, 0);
+        endInFailure(name, *it, text, ended, true);
+    }
 }
 
 void HmiWrites::syncEnded(bool ok)
@@ -200,17 +243,24 @@ void HmiWrites::syncEnded(bool ok)
 
 void HmiWrites::closeExchange(quint64 end, bool ok)
 {
-    const QStringList names = m_entries.keys();
-    for (const QString &name : names) {
-        const auto it = m_entries.find(name);
-        if (it == m_entries.end() || it->inFlight == 0 || it->sentAtEnd >= end)
-            continue;
-        const int ended = std::exchange(it->inFlight, 0);
-        if (ok)
-            settle(-ended);
-        else
-            endInFailure(name, *it, tr("устройство не подтвердило запись"), ended);
+    QStringList ended;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it->inFlight > 0 && it->sentAtEnd < end)
+            ended.append(it.key());
     }
+    if (ok) {
+        int count = 0;
+        for (const QString &name : std::as_const(ended))
+            count += std::exchange(m_entries[name].inFlight, 0);
+        settle(-count);
+        return;
+    }
+    if (ended.isEmpty())
+        return;
+    // The link's own word on why the exchange failed, when it has one.
+    const Transport *link = m_source ? m_source->transport(ModbusLink) : nullptr;
+    const QString reason = link && !link->errorString().isEmpty() ? link->errorString() : tr("ответа нет");
+    endUnheard(ended, reason);
 }
 
 void HmiWrites::syncStopped(const QString &sourceId)
@@ -241,6 +291,7 @@ void HmiWrites::resendCut(const QStringList &names)
 {
     const bool linked = m_source && m_source->transport(ModbusLink);
     QStringList again;
+    QStringList lost;
     for (const QString &name : names) {
         const auto it = m_entries.find(name);
         if (it == m_entries.end() || it->inFlight == 0)
@@ -251,15 +302,11 @@ void HmiWrites::resendCut(const QStringList &names)
             it->sent = it->variable->value();
             it->sentAtEnd = m_ends;
             again.append(name);
-            continue;
+        } else {
+            lost.append(name);
         }
-        const int ended = std::exchange(it->inFlight, 0);
-        const QString caption = it->caption;
-        const QString text = tr("запись прервана до ответа устройства");
-        qCWarning(lcDiscovery).noquote() << "The write of" << name << "was cut off:" << text;
-        Q_EMIT failed(name, caption, text);
-        settle(-ended);
     }
+    endUnheard(lost, tr("запись прервана до ответа устройства"));
     if (!again.isEmpty()) {
         qCDebug(lcDiscovery).noquote() << "Writes cut off by a stop go out again:" << again.join(QLatin1String(", "));
         m_source->syncTo(ModbusLink, again);
@@ -290,7 +337,15 @@ void HmiWrites::clearSourceAfterWrites()
     m_clearMark = variables.isEmpty() ? nullptr : variables.constFirst();
     m_clearing = true;
     qCDebug(lcDiscovery).noquote() << m_inFlight << "writes go on to their end before the data source is emptied";
-    m_patience.start();
+    m_patience.start(patience());
+}
+
+int HmiWrites::patience() const
+{
+    if (m_patienceMs > 0)
+        return m_patienceMs;
+    // As long as the link may take to end what it was asked, on the slowest line too.
+    return m_source ? m_source->endLimit(ModbusLink) : Transport::DefaultEndLimit;
 }
 
 void HmiWrites::clearIfDone()
@@ -309,18 +364,7 @@ void HmiWrites::clearIfDone()
 
 void HmiWrites::giveUp()
 {
-    const QStringList names = m_entries.keys();
-    for (const QString &name : names) {
-        const auto it = m_entries.find(name);
-        if (it == m_entries.end() || it->inFlight == 0)
-            continue;
-        const int ended = std::exchange(it->inFlight, 0);
-        const QString caption = it->caption;
-        const QString text = tr("устройство не подтвердило запись");
-        qCWarning(lcDiscovery).noquote() << "The write of" << name << "had no end in time:" << text;
-        Q_EMIT failed(name, caption, text);
-        settle(-ended);
-    }
+    endUnheard(m_entries.keys(), tr("ответа нет %1 с").arg((m_patience.interval() + 999) / 1000));
     clearIfDone();
 }
 

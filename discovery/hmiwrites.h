@@ -14,17 +14,16 @@ class Variable;
 // A write the device refused, or that the link lost, leaves its variable with the value
 // the device last reported, and the variable is read back: by the Modbus link itself
 // while it polls, else from here, again after a pause for as long as the link stays
-// down. A write that a stop cut off goes out again, unless its variable went with the
-// stop; then, as for a write that ended with no word of the device, the user is told it
-// was not confirmed.
+// down. A write that cannot go out (no Modbus source, a type nobody knows) ends at once,
+// told with the reason. A write that a stop cut off goes out again, unless its variable
+// went with the stop; then, as for a write that ended with no word of the device, the user
+// is told it was not confirmed.
 class HmiWrites : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int DefaultRetryMs = 2000;
-    // Beyond the longest a write takes to end on its own: resends and time-outs over TCP.
-    static constexpr int DefaultPatienceMs = 20000;
 
     explicit HmiWrites(QObject *parent = nullptr);
 
@@ -42,19 +41,23 @@ public:
 
     // Empties the data source, every link stopped and every variable gone, as a host that
     // closes does, once no write is on its way (at once when none is), so that the writes
-    // reach their end and are told. A write still on its way after the patience is told
-    // as not confirmed. A data source emptied and filled anew meanwhile is left alone.
+    // reach their end and are told. A write still on its way after the patience (the
+    // longest the Modbus link takes to end what it was asked) is told as not confirmed. A
+    // data source emptied and filled anew meanwhile is left alone.
     void clearSourceAfterWrites();
 
     // Seams: the pause before a read back that failed is asked again, and how long the
-    // writes of a closed host may take.
+    // writes of a closed host may take (0: what the link gives).
     void setRetryInterval(int ms) { m_retry.setInterval(ms); }
     int retryInterval() const { return m_retry.interval(); }
-    void setPatience(int ms) { m_patience.setInterval(ms); }
+    void setPatience(int ms) { m_patienceMs = ms; }
+    // How long a closed host's writes are waited for now.
+    int patience() const;
 
 Q_SIGNALS:
-    // A write of the variable did not reach the device, or its end was never heard.
-    void failed(const QString &name, const QString &caption, const QString &errorText);
+    // A write of the variable did not reach the device, or (unconfirmed) it went out and
+    // its end was never heard: the device may hold the value.
+    void failed(const QString &name, const QString &caption, const QString &errorText, bool unconfirmed = false);
     void inFlightChanged();
 
 private:
@@ -78,16 +81,22 @@ private:
     };
 
     Entry *entryFor(const QString &name, Variable *variable);
-    void sendNames(const QStringList &names);
+    // `setHere`: write() gave the variable the value to send.
+    void sendNames(const QStringList &names, bool setHere);
+    // A write the link cannot send (`refusal` says why): told at once, and the variable shows
+    // what the device holds, as far as known, as nothing went out.
+    void refuseUnsendable(const QString &name, const QString &refusal, bool setHere);
     void dataChanged(const QString &name, const QVariant &value);
-    void writeFailed(const QString &name, const QString &errorText);
+    void writeFailed(const QString &name, const QString &errorText, bool unconfirmed);
     void syncEnded(bool ok);
     void syncStopped(const QString &sourceId);
     void resendCut(const QStringList &names);
     void closeExchange(quint64 end, bool ok);
     // The write's end: failed with the text; the variable shows the device's last value
     // and is read back once no other write of it is on its way.
-    void endInFailure(const QString &name, Entry &entry, const QString &errorText, int ended);
+    void endInFailure(const QString &name, Entry &entry, const QString &errorText, int ended, bool unconfirmed);
+    // Ends, as not confirmed with the text, every write of these names still on its way.
+    void endUnheard(const QStringList &names, const QString &text);
     void settle(int delta);
     void askReadBack();
     bool linkPolls() const;
@@ -105,4 +114,5 @@ private:
     bool m_clearing = false;
     QPointer<Variable> m_clearMark;
     QTimer m_patience;
+    int m_patienceMs = 0;
 };

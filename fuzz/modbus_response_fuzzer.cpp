@@ -113,17 +113,22 @@ void parseRtu(const QByteArray &input, RtuClient &client)
     QModbusQueueElement element(reply, request, QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1);
     // Sent twice: an answer taken leaves one owed, whose late frames are looked for after it.
     element.adu = QModbusRtu::wrapAdu(1, request);
-    element.sends = 2;
+    element.sentAt = { d->clock.elapsed(), d->clock.elapsed() };
     element.deadline = d->clock.elapsed() + 60000;
     d->queue.enqueue(element);
+    // Another request of the function still owes an answer: frames that could be its are
+    // taken for it, and the head goes out again.
+    const QModbusRequest other(QModbusPdu::FunctionCode(code & 0x7F), quint16(8), QByteArray::fromHex("0102030405"));
+    d->owed.append({ QModbusRtu::wrapAdu(1, other), other, d->clock.elapsed() });
     d->transferState = QModbusRtuSerialClientPrivate::Waiting;
     feedInChunks(input, [d](const QByteArray &chunk) {
         d->responseBuffer += chunk;
         d->processResponseBuffer();
     });
-    if (d->answersOwed())
+    if (!d->owed.isEmpty())
         feedInChunks(input, [d](const QByteArray &chunk) { d->takeLateBytes(chunk); });
     d->forgetOwed();
+    d->sendTimer->stop();
     d->queue.clear();
     d->responseBuffer.clear();
     d->transferState = QModbusRtuSerialClientPrivate::Idle;

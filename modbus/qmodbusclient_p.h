@@ -24,7 +24,8 @@ struct QModbusQueueElement
     qint64 deadline = 0;          // when the current send times out, on the client's clock
     QByteArray adu;               // RTU only
     qint64 bytesWritten = 0;      // RTU only
-    int sends = 0;                // RTU only: times it went on the line
+    QList<qint64> sentAt;         // RTU only: when it went on the line, on the client's clock
+    qint64 answerDue = 0;         // RTU only: no time-out before this, on the client's clock
     int timerId = std::numeric_limits<int>::min(); // RTU only: none running
 };
 

@@ -47,7 +47,17 @@ bool QModbusRtuSerialClient::open()
     QModbusRtu::applySerialSettings(port, *d);
     d->responseBuffer.clear();
     d->transferState = QModbusRtuSerialClientPrivate::Idle;
-    d->forgetOwed();
+    // Opened again on the same line with the same settings, the device there may still
+    // answer what it was sent.
+    const QString line = QStringLiteral("%1 %2 %3 %4 %5")
+                                 .arg(port->portName())
+                                 .arg(port->baudRate())
+                                 .arg(port->parity())
+                                 .arg(port->dataBits())
+                                 .arg(port->stopBits());
+    if (line != d->owedLine)
+        d->forgetOwed();
+    d->owedLine = line;
 
     if (port->open(QIODevice::ReadWrite)) {
         setState(ConnectedState);
@@ -65,13 +75,13 @@ void QModbusRtuSerialClient::close()
         return;
     setState(ClosingState);
     d->sendTimer->stop();
-    d->forgetOwed();
     if (d->serialPort->isOpen())
         d->serialPort->close();
 
     int aborted = 0;
     while (!d->queue.isEmpty()) {
         const QModbusQueueElement element = d->queue.dequeue();
+        d->owe(element, 0);
         if (element.reply) {
             element.reply->setError(ReplyAbortedError,
                                     tr("Reply aborted due to connection closure."));
@@ -146,14 +156,8 @@ void QModbusRtuSerialClientPrivate::processQueue()
         transferState = Idle;
         return;
     }
-    // Checked before the port is cleared: what is on its way in is a late answer to count.
-    if (!queue.isEmpty() && queue.head().reply && heldOff(queue.head())) {
-        holdingOff = true;
-        sendTimer->start(int(qMax<qint64>(1, owed.until - clock.elapsed())));
-        return;
-    }
-    holdingOff = false;
     responseBuffer.clear();
+    lateBuffer.clear();
     serialPort->clear(QSerialPort::AllDirections);
 
     if (queue.isEmpty()) {
@@ -170,7 +174,7 @@ void QModbusRtuSerialClientPrivate::processQueue()
 
     head.bytesWritten = 0;
     --head.numberOfRetries;
-    ++head.sends;
+    head.sentAt.append(clock.elapsed());
     if (serialPort->write(head.adu) != head.adu.size()) {
         qCWarning(QT_MODBUS) << "(RTU client) Cannot write request to serial port.";
         const QModbusQueueElement element = queue.dequeue();
@@ -185,10 +189,17 @@ void QModbusRtuSerialClientPrivate::processQueue()
     }
     // Counted from the hand-over: a driver that never reports the bytes written (a held
     // handshake line, a wedged adapter) must not hold this request and all behind it.
-    head.timerId = responseTimer->start(responseTimeoutDuration);
-    head.deadline = clock.elapsed() + responseTimeoutDuration;
+    startResponseTimer(head);
     qCDebug(QT_MODBUS) << "(RTU client) Sent Serial PDU:" << head.requestPdu;
     qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Sent Serial ADU: 0x" + head.adu.toHex();
+}
+
+void QModbusRtuSerialClientPrivate::startResponseTimer(QModbusQueueElement &head)
+{
+    const qint64 now = clock.elapsed();
+    const qint64 wait = qMax<qint64>(responseTimeoutDuration, head.answerDue - now);
+    head.timerId = responseTimer->start(int(qMin<qint64>(wait, std::numeric_limits<int>::max())));
+    head.deadline = now + wait;
 }
 
 void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
@@ -216,8 +227,7 @@ void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
         return;
     }
     // Counted again from here, so that a slow write does not eat into the answer's time.
-    head.timerId = responseTimer->start(responseTimeoutDuration);
-    head.deadline = clock.elapsed() + responseTimeoutDuration;
+    startResponseTimer(head);
 }
 
 void QModbusRtuSerialClientPrivate::onReadyRead()
@@ -235,7 +245,8 @@ void QModbusRtuSerialClientPrivate::onReadyRead()
     // Bytes that come while nothing is queued, or before the head is sent,
     // answer none: they are not kept, nor taken for the answer to the head.
     if (queue.isEmpty() || sendTimer->isActive()) {
-        if (answersOwed()) {
+        forgetOldOwed();
+        if (!owed.isEmpty()) {
             takeLateBytes(arrived);
             return;
         }
@@ -324,6 +335,34 @@ void QModbusRtuSerialClientPrivate::processResponseBuffer()
         QModbusResponse response;
         response.setReceivedCode(quint8(adu.at(1)));
         response.setData(adu.mid(2, adu.size() - 4));
+        QModbusQueueElement &head = queue.head();
+        const int owedAt = owedIndexFor(response, serverAddress);
+        if (owedAt >= 0 && owed.at(owedAt).adu != head.adu) {
+            qCDebug(QT_MODBUS).noquote() << "(RTU client) Dropping what may be a late answer to another request:"
+                                         << adu.toHex();
+            // As late as that one, the head's own first answer may yet come: it is waited for,
+            // though not past one time-out more than its sends would have taken.
+            const qint64 first = head.sentAt.value(0);
+            const qint64 due = first + qMin(clock.elapsed() - owed.at(owedAt).at,
+                                            qint64(numberOfRetries + 1) * responseTimeoutDuration);
+            head.answerDue = qMax(head.answerDue, due + responseTimeoutDuration);
+            takeOwed(owedAt);
+            if (QModbusReply *reply = head.reply.data())
+                reply->addIntermediateError(QModbusDevice::ResponseRequestMismatch);
+            // Or the head's own answer was the one taken: unless it is right behind, the head
+            // goes out again now, not after its time-out, and without using up a resend. The
+            // device's answer paces it, and each time one owed send fewer is left.
+            if (responseBuffer.isEmpty() && transferState == Waiting) {
+                ++head.numberOfRetries;
+                responseTimer->stop();
+                head.timerId = std::numeric_limits<int>::min();
+                transferState = Idle;
+                scheduleNextRequest(interFrameDelayMilliseconds);
+                return;
+            }
+            startResponseTimer(head);
+            continue;
+        }
         if (!canMatchRequestAndResponse(response, serverAddress)) {
             qCWarning(QT_MODBUS) << "(RTU client) Cannot match response with open request, ignoring";
             if (QModbusReply *reply = queue.head().reply.data())
@@ -331,11 +370,17 @@ void QModbusRtuSerialClientPrivate::processResponseBuffer()
             continue;
         }
 
+        // An earlier send of the same request answered: all of the head's own are owed.
+        int answered = 1;
+        if (owedAt >= 0) {
+            takeOwed(owedAt);
+            answered = 0;
+        }
         transferState = Processing;
         responseTimer->stop();
-        queue.head().timerId = std::numeric_limits<int>::min();
+        head.timerId = std::numeric_limits<int>::min();
         const QModbusQueueElement element = queue.dequeue();
-        owe(element, true);
+        owe(element, answered);
         processQueueElement(response, element);
         if (!guard)
             return;
@@ -355,7 +400,7 @@ void QModbusRtuSerialClientPrivate::onResponseTimeout(int timerId)
 
     if (queue.head().numberOfRetries <= 0) {
         const QModbusQueueElement element = queue.dequeue();
-        owe(element, false);
+        owe(element, 0);
         if (element.reply) {
             const QPointer<QModbusRtuSerialClient> guard(q);
             element.reply->setError(QModbusDevice::TimeoutError,
@@ -427,25 +472,16 @@ bool QModbusRtuSerialClientPrivate::canMatchRequestAndResponse(const QModbusResp
             && fitsRequest(head.requestPdu, response);
 }
 
-void QModbusRtuSerialClientPrivate::owe(const QModbusQueueElement &element, bool answered)
+void QModbusRtuSerialClientPrivate::owe(const QModbusQueueElement &element, int answered)
 {
     // Nobody answers a broadcast. A request whose reply is gone still had its sends.
-    if (element.adu.isEmpty() || element.adu.at(0) == 0)
+    if (element.adu.isEmpty() || element.adu.at(0) == 0 || element.sentAt.size() <= answered)
         return;
-    int unanswered = element.sends - (answered ? 1 : 0);
-    // Until the last send's time-out and as long again after it.
-    qint64 until = element.deadline + responseTimeoutDuration;
-    // Answers still owed to the same request are interchangeable with its own.
-    if (answersOwed() && owed.adu == element.adu) {
-        unanswered += owed.answers;
-        until = qMax(until, owed.until);
-    }
-    if (unanswered <= 0) {
-        forgetOwed();
-        return;
-    }
-    qCDebug(QT_MODBUS) << "(RTU client) Answers owed:" << unanswered << "to" << element.requestPdu;
-    owed = { unanswered, element.adu, until };
+    forgetOldOwed();
+    for (qsizetype i = answered; i < element.sentAt.size(); ++i)
+        owed.append({ element.adu, element.requestPdu, element.sentAt.at(i) });
+    qCDebug(QT_MODBUS) << "(RTU client) Answers owed:" << element.sentAt.size() - answered << "to"
+                       << element.requestPdu;
     // What came of the answer before the time-out is the start of a late one.
     const QByteArray pending = std::exchange(responseBuffer, QByteArray());
     lateBuffer.clear();
@@ -453,29 +489,53 @@ void QModbusRtuSerialClientPrivate::owe(const QModbusQueueElement &element, bool
         takeLateBytes(pending);
 }
 
-bool QModbusRtuSerialClientPrivate::answersOwed()
+int QModbusRtuSerialClientPrivate::owedIndexFor(const QModbusResponse &response, int server)
 {
-    if (owed.answers > 0 && clock.elapsed() >= owed.until) {
-        qCDebug(QT_MODBUS) << "(RTU client) Owed answers did not come:" << owed.answers;
-        forgetOwed();
+    forgetOldOwed();
+    for (qsizetype i = 0; i < owed.size(); ++i) {
+        const OwedSend &send = owed.at(i);
+        if (quint8(send.adu.at(0)) == server && send.request.functionCode() == response.functionCode()
+            && fitsRequest(send.request, response)) {
+            return int(i);
+        }
     }
-    return owed.answers > 0;
+    return -1;
 }
 
-bool QModbusRtuSerialClientPrivate::heldOff(const QModbusQueueElement &head)
+void QModbusRtuSerialClientPrivate::takeOwed(int index)
 {
-    return answersOwed() && head.adu != owed.adu;
+    const char server = owed.at(index).adu.at(0);
+    for (int i = index; i >= 0; --i) {
+        if (owed.at(i).adu.at(0) == server)
+            owed.removeAt(i);
+    }
+    if (owed.isEmpty())
+        lateBuffer.clear();
+}
+
+void QModbusRtuSerialClientPrivate::forgetOldOwed()
+{
+    const qint64 oldest = clock.elapsed() - qint64(OwedMemoryTimeouts) * responseTimeoutDuration;
+    qsizetype old = 0;
+    while (old < owed.size() && owed.at(old).at < oldest)
+        ++old;
+    if (old == 0)
+        return;
+    qCDebug(QT_MODBUS) << "(RTU client) Owed answers did not come:" << old;
+    owed.remove(0, old);
+    if (owed.isEmpty())
+        lateBuffer.clear();
 }
 
 void QModbusRtuSerialClientPrivate::takeLateBytes(const QByteArray &bytes)
 {
     lateBuffer += bytes;
-    while (lateBuffer.size() >= 2 && owed.answers > 0) {
+    while (lateBuffer.size() >= 2 && !owed.isEmpty()) {
         QModbusResponse tentative;
         tentative.setReceivedCode(quint8(lateBuffer.at(1)));
         tentative.setData(lateBuffer.size() == 3 ? lateBuffer.mid(2, 1) : lateBuffer.mid(2, lateBuffer.size() - 4));
         const int pduDataSize = QModbusResponse::calculateDataSize(tentative);
-        // Not to be framed yet, or ever: what is left goes with the quiet spell.
+        // Not to be framed yet, or ever: what is left goes with the next send.
         if (pduDataSize < 0)
             return;
         const qsizetype frameLength = pduDataSize + 4;
@@ -487,24 +547,21 @@ void QModbusRtuSerialClientPrivate::takeLateBytes(const QByteArray &bytes)
             continue;
         }
         lateBuffer.remove(0, frameLength);
-        const bool ofOwed = adu.at(0) == owed.adu.at(0) && (quint8(adu.at(1)) & 0x7F) == quint8(owed.adu.at(1));
+        QModbusResponse response;
+        response.setReceivedCode(quint8(adu.at(1)));
+        response.setData(adu.mid(2, adu.size() - 4));
         qCDebug(QT_MODBUS).noquote() << "(RTU client) Dropping late answer:" << adu.toHex();
-        if (ofOwed)
-            --owed.answers;
+        const int at = owedIndexFor(response, quint8(adu.at(0)));
+        if (at >= 0)
+            takeOwed(at);
     }
-    if (owed.answers > 0)
-        return;
-    // All came: the line is free at once.
-    forgetOwed();
-    if (holdingOff && sendTimer->isActive()) {
-        holdingOff = false;
-        sendTimer->start(interFrameDelayMilliseconds);
-    }
+    if (owed.isEmpty())
+        lateBuffer.clear();
 }
 
 void QModbusRtuSerialClientPrivate::forgetOwed()
 {
-    owed = Owed();
+    owed.clear();
     lateBuffer.clear();
 }
 

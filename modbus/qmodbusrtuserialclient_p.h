@@ -27,6 +27,8 @@ public:
     void scheduleNextRequest(int delay);
     void processQueue();
 
+    // The head's time-out: the client's, or longer while an answer of it is due later.
+    void startResponseTimer(QModbusQueueElement &head);
     void onBytesWritten(qint64 bytes);
     void onReadyRead();
     // Looks for one complete answer frame at the start of the response buffer.
@@ -39,15 +41,19 @@ public:
 
     bool canMatchRequestAndResponse(const QModbusResponse &response, int sendingServer) const;
 
-    // The element is over, answered or given up: the answers still owed to its sends keep
-    // the line for themselves until they come or their quiet spell is past.
-    void owe(const QModbusQueueElement &element, bool answered);
-    // Whether answers are owed, forgetting them once their time is past.
-    bool answersOwed();
-    // Whether the head must wait for owed answers: another request's, not its own.
-    bool heldOff(const QModbusQueueElement &head);
-    // Bytes that arrive while answers are owed and nothing else is on the line: the
-    // frames among them are the late answers, and are dropped.
+    // The element is over, answered or given up: its sends that no answer was taken for
+    // are owed their answers; `answered` of them (the oldest) had theirs.
+    void owe(const QModbusQueueElement &element, int answered);
+    // The oldest owed send that the frame could answer (its server, its function, an
+    // answer that fits it), or -1.
+    int owedIndexFor(const QModbusResponse &response, int server);
+    // The owed send at index had its answer; those sent before it to the same server
+    // never will, as a device answers in turn.
+    void takeOwed(int index);
+    // Forgets owed sends older than the memory of the line.
+    void forgetOldOwed();
+    // Bytes that arrive while no request is on the line: the frames among them are late
+    // answers of owed sends, and are dropped.
     void takeLateBytes(const QByteArray &bytes);
     void forgetOwed();
     // Whether the buffer starts as the head's answer would: its server, its code.
@@ -62,20 +68,23 @@ public:
     QSerialPort *serialPort = nullptr;
     int turnaroundDelay = 100;
 
-    // A device with no transaction ids: an answer that comes after its request was given up
-    // (or after a resend went out) looks like the next request's answer. After a time-out
-    // the line is left quiet for as long again as the time-out, and the answers owed to the
-    // sends of requests that are over are waited for and dropped; only the same request
-    // may go out meanwhile, as any answer of it is as good as its own.
-    struct Owed
+    // A device with no transaction ids: an answer that comes after its request was given up,
+    // or after a resend went out, looks like the answer of the request on the line. Every
+    // send that went unanswered is owed its answer for ten time-outs; a frame is taken for
+    // the oldest owed send it could answer, and only a frame that no owed send of another
+    // request could have brought answers the request on the line. Its own earlier sends'
+    // answers are as good as its own.
+    static constexpr int OwedMemoryTimeouts = 10;
+    struct OwedSend
     {
-        int answers = 0;
-        QByteArray adu;     // the request they answer
-        qint64 until = 0;   // on `clock`: the end of the last send's quiet spell
+        QByteArray adu;         // the request as sent
+        QModbusRequest request; // its PDU
+        qint64 at = 0;          // on `clock`: when it went on the line
     };
-    Owed owed;
+    QList<OwedSend> owed; // oldest first
     QByteArray lateBuffer;
-    // The send timer waits for the owed answers, not for the inter-frame delay.
-    bool holdingOff = false;
+    // The line and settings the owed sends went out on: a client opened again on them still
+    // owes them.
+    QString owedLine;
     QElapsedTimer clock;
 };

@@ -469,6 +469,10 @@ var waitingExchanges = []
 // source gives. 0: the data source's.
 var exchangeLimit = 0
 
+// One timer limits every exchange, as only one runs at a time. It lives with the data source
+// of the exchange it was made for, and is made anew once that one is gone.
+var limitTimer = null
+
 // Whether an exchange runs or waits: the window is not closed meanwhile.
 function exchangeBusy() {
     pruneExchanges()
@@ -568,16 +572,23 @@ function limitExchange(entry) {
         ms = entry.data.endLimit(entry.source ? entry.source : null)
     if (!(ms > 0))
         ms = 60000
-    try {
-        // Owned by the data source, which outlives any page of the exchange.
-        entry.limit = Qt.createQmlObject("import QtQuick\nTimer {}", entry.data, "logic.js")
-    } catch (e) {
-        console.exception("Exchange without a time limit:", e)
-        return
+    if (limitTimer === null || typeof limitTimer.restart !== "function") {
+        try {
+            // Owned by the data source, which outlives any page of the exchange.
+            limitTimer = Qt.createQmlObject("import QtQuick\nTimer {}", entry.data, "logic.js")
+        } catch (e) {
+            limitTimer = null
+            console.exception("Exchange without a time limit:", e)
+            return
+        }
+        limitTimer.triggered.connect(function () {
+            if (runningExchange !== null && runningExchange.limit !== null)
+                overdueExchange(runningExchange, runningExchange.limit.interval)
+        })
     }
+    entry.limit = limitTimer
     entry.limit.interval = ms
-    entry.limit.triggered.connect(function () { overdueExchange(entry, ms) })
-    entry.limit.start()
+    entry.limit.restart()
 }
 
 // Its transport said nothing within the limit: the data source stops it and ends it as
@@ -599,8 +610,8 @@ function overdueExchange(entry, ms) {
 
 function detachExchange(entry) {
     if (entry.limit !== null) {
-        entry.limit.stop()
-        entry.limit.destroy()
+        if (typeof entry.limit.stop === "function")
+            entry.limit.stop()
         entry.limit = null
     }
     if (entry.onEnd === null)
@@ -663,9 +674,7 @@ function writeUnderWait(data, text, end, names, prepare) {
             console.warn("Not written:", refused)
             return false
         }
-        var sent = data.syncTo("modbus", names)
-        console.log("writeUnderWait", text, sent)
-        return sent
+        return data.syncTo("modbus", names)
     }, "modbus")
 }
 

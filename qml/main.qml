@@ -694,12 +694,18 @@ ApplicationWindow {
         Connections {
             target: typeof DEVICE !== "undefined" ? DEVICE : null
             ignoreUnknownSignals: true
-            function onHmiWriteFailed(varId, caption, errorText) {
+            function onHmiWriteFailed(varId, caption, errorText, unconfirmed) {
                 if (window.currentPage && window.currentPage.tellsDeviceWrites === true)
                     return
-                toast.show(caption !== ""
-                           ? qsTr("Значение «%1» не записано в устройство: %2").arg(caption).arg(errorText)
-                           : qsTr("Значение не записано в устройство: %1").arg(errorText))
+                // Sent with no word of the device, it may hold the value: not "not written".
+                if (unconfirmed)
+                    toast.show(caption !== ""
+                               ? qsTr("Устройство не подтвердило запись значения «%1»: %2").arg(caption).arg(errorText)
+                               : qsTr("Устройство не подтвердило запись значения: %1").arg(errorText))
+                else
+                    toast.show(caption !== ""
+                               ? qsTr("Значение «%1» не записано в устройство: %2").arg(caption).arg(errorText)
+                               : qsTr("Значение не записано в устройство: %1").arg(errorText))
             }
         }
     }

@@ -109,12 +109,20 @@
 <context>
     <name>HmiWrites</name>
     <message>
-        <source>устройство не подтвердило запись</source>
-        <translation>the device did not confirm the write</translation>
-    </message>
-    <message>
         <source>запись прервана до ответа устройства</source>
         <translation>the write was cut off before the device answered</translation>
+    </message>
+    <message>
+        <source>нет связи с устройством по Modbus</source>
+        <translation>there is no Modbus link to the device</translation>
+    </message>
+    <message>
+        <source>ответа нет</source>
+        <translation>no answer came</translation>
+    </message>
+    <message>
+        <source>ответа нет %1 с</source>
+        <translation>no answer came for %1 s</translation>
     </message>
 </context>
 <context>
@@ -398,6 +406,14 @@
     <message>
         <source>Ошибка запроса авторизации. %1</source>
         <translation>Authorization request error. %1</translation>
+    </message>
+    <message>
+        <source>значение не связано с регистром устройства</source>
+        <translation>the value is not bound to a register of the device</translation>
+    </message>
+    <message>
+        <source>тип значения неизвестен</source>
+        <translation>the type of the value is unknown</translation>
     </message>
 </context>
 <context>
@@ -991,6 +1007,14 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
     <message>
         <source>Не удалось открыть справку: в системе не найден браузер. Справка находится по адресу:</source>
         <translation>The help could not be opened: no web browser was found. The help is at this address:</translation>
+    </message>
+    <message>
+        <source>Устройство не подтвердило запись значения «%1»: %2</source>
+        <translation>The device did not confirm the write of the value “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Устройство не подтвердило запись значения: %1</source>
+        <translation>The device did not confirm the write of the value: %1</translation>
     </message>
 </context>
 <context>

@@ -532,11 +532,15 @@ void tst_ModbusTransport::unknownTypeIsNotWritten()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unknown type \"word\"")));
     QVERIFY(h.load({ variable("a", "word", 10, {}, 7), variable("b", "ushort", 11, {}, 8) }, host));
     QCOMPARE(h.variable("a")->dataType(), 0);
-    QTest::ignoreMessage(QtWarningMsg, "Variable a of an unknown type is not written");
+    QTest::ignoreMessage(QtWarningMsg, "Variable a is not written: тип значения неизвестен");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("synchronisation failed")));
+    QSignalSpy unwritten(&h.source, &DataSource::writeFailed);
     h.source.syncTo(QStringLiteral("modbus"));
     QUORVEL_COMPARE_END(h, false);
     QCOMPARE(frames(m_device.requests()), QStringList { "0106000b0008" });
+    // Its writer hears why, and that it surely did not go out.
+    QTRY_COMPARE(unwritten.count(), 1);
+    QCOMPARE(unwritten.at(0), (QVariantList { "a", "тип значения неизвестен", false }));
 
     // Read, it stays without a value, and the rest of its block is read.
     QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 5, 6 }));
@@ -659,7 +663,7 @@ void tst_ModbusTransport::rtuBroadcastWriteGoesOutOnce()
 }
 
 // The limit within which a synchronisation ends is a net for a transport that never ends:
-// honest work, a device that answers nothing on several blocks, resends and quiet spells
+// honest work, a device that answers nothing on several blocks, resends and the owed answers
 // included, ends by itself well within it.
 void tst_ModbusTransport::silentDeviceEndsWithinTheLimit_data()
 {

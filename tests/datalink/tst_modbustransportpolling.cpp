@@ -99,6 +99,9 @@ private Q_SLOTS:
     void suspendedPassEnds_data();
     void suspendedPassEnds();
     void resumedPollingRestartsWithTheNextSynchronisation();
+    void askedAgainPollsNothingMore_data();
+    void askedAgainPollsNothingMore();
+    void askedAgainWhileOnTheWireEndsWithTheNextAnswer();
     void unreachableLinkEndsAndIsRetried_data();
     void unreachableLinkEndsAndIsRetried();
     void lostLinkIsReportedOnceAndTakenUp_data();
@@ -217,6 +220,82 @@ void tst_ModbusTransportPolling::resumedPollingRestartsWithTheNextSynchronisatio
     h.source.syncFrom(QStringLiteral("modbus"));
     QTRY_VERIFY_WITH_TIMEOUT(countOf(m_device, readB) >= 4, 10000);
     QCOMPARE(h.ends.count(), 1);
+}
+
+// Polled variables asked for again and again, as a screen's task does each time the screen
+// is shown, and as a description read anew does: each asking ends, and the device is asked
+// no more often than the periods say, however long the user works.
+void tst_ModbusTransportPolling::askedAgainPollsNothingMore_data()
+{
+    QTest::addColumn<QVariant>("names");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("the same names while polling") << QVariant(QStringList { "a", "b" }) << false;
+    QTest::newRow("a name twice in one asking") << QVariant(QStringList { "a", "b", "a" }) << false;
+    QTest::newRow("by their group") << QVariant(QStringLiteral("live")) << false;
+    QTest::newRow("polling held, read, and started again") << QVariant(QStringList { "a", "b" }) << true;
+}
+
+void tst_ModbusTransportPolling::askedAgainPollsNothingMore()
+{
+    QFETCH(QVariant, names);
+    QFETCH(bool, held);
+    QJsonObject a = variable("a", "ushort", 10, period(100));
+    QJsonObject b = variable("b", "ushort", 11, period(100));
+    a.insert(QStringLiteral("group"), QStringLiteral("live"));
+    b.insert(QStringLiteral("group"), QStringLiteral("live"));
+    TransportHarness h;
+    QVERIFY(h.load({ a, b }, host));
+    const QString read = QStringLiteral("0103000a0002");
+    const auto perSecond = [this, &read] {
+        const int before = countOf(m_device, read);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(700);
+        return (countOf(m_device, read) - before) * 1000.0 / clock.elapsed();
+    };
+    h.source.syncFrom(QStringLiteral("modbus"), names);
+    QTRY_VERIFY_WITH_TIMEOUT(countOf(m_device, read) >= 2, 10000);
+    const double polled = perSecond();
+
+    for (int i = 0; i < 10; ++i) {
+        if (held) {
+            // As a holder of the polling does around an exchange of its own.
+            const QStringList polledNames = h.source.polledNames(QStringLiteral("modbus"));
+            h.source.suspend();
+            h.source.syncFrom(QStringLiteral("modbus"), names);
+            QUORVEL_COMPARE_END(h, true);
+            h.source.resume();
+            h.source.syncFrom(QStringLiteral("modbus"), polledNames);
+        } else {
+            h.source.syncFrom(QStringLiteral("modbus"), names);
+            QUORVEL_COMPARE_END(h, true);
+        }
+        QTest::qWait(30);
+    }
+    const double asked = perSecond();
+    QVERIFY2(asked <= polled * 1.3 + 1, qPrintable(QStringLiteral("%1 reads a second, then %2").arg(polled).arg(asked)));
+    QCOMPARE(h.source.polledNames(QStringLiteral("modbus")), (QStringList { "a", "b" }));
+    QVERIFY(h.noEndPending());
+}
+
+// Asked again while its polled read is on the wire, a variable ends its synchronisation with
+// the next answer: the one on the wire was asked for before, and may hold an older value.
+void tst_ModbusTransportPolling::askedAgainWhileOnTheWireEndsWithTheNextAnswer()
+{
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 7 }));
+    TransportHarness h;
+    QVERIFY(h.load({ variable("a", "ushort", 10, period(100)) }, host));
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QTRY_COMPARE_WITH_TIMEOUT(h.variable("a")->value(), QVariant::fromValue<ushort>(7), 10000);
+    QVERIFY(m_device.fault({ { "kind", "delay" }, { "delay_ms", 300 }, { "function", 3 } }));
+    const int sent = countOf(m_device, readA);
+    QTRY_VERIFY_WITH_TIMEOUT(countOf(m_device, readA) > sent, 5000);
+    // The device has made its answer already; it holds another value from now on.
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 99 }));
+    h.source.syncFrom(QStringLiteral("modbus"), QStringLiteral("a"));
+    QUORVEL_COMPARE_END(h, true);
+    QCOMPARE(h.variable("a")->value(), QVariant::fromValue<ushort>(99));
+    QVERIFY(h.noEndPending());
 }
 
 // A polling whose link cannot be made ends the synchronisation with false at once, gives
@@ -581,6 +660,9 @@ void tst_ModbusTransportPolling::serialAnswersStayWithTheirRegisters_data()
     // With the wire time of 9600 baud the time-out is 396 ms: 520 is 1.3 times it.
     QTest::newRow("a device 1.3 times the time-out late")
             << 64 << 9600 << 300 << QStringList { QStringLiteral("--latency-ms"), QStringLiteral("520") };
+    // With the wire time of 9600 baud and the usual answer time the time-out is 1096 ms.
+    QTest::newRow("a device 2.5 s late") << 64 << 9600 << 1000
+                                         << QStringList { QStringLiteral("--latency-ms"), QStringLiteral("2500") };
     QTest::newRow("100 registers at 1200 baud") << 100 << 1200 << 1000 << QStringList { QStringLiteral("--pace") };
     QTest::newRow("100 registers at 600 baud") << 100 << 600 << 1000 << QStringList { QStringLiteral("--pace") };
 }

@@ -33,11 +33,13 @@ private Q_SLOTS:
     void laterWriteDecides();
     void cutWriteGoesOutAgain();
     void cutWriteWithItsVariableGoneIsTold();
-    void unansweredWriteIsTold();
+    void unsendableWritesEndAtOnce_data();
+    void unsendableWritesEndAtOnce();
     void othersWritesAreLeftToTheirWriter();
     void sourceClearedAfterTheWrites_data();
     void sourceClearedAfterTheWrites();
     void writesThatTakeTooLongAreGivenUp();
+    void patienceIsTheLinksOwnLimit();
     void sourceTakenMeanwhileIsLeftAlone();
 
 private:
@@ -184,14 +186,16 @@ void tst_HmiWrites::failedWriteShowsTheDevicesValue_data()
     QTest::addColumn<QJsonObject>("fault");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("holds");
+    // Told as sent with no word of the device, not as not written.
+    QTest::addColumn<bool>("unconfirmed");
 
     const QJsonObject refusal { { "kind", "exception" }, { "code", 3 }, { "function", 6 } };
     // The device takes the value; its answer is lost.
     const QJsonObject silence { { "kind", "silence" }, { "function", 6 } };
-    QTest::newRow("refused, read once") << 0 << refusal << QStringLiteral("Modbus Exception Response.3") << 42;
-    QTest::newRow("refused, polled") << 100 << refusal << QStringLiteral("Modbus Exception Response.3") << 42;
-    QTest::newRow("answer lost, read once") << 0 << silence << QString() << 60;
-    QTest::newRow("answer lost, polled") << 100 << silence << QString() << 60;
+    QTest::newRow("refused, read once") << 0 << refusal << QStringLiteral("Modbus Exception Response.3") << 42 << false;
+    QTest::newRow("refused, polled") << 100 << refusal << QStringLiteral("Modbus Exception Response.3") << 42 << false;
+    QTest::newRow("answer lost, read once") << 0 << silence << QStringLiteral("Request timeout.") << 60 << true;
+    QTest::newRow("answer lost, polled") << 100 << silence << QStringLiteral("Request timeout.") << 60 << true;
 }
 
 void tst_HmiWrites::failedWriteShowsTheDevicesValue()
@@ -200,6 +204,7 @@ void tst_HmiWrites::failedWriteShowsTheDevicesValue()
     QFETCH(QJsonObject, fault);
     QFETCH(QString, error);
     QFETCH(int, holds);
+    QFETCH(bool, unconfirmed);
 
     open({ variable(QStringLiteral("m1"), 20, period) });
     Variable *m1 = m_source->variable(QStringLiteral("m1"));
@@ -210,9 +215,8 @@ void tst_HmiWrites::failedWriteShowsTheDevicesValue()
     QTRY_COMPARE_WITH_TIMEOUT(m_failures->count(), 1, 5000);
     QCOMPARE(m_failures->at(0).at(0).toString(), QStringLiteral("m1"));
     QCOMPARE(m_failures->at(0).at(1).toString(), QStringLiteral("Уставка"));
-    if (!error.isEmpty())
-        QCOMPARE(m_failures->at(0).at(2).toString(), error);
-    QVERIFY(!m_failures->at(0).at(2).toString().isEmpty());
+    QCOMPARE(m_failures->at(0).at(2).toString(), error);
+    QCOMPARE(m_failures->at(0).at(3).toBool(), unconfirmed);
     QCOMPARE(m_hmi->hmiWritesInFlight(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m1->valid(), 5000);
     QCOMPARE(m1->value().toInt(), holds);
@@ -301,20 +305,60 @@ void tst_HmiWrites::cutWriteWithItsVariableGoneIsTold()
     QTRY_COMPARE_WITH_TIMEOUT(m_failures->count(), 1, 5000);
     QCOMPARE(m_failures->at(0).at(1).toString(), QStringLiteral("Уставка"));
     QCOMPARE(m_failures->at(0).at(2).toString(), QStringLiteral("запись прервана до ответа устройства"));
+    QCOMPARE(m_failures->at(0).at(3).toBool(), true);
     QCOMPARE(m_hmi->hmiWritesInFlight(), 0);
     drain();
 }
 
-// A write the link never sends (a variable of a type nobody knows): its exchange ends, and
-// the write ends with it, told as not confirmed.
-void tst_HmiWrites::unansweredWriteIsTold()
+// A write the link cannot send (a variable of a type nobody knows, one without a Modbus
+// source) ends at once, told with the reason, whether the link polls or not: nothing goes
+// out, nothing stays on its way, and the variable shows what it showed before.
+void tst_HmiWrites::unsendableWritesEndAtOnce_data()
 {
-    open({ variable(QStringLiteral("m1"), 20), variable(QStringLiteral("odd"), 21, 0, QStringLiteral("nosuchtype")) });
-    m_hmi->sendHmiVariables(QStringList { QStringLiteral("odd") }, QStringLiteral("Странное"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_failures->count(), 1, 5000);
-    QCOMPARE(m_failures->at(0).at(0).toString(), QStringLiteral("odd"));
-    QCOMPARE(m_failures->at(0).at(2).toString(), QStringLiteral("устройство не подтвердило запись"));
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QJsonObject>("odd");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("field");
+
+    QJsonObject unknown = variable(QStringLiteral("odd"), 21, 0, QStringLiteral("nosuchtype"));
+    QJsonObject unlinked { { "name", "odd" }, { "type", "ushort" }, { "value", 9 },
+                           { "source", QJsonObject { { "File", QJsonObject() } } } };
+    const QString unknownType = QStringLiteral("тип значения неизвестен");
+    const QString noRegister = QStringLiteral("значение не связано с регистром устройства");
+    QTest::newRow("unknown type, read once, sent as it is") << 0 << unknown << unknownType << false;
+    QTest::newRow("unknown type, polled, sent as it is") << 100 << unknown << unknownType << false;
+    QTest::newRow("no Modbus source, read once, set in a field") << 0 << unlinked << noRegister << true;
+    QTest::newRow("no Modbus source, polled, set in a field") << 100 << unlinked << noRegister << true;
+    QTest::newRow("no Modbus source, polled, sent as it is") << 100 << unlinked << noRegister << false;
+}
+
+void tst_HmiWrites::unsendableWritesEndAtOnce()
+{
+    QFETCH(int, period);
+    QFETCH(QJsonObject, odd);
+    QFETCH(QString, reason);
+    QFETCH(bool, field);
+
+    open({ variable(QStringLiteral("m1"), 20, period), odd });
+    Variable *variable = m_source->variable(QStringLiteral("odd"));
+    const QVariant before = variable->value();
+    const bool validBefore = variable->valid();
+    QSignalSpy counts(m_hmi.get(), &Device::hmiWritesInFlightChanged);
+    if (field)
+        m_hmi->writeHmiVariable(QStringLiteral("odd"), 5, QStringLiteral("Странное"));
+    else
+        m_hmi->sendHmiVariables(QStringList { QStringLiteral("odd") }, QStringLiteral("Странное"));
+    QCOMPARE(m_failures->count(), 1);
+    QCOMPARE(m_failures->at(0), (QVariantList { "odd", "Странное", reason, false }));
     QCOMPARE(m_hmi->hmiWritesInFlight(), 0);
+    QCOMPARE(variable->value(), before);
+    QCOMPARE(variable->valid(), validBefore);
+    // Nothing goes out for it, now or later, and nothing more is told.
+    QTest::qWait(300);
+    QVERIFY2(!frames().join(QLatin1Char(' ')).contains(QLatin1String("0106")), qPrintable(frames().join(QLatin1Char(' '))));
+    QCOMPARE(m_failures->count(), 1);
+    QCOMPARE(m_hmi->hmiWritesInFlight(), 0);
+    QCOMPARE(counts.count(), 0);
 }
 
 // A write no element made (a description's script, the host): left to its writer, who
@@ -402,8 +446,30 @@ void tst_HmiWrites::writesThatTakeTooLongAreGivenUp()
     QTRY_VERIFY_WITH_TIMEOUT(m_source->variables().isEmpty(), 3000);
     QVERIFY(clock.elapsed() < 3000);
     QCOMPARE(m_failures->count(), 1);
-    QCOMPARE(m_failures->at(0).at(2).toString(), QStringLiteral("устройство не подтвердило запись"));
+    QCOMPARE(m_failures->at(0).at(2).toString(), QStringLiteral("ответа нет 1 с"));
+    QCOMPARE(m_failures->at(0).at(3).toBool(), true);
     QCOMPARE(m_hmi->hmiWritesInFlight(), 0);
+}
+
+// A closed host waits for its writes as long as the link itself may take to end them, on a
+// slow line too; not a fixed time that a long honest write would outlast.
+void tst_HmiWrites::patienceIsTheLinksOwnLimit()
+{
+    open({ variable(QStringLiteral("m1"), 20) }, 5000);
+    auto *link = qobject_cast<ModbusTransport *>(m_source->transport(QStringLiteral("modbus")));
+    link->setLinkTiming(5000, 300, 3);
+    link->setBaudrate(600);
+    QVERIFY(setUnits({}));
+    QVERIFY(m_hmi->writeHmiVariable(QStringLiteral("m1"), 60, QStringLiteral("Уставка")));
+    const int patience = m_hmi->hmiWrites()->patience();
+    QCOMPARE(patience, m_source->endLimit(QStringLiteral("modbus")));
+    QVERIFY2(patience > 60000, qPrintable(QString::number(patience)));
+    m_hmi->clearDataSourceAfterWrites();
+    QTest::qWait(300);
+    QCOMPARE(m_hmi->hmiWritesInFlight(), 1);
+    QVERIFY(m_source->variable(QStringLiteral("m1")));
+    QVERIFY(setUnits({ 1 }));
+    drain();
 }
 
 // A page opened before the writes ended made the data source its own: its variables stay.

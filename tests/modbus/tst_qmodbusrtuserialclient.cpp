@@ -69,8 +69,9 @@ private Q_SLOTS:
     void mismatchedAnswer();
     void lateAnswerAnswersNoOther_data();
     void lateAnswerAnswersNoOther();
+    void lateAnswerAfterReopenAnswersNoOther();
     void ownAnswerBehindMismatch();
-    void silentDeviceHoldsTheLineOnlyForAWhile();
+    void lostSendsCostTheNextRequestAResendEach();
     void strayBytesBeforeAnswer_data();
     void strayBytesBeforeAnswer();
     void twoFramesInOneArrival();
@@ -282,23 +283,30 @@ void tst_QModbusRtuSerialClient::mismatchedAnswer()
 
 // A device that answers every request later than the time-out (a slow device, an RS485
 // gateway, a radio link), two requests that read as many registers: no answer is taken for
-// the other request's. A resend is the same request: the first send's late answer answers it.
+// the other request's, however late, and whatever the resends. A resend is the same request:
+// the first send's late answer answers it. What is answered is answered with its own values.
 void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther_data()
 {
     QTest::addColumn<int>("retries");
     QTest::addColumn<int>("lateMs");
-    QTest::addColumn<bool>("answered");
-    QTest::newRow("no resend, 1.3 times the time-out") << 0 << 260 << false;
-    QTest::newRow("no resend, 1.7 times the time-out") << 0 << 340 << false;
-    QTest::newRow("one resend, 1.3 times the time-out") << 1 << 260 << true;
-    QTest::newRow("three resends, 1.5 times the time-out") << 3 << 300 << true;
+    QTest::addColumn<int>("leastAnswered");
+    QTest::newRow("no resend, 1.3 times the time-out") << 0 << 260 << 2;
+    QTest::newRow("no resend, 1.7 times the time-out") << 0 << 340 << 2;
+    QTest::newRow("one resend, 1.3 times the time-out") << 1 << 260 << 3;
+    QTest::newRow("three resends, 1.5 times the time-out") << 3 << 300 << 3;
+    // Beyond twice the time-out the first answer comes with the third send; later, after the
+    // request was given up. An answer another's answer went before is waited for as long.
+    QTest::newRow("three resends, 2.3 times the time-out") << 3 << 460 << 3;
+    QTest::newRow("three resends, 3.2 times the time-out") << 3 << 640 << 2;
+    QTest::newRow("three resends, 5 times the time-out") << 3 << 1000 << 2;
+    QTest::newRow("one resend, 8 times the time-out") << 1 << 1600 << 1;
 }
 
 void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther()
 {
     QFETCH(int, retries);
     QFETCH(int, lateMs);
-    QFETCH(bool, answered);
+    QFETCH(int, leastAnswered);
     // A line of its own: what comes late must not reach another case's client.
     m_client.reset();
     SimDevice device;
@@ -315,19 +323,40 @@ void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther()
     QList<QPointer<QModbusReply>> replies;
     for (int i = 0; i < 4; ++i)
         replies.append(client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, i % 2 ? 10 : 0, 2), 1));
+    int answered = 0;
     for (int i = 0; i < replies.size(); ++i) {
         QModbusReply *reply = replies.at(i);
         QVERIFY(reply);
-        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 30000);
         const QList<quint16> own = i % 2 ? QList<quint16> { 11, 12 } : QList<quint16> { 1, 2 };
-        if (answered) {
-            QCOMPARE(reply->error(), QModbusDevice::NoError);
+        if (reply->error() == QModbusDevice::NoError) {
             QCOMPARE(reply->result().values(), own);
+            ++answered;
         } else {
             QCOMPARE(reply->error(), QModbusDevice::TimeoutError);
             QVERIFY(!reply->result().isValid());
         }
     }
+    QVERIFY2(answered >= leastAnswered, qPrintable(QString::number(answered)));
+}
+
+// A request given up, the line closed and opened again (a stop, a new exchange): the device
+// still answers it, and its answer is no answer to the next request.
+void tst_QModbusRtuSerialClient::lateAnswerAfterReopenAnswersNoOther()
+{
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 1, 2 }));
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 11, 12 }));
+    QVERIFY(m_device.fault({ { "kind", "delay" }, { "delay_ms", 350 }, { "count", 2 } }));
+    m_client->setTimeout(200);
+    m_client->setNumberOfRetries(0);
+    QModbusReply *first = waitFor(m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1));
+    QCOMPARE(first->error(), QModbusDevice::TimeoutError);
+    m_client->disconnectDevice();
+    QVERIFY(m_client->connectDevice());
+    QModbusReply *next = waitFor(m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 2), 1));
+    QCOMPARE(next->error(), QModbusDevice::NoError);
+    QCOMPARE(next->result().values(), (QList<quint16> { 11, 12 }));
+    QVERIFY(next->intermediateErrors().contains(QModbusDevice::ResponseRequestMismatch));
 }
 
 // Another request's late answer of another length comes first: it is passed over, and
@@ -349,9 +378,11 @@ void tst_QModbusRtuSerialClient::ownAnswerBehindMismatch()
     QCOMPARE(m_device.requests().size(), 1);
 }
 
-// A device that never answers: the next request waits for the line's quiet spell after the
-// time-out, and no longer; one that answers it is served.
-void tst_QModbusRtuSerialClient::silentDeviceHoldsTheLineOnlyForAWhile()
+// A device that lost two sends of a request (noise, a restart): their answers may yet come,
+// and one of the same length cannot be told from them. The next request goes at once; each
+// answer is taken for a lost send and the request goes again at the device's own pace, with
+// no time-out between, until no answer can be another's.
+void tst_QModbusRtuSerialClient::lostSendsCostTheNextRequestAResendEach()
 {
     QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 11 }));
     QVERIFY(m_device.fault({ { "kind", "silence" }, { "count", 2 } }));
@@ -366,9 +397,10 @@ void tst_QModbusRtuSerialClient::silentDeviceHoldsTheLineOnlyForAWhile()
     waitFor(next);
     QCOMPARE(next->error(), QModbusDevice::NoError);
     QCOMPARE(next->result().values(), QList<quint16> { 11 });
-    QVERIFY2(clock.elapsed() >= 150 - 20, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(clock.elapsed() < 150 * 10, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(m_device.requests().size(), 3);
+    QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
+    const QList<QByteArray> requests = m_device.requests();
+    QCOMPARE(requests.size(), 5);
+    QCOMPARE(requests.mid(2), QList<QByteArray>(3, requests.at(2)));
 }
 
 void tst_QModbusRtuSerialClient::strayBytesBeforeAnswer_data()

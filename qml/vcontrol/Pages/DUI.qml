@@ -179,9 +179,18 @@ Page {
     Connections {
         target: page.device
         ignoreUnknownSignals: true
-        function onHmiWriteFailed(varId, caption, errorText) {
-            if (page.topScreen())
-                app.toast.show(qsTr("Не удалось записать значение в устройство: %1").arg(errorText))
+        function onHmiWriteFailed(varId, caption, errorText, unconfirmed) {
+            if (!page.topScreen())
+                return
+            // Sent with no word of the device, it may hold the value: not "not written".
+            if (unconfirmed)
+                app.toast.show(caption !== ""
+                               ? qsTr("Устройство не подтвердило запись значения «%1»: %2").arg(caption).arg(errorText)
+                               : qsTr("Устройство не подтвердило запись значения: %1").arg(errorText))
+            else
+                app.toast.show(caption !== ""
+                               ? qsTr("Значение «%1» не записано в устройство: %2").arg(caption).arg(errorText)
+                               : qsTr("Не удалось записать значение в устройство: %1").arg(errorText))
         }
     }
 

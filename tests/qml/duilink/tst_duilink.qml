@@ -104,6 +104,44 @@ Item {
                       "register " + data.register + " holds " + SIM.holding(data.register, 1)[0])
         }
 
+        // A screen whose task reads its live value as a live value does, left for another
+        // screen and shown again five times: the device is asked no more often than the
+        // value's period says.
+        function test_liveScreenShownAgainPollsNoMore() {
+            app.showPreloads = false
+            DATA.clear()
+            DEVICE.address = unit
+            verify(DeviceDriver.load("livetask.json"))
+            DATA.getTransport("modbus").port = SIM.ptyPath
+            app.stack.push("qrc:/vcontrol/Pages/DUI.qml", { device: DEVICE, group: GROUP, hmiScreenId: null },
+                           StackView.Immediate)
+            const reads = function() {
+                return SIM.requests().filter(function(hex) { return hex.indexOf("0703000a0001") === 0 }).length
+            }
+            const perSecond = function() {
+                const before = reads()
+                wait(1000)
+                return reads() - before
+            }
+            let polled = 0
+            for (let visit = 0; visit < 5; ++visit) {
+                const sent = reads()
+                app.stack.push("qrc:/vcontrol/Pages/DUI.qml", { device: DEVICE, group: GROUP, hmiScreenId: "live" },
+                               StackView.Immediate)
+                tryCompare(app.stack, "depth", 2)
+                tryVerify(function() { return reads() > sent + 1 }, 10000)
+                tryCompare(element(app.stack.currentItem, "Температура"), "displayValue", "215", 10000)
+                if (visit === 0)
+                    polled = perSecond()
+                app.stack.pop(StackView.Immediate)
+                tryCompare(app.stack, "depth", 1)
+                wait(100)
+            }
+            const later = perSecond()
+            verify(polled >= 3, "polled " + polled)
+            verify(later <= polled * 1.3 + 1, polled + " reads a second, then " + later)
+        }
+
         // A value the device refuses: the screen says so, and the field shows what the
         // device still holds.
         function test_refusedFieldEdit() {
@@ -116,7 +154,7 @@ Item {
             findChild(app.stack.currentItem, "newValueField").text = "14"
             click(findChild(app.stack.currentItem, "newValueAccept"))
             tryCompare(app.stack, "depth", 1)
-            tryCompare(app.toast, "text", "Не удалось записать значение в устройство: Modbus Exception Response.3", 10000)
+            tryCompare(app.toast, "text", "Значение «Код» не записано в устройство: Modbus Exception Response.3", 10000)
             verify(app.toast.visible)
             compare(SIM.holding(11, 1), [0x1f])
             tryCompare(element(screen, "Код"), "displayValue", "1f", 10000)

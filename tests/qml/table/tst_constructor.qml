@@ -1137,13 +1137,27 @@ Item {
             tryCompare(app.stack, "depth", 1)
         }
 
+        // A value the device takes without a word: the screen says the device did not confirm
+        // it, and the field shows what the device holds, read back.
+        function test_unansweredWrite() {
+            var app = setpointScreen()
+            verify(LINK.fault({ "kind": "silence", "function": 6 }))
+            setValue(app, "66")
+            tryCompare(app.toast, "text", "Устройство не подтвердило запись значения «Уставка»: Request timeout.", 5000)
+            tryCompare(app.toast, "visible", true)
+            compare(LINK.holding(20, 1), [66])
+            tryCompare(field(app, "Уставка"), "displayValue", "66", 5000)
+            tryCompare(DATA.variable("m1"), "valid", true, 5000)
+            verify(!host.dialog("toast").opened)
+        }
+
         // A value the device refuses: the screen says so, and the field shows what the
         // device holds, not what was set. The main window adds nothing.
         function test_refusedWrite() {
             var app = setpointScreen()
             verify(LINK.fault({ "kind": "exception", "code": 3, "function": 6 }))
             setValue(app, "60")
-            tryCompare(app.toast, "text", "Не удалось записать значение в устройство: Modbus Exception Response.3", 5000)
+            tryCompare(app.toast, "text", "Значение «Уставка» не записано в устройство: Modbus Exception Response.3", 5000)
             tryCompare(app.toast, "visible", true)
             tryCompare(field(app, "Уставка"), "displayValue", "42", 5000)
             compare(DATA.variable("m1").value, 42)
@@ -1171,13 +1185,14 @@ Item {
         }
 
         // With the device out of reach a write fails: the field shows the value last read,
-        // and, once the device answers again, what it holds by then.
+        // and, once the device answers again, what it holds by then. Nothing was heard: the
+        // screen says the device did not confirm the value, not that it was not written.
         function test_writeWithTheLinkGone() {
             var app = setpointScreen()
             verify(LINK.setUnits([]))
             setValue(app, "55")
             tryCompare(app.toast, "visible", true, 5000)
-            verify(String(app.toast.text).indexOf("Не удалось записать значение в устройство: ") === 0, app.toast.text)
+            compare(app.toast.text, "Устройство не подтвердило запись значения «Уставка»: Request timeout.")
             tryCompare(field(app, "Уставка"), "displayValue", "42", 5000)
             // Set at the device meanwhile.
             verify(LINK.setHolding(20, [47]))
@@ -1192,12 +1207,17 @@ Item {
         function test_writeEndsElsewhere_data() {
             var refusal = { "kind": "exception", "code": 3, "function": 6, "delay_ms": 600 }
             var delay = { "kind": "delay", "function": 6, "delay_ms": 600 }
+            // Taken, and never answered.
+            var silence = { "kind": "silence", "function": 6 }
             var told = "Значение «Уставка» не записано в устройство: Modbus Exception Response.3"
+            var unconfirmed = "Устройство не подтвердило запись значения «Уставка»: Request timeout."
             return [
-                { tag: "closed, refused", leave: "close", fault: refusal, told: told },
-                { tag: "closed, taken", leave: "close", fault: delay, told: "" },
-                { tag: "settings, refused", leave: "settings", fault: refusal, told: told },
-                { tag: "settings, taken", leave: "settings", fault: delay, told: "" }
+                { tag: "closed, refused", leave: "close", fault: refusal, told: told, holds: 42 },
+                { tag: "closed, taken", leave: "close", fault: delay, told: "", holds: 66 },
+                { tag: "closed, unanswered", leave: "close", fault: silence, told: unconfirmed, holds: 66 },
+                { tag: "settings, refused", leave: "settings", fault: refusal, told: told, holds: 42 },
+                { tag: "settings, taken", leave: "settings", fault: delay, told: "", holds: 66 },
+                { tag: "settings, unanswered", leave: "settings", fault: silence, told: unconfirmed, holds: 66 }
             ]
         }
 
@@ -1219,18 +1239,19 @@ Item {
             compare(DEVICE.hmiWritesInFlight, 1)
             verify(DATA.variable("m1") !== null)
             tryCompare(DEVICE, "hmiWritesInFlight", 0, 5000)
-            var refused = data.told !== ""
+            var failed = data.told !== ""
             var toast = host.dialog("toast")
-            tryCompare(toast, "opened", refused)
-            if (refused)
+            tryCompare(toast, "opened", failed)
+            if (failed)
                 compare(toast.text, data.told)
-            compare(LINK.holding(20, 1), [refused ? 42 : 66])
+            compare(LINK.holding(20, 1), [data.holds])
             var logged = TOOLS.capturedLog().filter(function(line) {
                 return line.type === "warning" && line.text.indexOf("m1") !== -1 && line.text.indexOf("Уставка") !== -1
             })
-            compare(logged.length, refused ? 1 : 0, JSON.stringify(logged))
+            compare(logged.length, failed ? 1 : 0, JSON.stringify(logged))
             if (!closed) {
-                compare(DATA.variable("m1").value, refused ? 42 : 66)
+                // What the device holds, read back after a failure.
+                tryCompare(DATA.variable("m1"), "value", data.holds, 5000)
                 return
             }
             tryVerify(function() { return DATA.varList.length === 0 }, 5000)

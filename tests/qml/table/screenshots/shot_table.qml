@@ -118,11 +118,18 @@ Item {
             save("constructor_stopped_" + lang)
             app.toast.hide()
             tryCompare(app.toast, "visible", false)
+            // A value of the screen sent with no word of the device: the screen names it, in
+            // Russian in every language.
+            DEVICE.hmiWriteFailed("m1", "Скорость обмена", "Request timeout.", true)
+            tryCompare(app.toast, "opacity", 1)
+            save("constructor_unconfirmed_" + lang)
+            app.toast.hide()
+            tryCompare(app.toast, "visible", false)
             JSL.ui.previos()
             settle()
             // A value set on the host's screen that the device refused once the host was
             // closed: the main window tells it on the page the user is on.
-            DEVICE.hmiWriteFailed("m1", "Скорость обмена", "Modbus Exception Response.3")
+            DEVICE.hmiWriteFailed("m1", "Скорость обмена", "Modbus Exception Response.3", false)
             var toast = null
             for (var i = 0; i < window.contentItem.data.length; ++i) {
                 if (window.contentItem.data[i].objectName === "toast")
@@ -132,6 +139,13 @@ Item {
             tryCompare(toast, "opened", true)
             settle()
             PICTURES.take(toast.contentItem.parent, "writefailed_" + lang)
+            toast.close()
+            tryCompare(toast, "opened", false)
+            // One the device may have taken without a word.
+            DEVICE.hmiWriteFailed("m1", "Скорость обмена", "Request timeout.", true)
+            tryCompare(toast, "opened", true)
+            settle()
+            PICTURES.take(toast.contentItem.parent, "writeunconfirmed_" + lang)
             toast.close()
             window.destroy()
             window = null
