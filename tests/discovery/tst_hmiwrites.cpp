@@ -170,7 +170,7 @@ void tst_HmiWrites::valueTheVariableCannotHoldIsNotSent()
     QVERIFY(!m_hmi->writeHmiVariable(QStringLiteral("m1"), value, QStringLiteral("Уставка")));
     QCOMPARE(m_hmi->hmiWritesInFlight(), 0);
     QCOMPARE(m_failures->count(), 1);
-    QCOMPARE(m_failures->at(0), (QVariantList { QStringLiteral("m1"), QStringLiteral("Уставка"), reason }));
+    QCOMPARE(m_failures->at(0), (QVariantList { QStringLiteral("m1"), QStringLiteral("Уставка"), reason, false }));
     QCOMPARE(m_source->variable(QStringLiteral("m1"))->value().toInt(), 42);
     // Nothing written, not even the old value: a polled variable is only read.
     QTest::qWait(300);
