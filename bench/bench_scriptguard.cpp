@@ -6,6 +6,7 @@
 // Each round compiles the text anew, as a task step is; the best of the rounds counts.
 //   bench_scriptguard [rounds]
 
+#include "processstatus.h"
 #include "scriptguard.h"
 
 #include <QCoreApplication>
@@ -14,25 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#if defined(Q_OS_LINUX)
-#include <time.h>
-#endif
-
 namespace {
-
-double cpuMs()
-{
-#if defined(Q_OS_LINUX)
-    timespec time;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
-#else
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return double(clock.nsecsElapsed()) / 1e6;
-#endif
-}
 
 struct Workload
 {
@@ -81,14 +64,14 @@ int main(int argc, char **argv)
         QString guardedValue;
         for (int round = 0; round < rounds; ++round) {
             const QJSValue plainFunction = engine.evaluate(code);
-            double at = cpuMs();
+            double at = threadCpuMs();
             plainValue = plainFunction.call().toString();
-            plain = std::min(plain, cpuMs() - at);
+            plain = std::min(plain, threadCpuMs() - at);
 
             const QJSValue guardedFunction = guard->compile(code, QStringLiteral("bench"));
-            at = cpuMs();
+            at = threadCpuMs();
             guardedValue = guard->call(guardedFunction, {}, QStringLiteral("bench")).toString();
-            guarded = std::min(guarded, cpuMs() - at);
+            guarded = std::min(guarded, threadCpuMs() - at);
         }
         const double ratio = guarded / plain;
         const bool ok = ratio <= workload.target && plainValue == guardedValue;
@@ -102,18 +85,18 @@ int main(int argc, char **argv)
     ScriptGuard::setLimit(-1);
     const QString step = QStringLiteral(
             "() => { let s = 0; for (let i = 0; i < %1; i++) s = (s * 31 + i) | 0; return 'done' }");
-    double at = cpuMs();
+    double at = threadCpuMs();
     engine.evaluate(step.arg(1000000)).call();
-    const double perMillion = std::max(0.01, cpuMs() - at);
+    const double perMillion = std::max(0.01, threadCpuMs() - at);
     const int millions = std::max(1, int(750.0 / perMillion));
-    at = cpuMs();
+    at = threadCpuMs();
     engine.evaluate(step.arg(qint64(millions) * 1000000)).call();
-    const double plainStep = cpuMs() - at;
+    const double plainStep = threadCpuMs() - at;
     const int stops = guard->stops();
-    at = cpuMs();
+    at = threadCpuMs();
     const QJSValue result = guard->call(guard->compile(step.arg(qint64(millions) * 1000000), QStringLiteral("step")), {},
                                         QStringLiteral("step"));
-    const double guardedStep = cpuMs() - at;
+    const double guardedStep = threadCpuMs() - at;
     const bool finished = result.toString() == QLatin1String("done") && guard->stops() == stops;
     met = met && finished;
     std::printf("a step of %.2f s of plain script, limit %d ms: guarded %.2f s, %s\n", plainStep / 1000.0,

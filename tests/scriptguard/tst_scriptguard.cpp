@@ -21,20 +21,6 @@
 
 namespace {
 
-double threadCpuMs()
-{
-#if defined(Q_OS_LINUX)
-    timespec time;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
-#else
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return double(clock.nsecsElapsed()) / 1e6;
-#endif
-}
-
 // A "kB" line of /proc/self/status, in MiB.
 double statusMiB(const char *key)
 {

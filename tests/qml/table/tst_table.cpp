@@ -26,7 +26,6 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
-#include <time.h>
 #include <zlib.h>
 
 namespace {
@@ -56,12 +55,7 @@ public:
     Q_INVOKABLE int stops() const { return ScriptGuard::of(m_engine)->stops(); }
 
     // The GUI thread's processor time in milliseconds, for a description's honest work.
-    Q_INVOKABLE double cpuMs() const
-    {
-        timespec time;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-        return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
-    }
+    Q_INVOKABLE double cpuMs() const { return threadCpuMs(); }
     // What a description's callbacks tell the test.
     Q_INVOKABLE void note(const QString &text) { m_notes.append(text); }
     Q_INVOKABLE QStringList notes() const { return m_notes; }
