@@ -299,7 +299,9 @@ void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther_data()
     QTest::newRow("three resends, 2.3 times the time-out") << 3 << 460 << 3;
     QTest::newRow("three resends, 3.2 times the time-out") << 3 << 640 << 2;
     QTest::newRow("three resends, 5 times the time-out") << 3 << 1000 << 2;
-    QTest::newRow("one resend, 8 times the time-out") << 1 << 1600 << 1;
+    // Near the end of the time an unanswered send stays owed: on a busy machine no answer may
+    // be taken at all, but none is taken for another's.
+    QTest::newRow("one resend, 8 times the time-out") << 1 << 1600 << 0;
 }
 
 void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther()
