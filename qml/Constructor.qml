@@ -181,6 +181,11 @@ Page {
         return true
     }
 
+    // The window's close leaves them so too.
+    function beforeClose() {
+        leaveScreens()
+    }
+
     // "Закрыть" leaves the pages above the first screen as Back leaves them, so that what
     // they write on leaving (a schedule entry whose editor is open) goes to the device; the
     // data source is emptied once those writes have ended.

@@ -270,6 +270,11 @@ ApplicationWindow {
     }
 
     onClosing: function (close) {
+        // What the page writes when it is left (a DUI schedule entry open in its editor) goes
+        // to the device first; closing then waits for that write as for any other.
+        var leaving = stackView.currentItem
+        if (leaving && typeof leaving.beforeClose === "function")
+            leaving.beforeClose()
         // An exchange cut off by the end of the program loses what it carried, and a save
         // asked for now would hear the end of that exchange for its own. So would a value
         // set on a DUI screen whose write is still on its way.

@@ -1056,10 +1056,12 @@ Item {
             tryCompare(scroll, "contentY", 0)
         }
 
-        // The hour turned from 06 to 08, then "Закрыть" (or Back): the slot is written as Back
-        // writes it, and the device holds 08:30.
+        // The hour turned from 06 to 08, then "Закрыть", Back or the window's close: the slot
+        // is written as Back writes it, and the device holds 08:30. The window stays until
+        // that write has ended, and then closes.
         function test_slotChangedThenClosed_data() {
-            return [{ tag: "Закрыть", leave: "close" }, { tag: "Back", leave: "back" }]
+            return [{ tag: "Закрыть", leave: "close" }, { tag: "Back", leave: "back" },
+                    { tag: "window closed", leave: "window" }]
         }
 
         function test_slotChangedThenClosed(data) {
@@ -1084,12 +1086,20 @@ Item {
                 verify(host.forward())
                 tryVerify(function() { return host.stackNames().join() === "Home,ConfigDevSearch,LoadProject" },
                           5000, host.stackNames().join())
+            } else if (data.leave === "window") {
+                verify(!host.closeWindow())
+                tryCompare(host.dialog("blockCloseDlg"), "opened", true)
+                host.dialog("blockCloseDlg").close()
             } else {
                 mouseClick(editor.header.leftButton)
                 tryCompare(app.stack, "depth", 1)
             }
             tryVerify(function() { return LINK.holding(102, 2).join() === "8,30" }, 5000, LINK.holding(100, 8).join())
             compare(LINK.holding(100, 8), [7, 31, 8, 30, 3, 1, 2, 25])
+            if (data.leave === "window") {
+                tryCompare(DEVICE, "hmiWritesInFlight", 0, 5000)
+                verify(host.closeWindow())
+            }
         }
 
         // A screen with one value of the device, "Уставка", read once when the host opens.
