@@ -126,8 +126,9 @@ DUIItem {
             if (names.indexOf(key) === -1 && control.variableOf(key) !== null)
                 names.push(key)
         }
+        // A failure names the slot as its editor does, with the time it was to hold.
         if (names.length > 0)
-            control.device.sendHmiVariables(names)
+            control.device.sendHmiVariables(names, "Элемент расписания " + control.timeText)
     }
 
     // Makes the slot a new entry; false when it could not be written.
