@@ -50,6 +50,8 @@ std::atomic<qint64> g_memoryLimit { defaultMemoryLimit };
 
 // The watcher raises the flags this often while a run goes on: a stop comes this late.
 const int samplePeriodMs = 1;
+// A look this much later than asked for: the watcher waited for a core.
+const qint64 starvedGapNs = 4 * samplePeriodMs * 1000000LL;
 // The window of many runs, in limits (1.5 s gives 10 s), cut in this many slices.
 const qint64 windowPerLimit = 20;
 const qint64 windowDivisor = 3;
@@ -260,6 +262,12 @@ qint64 ScriptGuard::engineBytes() const
     return qint64(manager->unmanagedHeapSize) + chunks * qint64(QV4::Chunk::DataSize);
 }
 
+// What the engine's last full sweep left: it changes with every collection.
+std::size_t ScriptGuard::sweptSlots() const
+{
+    return m_manager ? *static_cast<const volatile std::size_t *>(&m_manager->usedSlotsAfterLastFullSweep) : 0;
+}
+
 // --- The watcher: it raises the flags while a run goes on, and reads the resident size.
 
 void ScriptGuard::watch()
@@ -269,6 +277,8 @@ void ScriptGuard::watch()
     qint64 lastCpu = cpuNs();
     QElapsedTimer clock;
     clock.start();
+    qint64 lastLook = 0;
+    std::size_t lastSweep = sweptSlots();
     while (!m_quit) {
         if (!m_active.load()) {
             m_idle = true;
@@ -278,17 +288,27 @@ void ScriptGuard::watch()
             m_idle = false;
             lastResident = 0;
             lastCpu = cpuNs();
+            lastLook = clock.nsecsElapsed();
+            lastSweep = sweptSlots();
             continue;
         }
         m_wake.wait(&m_mutex, QDeadlineTimer(samplePeriodMs));
         if (m_quit || !m_active.load())
             continue;
         // The engine blocks its collector while it collects: the thread's time since the last
-        // look was the collector's. A plain read of a flag the GUI thread writes.
+        // look was the collector's. A plain read of a flag the GUI thread writes. On a busy
+        // machine this thread may wait for a core through a whole collection: a sweep that
+        // ended meanwhile tells of it, and the long gap is taken for the collector's (the
+        // excuse a run gets is bounded all the same).
         const qint64 cpu = cpuNs();
-        if (m_manager && *static_cast<const volatile bool *>(&m_manager->gcBlocked))
+        const qint64 look = clock.nsecsElapsed();
+        const std::size_t sweep = sweptSlots();
+        const bool collecting = m_manager && *static_cast<const volatile bool *>(&m_manager->gcBlocked);
+        if (collecting || (sweep != lastSweep && look - lastLook > starvedGapNs))
             m_collectedNs += cpu - lastCpu;
         lastCpu = cpu;
+        lastLook = look;
+        lastSweep = sweep;
         for (const Flag &flag : std::as_const(m_flags))
             store(flag.slot, raised);
         const qint64 now = clock.nsecsElapsed();

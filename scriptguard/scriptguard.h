@@ -135,6 +135,7 @@ private:
     explicit ScriptGuard(QJSEngine *engine);
     void detach();
     void watch();
+    std::size_t sweptSlots() const;
 
     // GUI thread.
     void push(Context context);
