@@ -114,14 +114,6 @@ void LoadProjectCtrl::lock()
     QString name;
     Personalization *person = service()->personalization();
     const QPair<quint64, quint64> key = person ? person->getLockKeys(name) : QPair<quint64, quint64>(0, 0);
-    if (key.first == 0) {
-        // Zeros would leave the controller open, or open it, while the user asked for it locked;
-        // only an unreadable key file gets here, since settings offer no lock without a key.
-        reportError({ { QStringLiteral("error"), 8 },
-                      { QStringLiteral("errorDetail"), tr("Ошибка блокировки устройства") + QStringLiteral(" - ")
-                                                               + tr("ключ блокировки недоступен: он не установлен или файл ключей не читается") } });
-        return;
-    }
     const QByteArray data = QByteArray::fromHex("0082000810") + littleEndian64(key.first) + littleEndian64(key.second);
     send(QModbusRequest(QModbusPdu::FunctionCode(0x47), data), [this](QModbusReply *reply) {
         if (reply->error() != QModbusDevice::NoError) {

@@ -875,10 +875,6 @@ The device address is set to 247, all ports to 9600/Even</translation>
         <source>Ошибка блокировки устройства</source>
         <translation>Cannot lock the device</translation>
     </message>
-    <message>
-        <source>ключ блокировки недоступен: он не установлен или файл ключей не читается</source>
-        <translation>the lock key is not available: it is not installed or the key file cannot be read</translation>
-    </message>
 </context>
 <context>
     <name>MBFileFunction</name>

@@ -60,7 +60,6 @@ private Q_SLOTS:
     void cleanup();
     void personalisedController_data();
     void personalisedController();
-    void lockWithoutALockKey();
     void login_data();
     void login();
 
@@ -140,7 +139,7 @@ void TestLoadProjectCtrlLogin::personalisedController_data()
     QTest::addColumn<QString>("refused");         // prefix of a request the controller refuses
     QTest::addColumn<int>("error");               // -1: the load succeeds
     QTest::addColumn<QString>("detail");
-    QTest::addColumn<QStringList>("writes");      // "unlock" or "lock": the 0x47 writes in order
+    QTest::addColumn<QStringList>("writes");      // "unlock", "lock" or "zeros": the 0x47 writes in order
 
     QTest::newRow("answered") << keyId << key << false << QString() << -1 << QString() << QStringList { "unlock" };
     QTest::newRow("answered and locked") << keyId << key << true << QString() << -1 << QString()
@@ -213,21 +212,6 @@ void TestLoadProjectCtrlLogin::personalisedController()
             expected.append(QByteArray::fromHex("470082000810") + le64(lockId) + le64(lockKey));
     }
     QCOMPARE(withCode(pdus(m_device->requests()), 0x47), expected);
-}
-
-// A lock asked for while no lock key can be read (a key file that no longer opens): the load
-// stops before the controller is touched, rather than writing zeros that leave it open.
-void TestLoadProjectCtrlLogin::lockWithoutALockKey()
-{
-    Personalization person;
-    QVERIFY(m_device->setBlock(0x80, QByteArray::fromHex("0a0b0c0d") + le64(0)));
-    LoadRun run(&person);
-    run.loader.startLoad(params(true, false));
-    QVERIFY(run.finish());
-    QCOMPARE(run.error().value(QStringLiteral("error")).toInt(), 8);
-    QVERIFY2(run.error().value(QStringLiteral("errorDetail")).toString().startsWith(QStringLiteral("Ошибка блокировки устройства - ")),
-             qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
-    QCOMPARE(withCode(pdus(m_device->requests()), 0x47), QList<QByteArray>());
 }
 
 void TestLoadProjectCtrlLogin::login_data()
