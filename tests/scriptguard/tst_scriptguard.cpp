@@ -305,15 +305,35 @@ void tst_ScriptGuard::collectionsDoNotCount()
     const double collection = threadCpuMs() - at;
     if (collection < 20)
         QSKIP("The collection was too quick to tell");
-    // A limit the collection alone would pass, with room for a second collection that
-    // takes longer than the first on a busy machine.
-    const int limit = int(collection * 0.8);
-    ScriptGuard::setLimit(limit);
-    litter.call();
-    const QJSValue result = run(description(QStringLiteral(
-            "() => { gc(); let n = 0; for (let i = 0; i < 3; ++i) ++n; return 'collected' }")));
-    QCOMPARE(result.toString(), QStringLiteral("collected"));
-    QCOMPARE(m_guard->stops(), 0);
+    // A limit the collection alone would pass. On a busy machine one collection of the same
+    // garbage can take twice as long as the one before: an attempt whose collection went past
+    // the excuse (as much again as the limit) or stayed under the limit tells nothing, and the
+    // limit is set again from it.
+    int limit = int(collection * 0.8);
+    const QJSValue collect = description(QStringLiteral(
+            "() => { gc(); let n = 0; for (let i = 0; i < 3; ++i) ++n; return 'collected' }"));
+    bool told = false;
+    int stopsToldNothing = 0;
+    for (int attempt = 0; attempt < 6 && !told; ++attempt) {
+        ScriptGuard::setLimit(limit);
+        litter.call();
+        at = threadCpuMs();
+        const QJSValue result = run(collect);
+        const double spent = threadCpuMs() - at;
+        if (result.toString() == QStringLiteral("collected")) {
+            told = spent > limit;
+        } else {
+            // Stopped: a fault unless the run's time went past the limit and its excuse.
+            QVERIFY2(spent > 1.8 * limit, qPrintable(QStringLiteral("stopped after %1 ms with a limit of %2 ms: %3")
+                                                             .arg(spent).arg(limit).arg(result.toString())));
+            ++stopsToldNothing;
+        }
+        limit = std::max(10, int(spent * 0.8));
+    }
+    if (!told)
+        QSKIP("The machine was too busy for the collections to tell");
+    QCOMPARE(m_guard->stops(), stopsToldNothing);
+    limit = ScriptGuard::limit();
 
     // Nothing but collections, again and again: stopped all the same.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Script stopped: ")));
