@@ -2,7 +2,7 @@
 #include "qmlregistration.h"
 
 #include <QQmlEngine>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 // The registrations start-up makes before the first page loads.
 class Setup : public QObject

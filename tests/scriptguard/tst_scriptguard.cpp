@@ -7,7 +7,7 @@
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

@@ -1,7 +1,7 @@
 #include "scriptinstrument.h"
 
 #include <QJSEngine>
-#include <QtTest>
+#include <QTest>
 
 using ScriptInstrument::Mode;
 

@@ -3,7 +3,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtTest>
+#include <QTest>
 
 class tst_IP4Validator : public QObject
 {

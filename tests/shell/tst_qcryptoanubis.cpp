@@ -3,7 +3,7 @@
 #include "qcryptoanubis_p.h"
 
 #include <QUuid>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 QByteArray runBlock(const QByteArray &key, const QByteArray &block, AnubisBlockCipher::Direction direction)

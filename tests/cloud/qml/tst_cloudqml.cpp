@@ -10,7 +10,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace {
 // The module the pages would import the cloud types from; the program itself never

@@ -10,7 +10,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 class AerixSetup : public QmlSuiteSetup
 {

@@ -13,7 +13,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace {
 // The path the file transport's dialog answers with; tests set it through CHOOSER.

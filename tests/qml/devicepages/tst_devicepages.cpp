@@ -1,5 +1,5 @@
 #include "devicesuitesetup.h"
 
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 QUICK_TEST_MAIN_WITH_SETUP(devicepages, DeviceSuiteSetup)

@@ -1,5 +1,5 @@
 #include "duisuitesetup.h"
 
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 QUICK_TEST_MAIN_WITH_SETUP(dui, DuiSuiteSetup)

@@ -2,7 +2,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <csignal>
 

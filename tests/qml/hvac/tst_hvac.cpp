@@ -7,7 +7,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 // The script guard's limit, so that a walk stands for a slower PC (context property GUARD).
 class GuardLimit : public QObject

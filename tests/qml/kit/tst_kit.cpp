@@ -2,7 +2,7 @@
 #include "qmlsuitesetup.h"
 
 #include <QQmlContext>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 class KitSetup : public QmlSuiteSetup
 {

@@ -11,7 +11,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 // The simulated controller where a network controller is reached (port 502), and the
 // project files the page is given.

@@ -13,7 +13,7 @@
 #include <QCoreApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 // The main pages with the real shell, data link and device object; the port managers,
 // the programming service and DATA's Modbus link are stand-ins that record what the pages

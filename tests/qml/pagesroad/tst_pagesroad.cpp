@@ -26,7 +26,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 

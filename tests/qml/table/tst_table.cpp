@@ -24,7 +24,7 @@
 #include <QHash>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <zlib.h>
 
