@@ -5,7 +5,7 @@ set -euo pipefail
 
 PKGS=(
   # build
-  cmake ninja-build g++ pkg-config git
+  cmake ninja-build clang g++ pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-serialport-dev qt6-5compat-dev qt6-svg-dev qt6-positioning-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-qpa-plugins
@@ -25,8 +25,8 @@ PKGS=(
   # tests: display, peers and fixtures
   xvfb xauth x11-utils libgl1-mesa-dri socat libmodbus-dev python3 python3-serial python3-serial-asyncio
   python3-pymodbus iproute2 openssl procps
-  # fuzzing: clang with the libFuzzer and AddressSanitizer runtimes
-  clang libclang-rt-14-dev
+  # fuzzing: clang's libFuzzer and AddressSanitizer runtimes
+  libclang-rt-14-dev
 )
 
 missing=()

@@ -19,7 +19,7 @@ scripts/build.sh
 echo "test.sh: built after ${SECONDS} s"
 if [ "$check_build" = 1 ]; then
     check="${QUORVEL_BUILD_DIR:-build}-check"
-    cmake -S . -B "$check" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_UNITY_BUILD=OFF >/dev/null
+    cmake -S . -B "$check" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQUORVEL_UNITY_BUILD=OFF >/dev/null
     cmake --build "$check" --parallel "$(nproc)" --target quorvel_unity_targets
     cmake -S fuzz -B "$check/fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQUORVEL_UNITY_BUILD=OFF >/dev/null

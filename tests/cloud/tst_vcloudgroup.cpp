@@ -113,7 +113,7 @@ void tst_VCloudGroup::init()
 void tst_VCloudGroup::metaObject()
 {
     const QMetaObject &meta = VCloudGroup::staticMetaObject;
-    auto info = [&meta](const char *name) {
+    auto info = [&](const char *name) {
         const int index = meta.indexOfClassInfo(name);
         return index < 0 ? QByteArray("<none>") : QByteArray(meta.classInfo(index).value());
     };

@@ -55,7 +55,7 @@ void tst_VCloudMember::enumeration()
 void tst_VCloudMember::classInfo()
 {
     const QMetaObject &meta = VCloudMember::staticMetaObject;
-    auto info = [&meta](const char *name) {
+    auto info = [&](const char *name) {
         const int index = meta.indexOfClassInfo(name);
         return index < 0 ? QByteArray("<none>") : QByteArray(meta.classInfo(index).value());
     };

@@ -143,7 +143,7 @@ TReadResult tst_VCloudResource::cached(const QString &name, int groupId)
 void tst_VCloudResource::metaObject()
 {
     const QMetaObject &meta = VCloudResource::staticMetaObject;
-    auto info = [&meta](const char *name) {
+    auto info = [&](const char *name) {
         const int index = meta.indexOfClassInfo(name);
         return index < 0 ? QByteArray("<none>") : QByteArray(meta.classInfo(index).value());
     };

@@ -638,7 +638,7 @@ void tst_QModbusRtuSerialClient::unwrittenRequestTimesOut()
     for (int address : { 0, 1 })
         replies.append(client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, address, 1), 1));
     // A broadcast waits for the bytes to be written before it counts as done; it too ends.
-    replies.append(client.sendWriteRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 2, { 5 }), 0));
+    replies.append(client.sendWriteRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 2, QList<quint16> { 5 }), 0));
     for (const auto &reply : std::as_const(replies)) {
         QVERIFY(reply);
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
