@@ -76,6 +76,33 @@ void store(quint64 *slot, quint64 value)
 }
 
 // The program's resident memory in bytes, -1 where the system does not tell.
+// How long a thread of this process has waited for a core, from the scheduler's own count;
+// -1 where it cannot be read.
+qint64 waitedForACoreNs(long thread)
+{
+#if defined(Q_OS_LINUX)
+    char path[64];
+    snprintf(path, sizeof(path), "/proc/self/task/%ld/schedstat", thread);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[128];
+    const ssize_t length = ::read(fd, text, sizeof(text) - 1);
+    ::close(fd);
+    if (length <= 0)
+        return -1;
+    text[length] = '\0';
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    if (sscanf(text, "%llu %llu", &running, &waiting) != 2)
+        return -1;
+    return qint64(waiting);
+#else
+    Q_UNUSED(thread);
+    return -1;
+#endif
+}
+
 qint64 residentBytes()
 {
 #if defined(Q_OS_LINUX)
@@ -179,6 +206,7 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
     clockid_t clock;
     m_hasCpuClock = pthread_getcpuclockid(pthread_self(), &clock) == 0;
     m_cpuClock = long(clock);
+    m_threadId = long(gettid());
 #elif defined(Q_OS_WIN)
     m_threadHandle = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentThreadId());
 #endif
@@ -270,6 +298,16 @@ std::size_t ScriptGuard::sweptSlots() const
 
 // --- The watcher: it raises the flags while a run goes on, and reads the resident size.
 
+void ScriptGuard::noteWaited()
+{
+    const qint64 waited = waitedForACoreNs(m_threadId);
+    if (waited < 0)
+        return;
+    if (m_waitedFrom < 0)
+        m_waitedFrom = waited;
+    m_waitedNs = waited - m_waitedFrom;
+}
+
 void ScriptGuard::watch()
 {
     QMutexLocker locker(&m_mutex);
@@ -290,6 +328,7 @@ void ScriptGuard::watch()
             lastCpu = cpuNs();
             lastLook = clock.nsecsElapsed();
             lastSweep = sweptSlots();
+            noteWaited();
             continue;
         }
         m_wake.wait(&m_mutex, QDeadlineTimer(samplePeriodMs));
@@ -316,6 +355,7 @@ void ScriptGuard::watch()
             lastResident = now;
             m_resident = residentBytes();
             m_residentAt = m_clock.nsecsElapsed();
+            noteWaited();
         }
     }
 }
@@ -446,7 +486,10 @@ qint64 ScriptGuard::windowUsed()
         m_sliceNs = sliceNs;
         std::fill(m_slices.begin(), m_slices.end(), 0);
     }
-    const qint64 at = m_clock.nsecsElapsed() / sliceNs;
+    // The window runs on the thread's own time: wall time less what it waited for a core. On
+    // a machine so busy that the thread gets a part of a core, a description that takes all
+    // of that part still takes the whole window.
+    const qint64 at = std::max<qint64>(0, m_clock.nsecsElapsed() - m_waitedNs.load()) / sliceNs;
     for (qint64 i = std::max(m_sliceAt + 1, at - windowSlices + 1); i <= at; ++i)
         m_slices[size_t(i % windowSlices)] = 0;
     m_sliceAt = std::max(m_sliceAt, at);

@@ -135,6 +135,7 @@ private:
     explicit ScriptGuard(QJSEngine *engine);
     void detach();
     void watch();
+    void noteWaited();
     std::size_t sweptSlots() const;
 
     // GUI thread.
@@ -218,6 +219,10 @@ private:
     void *m_threadHandle = nullptr;
 #else
     long m_cpuClock = 0;
+    // The GUI thread's time waiting for a core since the guard began, as the watcher last read it.
+    long m_threadId = 0;
+    qint64 m_waitedFrom = -1;
+    std::atomic<qint64> m_waitedNs { 0 };
     bool m_hasCpuClock = false;
 #endif
 };

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void runawaysStop();
     void wholeTimeCounts_data();
     void wholeTimeCounts();
+    void runsInARow_data();
     void runsInARow();
     void collectionsDoNotCount();
     void rewritingKeepsMeaning_data();
@@ -267,8 +268,39 @@ void tst_ScriptGuard::wholeTimeCounts()
 
 // Runs each under the limit, one right after another: the description gets no more than half
 // of the thread's time over the window (ten times the limit), and the thread is back soon.
+void tst_ScriptGuard::runsInARow_data()
+{
+    QTest::addColumn<bool>("crowded");
+    QTest::newRow("a core of its own") << false;
+    // The thread gets about half of a core: the window counts the thread's own time.
+    QTest::newRow("a core shared with a busy loop") << true;
+}
+
 void tst_ScriptGuard::runsInARow()
 {
+    QFETCH(bool, crowded);
+    std::atomic<bool> busy { crowded };
+    std::thread rival;
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    if (crowded) {
+        QVERIFY(sched_getaffinity(0, sizeof(before), &before) == 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        QVERIFY(sched_setaffinity(0, sizeof(one), &one) == 0);
+        rival = std::thread([&busy, one] {
+            sched_setaffinity(0, sizeof(one), &one);
+            while (busy.load(std::memory_order_relaxed)) { }
+        });
+    }
+    const auto calm = qScopeGuard([&] {
+        busy = false;
+        if (rival.joinable()) {
+            rival.join();
+            sched_setaffinity(0, sizeof(before), &before);
+        }
+    });
     const QJSValue spin = description(QStringLiteral(
             "(probe) => { const end = probe.cpuMs() + 80; while (probe.cpuMs() < end) {} return 'done' }"));
     QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false"));
