@@ -168,6 +168,8 @@ Item {
             doc.network.wifi.password = "a&b=c%d+e"
             // A document whose web password differs: the save still uses the baseline's.
             doc.identification.web.password = "changed"
+            // The page may be replaced, and gone, as soon as the answer is in.
+            var connection = page.connection
             save()
             tryVerify(function() { return requests().length === 1 }, 5000)
             var r = requests()[0]
@@ -184,7 +186,7 @@ Item {
             verify(r.body.indexOf("a&b=c%d+e") > 0)
             // Counted in bytes: three two-byte letters and a three-byte sign in the name.
             compare(r.bodyBytes, r.body.length + 5)
-            compare(page.connection.devIP, ip)
+            compare(connection.devIP, ip)
             // A new web password: pairing forgotten and the controller searched again.
             tryVerify(function() { return host.stackNames().pop() === "SelectMode" }, 5000)
             verify(pairingForgotten())
