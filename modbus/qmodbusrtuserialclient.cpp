@@ -242,6 +242,11 @@ void QModbusRtuSerialClientPrivate::onReadyRead()
     }
     const bool afterPause = lastArrival.isValid() && lastArrival.elapsed() > interFrameDelayMilliseconds;
     lastArrival.start();
+    if (!arrived.isEmpty()) {
+        // The quiet spell these bytes end is the one that counts.
+        forgetOldOwed();
+        heardAt = clock.elapsed();
+    }
     // Bytes that come while nothing is queued, or before the head is sent,
     // answer none: they are not kept, nor taken for the answer to the head.
     if (queue.isEmpty() || sendTimer->isActive()) {
@@ -515,11 +520,15 @@ void QModbusRtuSerialClientPrivate::takeOwed(int index)
 
 void QModbusRtuSerialClientPrivate::forgetOldOwed()
 {
-    const qint64 oldest = clock.elapsed() - qint64(OwedMemoryTimeouts) * responseTimeoutDuration;
+    const qint64 now = clock.elapsed();
+    const qint64 memory = qint64(OwedMemoryTimeouts) * responseTimeoutDuration;
     qsizetype old = 0;
-    while (old < owed.size() && owed.at(old).at < oldest)
-        ++old;
-    if (old == 0)
+    if (heardAt < 0 || now - heardAt > memory) {
+        while (old < owed.size() && owed.at(old).at < now - memory)
+            ++old;
+    }
+    old = qMax(old, owed.size() - OwedMostSends);
+    if (old <= 0)
         return;
     qCDebug(QT_MODBUS) << "(RTU client) Owed answers did not come:" << old;
     owed.remove(0, old);
@@ -562,6 +571,7 @@ void QModbusRtuSerialClientPrivate::takeLateBytes(const QByteArray &bytes)
 void QModbusRtuSerialClientPrivate::forgetOwed()
 {
     owed.clear();
+    heardAt = -1;
     lateBuffer.clear();
 }
 

@@ -50,7 +50,7 @@ public:
     // The owed send at index had its answer; those sent before it to the same server
     // never will, as a device answers in turn.
     void takeOwed(int index);
-    // Forgets owed sends older than the memory of the line.
+    // Forgets owed sends older than the memory of the line, once it has been as quiet.
     void forgetOldOwed();
     // Bytes that arrive while no request is on the line: the frames among them are late
     // answers of owed sends, and are dropped.
@@ -70,11 +70,15 @@ public:
 
     // A device with no transaction ids: an answer that comes after its request was given up,
     // or after a resend went out, looks like the answer of the request on the line. Every
-    // send that went unanswered is owed its answer for ten time-outs; a frame is taken for
-    // the oldest owed send it could answer, and only a frame that no owed send of another
-    // request could have brought answers the request on the line. Its own earlier sends'
-    // answers are as good as its own.
+    // send that went unanswered is owed its answer until the line has been quiet for ten
+    // time-outs after it: a device that queues its late answers sends the last of them long
+    // after its send, but never falls silent before. A frame is taken for the oldest owed send
+    // it could answer, and only a frame that no owed send of another request could have
+    // brought answers the request on the line. Its own earlier sends' answers are as good as
+    // its own.
     static constexpr int OwedMemoryTimeouts = 10;
+    // A line that never falls quiet (a dead server polled beside a live one) holds no more.
+    static constexpr qsizetype OwedMostSends = 256;
     struct OwedSend
     {
         QByteArray adu;         // the request as sent
@@ -82,6 +86,7 @@ public:
         qint64 at = 0;          // on `clock`: when it went on the line
     };
     QList<OwedSend> owed; // oldest first
+    qint64 heardAt = -1;  // on `clock`: when bytes last came
     QByteArray lateBuffer;
     // The line and settings the owed sends went out on: a client opened again on them still
     // owes them.

@@ -290,18 +290,23 @@ void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther_data()
     QTest::addColumn<int>("retries");
     QTest::addColumn<int>("lateMs");
     QTest::addColumn<int>("leastAnswered");
-    QTest::newRow("no resend, 1.3 times the time-out") << 0 << 260 << 2;
-    QTest::newRow("no resend, 1.7 times the time-out") << 0 << 340 << 2;
-    QTest::newRow("one resend, 1.3 times the time-out") << 1 << 260 << 3;
-    QTest::newRow("three resends, 1.5 times the time-out") << 3 << 300 << 3;
+    QTest::addColumn<bool>("inTurn");
+    QTest::newRow("no resend, 1.3 times the time-out") << 0 << 260 << 2 << false;
+    QTest::newRow("no resend, 1.7 times the time-out") << 0 << 340 << 2 << false;
+    QTest::newRow("one resend, 1.3 times the time-out") << 1 << 260 << 3 << false;
+    QTest::newRow("three resends, 1.5 times the time-out") << 3 << 300 << 3 << false;
     // Beyond twice the time-out the first answer comes with the third send; later, after the
     // request was given up. An answer another's answer went before is waited for as long.
-    QTest::newRow("three resends, 2.3 times the time-out") << 3 << 460 << 3;
-    QTest::newRow("three resends, 3.2 times the time-out") << 3 << 640 << 2;
-    QTest::newRow("three resends, 5 times the time-out") << 3 << 1000 << 2;
+    QTest::newRow("three resends, 2.3 times the time-out") << 3 << 460 << 3 << false;
+    QTest::newRow("three resends, 3.2 times the time-out") << 3 << 640 << 2 << false;
+    QTest::newRow("three resends, 5 times the time-out") << 3 << 1000 << 2 << false;
     // Near the end of the time an unanswered send stays owed: on a busy machine no answer may
     // be taken at all, but none is taken for another's.
-    QTest::newRow("one resend, 8 times the time-out") << 1 << 1600 << 0;
+    QTest::newRow("one resend, 8 times the time-out") << 1 << 1600 << 0 << false;
+    // A device that answers in turn sends the answer of a request's last send more than ten
+    // time-outs after it, but the line is never quiet that long before.
+    QTest::newRow("three resends, 3.5 times the time-out, in turn") << 3 << 700 << 1 << true;
+    QTest::newRow("one resend, 6 times the time-out, in turn") << 1 << 1200 << 0 << true;
 }
 
 void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther()
@@ -309,13 +314,14 @@ void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther()
     QFETCH(int, retries);
     QFETCH(int, lateMs);
     QFETCH(int, leastAnswered);
+    QFETCH(bool, inTurn);
     // A line of its own: what comes late must not reach another case's client.
     m_client.reset();
     SimDevice device;
     QVERIFY2(device.startPty(), qPrintable(device.errorString()));
     QVERIFY(device.setTable(QStringLiteral("holding"), 0, { 1, 2 }));
     QVERIFY(device.setTable(QStringLiteral("holding"), 10, { 11, 12 }));
-    QVERIFY(device.fault({ { "kind", "delay" }, { "delay_ms", lateMs }, { "count", 1000 } }));
+    QVERIFY(device.fault({ { "kind", "delay" }, { "delay_ms", lateMs }, { "count", 1000 }, { "queued", inTurn } }));
     QModbusRtuSerialClient client;
     client.setConnectionParameter(QModbusDevice::SerialPortNameParameter, device.ptyPath());
     client.setConnectionParameter(QModbusDevice::SerialBaudRateParameter, 19200);
