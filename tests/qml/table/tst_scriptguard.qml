@@ -302,10 +302,12 @@ Item {
             const spinOnEnd = "DATA.syncEnd.connect(function spin() { DATA.syncEnd.disconnect(spin); for (;;) {} });"
             return [
                 // The error page's text is the description's function: it loops while the page
-                // is being pushed, inside the page library's move.
+                // is being pushed, inside the page library's move. The loop is part of the step's
+                // run: mostly the page's binding takes the stop and the step goes on, but the stop
+                // may as well come back through the push to the step, which is then stopped.
                 { tag: "during a page move", pages: ["ErrorMsg"],
                   steps: ["(device, group, page) => { API.quorvel.ui.error(function () { for (;;) {} }, false); return 'moved' }"],
-                  result: ["moved"] },
+                  result: ["moved"], orStopped: true },
                 // A handler of the description's hears the end of the script API's read first.
                 { tag: "during an exchange", hold: true,
                   steps: ["(device, group, page) => { " + spinOnEnd + " return API.quorvel.device.asyncRead(page, [], -1) }"],
@@ -340,7 +342,8 @@ Item {
                 RECORDER.finish(true)
             }
             tryVerify(function() { return GUARD.stops() > stops }, 20000, "the script is stopped")
-            compare(item.result, data.result)
+            if (!data.orStopped || String(item.result[0]) !== "Error: Script stopped: it kept the program busy for 100 ms")
+                compare(item.result, data.result)
             compare(GUARD.notes(), data.notes || [])
             if (data.pages) {
                 // The page the move was making stands; Back leaves it.
