@@ -239,18 +239,15 @@ void QModbusRtuSerialClientPrivate::onReadyRead()
         Q_EMIT q->bytesReceived(arrived);
         if (!guard)
             return;
-    }
-    const bool afterPause = lastArrival.isValid() && lastArrival.elapsed() > interFrameDelayMilliseconds;
-    lastArrival.start();
-    if (!arrived.isEmpty()) {
         // The quiet spell these bytes end is the one that counts.
         forgetOldOwed();
         heardAt = clock.elapsed();
     }
+    const bool afterPause = lastArrival.isValid() && lastArrival.elapsed() > interFrameDelayMilliseconds;
+    lastArrival.start();
     // Bytes that come while nothing is queued, or before the head is sent,
     // answer none: they are not kept, nor taken for the answer to the head.
     if (queue.isEmpty() || sendTimer->isActive()) {
-        forgetOldOwed();
         if (!owed.isEmpty()) {
             takeLateBytes(arrived);
             return;

@@ -75,7 +75,23 @@ void store(quint64 *slot, quint64 value)
     *static_cast<volatile quint64 *>(slot) = value;
 }
 
-// The program's resident memory in bytes, -1 where the system does not tell.
+#if defined(Q_OS_LINUX)
+// The first two numbers of a small file under /proc; false where it cannot be read.
+bool firstTwoNumbers(const char *path, unsigned long long &first, unsigned long long &second)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[128];
+    const ssize_t length = ::read(fd, text, sizeof(text) - 1);
+    ::close(fd);
+    if (length <= 0)
+        return false;
+    text[length] = '\0';
+    return sscanf(text, "%llu %llu", &first, &second) == 2;
+}
+#endif
+
 // How long a thread of this process has waited for a core, from the scheduler's own count;
 // -1 where it cannot be read.
 qint64 waitedForACoreNs(long thread)
@@ -83,41 +99,22 @@ qint64 waitedForACoreNs(long thread)
 #if defined(Q_OS_LINUX)
     char path[64];
     snprintf(path, sizeof(path), "/proc/self/task/%ld/schedstat", thread);
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    char text[128];
-    const ssize_t length = ::read(fd, text, sizeof(text) - 1);
-    ::close(fd);
-    if (length <= 0)
-        return -1;
-    text[length] = '\0';
     unsigned long long running = 0;
     unsigned long long waiting = 0;
-    if (sscanf(text, "%llu %llu", &running, &waiting) != 2)
-        return -1;
-    return qint64(waiting);
+    return firstTwoNumbers(path, running, waiting) ? qint64(waiting) : -1;
 #else
     Q_UNUSED(thread);
     return -1;
 #endif
 }
 
+// The program's resident memory in bytes, -1 where the system does not tell.
 qint64 residentBytes()
 {
 #if defined(Q_OS_LINUX)
-    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    char text[128];
-    const ssize_t length = ::read(fd, text, sizeof(text) - 1);
-    ::close(fd);
-    if (length <= 0)
-        return -1;
-    text[length] = '\0';
     unsigned long long size = 0;
     unsigned long long resident = 0;
-    if (sscanf(text, "%llu %llu", &size, &resident) != 2)
+    if (!firstTwoNumbers("/proc/self/statm", size, resident))
         return -1;
     return qint64(resident) * qint64(sysconf(_SC_PAGESIZE));
 #elif defined(Q_OS_WIN)
