@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QUuid>
@@ -23,14 +24,27 @@ const QString NoSpace = QStringLiteral("Недостаточно места на
 const QString NotInstalled = QStringLiteral("Ключ с таким именем не установлен.");
 
 // Why a file could not be written, in the user's terms: a full disk is no rights problem.
-QString writeFailure(const QFileDevice &file, qint64 needed)
+QString writeFailure(const QString &path, bool outOfSpace, qint64 needed)
 {
-    if (file.error() == QFileDevice::ResourceError)
+    if (outOfSpace)
         return NoSpace;
-    const QStorageInfo storage(QFileInfo(file.fileName()).absolutePath());
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
     if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < needed)
         return NoSpace;
     return NoRights;
+}
+
+QString writeFailure(const QFileDevice &file, qint64 needed)
+{
+    return writeFailure(file.fileName(), file.error() == QFileDevice::ResourceError, needed);
+}
+
+QByteArray compactText(const QList<KeyRecord> &keys)
+{
+    QJsonArray records;
+    for (const KeyRecord &record : keys)
+        records.append(record.toJson());
+    return QJsonDocument(records).toJson(QJsonDocument::Compact);
 }
 
 void log(const QString &text)
@@ -52,9 +66,16 @@ std::unique_ptr<QSettings> passwordSettings()
 
 Personalization::Personalization(QObject *parent) : QObject(parent) { }
 
+int Personalization::lockWait = 5000;
+
 QString Personalization::containerPath()
 {
     return QDir::currentPath() + QDir::separator() + QStringLiteral("keystorage.bin");
+}
+
+QString Personalization::lockPath()
+{
+    return containerPath() + QStringLiteral(".lock");
 }
 
 QByteArray Personalization::getContainerPassword(bool create, bool *ok)
@@ -62,6 +83,7 @@ QByteArray Personalization::getContainerPassword(bool create, bool *ok)
     log(QStringLiteral("getContainerPassword"));
     if (ok)
         *ok = true;
+    // Made once for the machine and never changed: kept once known.
     if (m_hasPassword)
         return m_password;
 
@@ -106,71 +128,61 @@ QByteArray Personalization::getContainerPassword(bool create, bool *ok)
     return m_password;
 }
 
-void Personalization::loadKeyContainer()
+Personalization::Content Personalization::loadKeyContainer()
 {
     log(QStringLiteral("loadKeyContainer"));
-    m_problem = ContainerReadable;
-    m_problemDetail.clear();
+    Content content;
     QFile file(containerPath());
     if (!file.exists()) {
         log(QStringLiteral("Error open keystorage. %1").arg(QStringLiteral("no file")));
-        return;
+        return content;
     }
     if (!file.open(QIODevice::ReadOnly)) {
         log(QStringLiteral("Error open keystorage. %1").arg(file.errorString()));
-        m_problem = ContainerUnopenable;
-        m_problemDetail = file.errorString();
-        return;
+        content.problem = ContainerUnopenable;
+        content.detail = file.errorString();
+        return content;
     }
     log(QStringLiteral("Open keystorage succesfully"));
-    const QByteArray content = file.readAll();
-    if (content.isEmpty())
-        return;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return content;
     bool ok = false;
     const QByteArray password = getContainerPassword(false, &ok);
     if (!ok) {
-        m_problem = PasswordMissing;
-        return;
+        content.problem = PasswordMissing;
+        return content;
     }
     QCryptoAnubis cipher;
     cipher.setKey(QString::fromUtf8(password));
-    const QJsonDocument document = QJsonDocument::fromJson(cipher.decrypt(content));
+    const QJsonDocument document = QJsonDocument::fromJson(cipher.decrypt(bytes));
     if (!document.isArray()) {
         log(QStringLiteral("Error read keystorage"));
-        m_problem = ContainerDamaged;
-        return;
+        content.problem = ContainerDamaged;
+        return content;
     }
     log(QStringLiteral("Read keystorage succesfully"));
     const QJsonArray records = document.array();
     for (const QJsonValue &value : records) {
         const QJsonObject object = value.toObject();
         if (!object.isEmpty())
-            m_keys.append(KeyRecord::fromJson(object));
+            content.keys.append(KeyRecord::fromJson(object));
     }
+    return content;
 }
 
-bool Personalization::saveKeyContainer(QString *why)
+bool Personalization::saveKeyContainer(const QList<KeyRecord> &keys, QString *why)
 {
     log(QStringLiteral("saveKeyContainer"));
     const QString path = containerPath();
-    if (m_problem != ContainerReadable) {
-        // Callers ask unreadable() first; this keeps the file whatever asks.
-        if (why)
-            *why = unreadable();
-        return false;
-    }
-    QJsonArray records;
-    for (const KeyRecord &record : qAsConst(m_keys))
-        records.append(record.toJson());
-    const QByteArray text = QJsonDocument(records).toJson(QJsonDocument::Compact);
+    const QByteArray text = compactText(keys);
 
-    // The old container stays whole until the new one is.
+    // The old container stays whole until the new one is, also for a copy reading it now.
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         log(QStringLiteral("Error save keystorage. %1").arg(file.errorString()));
-        if (why)
-            *why = writeFailure(file, text.size() + 64);
+        *why = writeFailure(file, text.size() + 64);
         return false;
     }
     log(QStringLiteral("Open for save keystorage succesfully"));
@@ -179,8 +191,7 @@ bool Personalization::saveKeyContainer(QString *why)
     const QByteArray password = getContainerPassword(QFileInfo(path).size() == 0, &ok);
     if (!ok) {
         file.cancelWriting();
-        if (why)
-            *why = NoRights;
+        *why = NoRights;
         return false;
     }
     QCryptoAnubis cipher;
@@ -189,8 +200,7 @@ bool Personalization::saveKeyContainer(QString *why)
     // Qt 6.4's commit() misses a failure of its own final flush, so flush first.
     if (!writeWhole(file, envelope) || !file.commit()) {
         log(QStringLiteral("Error write keystorage. %1").arg(file.errorString()));
-        if (why)
-            *why = writeFailure(file, envelope.size());
+        *why = writeFailure(file, envelope.size());
         file.cancelWriting();
         return false;
     }
@@ -205,12 +215,10 @@ QString Personalization::canWriteKeyContainer() const
     return writeFailure(file, 4096);
 }
 
-QString Personalization::unreadable()
+QString Personalization::unreadable(const Content &content)
 {
-    if (m_keys.isEmpty())
-        loadKeyContainer();
     QString why;
-    switch (m_problem) {
+    switch (content.problem) {
     case ContainerReadable:
         return QString();
     case ContainerDamaged:
@@ -220,10 +228,59 @@ QString Personalization::unreadable()
         why = QStringLiteral("пароль к нему не найден в системных настройках");
         break;
     case ContainerUnopenable:
-        why = m_problemDetail;
+        why = content.detail;
         break;
     }
     return QStringLiteral("Файл ключей %1 не читается: %2. Ничего не изменено.").arg(containerPath(), why);
+}
+
+QString Personalization::lockContainer(QLockFile &lock)
+{
+    if (lock.tryLock(lockWait))
+        return QString();
+    log(QStringLiteral("Error lock keystorage. %1").arg(int(lock.error())));
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("Файл ключей %1 изменяет другая копия программы. Попробуйте ещё раз.")
+                .arg(containerPath());
+    case QLockFile::UnknownError:
+        // The lock's few bytes did not fit: a full disk, as a rule.
+        return writeFailure(containerPath(), false, 4096);
+    default:
+        return NoRights;
+    }
+}
+
+QString Personalization::change(const std::function<QString(QList<KeyRecord> &)> &apply)
+{
+    if (const QString why = canWriteKeyContainer(); !why.isEmpty())
+        return why;
+    // Every copy of the program changes the same file: each change reads it, changes it and
+    // writes it whole while no other copy does.
+    QLockFile lock(lockPath());
+    if (const QString why = lockContainer(lock); !why.isEmpty())
+        return why;
+    Content content = loadKeyContainer();
+    if (const QString why = unreadable(content); !why.isEmpty())
+        return why;
+    const QByteArray before = compactText(content.keys);
+    if (const QString why = apply(content.keys); !why.isEmpty())
+        return why;
+    // A change that changes nothing writes nothing.
+    if (compactText(content.keys) == before)
+        return QString();
+    QString why;
+    saveKeyContainer(content.keys, &why);
+    return why;
+}
+
+int Personalization::lockIndex(const QList<KeyRecord> &keys)
+{
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys.at(i).lock)
+            return i;
+    }
+    return -1;
 }
 
 QString Personalization::freeBackupPath() const
@@ -237,17 +294,19 @@ QString Personalization::freeBackupPath() const
 
 QVariantMap Personalization::containerState()
 {
-    if (m_keys.isEmpty())
-        loadKeyContainer();
-    return { { QStringLiteral("problem"), int(m_problem) },
+    const Content content = loadKeyContainer();
+    return { { QStringLiteral("problem"), int(content.problem) },
              { QStringLiteral("path"), containerPath() },
-             { QStringLiteral("detail"), m_problemDetail },
+             { QStringLiteral("detail"), content.detail },
              { QStringLiteral("backup"), freeBackupPath() } };
 }
 
 QString Personalization::setContainerAside()
 {
-    if (unreadable().isEmpty())
+    QLockFile lock(lockPath());
+    if (const QString why = lockContainer(lock); !why.isEmpty())
+        return why;
+    if (unreadable(loadKeyContainer()).isEmpty())
         return QString();
     const QString backup = freeBackupPath();
     QFile file(containerPath());
@@ -257,67 +316,37 @@ QString Personalization::setContainerAside()
                 .arg(containerPath(), backup, file.errorString());
     }
     log(QStringLiteral("Unreadable keystorage kept as %1").arg(backup));
-    resetCache();
-    m_problem = ContainerReadable;
-    m_problemDetail.clear();
-    return QString();
-}
-
-void Personalization::resetCache()
-{
+    // The password of the unreadable file may be none, or not its own.
     m_password.clear();
     m_hasPassword = false;
-    m_keys.clear();
-    m_index.clear();
-    m_lockKey = KeyRecord();
-}
-
-bool Personalization::clearLockKey(QString *why)
-{
-    m_lockKey = KeyRecord();
-    if (m_keys.isEmpty())
-        loadKeyContainer();
-    for (KeyRecord &record : m_keys)
-        record.lock = false;
-    return saveKeyContainer(why);
+    return QString();
 }
 
 QPair<quint64, quint64> Personalization::getLockKeys(QString &name)
 {
     log(QStringLiteral("getLockKeys(string)"));
-    if (m_lockKey.id == 0) {
-        if (m_keys.isEmpty())
-            loadKeyContainer();
-        for (const KeyRecord &record : qAsConst(m_keys)) {
-            if (record.lock) {
-                m_lockKey = record;
-                break;
-            }
-        }
-    }
-    if (m_lockKey.id == 0)
+    const QList<KeyRecord> keys = loadKeyContainer().keys;
+    const int at = lockIndex(keys);
+    if (at < 0 || keys.at(at).id == 0)
         return { 0, 0 };
-    name = m_lockKey.name;
-    return { m_lockKey.id, m_lockKey.key };
+    name = keys.at(at).name;
+    return { keys.at(at).id, keys.at(at).key };
 }
 
 QMap<quint64, quint64> Personalization::getLockKeys()
 {
-    if (!m_index.isEmpty())
-        return m_index;
     log(QStringLiteral("getLockKeys()"));
-    if (m_keys.isEmpty())
-        loadKeyContainer();
-    for (const KeyRecord &record : qAsConst(m_keys))
-        m_index.insert(record.id, record.key);
-    return m_index;
+    QMap<quint64, quint64> index;
+    for (const KeyRecord &record : loadKeyContainer().keys)
+        index.insert(record.id, record.key);
+    return index;
 }
 
 QString Personalization::installClientKey(const QString &path, const QString &password, bool lock)
 {
     if (const QString why = canWriteKeyContainer(); !why.isEmpty())
         return why;
-    if (const QString why = unreadable(); !why.isEmpty())
+    if (const QString why = unreadable(loadKeyContainer()); !why.isEmpty())
         return why;
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
@@ -342,36 +371,26 @@ QString Personalization::installClientKey(const QString &path, const QString &pa
         if (!readable)
             return QStringLiteral("%1. Файл ключа поврежден: ключ или его номер не читается.").arg(failed);
     }
-
-    if (m_keys.isEmpty())
-        loadKeyContainer();
-    const quint64 id = KeyRecord::hexValue(object.value(QLatin1String("id")));
-    bool matched = false;
-    for (KeyRecord &record : m_keys) {
-        if (lock)
-            record.lock = false;
-        if (record.id == id && !matched) {
-            matched = true;
-            if (!lock)
-                return QStringLiteral("Ключ персонализации уже был установлен.");
-            record.lock = true;
-        }
-    }
     if (lock)
         object.insert(QStringLiteral("lock"), true);
-    if (!matched)
-        m_keys.append(KeyRecord::fromJson(object));
+    const quint64 id = KeyRecord::hexValue(object.value(QLatin1String("id")));
 
-    QString why;
-    const bool saved = saveKeyContainer(&why);
-    m_index.clear();
-    m_lockKey = KeyRecord();
-    if (!saved) {
-        // What is kept in memory follows the file, which still holds the old keys.
-        resetCache();
-        return why;
-    }
-    return QString();
+    return change([&](QList<KeyRecord> &keys) {
+        bool matched = false;
+        for (KeyRecord &record : keys) {
+            if (lock)
+                record.lock = false;
+            if (record.id == id && !matched) {
+                matched = true;
+                if (!lock)
+                    return QStringLiteral("Ключ персонализации уже был установлен.");
+                record.lock = true;
+            }
+        }
+        if (!matched)
+            keys.append(KeyRecord::fromJson(object));
+        return QString();
+    });
 }
 
 QString Personalization::getInstallClientKey()
@@ -381,69 +400,45 @@ QString Personalization::getInstallClientKey()
 
 QStringList Personalization::installedKeys()
 {
-    if (m_keys.isEmpty())
-        loadKeyContainer();
     QStringList names;
-    for (const KeyRecord &record : qAsConst(m_keys))
+    for (const KeyRecord &record : loadKeyContainer().keys)
         names.append(record.name);
     return names;
-}
-
-QString Personalization::removeAt(int index)
-{
-    m_keys.removeAt(index);
-    QString why;
-    const bool saved = saveKeyContainer(&why);
-    m_index.clear();
-    if (!saved) {
-        resetCache();
-        return why;
-    }
-    return QString();
 }
 
 QString Personalization::removeClientKey(const QString &name)
 {
     if (name.isEmpty())
         return QStringLiteral("Введите имя ключа.");
-    if (const QString why = canWriteKeyContainer(); !why.isEmpty())
-        return why;
-    m_lockKey = KeyRecord();
-    if (const QString why = unreadable(); !why.isEmpty())
-        return why;
-    for (int i = 0; i < m_keys.size(); ++i) {
-        if (m_keys.at(i).name == name)
-            return removeAt(i);
-    }
-    return NotInstalled;
+    return change([&](QList<KeyRecord> &keys) {
+        for (int i = 0; i < keys.size(); ++i) {
+            if (keys.at(i).name == name) {
+                keys.removeAt(i);
+                return QString();
+            }
+        }
+        return NotInstalled;
+    });
 }
 
 QString Personalization::removeClientKeyAt(int index, const QString &name)
 {
-    if (const QString why = canWriteKeyContainer(); !why.isEmpty())
-        return why;
-    m_lockKey = KeyRecord();
-    if (const QString why = unreadable(); !why.isEmpty())
-        return why;
-    // The list the page showed may be out of date: only the entry it showed goes.
-    if (index < 0 || index >= m_keys.size() || m_keys.at(index).name != name)
-        return NotInstalled;
-    return removeAt(index);
+    return change([&](QList<KeyRecord> &keys) {
+        // The list the page showed may be out of date: only the entry it showed goes.
+        if (index < 0 || index >= keys.size() || keys.at(index).name != name)
+            return NotInstalled;
+        keys.removeAt(index);
+        return QString();
+    });
 }
 
 QString Personalization::removeLockKey()
 {
-    if (const QString why = canWriteKeyContainer(); !why.isEmpty())
-        return why;
-    if (const QString why = unreadable(); !why.isEmpty())
-        return why;
-    QString name;
-    if (getLockKeys(name).first == 0)
+    return change([](QList<KeyRecord> &keys) {
+        for (KeyRecord &record : keys)
+            record.lock = false;
         return QString();
-    QString why;
-    const bool saved = clearLockKey(&why);
-    resetCache();
-    return saved ? QString() : why;
+    });
 }
 
 QString Personalization::getLockKey()

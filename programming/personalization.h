@@ -9,9 +9,15 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
+class QLockFile;
+
 // The user's personalization keys (context property PERSON). The keys live enciphered in
 // "keystorage.bin" in the current directory; the container's password lives in the
-// machine-wide settings, so every user of the computer opens the same container.
+// machine-wide settings, so every user of the computer, and every copy of the program,
+// opens the same container. Nothing of it is kept between calls: each reads the file
+// afresh, and each change is made under a lock of the file, on what the file holds then.
 class Personalization : public QObject
 {
     Q_OBJECT
@@ -49,31 +55,38 @@ public:
     static QString containerPath();
     static const char *const SettingsOrganization;
     static const char *const PasswordEntry;
+    // How long a change waits for another copy's change of the container to end.
+    static int lockWait;
 
 private:
+    // What the container holds now, or why it cannot be read.
+    struct Content
+    {
+        QList<KeyRecord> keys;
+        ContainerProblem problem = ContainerReadable;
+        QString detail;
+    };
+
     // Makes a new password only when `create` is set: a container enciphered under a
     // password nobody remembers could never be opened again. Fails when there is none, or
     // when a new one cannot be stored.
     QByteArray getContainerPassword(bool create, bool *ok = nullptr);
-    void loadKeyContainer();
+    Content loadKeyContainer();
     // On failure `why` gets the text for the user.
-    bool saveKeyContainer(QString *why = nullptr);
+    bool saveKeyContainer(const QList<KeyRecord> &keys, QString *why);
     // "" when the container can be written, else the text for the user.
     QString canWriteKeyContainer() const;
-    // "" when the container reads, else the text for the user; loads it first when needed.
-    QString unreadable();
+    // The text for the user about a container that does not read.
+    static QString unreadable(const Content &content);
+    // One change: under the lock, on the container as it is then. `apply` changes the keys
+    // and gives "" to have them written, or the text for the user to leave the file as it is.
+    QString change(const std::function<QString(QList<KeyRecord> &)> &apply);
+    // Waits its turn for the lock; "" once held, else the text for the user.
+    static QString lockContainer(QLockFile &lock);
+    static QString lockPath();
     QString freeBackupPath() const;
-    void resetCache();
-    bool clearLockKey(QString *why);
-    QString removeAt(int index);
+    static int lockIndex(const QList<KeyRecord> &keys);
 
     QByteArray m_password;
     bool m_hasPassword = false;
-    QList<KeyRecord> m_keys;
-    QMap<quint64, quint64> m_index;
-    KeyRecord m_lockKey;
-    // What the last reading of the container found; nothing is written over it but after
-    // the user's yes (setContainerAside).
-    ContainerProblem m_problem = ContainerReadable;
-    QString m_problemDetail;
 };

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLockFile>
+#include <QProcess>
 #include <QSettings>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -80,6 +82,10 @@ private Q_SLOTS:
     void removeByEntry();
     void fullDiskIsToldAsNoSpace();
 
+    void twoCopiesInterleaved();
+    void twoCopiesAtOnce();
+    void containerBusyIsTold();
+
 private:
     QString makeKeyFile(const QString &fileName, const QJsonObject &object,
                         const QString &password = QStringLiteral("secret"));
@@ -87,6 +93,11 @@ private:
     // The container read by hand: the password from the settings, then the records.
     QJsonArray containerRecords() const;
     QString install(Personalization &person, const QString &id, const QString &name, bool lock = false);
+
+    // Another copy of the program on this test's container: it answers one line a command.
+    void startCopy(QProcess &copy);
+    QString ask(QProcess &copy, const QString &command);
+    QString readAnswer(QProcess &copy);
 
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<QTemporaryDir> m_system;
@@ -646,6 +657,142 @@ void tst_Personalization::fullDiskIsToldAsNoSpace()
     QVERIFY(QFile::remove(fillerPath));
     QCOMPARE(install(person, QStringLiteral("b2"), QStringLiteral("B")), QString());
     QCOMPARE(Personalization().installedKeys(), QStringList({ QStringLiteral("A"), QStringLiteral("B") }));
+}
+
+void tst_Personalization::startCopy(QProcess &copy)
+{
+    copy.setProgram(QStringLiteral(KEYSTORE_COPY));
+    copy.setArguments({ m_work->path(), m_system->path() });
+    copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    copy.start();
+    QVERIFY2(copy.waitForStarted(10000), qPrintable(copy.errorString()));
+}
+
+QString tst_Personalization::readAnswer(QProcess &copy)
+{
+    while (!copy.canReadLine()) {
+        if (!copy.waitForReadyRead(20000))
+            return QStringLiteral("<no answer: %1>").arg(copy.errorString());
+    }
+    return QString::fromUtf8(copy.readLine()).chopped(1).replace(QLatin1String("\\n"), QLatin1String("\n"));
+}
+
+QString tst_Personalization::ask(QProcess &copy, const QString &command)
+{
+    copy.write(command.toUtf8() + '\n');
+    return readAnswer(copy);
+}
+
+// Two copies of the program, such as two users of one computer, take turns on the one
+// container: each change is made on what the file holds then, and each list is read afresh.
+void tst_Personalization::twoCopiesInterleaved()
+{
+    QProcess other;
+    startCopy(other);
+    const auto keyFile = [this](const QString &id, const QString &name) {
+        return makeKeyFile(id + QStringLiteral(".keybin"), keyObject(id, QStringLiteral("1") + id, name));
+    };
+    Personalization mine;
+    QCOMPARE(install(mine, QStringLiteral("a1"), QStringLiteral("Alpha")), QString());
+    QCOMPARE(mine.getInstallClientKey(), QStringLiteral("Alpha"));
+    QCOMPARE(ask(other, QStringLiteral("install %1 secret 0").arg(keyFile(QStringLiteral("b2"), QStringLiteral("Beta")))), QString());
+    QCOMPARE(ask(other, QStringLiteral("list")), QStringLiteral("Alpha, Beta"));
+    // Beta, installed by the other copy, stays.
+    QCOMPARE(install(mine, QStringLiteral("c3"), QStringLiteral("Gamma")), QString());
+    QCOMPARE(mine.getInstallClientKey(), QStringLiteral("Alpha, Beta, Gamma"));
+    QCOMPARE(ask(other, QStringLiteral("list")), QStringLiteral("Alpha, Beta, Gamma"));
+    QCOMPARE(mine.getLockKeys().value(0xb2), quint64(0x1b2));
+
+    // A removal made by one copy does not come back with the other's next change.
+    QCOMPARE(ask(other, QStringLiteral("remove Alpha")), QString());
+    QCOMPARE(install(mine, QStringLiteral("d4"), QStringLiteral("Delta")), QString());
+    QCOMPARE(mine.getInstallClientKey(), QStringLiteral("Beta, Gamma, Delta"));
+    QCOMPARE(ask(other, QStringLiteral("list")), QStringLiteral("Beta, Gamma, Delta"));
+    QVERIFY(!mine.getLockKeys().contains(0xa1));
+    QCOMPARE(mine.removeClientKey(QStringLiteral("Alpha")), NotInstalled);
+
+    // The entry a page showed goes only while the file still holds it there.
+    QCOMPARE(ask(other, QStringLiteral("removeAt 0 Beta")), QString());
+    QCOMPARE(mine.removeClientKeyAt(0, QStringLiteral("Beta")), NotInstalled);
+    QCOMPARE(mine.removeClientKeyAt(1, QStringLiteral("Delta")), QString());
+    QCOMPARE(ask(other, QStringLiteral("list")), QStringLiteral("Gamma"));
+
+    // The lock key, moved and taken off from either side.
+    QCOMPARE(ask(other, QStringLiteral("install %1 secret 1").arg(keyFile(QStringLiteral("e5"), QStringLiteral("Epsilon")))), QString());
+    QCOMPARE(mine.getLockKey(), QStringLiteral("Epsilon"));
+    QString name;
+    QCOMPARE(mine.getLockKeys(name), (QPair<quint64, quint64>(0xe5, 0x1e5)));
+    QCOMPARE(mine.installClientKey(keyFile(QStringLiteral("c3"), QStringLiteral("Gamma")), QStringLiteral("secret"), true), QString());
+    QCOMPARE(ask(other, QStringLiteral("lockKey")), QStringLiteral("Gamma"));
+    QCOMPARE(ask(other, QStringLiteral("removeLock")), QString());
+    QCOMPARE(mine.getLockKey(), QString());
+    QCOMPARE(mine.getInstallClientKey(), QStringLiteral("Gamma, Epsilon"));
+
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(10000));
+    QCOMPARE(other.exitCode(), 0);
+    QCOMPARE(containerRecords().size(), 2);
+}
+
+// Both copies install at the same time: every key of both is kept.
+void tst_Personalization::twoCopiesAtOnce()
+{
+    const int count = 25;
+    QStringList theirs;
+    QStringList ours;
+    QStringList expected;
+    for (int i = 0; i < count; ++i) {
+        const QString a = QStringLiteral("a%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        const QString b = QStringLiteral("b%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        ours.append(makeKeyFile(a + QStringLiteral(".keybin"), keyObject(a, QStringLiteral("1") + a, a)));
+        theirs.append(makeKeyFile(b + QStringLiteral(".keybin"), keyObject(b, QStringLiteral("1") + b, b)));
+        expected << a << b;
+    }
+    Personalization mine;
+    // The first key, with the password made for the machine, before both race.
+    QCOMPARE(install(mine, QStringLiteral("f0"), QStringLiteral("f0")), QString());
+    QProcess other;
+    startCopy(other);
+    other.write(QStringLiteral("installAll secret %1\n").arg(theirs.join(QLatin1Char(' '))).toUtf8());
+    QCOMPARE(readAnswer(other), QStringLiteral("started"));
+    for (const QString &path : ours)
+        QCOMPARE(mine.installClientKey(path, QStringLiteral("secret"), false), QString());
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(readAnswer(other), QString());
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(10000));
+
+    QStringList installed = mine.installedKeys();
+    QCOMPARE(installed.takeFirst(), QStringLiteral("f0"));
+    installed.sort();
+    expected.sort();
+    QCOMPARE(installed, expected);
+    QCOMPARE(containerRecords().size(), 2 * count + 1);
+}
+
+// A copy that holds the container longer than a change waits: told, and nothing changed.
+void tst_Personalization::containerBusyIsTold()
+{
+    Personalization person;
+    QCOMPARE(install(person, QStringLiteral("a1"), QStringLiteral("A")), QString());
+    const QByteArray container = readFile(QStringLiteral("keystorage.bin"));
+    QLockFile held(QDir::current().filePath(QStringLiteral("keystorage.bin.lock")));
+    QVERIFY(held.lock());
+    const int wait = Personalization::lockWait;
+    Personalization::lockWait = 50;
+    const QString busy = QStringLiteral("Файл ключей %1 изменяет другая копия программы. Попробуйте ещё раз.")
+            .arg(QDir::current().filePath(QStringLiteral("keystorage.bin")));
+    const QString installed = install(person, QStringLiteral("b2"), QStringLiteral("B"));
+    const QString removed = person.removeClientKey(QStringLiteral("A"));
+    Personalization::lockWait = wait;
+    QCOMPARE(installed, busy);
+    QCOMPARE(removed, busy);
+    QCOMPARE(readFile(QStringLiteral("keystorage.bin")), container);
+    // Reading needs no lock.
+    QCOMPARE(person.getInstallClientKey(), QStringLiteral("A"));
+    held.unlock();
+    QCOMPARE(install(person, QStringLiteral("b2"), QStringLiteral("B")), QString());
+    QCOMPARE(person.getInstallClientKey(), QStringLiteral("A, B"));
 }
 
 QUORVEL_SMALLDISK_TEST_MAIN(tst_Personalization, 64 * 1024)
