@@ -5,8 +5,8 @@ import "numbertext.js" as NumberText
 // A number the user types. Typing is never cut short or changed; when editing ends, a text
 // the field cannot take (no number, a fraction where a whole number is asked, more digits
 // after the point than kept, a number beyond the bounds) is refused: the field is framed
-// in red, its reason shows beside it, and nothing is given on. Every number the field
-// takes comes out through `entered`.
+// in red, its reason stands under it until the text changes, and nothing is given on.
+// Every number the field takes comes out through `entered`.
 TextField {
     id: field
 
@@ -14,6 +14,8 @@ TextField {
     property real to: Infinity
     // At most this many digits after the point; 0 asks for a whole number, -1 for any.
     property int decimals: -1
+    // What a save held back by a refused entry calls the field (see entries.js).
+    property string entryName: ""
     readonly property var judged: NumberText.check(text, from, to, decimals, Qt.uiLanguage)
     // The number the text says, or NaN while the field cannot take it.
     readonly property real value: judged.value
@@ -25,6 +27,16 @@ TextField {
 
     signal entered(real value)
 
+    // Ends the editing as leaving the field does: the text is taken or refused.
+    function finish() {
+        if (judged.reason !== "") {
+            refused = true
+            return
+        }
+        refused = false
+        entered(value)
+    }
+
     selectByMouse: true
     inputMethodHints: Qt.ImhFormattedNumbersOnly
 
@@ -33,23 +45,10 @@ TextField {
         if (judged.reason === "")
             refused = false
     }
-    onEditingFinished: {
-        if (judged.reason !== "") {
-            refused = true
-            reasonShown.restart()
-            return
-        }
-        refused = false
-        entered(value)
-    }
+    onEditingFinished: finish()
 
-    ToolTip.text: reason
-    ToolTip.visible: refused && visible && (activeFocus || hovered || reasonShown.running)
-
-    // The reason stays a while after the field is left, so that it is seen.
-    Timer {
-        id: reasonShown
-        interval: 4000
+    EntryReason {
+        entry: field
     }
 
     Rectangle {

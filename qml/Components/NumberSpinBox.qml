@@ -4,7 +4,8 @@ import "numbertext.js" as NumberText
 
 // A spin box whose typed number is taken as it is or refused: typing is never cut short,
 // and a text the box cannot take (no whole number, beyond the bounds) leaves the value as
-// it was, with the box framed in red and the reason beside it.
+// it was, with the box framed in red, the text as typed, and the reason beside it until the
+// text changes or a step is taken.
 SpinBox {
     id: box
 
@@ -22,54 +23,72 @@ SpinBox {
     }
     property string refusal: ""
     readonly property bool refused: refusal !== ""
-    // False where the page shows the reason itself, so that no tip covers what is beside it.
-    property bool reasonAsTip: true
+    // False where the page shows the reason in its own place (see EntryReason).
+    property bool reasonFloats: true
+    // What a save held back by a refused entry calls the box (see entries.js).
+    property string entryName: ""
+    // The text refused, shown as typed while the value it left stands.
+    property string refusedText: ""
+    property int refusedAt: 0
 
     function judge(text) {
         return NumberText.check(text, Math.min(from, to), Math.max(from, to), 0, Qt.uiLanguage)
     }
 
-    // Takes what is typed, as leaving the box does: true when the box holds it. A text
-    // refused when the box was left (by a click on the editor's OK, say) has given way to
-    // the value kept: that value is no answer to what was typed, and is not taken either.
-    function commit() {
-        if (refusal !== "" && contentItem.text === textFromValue(value)) {
-            reasonShown.restart()
-            return false
-        }
-        var judged = box.judge(contentItem.text)
+    // The value `text` says, or the value kept when it is refused (the text stays shown).
+    function take(text) {
+        var judged = box.judge(text)
         refusal = judged.reason
-        if (judged.reason !== "") {
-            reasonShown.restart()
+        if (judged.reason === "")
+            return judged.value
+        refusedText = text
+        refusedAt = value
+        return value
+    }
+
+    // Takes what is typed, as leaving the box does: true when the box holds it.
+    function commit() {
+        var taken = take(contentItem.text)
+        if (refusal !== "")
             return false
-        }
-        if (judged.value !== value) {
-            value = judged.value
+        if (taken !== value) {
+            value = taken
             valueModified()
         }
         return true
+    }
+
+    // Ends the editing as leaving the box does (see entries.js).
+    function finish() {
+        commit()
+    }
+
+    // Shows `number` afresh, whatever was refused before.
+    function reset(number) {
+        refusal = ""
+        value = number
+        // The box makes its text anew on a change of locale only: the refused one goes.
+        locale = Qt.locale(locale.name === "de_DE" ? "fr_FR" : "de_DE")
+        locale = undefined
     }
 
     editable: true
     // Every key reaches the text; what it says is judged when editing ends.
     validator: RegularExpressionValidator { regularExpression: /.*/ }
     inputMethodHints: Qt.ImhFormattedNumbersOnly
-    textFromValue: function (value) { return String(value) }
-    valueFromText: function (text) {
-        var judged = box.judge(text)
-        box.refusal = judged.reason
-        if (judged.reason !== "") {
-            reasonShown.restart()
-            return box.value
-        }
-        return judged.value
+    textFromValue: function (number) {
+        return box.refusal !== "" && number === box.refusedAt ? box.refusedText : String(number)
     }
-
-    ToolTip.text: reason
-    ToolTip.visible: reasonAsTip && refused && visible && (activeFocus || hovered || reasonShown.running)
+    valueFromText: function (text) {
+        return box.take(text)
+    }
 
     // A step is an answer of its own.
     onValueModified: refusal = ""
+    onValueChanged: {
+        if (value !== refusedAt)
+            refusal = ""
+    }
 
     Connections {
         target: box.contentItem
@@ -78,10 +97,9 @@ SpinBox {
         }
     }
 
-    // The reason stays a while after the box is left, so that it is seen.
-    Timer {
-        id: reasonShown
-        interval: 4000
+    EntryReason {
+        entry: box
+        visible: box.reasonFloats && shown
     }
 
     Rectangle {

@@ -142,9 +142,8 @@ ParametersForm {
             var b = editorBounds(row)
             spinBox.from = b.from
             spinBox.to = b.to
-            spinBox.value = row.val
             // What was refused in an editor cancelled before is no longer in question.
-            spinBox.refusal = ""
+            spinBox.reset(row.val)
             inputSpinBox.varModel = row
             inputSpinBox.open()
             break

@@ -230,12 +230,14 @@ MainWindowCase {
             verify(isNaN(field.value))
             compare(field.taken, [])
             verify(frame.visible)
-            verify(field.ToolTip.visible)
-            compare(field.ToolTip.text, data.reason)
+            var tip = findChild(field, "entryReason")
+            verify(tip.visible)
+            compare(findChild(tip, "entryReasonText").text, data.reason)
             // Typing again takes the mark away until editing ends again.
             keyClick("1")
             verify(!field.refused)
             verify(!frame.visible)
+            verify(!tip.visible)
         } else {
             verify(!field.refused)
             compare(field.reason, "")
@@ -265,11 +267,14 @@ MainWindowCase {
             compare(box.reason, data.reason)
             compare(box.modified, 0)
             verify(findNamed(box, "refusedFrame").visible)
-            verify(box.ToolTip.visible)
-            // The box shows the value it kept, and a step goes on from it.
-            compare(box.contentItem.text, "10")
+            verify(findChild(box, "entryReason").visible)
+            // The box shows what was typed beside its reason; a step goes on from the value
+            // it kept, and shows that.
+            compare(box.contentItem.text, data.text)
             box.increase()
             compare(box.value, 11)
+            compare(box.contentItem.text, "11")
+            verify(!box.refused)
         } else {
             verify(!box.refused)
             compare(box.modified, 1)
@@ -282,6 +287,66 @@ MainWindowCase {
         box.contentItem.text = "20"
         verify(box.commit())
         compare(box.value, 20)
+    }
+
+    Component {
+        id: labelledFields
+        Column {
+            property alias label: label
+            property alias field: field
+            property alias box: box
+            property alias other: other
+            spacing: 4
+            Label { id: label; text: "Адрес:" }
+            NumberField { id: field; width: 120; from: 1; to: 247; decimals: 0; text: "1" }
+            NumberSpinBox { id: box; width: 160; from: 0; to: 7 }
+            NumberField { id: other; width: 120; text: "5" }
+        }
+    }
+
+    function rectOf(item) {
+        var p = item.mapToItem(window.contentItem, 0, 0)
+        return Qt.rect(p.x, p.y, item.width, item.height)
+    }
+
+    function overlap(a, b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
+    }
+
+    // A refusal's reason stands under its field, clear of the label above it, for as long as
+    // the entry is refused: the focus going elsewhere, or time passing, does not take it away.
+    function test_reason_stays_under_field_data() {
+        return [{ tag: "number field", entry: "field", text: "300", reason: "Допустимо от 1 до 247" },
+                { tag: "spin box", entry: "box", text: "1e9", reason: "Допустимо от 0 до 7" }]
+    }
+
+    function test_reason_stays_under_field(data) {
+        var form = createTemporaryObject(labelledFields, window.contentItem, { x: 20, y: 20 })
+        var entry = form[data.entry]
+        typeOver(data.entry === "box" ? entry.contentItem : entry, data.text)
+        mouseClick(form.other)
+        tryVerify(function () { return form.other.activeFocus })
+        var tip = findChild(entry, "entryReason")
+        verify(entry.refused)
+        verify(tip.visible)
+        var text = findChild(tip, "entryReasonText")
+        compare(text.text, data.reason)
+        var shown = rectOf(text)
+        var field = rectOf(entry)
+        verify(shown.y >= field.y + field.height, "the reason stands under the field")
+        verify(!overlap(shown, rectOf(form.label)), "the label stays clear")
+        verify(shown.x < field.x + field.width && shown.x + shown.width > field.x)
+        // Longer than a tooltip stayed once the focus had gone (one row is enough: both
+        // carry the same reason).
+        if (data.entry === "field") {
+            wait(4200)
+            verify(tip.visible)
+        }
+        // A page over it hides it, and it is back with the page.
+        form.visible = false
+        verify(!tip.visible)
+        form.visible = true
+        verify(tip.visible)
     }
 
     function test_ip_edits_data() {

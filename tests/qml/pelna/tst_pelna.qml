@@ -150,6 +150,13 @@ Item {
                 verify(spin.refused)
                 verify(/^Допустимо от -?\d+ до \d+$/.test(spin.reason), spin.reason)
                 child("spinCancel").clicked()
+                tryCompare(editor, "visible", false)
+                // Cancelled, the refusal goes with the editor.
+                page.openEditor(at)
+                tryCompare(editor, "opened", true)
+                compare(spin.contentItem.text, String(page.tableModel.get(at).val))
+                verify(!spin.refused)
+                child("spinCancel").clicked()
             }
             tryCompare(editor, "visible", false)
             compare(page.tableModel.get(at).val, data.stored)
@@ -163,14 +170,16 @@ Item {
         // The editor's OK pressed with the mouse, which takes the focus from the box first: a
         // number the box cannot take keeps the editor open with the reason under the box, and
         // the row keeps its value; a number it takes then closes it.
+        // The text typed stays beside its reason; then any number the reason allows is taken,
+        // the bounds it names too, or a step from the value kept.
         function test_numberEditorRefusesWhatItCannotTake_data() {
-            return [{ tag: "1e9", typed: "1e9", reason: "Допустимо от 0 до 7" },
-                    { tag: "15", typed: "15", reason: "Допустимо от 0 до 7" },
-                    { tag: "a minus alone", typed: "-", reason: "Это не число" },
-                    { tag: "empty", typed: "", reason: "Введите число" },
-                    { tag: "hexadecimal", typed: "0x10", reason: "Это не число" },
-                    { tag: "a fraction", typed: "2,5", reason: "Нужно целое число" },
-                    { tag: "English, 15", typed: "15", reason: "Allowed: from 0 to 7", lang: "en" }]
+            return [{ tag: "1e9", typed: "1e9", reason: "Допустимо от 0 до 7", then: "0", taken: 0 },
+                    { tag: "15", typed: "15", reason: "Допустимо от 0 до 7", then: "7", taken: 7 },
+                    { tag: "a minus alone", typed: "-", reason: "Это не число", then: "5", taken: 5 },
+                    { tag: "empty", typed: "", reason: "Введите число", then: "5", taken: 5 },
+                    { tag: "hexadecimal", typed: "0x10", reason: "Это не число", then: "3", taken: 3 },
+                    { tag: "a fraction", typed: "2,5", reason: "Нужно целое число", step: Qt.Key_Up, taken: 4 },
+                    { tag: "English, 15", typed: "15", reason: "Allowed: from 0 to 7", lang: "en", then: "0", taken: 0 }]
         }
 
         function test_numberEditorRefusesWhatItCannotTake(data) {
@@ -195,18 +204,34 @@ Item {
             var reason = child("spinReason")
             verify(reason.visible)
             compare(reason.text, data.reason)
+            compare(spin.contentItem.text, data.typed)
             compare(page.tableModel.get(at).val, 3)
-            // OK again without a new number keeps it open too.
+            // OK again without a new number keeps it open too, with the text as typed.
             mouseClick(child("spinOk"))
             verify(editor.opened)
+            compare(spin.contentItem.text, data.typed)
+            verify(reason.visible)
             // A number it takes: the reason goes, and the editor closes on it.
             mouseClick(spin.contentItem)
-            spin.contentItem.selectAll()
-            keyClick("5")
+            if (data.step !== undefined) {
+                keyClick(data.step)
+            } else {
+                spin.contentItem.selectAll()
+                for (i = 0; i < data.then.length; i++)
+                    keyClick(data.then.charAt(i))
+            }
             verify(!reason.visible)
+            compare(spin.contentItem.text, String(data.taken))
             mouseClick(child("spinOk"))
             tryCompare(editor, "visible", false)
-            compare(page.tableModel.get(at).val, 5)
+            compare(page.tableModel.get(at).val, data.taken)
+            // Opened again, it shows the row's value, nothing of the refusal.
+            page.openEditor(at)
+            tryCompare(editor, "opened", true)
+            compare(spin.contentItem.text, String(data.taken))
+            verify(!spin.refused)
+            child("spinCancel").clicked()
+            tryCompare(editor, "visible", false)
             INFO.applayTranslator("ru")
         }
 
