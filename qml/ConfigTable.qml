@@ -1,5 +1,6 @@
 import QtQuick
 import "logic.js" as JSL
+import "Components/entries.js" as Entries
 
 // The generic parameter table: a data description file turned into DATA's variables,
 // bound to the identified controller and shown one row each under group headings.
@@ -220,7 +221,10 @@ ConfigTableForm {
     title: qsTr("Конфигурирование")
     listView.model: tableModel
 
+    // An entry a field refuses holds the saves until mended.
     saveFileButton.onClicked: {
+        if (Entries.heldBack(page))
+            return
         onApply()
         writeToFile()
     }
@@ -230,6 +234,8 @@ ConfigTableForm {
         readFromFile()
     }
     saveDeviceButton.onClicked: {
+        if (Entries.heldBack(page))
+            return
         onApply()
         writeToDevice()
     }

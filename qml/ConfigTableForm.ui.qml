@@ -150,6 +150,7 @@ Page {
 
                     NumberSpinBox {
                         objectName: "spinEditor"
+                        entryName: row.model.name
                         width: 200
                         // A spin box counts in 32 bits; wider types keep to that range.
                         from: Math.max(row.model.min, -2147483648)
@@ -164,6 +165,7 @@ Page {
 
                     NumberField {
                         objectName: "decimalEditor"
+                        entryName: row.model.name
                         width: 200
                         text: Number(row.model.val).toFixed(row.model.decimal)
                         from: row.model.min

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "Components"
+import "Components/entries.js" as Entries
 import "logic.js" as JSL
 
 SettingsForm {
@@ -91,6 +92,11 @@ SettingsForm {
         updateLabelTestKey()
     }
 
+    // Back stores what the page shows: a port the field refuses holds it until mended.
+    function onPrevios() {
+        return Entries.heldBack(settingsPage)
+    }
+
     Component.onDestruction: {
         appSettings.loadBinMode = binFileSource.currentIndex
         appSettings.sourceBinFile = serverPath.text
@@ -136,6 +142,10 @@ SettingsForm {
     }
 
     clientKeyRemove.onClicked: {
+        // Another copy of the program may have changed the keys since the page showed them.
+        updateLabelTestKey()
+        if (installedKeys.length === 0)
+            return
         keyChoice.currentIndex = 0
         dialogKeyName.open()
     }
@@ -149,18 +159,24 @@ SettingsForm {
         modal: true
         anchors.centerIn: parent
         standardButtons: Dialog.Ok | Dialog.Cancel
+        // Sized by its own width, so that the dialog holds it whole.
         TextField {
             id: passwordField
             objectName: "passwordField"
-            width: 250
+            implicitWidth: 250
             echoMode: TextInput.Password
             focus: true
         }
+        // A password typed at once goes into the field, also after an error message.
+        onOpened: passwordField.forceActiveFocus()
         onAccepted: {
             var message = PERSON.installClientKey(keyFile, passwordField.text, lockKey)
             settingsPage.updateLabelTestKey()
-            if (message.length > 0)
+            if (message.length > 0) {
+                // The file chosen stays, for another try with another password.
                 settingsPage.showMessage(qsTr("Ошибка"), message)
+                return
+            }
             clientKeyFile.text = ""
             lockKeyFile.text = ""
         }
@@ -203,7 +219,7 @@ SettingsForm {
         ComboBox {
             id: keyChoice
             objectName: "keyChoice"
-            width: 250
+            implicitWidth: 250
             model: settingsPage.installedKeys.map(settingsPage.keyTitle)
             focus: true
         }

@@ -117,6 +117,7 @@ Page {
                         objectName: "port"
                         Layout.preferredWidth: 70
                         Layout.preferredHeight: 32
+                        entryName: qsTr("Порт прокси")
                         from: 0
                         to: 65535
                         decimals: 0

@@ -24,6 +24,8 @@ TextField {
     readonly property string reason: NumberText.words(judged.reason, from, to, decimals)
     // Editing ended on a text the field cannot take, and the user has not typed since.
     property bool refused: false
+    // The line that shows the reason (EntryReason).
+    readonly property alias reasonLine: why
 
     signal entered(real value)
 
@@ -48,6 +50,7 @@ TextField {
     onEditingFinished: finish()
 
     EntryReason {
+        id: why
         entry: field
     }
 

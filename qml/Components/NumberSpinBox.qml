@@ -30,6 +30,8 @@ SpinBox {
     // The text refused, shown as typed while the value it left stands.
     property string refusedText: ""
     property int refusedAt: 0
+    // The line that shows the reason (EntryReason).
+    readonly property alias reasonLine: why
 
     function judge(text) {
         return NumberText.check(text, Math.min(from, to), Math.max(from, to), 0, Qt.uiLanguage)
@@ -98,6 +100,7 @@ SpinBox {
     }
 
     EntryReason {
+        id: why
         entry: box
         visible: box.reasonFloats && shown
     }

@@ -2821,6 +2821,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
 <context>
     <name>SettingsForm.ui</name>
     <message>
+        <source>Порт прокси</source>
+        <translation>Proxy port</translation>
+    </message>
+    <message>
         <source>Настройка программы</source>
         <translation>Setup the program</translation>
     </message>
@@ -3543,6 +3547,36 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Допустимо не больше %1</source>
         <translation>Allowed: %1 or less</translation>
+    </message>
+</context>
+<context>
+    <name>entries</name>
+    <message>
+        <source>Введённое не принято</source>
+        <translation>Entry not accepted</translation>
+    </message>
+    <message>
+        <source>Пока поле не примет введённое, ничего не сохраняется и не записывается. Исправьте значение или верните прежнее:</source>
+        <translation>Nothing is saved or written while a field does not accept what was typed. Correct the value or put the earlier one back:</translation>
+    </message>
+</context>
+<context>
+    <name>LimitField</name>
+    <message>
+        <source>Входной интервал</source>
+        <translation>Input interval</translation>
+    </message>
+    <message>
+        <source>Выходной интервал</source>
+        <translation>Output interval</translation>
+    </message>
+    <message>
+        <source>Мин</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>Макс</source>
+        <translation>Max</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/logic.js" as JSL
+import "qrc:/Components/entries.js" as Entries
 import "calibration.js" as Calibration
 
 // The measurement page of a calibration set: an instruction above one row per output.
@@ -54,6 +55,9 @@ Page {
 
     function onForward() {
         console.log(logName + " onForward()")
+        // A voltage its field refuses is named; nothing is written.
+        if (Entries.heldBack(page))
+            return true
         if (!valuesAcceptable()) {
             JSL.ui.error({ "title": errorTexts.title, "msgTitle": errorTexts.msgTitle,
                            "msgDetail": errorTexts.invalid, "previos": errorTexts.previos,

@@ -20,6 +20,8 @@ NumberField {
     }
 
     objectName: "field" + role
+    entryName: rowItem.model.Pubname + " — " + (inputBound ? qsTr("Входной интервал") : qsTr("Выходной интервал"))
+               + ", " + (role.charAt(1) === "0" ? qsTr("Мин") : qsTr("Макс"))
     Layout.preferredWidth: 120
     from: range.min !== undefined ? range.min : -IoModule.floatMax
     to: range.max !== undefined ? range.max : IoModule.floatMax

@@ -26,6 +26,7 @@ RowLayout {
     // reason, and stays for the user to correct.
     NumberField {
         id: field
+        entryName: row.label
         Layout.preferredWidth: 135
         Layout.preferredHeight: 32
         from: row.minVolt

@@ -1,5 +1,6 @@
 .pragma library
 .import "qrc:/logic.js" as JSL
+.import "qrc:/Components/entries.js" as Entries
 // What the I/O module sets share about their tables of input rows: the one data source
 // handler that keeps a model's rows following the device, the row of a given name, which
 // fields of an input take input, and how its numbers are shown.
@@ -179,8 +180,11 @@ function moduleSet(descriptor) {
     }
     set.endSyncFile = finishFile
     // The page library's writeToFile hook: the save, its wait page left or replaced by
-    // the error page, then done(ok).
+    // the error page, then done(ok). An entry the page shown refuses holds it, and the
+    // window stays open.
     set.saveOnClose = function(done) {
+        if (Entries.heldBack(JSL.ui.nav.currentItem))
+            return
         saveThen(set.writeToFile, finishFile, done)
     }
     return set

@@ -1,5 +1,6 @@
 import QtQuick
 import "qrc:/logic.js" as JSL
+import "qrc:/Components/entries.js" as Entries
 import "qrc:/Devices/Gavro/logic.js" as JSL_Gavro
 
 GavroConfigForm {
@@ -61,6 +62,9 @@ GavroConfigForm {
 
     function onForward() {
         console.log("GavroConfigForm onForward()")
+        // A point its field refuses is named; nothing is written.
+        if (Entries.heldBack(config))
+            return true
         if (!JSL_Gavro.points(minVolt, minADC, maxVolt, maxADC)) {
             JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
                            "msgDetail": qsTr("Проверьте введённые значения"), "previos": qsTr("<<< Назад"),

@@ -65,13 +65,13 @@ Page {
                 RowLayout {
                     spacing: 10
                     Label { Layout.preferredWidth: 200; text: "Значение напряжения:" }
-                    PointField { id: minVoltField; objectName: "minVolt"; from: 12; to: 600 }
+                    PointField { id: minVoltField; objectName: "minVolt"; entryName: "Минимальное напряжение"; from: 12; to: 600 }
                     Label { text: "Вольт" }
                 }
                 RowLayout {
                     spacing: 10
                     Label { Layout.preferredWidth: 200; text: "Текущее показание АЦП:" }
-                    PointField { id: minADCField; objectName: "minADC"; from: 0; to: 4095 }
+                    PointField { id: minADCField; objectName: "minADC"; entryName: "АЦП при минимальном напряжении"; from: 0; to: 4095 }
                 }
             }
         }
@@ -87,13 +87,13 @@ Page {
                 RowLayout {
                     spacing: 10
                     Label { Layout.preferredWidth: 200; text: "Значение напряжения:" }
-                    PointField { id: maxVoltField; objectName: "maxVolt"; from: 12; to: 600 }
+                    PointField { id: maxVoltField; objectName: "maxVolt"; entryName: "Максимальное напряжение"; from: 12; to: 600 }
                     Label { text: "Вольт" }
                 }
                 RowLayout {
                     spacing: 10
                     Label { Layout.preferredWidth: 200; text: "Текущее показание АЦП:" }
-                    PointField { id: maxADCField; objectName: "maxADC"; from: 0; to: 4095 }
+                    PointField { id: maxADCField; objectName: "maxADC"; entryName: "АЦП при максимальном напряжении"; from: 0; to: 4095 }
                 }
             }
         }

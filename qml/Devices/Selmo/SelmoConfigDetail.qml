@@ -1,5 +1,6 @@
 import QtQuick
 import "qrc:/logic.js" as JSL
+import "qrc:/Components/entries.js" as Entries
 import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
 import "qrc:/Devices/Common/iomodule.js" as IoModule
 
@@ -26,7 +27,10 @@ SelmoConfigDetailForm {
         JSL_Selmo.listModelToDS(tableModel)
     }
 
+    // An entry a field refuses holds Forward and the save until mended.
     function onForward() {
+        if (Entries.heldBack(detail))
+            return true
         if (onModified()) {
             JSL_Selmo.writeToDevice(endSyncToDevice)
             return true
@@ -55,6 +59,8 @@ SelmoConfigDetailForm {
     }
 
     function saveToFile() {
+        if (Entries.heldBack(detail))
+            return
         onApply()
         JSL_Selmo.writeToFile(JSL_Selmo.endSyncFile)
     }

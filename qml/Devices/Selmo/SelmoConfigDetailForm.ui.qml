@@ -134,6 +134,8 @@ Page {
                 NumberField {
                     id: filterLimits
                     objectName: "filterLimits"
+                    // In an expression qsTr looks under "SelmoConfigDetailForm", not under the catalogue's "SelmoConfigDetailForm.ui".
+                    entryName: row.model.Pubname + " — " + qsTranslate("SelmoConfigDetailForm.ui", "Фильтр")
                     Layout.preferredWidth: 120
                     enabled: row.rules.kfVisible
                     text: row.rules.kfVisible ? String(row.model.KF) : ""

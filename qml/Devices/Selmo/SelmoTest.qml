@@ -1,5 +1,6 @@
 import QtQuick
 import "qrc:/logic.js" as JSL
+import "qrc:/Components/entries.js" as Entries
 import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
 
 SelmoTestForm {
@@ -56,6 +57,8 @@ SelmoTestForm {
     }
 
     function saveFilters() {
+        if (Entries.heldBack(test))
+            return
         onApply()
         linkStatus.writeError = ""
         JSL_Selmo.DATA.syncTo("modbus", ["Filter"])

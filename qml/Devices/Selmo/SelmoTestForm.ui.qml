@@ -112,6 +112,8 @@ Page {
                 NumberField {
                     id: inputFilter
                     objectName: "inputFilter"
+                    // In an expression qsTr looks under "SelmoTestForm", not under the catalogue's "SelmoTestForm.ui".
+                    entryName: row.model.Pubname + " — " + qsTranslate("SelmoTestForm.ui", "Фильтр")
                     Layout.preferredWidth: 100
                     text: String(row.model.KF)
                     from: 0

@@ -1,5 +1,6 @@
 import QtQuick
 import "qrc:/logic.js" as JSL
+import "qrc:/Components/entries.js" as Entries
 import "qrc:/Devices/Selvo/logic.js" as JSL_Selvo
 
 SelvoXConfigDetailForm {
@@ -24,7 +25,10 @@ SelvoXConfigDetailForm {
         tableModel = JSL_Selvo.dsToListModel(tableModel)
     }
 
+    // An entry a field refuses holds Forward and the save until mended.
     function onForward() {
+        if (Entries.heldBack(detail))
+            return true
         if (JSL_Selvo.isModifiedDevice()) {
             JSL_Selvo.writeToDevice(endSyncToDevice)
             return true
@@ -53,6 +57,8 @@ SelvoXConfigDetailForm {
     Connections {
         target: detail.saveButton
         function onClicked() {
+            if (Entries.heldBack(detail))
+                return
             detail.onApply()
             JSL_Selvo.writeToFile(JSL_Selvo.endSyncFile)
         }

@@ -128,6 +128,8 @@ Page {
 
                 NumberField {
                     objectName: "filter"
+                    // In an expression qsTr looks under "SelvoXConfigDetailForm", not under the catalogue's "SelvoXConfigDetailForm.ui".
+                    entryName: row.model.Pubname + " — " + qsTranslate("SelvoXConfigDetailForm.ui", "Фильтр")
                     Layout.preferredWidth: 120
                     enabled: row.rules.kfVisible
                     text: row.rules.kfVisible ? String(row.model.KF) : ""

@@ -1,4 +1,5 @@
 import QtQuick
+import "qrc:/Components/entries.js" as Entries
 import "qrc:/Devices/Common/iomodule.js" as IoModule
 import "qrc:/Devices/Selvo/logic.js" as JSL_Selvo
 
@@ -58,6 +59,8 @@ SelvoXTestForm {
     }
 
     function saveFilters() {
+        if (Entries.heldBack(test))
+            return
         onApply()
         linkStatus.writeError = ""
         JSL_Selvo.DATA.syncTo("modbus", ["Filter"])

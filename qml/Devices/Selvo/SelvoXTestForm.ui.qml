@@ -91,6 +91,8 @@ Page {
                 }
                 NumberField {
                     objectName: "filter"
+                    // In an expression qsTr looks under "SelvoXTestForm", not under the catalogue's "SelvoXTestForm.ui".
+                    entryName: row.model.Pubname + " — " + qsTranslate("SelvoXTestForm.ui", "Фильтр")
                     Layout.preferredWidth: 100
                     text: String(row.model.KF)
                     from: 0

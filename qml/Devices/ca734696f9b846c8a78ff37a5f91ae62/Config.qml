@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/logic.js" as JSL
+import "qrc:/Components/entries.js" as Entries
 import "qrc:/Components"
 import "logic.js" as JSL_CFG
 import "Components"
@@ -46,6 +47,9 @@ ConfigForm {
 
     function onForward() {
         console.log("ConfigForm onForward()")
+        // An entry a field refuses holds the write until mended.
+        if (Entries.heldBack(page))
+            return true
         JSL.writeToDevice(["Config"])
         timer.watch()
         return true
@@ -149,6 +153,7 @@ ConfigForm {
                 id: spinEditor
                 NumberSpinBox {
                     objectName: "editor"
+                    entryName: row.model.name
                     implicitWidth: 200
                     from: row.model.min
                     to: row.model.max
@@ -160,6 +165,7 @@ ConfigForm {
                 id: decimalEditor
                 NumberField {
                     objectName: "editor"
+                    entryName: row.model.name
                     implicitWidth: 200
                     text: Number(row.model.val).toFixed(row.model.decimal)
                     from: row.model.min

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "Components"
+import "qrc:/Components/entries.js" as Entries
 
 // The chosen cooler's settings.
 WizardPage {
@@ -18,7 +19,10 @@ WizardPage {
         return false
     }
 
+    // An entry a field refuses holds Forward until mended: the wizard writes what it holds.
     function onForward() {
+        if (Entries.heldBack(page))
+            return true
         wizard.coolers.chooseSelected()
         return false
     }

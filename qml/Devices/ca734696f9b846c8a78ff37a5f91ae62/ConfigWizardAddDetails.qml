@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "Components"
+import "qrc:/Components/entries.js" as Entries
 
 // The unit's regulator settings.
 WizardPage {
@@ -9,6 +10,11 @@ WizardPage {
 
     function onActivated() {
         wizard.initStep("details")
+    }
+
+    // An entry a field refuses holds Forward until mended: the wizard writes what it holds.
+    function onForward() {
+        return Entries.heldBack(page)
     }
 
     currentUrl: "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/ConfigWizardAddDetails.qml"

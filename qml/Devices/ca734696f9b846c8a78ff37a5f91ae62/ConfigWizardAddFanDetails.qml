@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "Components"
+import "qrc:/Components/entries.js" as Entries
 
 // The supply fan. A small electric unit drives at most three speeds, and with two
 // heater sections it has no speed range either.
@@ -19,7 +20,10 @@ WizardPage {
         return false
     }
 
+    // An entry a field refuses holds Forward until mended: the wizard writes what it holds.
     function onForward() {
+        if (Entries.heldBack(page))
+            return true
         wizard.fans.chooseSelected()
         return false
     }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/Components"
 import "Components"
+import "qrc:/Components/entries.js" as Entries
 
 // The chosen heater's settings. Both sections are built whatever the heater, so the
 // two lists of the electric section act on entry even under the water heater.
@@ -22,7 +23,10 @@ WizardPage {
         return false
     }
 
+    // An entry a field refuses holds Forward until mended: the wizard writes what it holds.
     function onForward() {
+        if (Entries.heldBack(page))
+            return true
         wizard.heaters.chooseSelected()
         return false
     }

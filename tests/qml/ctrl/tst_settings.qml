@@ -134,21 +134,23 @@ Item {
             verify(!child("clientKeyRemove").enabled)
             verify(!child("clientKeyInstall").enabled)
 
-            // A wrong password: the store's message, both fields emptied.
+            // A wrong password: the store's message; the files chosen stay for another try.
             child("lockKeyFile").text = "/keys/other.keybin"
             installKey("clientKeyFile", "clientKeyInstall", "/keys/plant.keybin", "wrong")
             var msg = child("msgDialog")
             tryCompare(msg, "opened", true)
             compare(msg.title, "Ошибка")
             compare(child("message").text, "Неверный пароль ключа")
-            compare(child("clientKeyFile").text, "")
-            compare(child("lockKeyFile").text, "")
+            compare(child("clientKeyFile").text, "/keys/plant.keybin")
+            compare(child("lockKeyFile").text, "/keys/other.keybin")
             msg.close()
             tryCompare(msg, "visible", false)
+            child("lockKeyFile").text = ""
 
             // The first key enables its "Удалить" without reopening the page.
             installKey("clientKeyFile", "clientKeyInstall", "/keys/plant.keybin", "secret")
             verify(!msg.visible)
+            compare(child("clientKeyFile").text, "")
             compare(child("labelTestKey").text, "Установлены следующие ключи : plant")
             verify(child("clientKeyRemove").enabled)
             verify(!child("checkBoxPerson").enabled)
@@ -295,6 +297,65 @@ Item {
             box.currentIndex = 0
             box.activated(0)
             compare(host.settings.language, "ru")
+        }
+
+        function typeText(text) {
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text.charAt(i))
+        }
+
+        function okButton(dialog) {
+            var button = dialog.standardButton(Dialog.Ok)
+            verify(button !== null)
+            return button
+        }
+
+        // As a user does it: the dialog opens with the focus in its password field every
+        // time, after a refusal too, so a password typed at once is the one tried; the file
+        // chosen stays after a wrong one; and the field lies within the dialog.
+        function test_passwordTypedAfterRefusal_data() {
+            return [{ tag: "client key", field: "clientKeyFile", install: "clientKeyInstall",
+                      label: "labelTestKey", installed: "Установлены следующие ключи : plant" },
+                    { tag: "lock key", field: "lockKeyFile", install: "lockKeyInstall",
+                      label: "labelSetKey", installed: "Установлен ключ блокировки plant" }]
+        }
+
+        function test_passwordTypedAfterRefusal(data) {
+            openPage()
+            var dialog = child("dialogPassword")
+            var field = child("passwordField")
+            var msg = child("msgDialog")
+            mouseClick(child(data.field))
+            typeText("/keys/plant.keybin")
+            for (var attempt = 0; attempt < 3; ++attempt) {
+                mouseClick(child(data.install))
+                tryCompare(dialog, "opened", true)
+                compare(field.text, "")
+                verify(field.activeFocus, "try " + attempt)
+                var inside = field.mapToItem(dialog.contentItem, 0, 0)
+                verify(inside.x >= 0 && inside.x + field.width <= dialog.contentItem.width,
+                       "the field from " + inside.x + " to " + (inside.x + field.width)
+                       + " in a dialog " + dialog.contentItem.width + " wide")
+                var frame = dialog.background
+                verify(field.mapToItem(frame, field.width, 0).x <= frame.width)
+                if (attempt === 2)
+                    break
+                typeText("wrong" + attempt)
+                compare(field.text, "wrong" + attempt)
+                mouseClick(okButton(dialog))
+                tryCompare(msg, "opened", true)
+                compare(child("message").text, "Неверный пароль ключа")
+                mouseClick(okButton(msg))
+                tryCompare(msg, "visible", false)
+                compare(child(data.field).text, "/keys/plant.keybin")
+            }
+            typeText("secret")
+            compare(field.text, "secret")
+            mouseClick(okButton(dialog))
+            tryCompare(dialog, "visible", false)
+            verify(!msg.visible)
+            compare(child(data.label).text, data.installed)
+            compare(child(data.field).text, "")
         }
 
         function test_passwordCancelChangesNothing() {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import "../common"
 import "qrc:/logic.js" as JSL
+import "qrc:/Components/entries.js" as Entries
 
 // The analog output calibration sets over DATA with the recording transport.
 Item {
@@ -186,6 +187,43 @@ Item {
             host.back()
             waitStack(base(["CalibrationStart", "Lumo3Config"]))
             compare(host.page.dac1, data.text)
+        }
+
+        // A voltage typed and refused holds Forward with the output named, on each set's
+        // measurement page; nothing is written, and the mended voltage is.
+        function test_typedRefusalNamed_data() {
+            return [{ tag: "Lumo3", set: "Lumo3", text: "12", reason: "Допустимо от 9 до 11" },
+                    { tag: "Lumo5", set: "Lumo5", text: "9,999", reason: "Знаков после запятой — не больше 2" },
+                    { tag: "Bremo", set: "Bremo", text: "abc", reason: "Это не число" },
+                    { tag: "TestCal", set: "TestCal", text: "", reason: "Введите число" }]
+        }
+
+        function test_typedRefusalNamed(data) {
+            var set = sets[data.set]
+            var config = toConfig(set)
+            var field = config.rows[0].field
+            mouseClick(field)
+            tryVerify(function () { return field.activeFocus })
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (var i = 0; i < data.text.length; ++i)
+                keyClick(data.text.charAt(i))
+            verify(host.forward())
+            var told = Entries.shown
+            verify(told !== null, "held back")
+            tryCompare(told, "opened", true)
+            verify(told.text.indexOf("<b>" + config.rows[0].label + "</b>: «" + data.text + "» — " + data.reason) >= 0,
+                   told.text)
+            waitStack(base(["CalibrationStart", set.config]))
+            compare(RECORDER.writes().length, 0)
+            told.close()
+            tryVerify(function () { return Entries.shown === null })
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            keyClick("9")
+            verify(host.forward())
+            tryVerify(function () { return RECORDER.writes().length > 0 })
+            verify(Entries.shown === null)
         }
 
         function test_failedWriteKeepsTheTypedValues() {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import "../common"
 import "qrc:/Devices/Gavro/logic.js" as JSL_Gavro
+import "qrc:/Components/entries.js" as Entries
 
 // The Gavro voltage input calibration over DATA with the recording transport.
 Item {
@@ -116,9 +117,12 @@ Item {
         // never cut to another number ("1e9" is not "19").
         function test_typedPointRefused_data() {
             return [
-                { tag: "ADC 1e9", field: "maxADC", text: "1e9", reason: "Допустимо от 0 до 4095" },
-                { tag: "voltage 5", field: "minVolt", text: "5", reason: "Допустимо от 12 до 600" },
-                { tag: "voltage 50.5", field: "minVolt", text: "50.5", reason: "Нужно целое число" }
+                { tag: "ADC 1e9", field: "maxADC", name: "АЦП при максимальном напряжении", text: "1e9",
+                  reason: "Допустимо от 0 до 4095" },
+                { tag: "voltage 5", field: "minVolt", name: "Минимальное напряжение", text: "5",
+                  reason: "Допустимо от 12 до 600" },
+                { tag: "voltage 50.5", field: "minVolt", name: "Минимальное напряжение", text: "50.5",
+                  reason: "Нужно целое число" }
             ]
         }
 
@@ -136,11 +140,18 @@ Item {
             compare(config[data.field], data.text)
             verify(field.refused)
             compare(field.reason, data.reason)
-            verify(field.ToolTip.visible)
+            verify(field.reasonLine.visible)
+            // Forward names the field and writes nothing.
             RECORDER.clear()
             verify(host.forward())
-            waitStack(base(["GavroConfig", "ErrorMsg"]))
+            var told = Entries.shown
+            verify(told !== null)
+            tryCompare(told, "opened", true)
+            verify(told.text.indexOf("<b>" + data.name + "</b>: «" + data.text + "» — " + data.reason) >= 0, told.text)
+            waitStack(base(["GavroConfig"]))
             compare(RECORDER.writes().length, 0)
+            told.close()
+            tryVerify(function () { return Entries.shown === null })
         }
 
         function test_failedWrite() {

@@ -5,6 +5,7 @@ import "../common"
 import "qrc:/logic.js" as JSL
 import "qrc:/Devices/Selvo/logic.js" as JSL_Selvo
 import "../common/quietlog.js" as QuietLog
+import "qrc:/Components/entries.js" as Entries
 
 // The Selvo input module pages over DATA with the recording transport and the real file
 // transport; one read and write on the wire to the simulated device.
@@ -390,13 +391,35 @@ Item {
                     compare(field.text, c.text, c.tag)
                     verify(field.refused, c.tag)
                     compare(field.reason, c.refused, c.tag)
-                    verify(field.ToolTip.visible, c.tag)
+                    verify(field.reasonLine.visible, c.tag)
                 } else {
                     compare(detail.tableModel.get(i)[role], c.stored, c.tag)
                     compare(field.text, String(c.stored), c.tag)
                 }
             }
-            // What reaches the module on Forward is what was taken.
+            // Forward while entries are refused: held back, each named with its reason, and
+            // nothing reaches the module.
+            RECORDER.clear()
+            verify(host.forward())
+            var told = Entries.shown
+            verify(told !== null)
+            tryCompare(told, "opened", true)
+            verify(told.text.indexOf("<b>Uin 1.1 — Входной интервал, Макс</b>: «1e9» — Допустимо от 0 до 10") >= 0, told.text)
+            verify(told.text.indexOf("<b>Uin 2.3 — Выходной интервал, Мин</b>: «4o» — Это не число") >= 0, told.text)
+            verify(told.text.indexOf("<b>Uin 2.6 — Фильтр</b>: «1500»") >= 0, told.text)
+            compare(told.text.split("•").length - 1, cases.filter(function(c) { return c.refused !== undefined }).length)
+            waitStack(base(["SelvoXConfig", "SelvoXConfigDetail"]))
+            compare(RECORDER.writes().length, 0)
+            mouseClick(told.standardButton(Dialog.Ok))
+            tryVerify(function () { return Entries.shown === null })
+            // Put back, the entries let Forward on; what reaches the module is what was taken.
+            for (i = 0; i < cases.length; ++i) {
+                c = cases[i]
+                if (c.refused === undefined)
+                    continue
+                role = c.role || c.field.substring(5)
+                typeInto(cell(detail, i, c.field), String(detail.tableModel.get(i)[role]))
+            }
             verify(host.forward())
             waitStack(base(["SelvoXConfig", "SelvoXConfigDetail", "SelvoXTest"]))
             compare(value("X1_1_1"), 0)
@@ -710,6 +733,91 @@ Item {
                 waitStack(base(["SelvoXConfig"]))
             }
             compare(!host.closeWindow(), data.asks)
+        }
+
+        // A save or a write while a field holds an entry it refused: held back with the field
+        // named, nothing written and the entry kept; mended, it is what is saved. Each page
+        // of the set, and the close guard's save. "1,500" is refused where the interface
+        // writes a decimal point and the system does not.
+        function test_refusedEntryHoldsSaves_data() {
+            return [
+                { tag: "detail, file", page: "detail", action: "file", field: "fieldX0", row: 0,
+                  name: "Uin 1.1 — Входной интервал, Мин", text: "15", mended: "5", role: "X0", variable: "X0_1_1" },
+                { tag: "detail, file, English", page: "detail", action: "file", field: "fieldX0", row: 0, lang: "en",
+                  name: "Uin 1.1 — Input interval, Min", text: "1,500", mended: "1.5", role: "X0", variable: "X0_1_1" },
+                { tag: "detail, Forward", page: "detail", action: "forward", field: "fieldY1", row: 2,
+                  name: "Uin 1.3 — Выходной интервал, Макс", text: "4o", mended: "40", role: "Y1", variable: "Y1_1_3" },
+                { tag: "detail, close", page: "detail", action: "close", field: "filter", row: 1,
+                  name: "Uin 1.2 — Фильтр", text: "2000", mended: "20", role: "KF", variable: "KF_1_2" },
+                { tag: "test, filters", page: "test", action: "filters", field: "filter", row: 3,
+                  name: "Uin 1.4 — Фильтр", text: "-1", mended: "10", role: "KF", variable: "KF_1_4" }
+            ]
+        }
+
+        function test_refusedEntryHoldsSaves(data) {
+            if (data.lang)
+                INFO.applayTranslator(data.lang)
+            RECORDER.setRegisters(0x0010, [1, 1, 1, 1])
+            open()
+            var page = data.page === "detail" ? toDetail() : toTest()
+            var stack = host.stackNames()
+            if (data.action === "close") {
+                // A file saved once, so that closing asks to save the changes.
+                TOOLS.fileAnswer = TOOLS.tempPath("refused.vcfg")
+                page.saveButton.clicked()
+                waitStack(stack)
+                page.tableModel.setProperty(5, "Comment", "изменено")
+            }
+            TOOLS.fileAnswer = TOOLS.tempPath("refused.vcfg")
+            TOOLS.writeFile(TOOLS.fileAnswer, "before")
+            var field = cell(page, data.row, data.field)
+            typeInto(field, data.text)
+            verify(field.refused)
+            RECORDER.clear()
+            var act = function () {
+                if (data.action === "file" || data.action === "filters")
+                    mouseClick(page.saveButton)
+                else if (data.action === "forward")
+                    verify(host.forward())
+                else if (data.action === "close") {
+                    verify(!host.closeWindow())
+                    host.answerClose(true)
+                }
+            }
+            act()
+            var told = Entries.shown
+            verify(told !== null, "held back")
+            tryCompare(told, "opened", true)
+            verify(told.text.indexOf("<b>" + data.name + "</b>: «" + data.text + "»") >= 0, told.text)
+            compare(host.stackNames(), stack)
+            compare(RECORDER.writes().length, 0)
+            compare(TOOLS.readFile(TOOLS.fileAnswer), "before")
+            compare(host.quits, 0)
+            mouseClick(told.standardButton(Dialog.Ok))
+            tryVerify(function () { return Entries.shown === null })
+            // The entry stays as typed, with the focus, for the user to mend.
+            compare(field.text, data.text)
+            verify(field.refused)
+            tryVerify(function () { return field.activeFocus })
+            typeInto(field, data.mended)
+            verify(!field.refused)
+            act()
+            verify(Entries.shown === null)
+            if (data.action === "file") {
+                waitStack(stack)
+                var saved = JSON.parse(TOOLS.readFile(TOOLS.fileAnswer))
+                compare(Number(saved.filter(function (v) { return v.name === data.variable })[0].value), Number(data.mended))
+            } else if (data.action === "forward") {
+                waitStack(base(["SelvoXConfig", "SelvoXConfigDetail", "SelvoXTest"]))
+                compare(value(data.variable), Number(data.mended))
+            } else if (data.action === "filters") {
+                tryVerify(function () { return RECORDER.writes().length === 1 })
+                tryVerify(function () { return RECORDER.registers(0x0003, 1)[0] === Number(data.mended) })
+            } else {
+                tryCompare(host, "quits", 1)
+                compare(value(data.variable), Number(data.mended))
+            }
+            INFO.applayTranslator("ru")
         }
 
         // Once another set has loaded DATA, nothing of the Selvo configuration is left to save.

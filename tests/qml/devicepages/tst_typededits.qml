@@ -4,6 +4,7 @@ import "../common"
 import "qrc:/Devices/Selka/logic.js" as JSL_Selka
 import "qrc:/Devices/Selvo/logic.js" as JSL_Selvo
 import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
+import "qrc:/Components/entries.js" as Entries
 
 // Device pages in the main window: what the user typed survives a visit to the settings
 // and a file dialog he cancels.
@@ -157,6 +158,49 @@ Item {
             waitStack(names)
             compare(host.page, page)
             editor.check(page)
+        }
+
+        // A save or a write while an entry is refused, on the Selmo pages (Selvo's have a
+        // test of their own): held back with the field named, nothing written, the entry
+        // kept as typed.
+        function test_refusedEntryHoldsSaves_data() {
+            return [{ tag: "Selmo detail, file", page: "detail", act: "file", field: "fieldX1", row: 1,
+                      name: "Uin_2 — Входной интервал, Макс", text: "11" },
+                    { tag: "Selmo detail, Forward", page: "detail", act: "forward", field: "filterLimits", row: 0,
+                      name: "Uin_1 — Фильтр", text: "1.5" },
+                    { tag: "Selmo test, filters", page: "test", act: "file", field: "inputFilter", row: 2,
+                      name: "Uin_3 — Фильтр", text: "x" }]
+        }
+
+        function test_refusedEntryHoldsSaves(data) {
+            openSet("qrc:/Devices/Selmo/SelmoConfig.qml", 4145, "SelmoConfig")
+            var page = forwardTo(base(["SelmoConfig", "SelmoConfigDetail"]))
+            if (data.page === "test")
+                page = forwardTo(base(["SelmoConfig", "SelmoConfigDetail", "SelmoTest"]))
+            var names = host.stackNames()
+            var field = cell(page, data.row, data.field)
+            typeInto(field, data.text, true)
+            verify(field.refused)
+            TOOLS.fileAnswer = TOOLS.tempPath("refused.vcfg")
+            TOOLS.writeFile(TOOLS.fileAnswer, "before")
+            RECORDER.clear()
+            var dialogs = TOOLS.dialogs
+            if (data.act === "file")
+                mouseClick(page.saveButton)
+            else
+                verify(host.forward())
+            var told = Entries.shown
+            verify(told !== null, "held back")
+            tryCompare(told, "opened", true)
+            verify(told.text.indexOf("<b>" + data.name + "</b>: «" + data.text + "»") >= 0, told.text)
+            waitStack(names)
+            compare(TOOLS.dialogs, dialogs)
+            compare(RECORDER.writes().length, 0)
+            compare(TOOLS.readFile(TOOLS.fileAnswer), "before")
+            told.close()
+            tryVerify(function () { return Entries.shown === null })
+            compare(field.text, data.text)
+            verify(field.refused)
         }
 
         // "Прочитать из файла" whose dialog the user cancels leaves what he typed.

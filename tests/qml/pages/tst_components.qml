@@ -230,7 +230,7 @@ MainWindowCase {
             verify(isNaN(field.value))
             compare(field.taken, [])
             verify(frame.visible)
-            var tip = findChild(field, "entryReason")
+            var tip = field.reasonLine
             verify(tip.visible)
             compare(findChild(tip, "entryReasonText").text, data.reason)
             // Typing again takes the mark away until editing ends again.
@@ -267,7 +267,7 @@ MainWindowCase {
             compare(box.reason, data.reason)
             compare(box.modified, 0)
             verify(findNamed(box, "refusedFrame").visible)
-            verify(findChild(box, "entryReason").visible)
+            verify(box.reasonLine.visible)
             // The box shows what was typed beside its reason; a step goes on from the value
             // it kept, and shows that.
             compare(box.contentItem.text, data.text)
@@ -326,7 +326,7 @@ MainWindowCase {
         typeOver(data.entry === "box" ? entry.contentItem : entry, data.text)
         mouseClick(form.other)
         tryVerify(function () { return form.other.activeFocus })
-        var tip = findChild(entry, "entryReason")
+        var tip = entry.reasonLine
         verify(entry.refused)
         verify(tip.visible)
         var text = findChild(tip, "entryReasonText")

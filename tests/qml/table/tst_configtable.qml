@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "../common"
 import "qrc:/logic.js" as JSL
+import "qrc:/Components/entries.js" as Entries
 
 // The parameter table page, opened as the project page opens it, over the real DATA
 // and FILEIO; the Modbus link is the recording transport unless a test needs the bytes.
@@ -268,11 +269,25 @@ Item {
             typeOver(huge, "1e39")
             compare(huge.reason, "Допустимо от -3.40282e+38 до 3.40282e+38")
             compare(row(page, "huge").val, 1.5)
+            // A save with the entries refused is held back, each named; nothing is written.
+            click(page, "Сохранить в устройство")
+            var told = Entries.shown
+            verify(told !== null)
+            tryCompare(told, "opened", true)
+            verify(told.text.indexOf("<b>wide</b>: «70000» — Допустимо от 0 до 65535") >= 0, told.text)
+            verify(told.text.indexOf("<b>huge</b>: «1e39»") >= 0, told.text)
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+            compare(RECORDER.writes().length, 0)
+            told.close()
+            tryVerify(function () { return Entries.shown === null })
+            // Mended, they are what the device gets.
+            typeOver(wide.contentItem, "65535")
+            typeOver(huge, "2.5")
             click(page, "Сохранить в устройство")
             waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
             verify(RECORDER.writes().length > 0)
-            compare(RECORDER.registers(10, 1), [5])
-            compare(DATA.variable("huge").value, 1.5)
+            compare(RECORDER.registers(10, 1), [65535])
+            compare(DATA.variable("huge").value, 2.5)
         }
 
         function test_readFromDevice() {

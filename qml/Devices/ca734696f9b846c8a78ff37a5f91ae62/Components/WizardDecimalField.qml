@@ -33,6 +33,7 @@ Column {
     }
     NumberField {
         id: input
+        entryName: field.caption
         width: 200
         from: field.from
         to: field.to

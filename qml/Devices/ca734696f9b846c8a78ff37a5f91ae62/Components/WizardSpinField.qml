@@ -47,6 +47,7 @@ Column {
     }
     NumberSpinBox {
         id: spin
+        entryName: field.caption
         width: 200
         onValueModified: {
             field.heldOutside = undefined

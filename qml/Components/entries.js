@@ -1,0 +1,82 @@
+.pragma library
+// Entries that a page's fields refuse (NumberField, NumberSpinBox). What a page saves or
+// writes comes from its model; an entry its field refused never reached the model, and a
+// save would pass it over in silence. So every save and write of typed values asks here
+// first, and waits until the user has mended the entry or put the field back.
+
+// Calls `visit` for every item shown under `item`, in the order they stand.
+function walk(item, visit) {
+    if (!item || !item.visible)
+        return
+    visit(item)
+    var children = item.children
+    for (var i = 0; i < children.length; ++i)
+        walk(children[i], visit)
+}
+
+// The fields under `root` that hold an entry they refuse: [{ item, name, text, reason }].
+// The field that has the focus ends its editing first, as leaving it would: a text typed
+// and not yet taken counts as well.
+function refused(root) {
+    var found = []
+    walk(root, function (item) {
+        if (item.activeFocus && typeof item.finish === "function" && item.refused !== undefined)
+            item.finish()
+    })
+    walk(root, function (item) {
+        if (item.refused === true && item.enabled && typeof item.reason === "string") {
+            var text = item.refusedText !== undefined ? item.refusedText : item.text
+            found.push({ "item": item, "name": item.entryName || "", "text": String(text), "reason": item.reason })
+        }
+    })
+    return found
+}
+
+function escaped(text) {
+    return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+}
+
+// The message that holds a save back: each field by its name, what it holds and why not.
+function message(entries) {
+    var lines = entries.map(function (e) {
+        var name = e.name !== "" ? "<b>" + escaped(e.name) + "</b>: " : ""
+        return "• " + name + "«" + escaped(e.text) + "» — " + escaped(e.reason)
+    })
+    return qsTranslate("entries", "Пока поле не примет введённое, ничего не сохраняется и не записывается. Исправьте значение или верните прежнее:")
+            + "<br>" + lines.join("<br>")
+}
+
+// The message shown now, if any.
+var shown = null
+
+// Whether a save or a write from the page `root` must wait: when a field on it holds a
+// refused entry, the user is told which and why, the first such field takes the focus, and
+// true is given; nothing is saved or written then.
+function heldBack(root) {
+    if (!root)
+        return false
+    var entries = refused(root)
+    if (entries.length === 0)
+        return false
+    var component = Qt.createComponent("qrc:/Components/MessageBox.qml")
+    var box = component.createObject(root, {
+        "objectName": "refusedEntriesDlg",
+        "title": qsTranslate("entries", "Введённое не принято"),
+        "text": message(entries)
+    })
+    if (box === null) {
+        console.warn("Refused entries:", component.errorString())
+        return true
+    }
+    var first = entries[0].item
+    box.closed.connect(function () {
+        if (shown === box)
+            shown = null
+        if (first)
+            first.forceActiveFocus()
+        box.destroy()
+    })
+    shown = box
+    box.open()
+    return true
+}
