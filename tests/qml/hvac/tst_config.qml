@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import "qrc:/logic.js" as JSL
 import "../common"
+import "qrc:/Components/entries.js" as Entries
 
 // The schema selection page against the simulated controller.
 DeviceHost {
@@ -126,6 +127,40 @@ DeviceHost {
             compare(DATA.vars["Schema"].value, 4)
             compare(host.stackNames(), ["Home", "ConfigDevSearch", "LoadProject"])
             compare(SIM.writes().length, 0)
+        }
+
+        // Forward writes the list: an entry its field refuses holds it, named, until mended.
+        function test_refusedEntryHoldsWrite() {
+            var config = enter()
+            choose(config, 2)
+            config.listView.positionViewAtIndex(1, ListView.Center)
+            var e = null
+            tryVerify(function() { e = editor(config, 1); return e !== null })
+            e.forceActiveFocus()
+            e.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (var t of "200")
+                keyClick(t)
+            keyClick(Qt.Key_Return)
+            verify(e.refused)
+            verify(SIM.clear())
+            verify(host.forward())
+            var told = Entries.shown
+            verify(told !== null, "held back")
+            tryCompare(told, "opened", true)
+            verify(told.text.indexOf("<b>" + config.listModel.get(1).name + "</b>: «200» — Допустимо от 5 до 99") >= 0,
+                   told.text)
+            wait(50)
+            compare(SIM.writes().length, 0)
+            compare(host.stackView.currentItem, config)
+            told.close()
+            tryVerify(function () { return Entries.shown === null })
+            e.selectAll()
+            keyClick(Qt.Key_3)
+            keyClick(Qt.Key_0)
+            verify(host.forward())
+            tryVerify(function() { return SIM.writes().length > 0 }, 10000)
+            verify(Entries.shown === null)
         }
 
         // A typed value shows in the row's format once editing ends, and reaches the row.

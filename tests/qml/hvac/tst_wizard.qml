@@ -4,6 +4,7 @@ import QtTest
 import "qrc:/logic.js" as JSL
 import "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/logic.js" as JSL_CFG
 import "../common"
+import "qrc:/Components/entries.js" as Entries
 
 // The wizard walked as a user walks it, against the simulated controller: one read on
 // entry, one write at the end.
@@ -269,6 +270,60 @@ DeviceHost {
             waitForPage("ConfigWizardAddDetails.qml")
             host.forward()
             waitForPage("ConfigWizardFinal.qml")
+        }
+
+        // Forward carries the wizard's values on to its final write: an entry a field
+        // refuses holds it, named, on each page with typed fields.
+        function test_refusedEntryHoldsForward_data() {
+            return [{ tag: "heater details", page: "ConfigWizardAddHeaterDetails.qml", text: "1000" },
+                     { tag: "cooler details", page: "ConfigWizardAddCoolerDetails.qml", text: "-5" },
+                     { tag: "fan details", page: "ConfigWizardAddFanDetails.qml", text: "x" },
+                     { tag: "unit details", page: "ConfigWizardAddDetails.qml", text: "1,5e3" }]
+        }
+
+        function test_refusedEntryHoldsForward(data) {
+            var pages = ["ConfigWizardAddHeater.qml", "ConfigWizardAddHeaterDetails.qml", "ConfigWizardAddCooler.qml",
+                         "ConfigWizardAddCoolerDetails.qml", "ConfigWizardAddFanDetails.qml", "ConfigWizardAddDetails.qml"]
+            enter()
+            for (var i = 0; i < pages.length; ++i) {
+                host.forward()
+                waitForPage(pages[i])
+                if (pages[i] === "ConfigWizardAddCooler.qml")
+                    pick("Фреоновый")
+                if (pages[i] === data.page)
+                    break
+            }
+            var page = topPage()
+            // The first number entry shown on the page.
+            var entry = null
+            var walk = function (item) {
+                for (var k = 0; entry === null && k < item.children.length; ++k) {
+                    var child = item.children[k]
+                    if (child.visible && child.refused !== undefined && child.entryName !== undefined)
+                        entry = child
+                    else if (child.visible)
+                        walk(child)
+                }
+            }
+            walk(page)
+            verify(entry !== null)
+            var input = entry.contentItem.selectAll !== undefined && entry.selectAll === undefined ? entry.contentItem : entry
+            input.forceActiveFocus()
+            input.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (var t of data.text)
+                keyClick(t)
+            keyClick(Qt.Key_Return)
+            verify(entry.refused)
+            host.forward()
+            var told = Entries.shown
+            verify(told !== null, "held back")
+            tryCompare(told, "opened", true)
+            verify(told.text.indexOf("<b>" + entry.entryName + "</b>: «" + data.text + "»") >= 0, told.text)
+            wait(50)
+            compare(topPage(), page)
+            told.close()
+            tryVerify(function () { return Entries.shown === null })
         }
 
         function fieldOf(page, variable) {

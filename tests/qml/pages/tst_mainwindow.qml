@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import "qrc:/logic.js" as JSL
 import "qrc:/Components"
+import "qrc:/Components/entries.js" as Entries
 
 // The main window: the page protocol, the close guard and the pairing helpers.
 MainWindowCase {
@@ -191,6 +192,50 @@ MainWindowCase {
         click("settingsButton")
         compare(urls(), ["qrc:/Home.qml", "qrc:/Settings.qml"])
         verify(!control("settingsButton").visible)
+    }
+
+    // Back stores the settings: a port the field refuses holds it, named, until mended; the
+    // stored port is never replaced by a number the user did not type.
+    function test_refused_port_holds_back_data() {
+        return [{ tag: "typed, Enter", text: "70000", enter: true },
+                { tag: "typed, Back from the field", text: "80a", enter: false }]
+    }
+
+    function test_refused_port_holds_back(data) {
+        var settings = windowSettings()
+        settings.loadBinMode = 1
+        settings.proxyMode = 2
+        settings.portProxy = 8080
+        click("settingsButton")
+        var field = control("port")
+        mouseClick(field)
+        tryVerify(function () { return field.activeFocus })
+        field.selectAll()
+        keyClick(Qt.Key_Delete)
+        for (var t of data.text)
+            keyClick(t)
+        if (data.enter)
+            keyClick(Qt.Key_Return)
+        click("backButton")
+        compare(urls(), ["qrc:/Home.qml", "qrc:/Settings.qml"])
+        var told = Entries.shown
+        verify(told !== null, "held back")
+        tryCompare(told, "opened", true)
+        verify(told.text.indexOf("<b>Порт прокси</b>: «" + data.text + "»") >= 0, told.text)
+        told.close()
+        tryVerify(function () { return Entries.shown === null })
+        tryVerify(function () { return field.activeFocus })
+        compare(settings.portProxy, 8080)
+        field.selectAll()
+        keyClick(Qt.Key_3)
+        keyClick(Qt.Key_1)
+        click("backButton")
+        compare(urls(), ["qrc:/Home.qml"])
+        tryCompare(settings, "portProxy", 31)
+        // What the other cases expect of the store.
+        settings.portProxy = 80
+        settings.loadBinMode = 0
+        settings.proxyMode = 0
     }
 
     // Half an address is never stored: the proxy address field takes back what is not an
