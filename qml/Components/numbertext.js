@@ -17,6 +17,20 @@ function decimalComma(language) {
     return Qt.locale(lang).decimalPoint === "," || Qt.locale().decimalPoint === ","
 }
 
+// `value` in fixed notation with at most `digits` digits after the point, as many as the
+// rounded value needs, for the user to read and to type back: no marks that part thousands
+// (a comma among them would be read as a decimal comma), and the system's decimal comma
+// where it writes one, else a point; both read back.
+function show(value, digits) {
+    var places = Math.max(0, Math.min(20, Number(digits) || 0))
+    var rounded = Number(Number(value).toFixed(places))
+    var needed = 0
+    while (needed < places && Number(rounded.toFixed(needed)) !== rounded)
+        ++needed
+    var text = rounded.toFixed(needed)
+    return Qt.locale().decimalPoint === "," ? text.replace(".", ",") : text
+}
+
 // { value, reason, text } for `text`: `value` is the number the text says, or NaN;
 // `reason` is empty when it reads whole, else "empty", "comma" (a comma that may as well
 // part thousands, for a user who does not write decimal commas) or "nan"; `text` is the

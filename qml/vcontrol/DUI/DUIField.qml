@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Brantel
 import "../Components"
 import "dui.js" as Dui
+import "qrc:/Components/numbertext.js" as NumberText
 
 // One value of the device, shown in the element's format and changed on the editor page.
 DUIItem {
@@ -69,14 +70,10 @@ DUIItem {
                                                ? "" : String(control.caption))
     }
 
-    // Fixed notation of the default locale with the fraction digits the rounded value needs.
+    // Fixed notation with the fraction digits the rounded value needs, in a form the
+    // field's editor reads back as the same number.
     function formatNumber(value, digits) {
-        const places = Math.max(0, Math.min(20, Number(digits) || 0))
-        const rounded = Number(Number(value).toFixed(places))
-        let needed = 0
-        while (needed < places && Number(rounded.toFixed(needed)) !== rounded)
-            ++needed
-        return rounded.toLocaleString(Qt.locale(), "f", needed)
+        return NumberText.show(value, digits)
     }
 
     function mapItem(i) {

@@ -13,15 +13,9 @@ Control {
     // Why the text last offered was not written, in the user's language; empty when it was.
     property string refusal: ""
 
-    // The starting text: the value as the field shows it, without the marks that part its
-    // thousands, so that it reads back as it is.
+    // The starting text: the value as the field shows it, which reads back as it is.
     function startingText() {
-        const shown = editor.field.displayValue === null ? "" : String(editor.field.displayValue)
-        const locale = Qt.locale()
-        let text = locale.groupSeparator === "" ? shown : shown.split(locale.groupSeparator).join("")
-        if (locale.decimalPoint !== "," && locale.decimalPoint !== ".")
-            text = text.split(locale.decimalPoint).join(".")
-        return text
+        return editor.field.displayValue === null ? "" : String(editor.field.displayValue)
     }
 
     // { value, reason }: the stored form to write for `value` (typed text, or undefined for

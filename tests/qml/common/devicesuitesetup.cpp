@@ -8,6 +8,7 @@
 #include "retranslation.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QFile>
 #include <QMutex>
 #include <QQmlContext>
@@ -146,6 +147,12 @@ void DeviceSuiteTools::setLanguage(const QString &language)
     // As the settings page switches: our catalogue and Qt's own, and every page renamed.
     m_info->applayTranslator(language);
     retranslatePages(m_engine, m_info->qtLanguage());
+}
+
+void DeviceSuiteTools::useLocale(const QString &name)
+{
+    QLocale::setDefault(name.isEmpty() ? QLocale::c()
+                        : name == QLatin1String("system") ? QLocale::system() : QLocale(name));
 }
 
 DeviceSuiteSetup::DeviceSuiteSetup(QObject *parent)

@@ -37,6 +37,9 @@ public:
     Q_INVOKABLE bool removeFile(const QString &path) const;
     // "ru" (the source texts) or "en" (the built-in catalogue).
     Q_INVOKABLE void setLanguage(const QString &language);
+    // The locale the system would give the pages' numbers: "system" for this machine's own,
+    // a name such as "en_US", or "" for the suites' own C locale.
+    Q_INVOKABLE void useLocale(const QString &name);
     // Files of this process grow no larger than `bytes` (a full disk); -1 lifts the limit.
     Q_INVOKABLE bool limitFileSize(qint64 bytes);
     // From captureLog(true) on, every message of the program is kept as well as printed,

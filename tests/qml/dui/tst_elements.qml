@@ -4,6 +4,7 @@ import Orvix
 import Brantel
 import "../common"
 import "qrc:/vcontrol/DUI"
+import "qrc:/Components/numbertext.js" as NumberText
 
 Item {
     id: root
@@ -23,6 +24,7 @@ Item {
             app.locale = Qt.locale()
             GROUP.rights = CloudMember.Owner
             TOOLS.setLanguage("ru")
+            TOOLS.useLocale("")
         }
 
         function test_display_data() {
@@ -47,6 +49,50 @@ Item {
             arrive(data.name, data.value)
             const item = element(screen, data.caption)
             compare(item.displayValue + (item.suffix || ""), data.text)
+        }
+
+        // A number as a page shows it reads back as the same number, in either interface
+        // language, whatever marks the system's numbers use: a system that parts thousands
+        // with a comma (C.UTF-8 here, an English Windows) must not show "1,500" where the
+        // page reads a comma as the decimal one. What the editor starts with is what the
+        // field shows, and accepted unchanged it writes the number shown.
+        function test_shownReadsBack_data() {
+            const rows = []
+            for (const locale of ["system", "en_US", "de_DE", "ru_RU"])
+                for (const lang of ["ru", "en"])
+                    rows.push({ tag: locale + ", " + lang, locale: locale, lang: lang })
+            return rows
+        }
+
+        function test_shownReadsBack(data) {
+            TOOLS.useLocale(data.locale)
+            TOOLS.setLanguage(data.lang)
+            const reads = function (shown, number, what) {
+                const read = NumberText.read(shown, data.lang)
+                compare(read.reason, "", what + ": " + shown)
+                fuzzyCompare(read.value, number, 1e-9, what + ": " + shown)
+                verify(shown.indexOf(" ") < 0 && shown.indexOf("\u00a0") < 0, what + ": " + shown)
+            }
+            for (const row of [[1500, 1], [1500.5, 1], [-1234567.25, 2], [0.001, 3], [1e15, 0]])
+                reads(NumberText.show(row[0], row[1]), row[0], "show")
+
+            const screen = openScreen("elements.json")
+            const flow = element(screen, "Расход")
+            const temperature = element(screen, "Температура")
+            arrive("a0", 15005)
+            reads(temperature.displayValue, 1500.5, "decimal field")
+            for (const number of [1500, 1234567.89, 2.5]) {
+                arrive("d3", number)
+                reads(flow.displayValue, number, "float field")
+            }
+            arrive("d3", 1500)
+            LOG.clear()
+            const editPage = openEditor(screen, "Расход")
+            const field = findChild(editPage, "newValueField")
+            compare(field.text, flow.displayValue)
+            click(findChild(editPage, "newValueAccept"))
+            tryCompare(app.stack, "depth", 1)
+            compare(DATA.variable("d3").value, 1500)
         }
 
         function test_decimalKeepsItsDigits() {
