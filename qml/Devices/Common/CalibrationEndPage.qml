@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import "qrc:/logic.js" as JSL
-import "calibration.js" as Calibration
 
 // The end page of a calibration set. A passive one only shows its text, and its Forward,
 // which leaves the set with the outputs driven, asks first; an active one switches
@@ -25,9 +24,8 @@ Page {
     property var errorTexts: ({})
     property string logName: "CalibrationEnd"
     default property alias content: column.data
-    property bool leaving: false
     readonly property alias leaveQuestion: question
-    readonly property CalibrationWarning warning: CalibrationWarning { library: page.library }
+    readonly property CalibrationWarning warning: question.warning
 
     function closeWarning() {
         return warning.closeWarning()
@@ -42,15 +40,8 @@ Page {
     }
 
     function onForward() {
-        if (!active) {
-            if (leaving || !Calibration.outputsDriven())
-                return false
-            question.ask(warning.text, function () {
-                page.leaving = true
-                window.goForward()
-            })
-            return true
-        }
+        if (!active)
+            return question.holds(window.goForward)
         console.log(logName + " onForward()")
         library.endCalibration(endCalibrationForward)
         return true
@@ -97,5 +88,6 @@ Page {
 
     LeaveQuestion {
         id: question
+        library: page.library
     }
 }

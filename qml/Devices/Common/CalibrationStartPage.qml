@@ -33,18 +33,11 @@ Page {
     default property alias content: column.data
     // The outputs may be driven by this calibration: shown when the page is.
     property bool outputsDriven: false
-    property bool leaving: false
     readonly property alias leaveQuestion: question
-    readonly property CalibrationWarning warning: CalibrationWarning { library: page.library }
+    readonly property CalibrationWarning warning: question.warning
 
     function onPrevios() {
-        if (leaving || !Calibration.outputsDriven())
-            return false
-        question.ask(warning.text, function () {
-            page.leaving = true
-            window.goBack()
-        })
-        return true
+        return question.holds(window.goBack)
     }
 
     function closeWarning() {
@@ -111,5 +104,6 @@ Page {
 
     LeaveQuestion {
         id: question
+        library: page.library
     }
 }
