@@ -102,6 +102,8 @@ Page {
                 }
                 RowLayout {
                     objectName: "proxyRow"
+                    // Room for the port's reason, which would cover the heading below.
+                    Layout.bottomMargin: port.reasonLine.visible ? port.reasonLine.height : 0
                     enabled: proxyMode.currentIndex === 2
                     spacing: 5
                     Label { text: qsTr("Адрес:") }

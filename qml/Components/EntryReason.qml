@@ -3,9 +3,10 @@ import QtQuick.Controls
 
 // Why a field refuses what the user typed: a line under the field, clear of the field's
 // label or column header, for as long as the entry is refused, wherever the focus goes.
-// It lies over what is below the field, on the window's top layer, and lets clicks through
-// to it; it hides while the field is out of sight (a page over it, a list scrolled away).
-// Every number entry of ours carries one.
+// It lies on the window's top layer, over the top of what is below the field (the next
+// row of a table, say), and takes no clicks: they reach what lies beneath. It hides while
+// the field is out of sight (a page over it, a list scrolled away). Every number entry of
+// ours carries one.
 Rectangle {
     id: tip
 
@@ -36,7 +37,7 @@ Rectangle {
     function place() {
         if (!shown)
             return
-        var at = entry.mapToItem(topLayer, 0, entry.height + 2)
+        var at = entry.mapToItem(topLayer, 0, entry.height + 1)
         x = Math.round(Math.min(at.x, Math.max(0, topLayer.width - width)))
         y = Math.round(at.y)
     }
@@ -44,11 +45,9 @@ Rectangle {
     objectName: "entryReason"
     parent: topLayer
     z: 10000
-    // Clicks reach what lies beneath.
-    enabled: false
     visible: shown
     width: Math.max(entry.width, Math.min(label.implicitWidth + 8, 360))
-    height: label.implicitHeight + 4
+    height: label.implicitHeight + 2
     color: entry.palette.window
     border.color: "#e81123"
     border.width: 1
@@ -68,10 +67,11 @@ Rectangle {
         id: label
         objectName: "entryReasonText"
         x: 4
-        y: 2
+        y: 1
         width: tip.width - 8
         text: tip.entry.reason
         color: "#e81123"
+        font.pixelSize: 12
         wrapMode: Text.WordWrap
     }
 }

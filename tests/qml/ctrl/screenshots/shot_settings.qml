@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtTest
 import "qrc:/Components"
+import "qrc:/Components/entries.js" as Entries
 
 // The settings page and the input wizard, in Russian and in English.
 Item {
@@ -133,6 +134,66 @@ Item {
             pick.reject()
             box.currentIndex = 0
             box.activated(0)
+        }
+
+        // The password dialog opened again after a wrong password, and a port the field
+        // refuses: its reason under it, and Back held with the field named. At the default
+        // window and at full HD, in both languages.
+        function test_refusals_data() {
+            return [{ tag: "ru 800", lang: "ru", w: 798, h: 518, size: "800" },
+                    { tag: "en 800", lang: "en", w: 798, h: 518, size: "800" },
+                    { tag: "ru 1920", lang: "ru", w: 1918, h: 994, size: "1920" },
+                    { tag: "en 1920", lang: "en", w: 1918, h: 994, size: "1920" }]
+        }
+
+        function test_refusals(data) {
+            INFO.applayTranslator(data.lang)
+            window.width = data.w
+            window.height = data.h
+            PERSON.reset(["plant"], "")
+            stackView.clear()
+            // A page gone before stores what its boxes showed.
+            appSettings.loadBinMode = 1
+            appSettings.proxyMode = 2
+            var page = stackView.push("qrc:/Settings.qml")
+            tryCompare(stackView, "busy", false)
+            var suffix = "_" + data.lang + "_" + data.size
+            var file = findChild(page, "clientKeyFile")
+            file.text = "/keys/office.keybin"
+            var dialog = findChild(page, "dialogPassword")
+            var msg = findChild(page, "msgDialog")
+            mouseClick(findChild(page, "clientKeyInstall"))
+            tryCompare(dialog, "opened", true)
+            var password = findChild(page, "passwordField")
+            password.text = "wrong"
+            dialog.accept()
+            tryCompare(msg, "opened", true)
+            msg.close()
+            tryCompare(msg, "visible", false)
+            mouseClick(findChild(page, "clientKeyInstall"))
+            tryCompare(dialog, "opened", true)
+            verify(password.activeFocus)
+            password.text = "secr"
+            shot("settings_password_again" + suffix)
+            dialog.reject()
+            tryCompare(dialog, "visible", false)
+
+            var port = findChild(page, "port")
+            var flick = flickable(page)
+            flick.contentY = Math.max(0, port.mapToItem(flick.contentItem, 0, 0).y - 120)
+            port.text = "70000"
+            port.finish()
+            tryVerify(function () { return port.reasonLine.visible })
+            shot("settings_port_refused" + suffix)
+            verify(page.onPrevios())
+            tryCompare(Entries.shown, "opened", true)
+            shot("settings_port_held" + suffix)
+            Entries.shown.close()
+            tryVerify(function () { return Entries.shown === null })
+            stackView.clear()
+            INFO.applayTranslator("ru")
+            window.width = 798
+            window.height = 518
         }
 
         function flickable(item) {
