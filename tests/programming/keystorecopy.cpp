@@ -5,12 +5,17 @@
 //   installAll <password> <path>...   "started", then each answer, as fast as it can
 //   remove <name>, removeAt <index> <name>, removeLock
 //   list, lockKey
+//   makeKey <path> <id> <name> <password>   writes a key file (for timing runs)
 //   keystorecopy <container folder> <settings folder>
 #include "personalization.h"
+#include "qcryptoanubis.h"
 #include "systemsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 
 #include <cstdio>
@@ -52,6 +57,16 @@ int main(int argc, char *argv[])
             answer(person.getInstallClientKey());
         } else if (command == QLatin1String("lockKey")) {
             answer(person.getLockKey());
+        } else if (command == QLatin1String("makeKey")) {
+            QCryptoAnubis cipher;
+            cipher.setKey(words.value(4));
+            const QJsonObject key { { QStringLiteral("id"), words.value(2) },
+                                    { QStringLiteral("key"), QStringLiteral("1") + words.value(2) },
+                                    { QStringLiteral("name"), words.value(3) } };
+            QFile file(words.value(1));
+            const bool written = file.open(QIODevice::WriteOnly)
+                    && file.write(cipher.encrypt(QJsonDocument(key).toJson())) > 0;
+            answer(written ? QString() : file.errorString());
         } else {
             answer(QStringLiteral("unknown command ") + command);
         }
