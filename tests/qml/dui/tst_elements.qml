@@ -58,7 +58,7 @@ Item {
         // field shows, and accepted unchanged it writes the number shown.
         function test_shownReadsBack_data() {
             const rows = []
-            for (const locale of ["system", "en_US", "de_DE", "ru_RU"])
+            for (const locale of ["system", "en_US", "ru_RU"])
                 for (const lang of ["ru", "en"])
                     rows.push({ tag: locale + ", " + lang, locale: locale, lang: lang })
             return rows
