@@ -1,5 +1,6 @@
 import QtQuick
 import "logic.js" as JSL
+import "savereport.js" as SaveReport
 
 // The generic parameter table: a data description file turned into DATA's variables,
 // bound to the identified controller and shown one row each under group headings.
@@ -183,8 +184,11 @@ ConfigTableForm {
             JSL.showError(detail, true)
     }
 
+    // The link stops the save at the first request the controller refuses; the error says
+    // what it took, by the groups of the table.
     function endSyncToDevice(ok) {
-        endDeviceSync(ok, "Не удалось записать настройки в контроллер")
+        var told = ok ? null : SaveReport.settingsFailure(DATA, true)
+        endDeviceSync(ok, told !== null ? told : "Не удалось записать настройки в контроллер")
     }
 
     function endSyncFromDevice(ok) {

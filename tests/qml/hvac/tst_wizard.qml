@@ -61,6 +61,7 @@ DeviceHost {
         }
 
         function init() {
+            LINKTIMING.setNetworkTimeout(0)
             verify(SIM.clear())
             verify(SIM.setCoils(1, [1]))
             verify(SIM.setHolding(2000, host.block))
@@ -348,25 +349,37 @@ DeviceHost {
             compare(SIM.holding(2002, 1), [99])
         }
 
-        // A save refused on the way stops there: nothing after the refused request is sent,
-        // and the error page says which registers the controller took.
+        // A save refused or left unanswered on the way stops there: nothing after that
+        // request is sent, and the error page says which coils and registers the controller
+        // took, which it did not, and which it may have taken.
         function test_partialWrite_data() {
+            var unconfirmed = "Не подтверждены (могли быть приняты): "
             return [
-                { tag: "refused at 2000", prefix: "1007d0", sent: [1, 2000],
-                  detail: "записаны регистры 1; не записаны регистры 2000–2015, 2016–2025" },
-                { tag: "refused at 2016", prefix: "1007e0", sent: [1, 2000, 2016],
-                  detail: "записаны регистры 1, 2000–2015; не записаны регистры 2016–2025" }
+                { tag: "refused at the coil", kind: "exception", prefix: "050001", sent: [1],
+                  detail: "Не записаны: катушка 1, регистры 2000–2025." },
+                { tag: "refused at 2000", kind: "exception", prefix: "1007d0", sent: [1, 2000],
+                  detail: "Записаны: катушка 1. Не записаны: регистры 2000–2025." },
+                { tag: "refused at 2016", kind: "exception", prefix: "1007e0", sent: [1, 2000, 2016],
+                  detail: "Записаны: катушка 1, регистры 2000–2015. Не записаны: регистры 2016–2025." },
+                { tag: "unanswered at the coil", kind: "silence", prefix: "050001", sent: [1, 1],
+                  detail: unconfirmed + "катушка 1. Не записаны: регистры 2000–2025." },
+                { tag: "unanswered at 2000", kind: "silence", prefix: "1007d0", sent: [1, 2000, 2000],
+                  detail: "Записаны: катушка 1. " + unconfirmed + "регистры 2000–2015. Не записаны: регистры 2016–2025." },
+                { tag: "unanswered at 2016", kind: "silence", prefix: "1007e0", sent: [1, 2000, 2016, 2016],
+                  detail: "Записаны: катушка 1, регистры 2000–2015. " + unconfirmed + "регистры 2016–2025." }
             ]
         }
 
         function test_partialWrite(data) {
+            // An unanswered request is given up after 300 ms, and once more.
+            LINKTIMING.setNetworkTimeout(300)
             walkToFinal()
             verify(SIM.clear())
-            verify(SIM.fault({ "kind": "exception", "code": 4, "prefix": data.prefix }))
+            verify(SIM.fault({ "kind": data.kind, "code": 4, "prefix": data.prefix, "count": 2 }))
             host.forward()
             tryVerify(function() { return topPage() && topPage().msgDetail !== undefined }, 10000)
-            var detail = topPage().msgDetail
-            verify(detail.indexOf("Контроллер принял только часть новых настроек: " + data.detail + ".") > 0, detail)
+            compare(topPage().msgDetail, "Не удалось записать настройки в контроллер. " + data.detail
+                    + " Запишите настройки ещё раз или прочитайте их из контроллера.")
             compare(SIM.writes().map(function(w) { return w.address }), data.sent)
             // Back returns to the final page, whose Forward writes everything again.
             tryVerify(function() { return !host.stackView.busy })
