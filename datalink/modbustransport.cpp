@@ -730,16 +730,16 @@ void ModbusTransport::sendNextWrite()
     }
 }
 
-void ModbusTransport::stopWrite(const RegisterBlock &failed, const QString &text, int code)
+void ModbusTransport::stopWrite(const RegisterBlock &failed)
 {
-    const QString why = tr("не отправлено после ошибки предыдущего запроса: %1").arg(text);
+    const QString why = tr("не отправлено после ошибки предыдущего запроса: %1").arg(failed.failure);
     const QList<BlockPointer> blocks = m_writeBlocks;
     for (const BlockPointer &block : blocks) {
         if (block->write != failed.write || m_pendingByBlock.contains(block.get()))
             continue;
         m_writeBlocks.removeOne(block);
         block->outcome = WriteOutcome::Unsent;
-        failBlock(block.get(), true, why, code, false);
+        failBlock(block.get(), true, why, failed.failureCode, false);
         if (m_passBlocks.removeAll(block) > 0)
             m_passFailed = true;
         if (polling())
@@ -835,7 +835,7 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
         if (reply->error() != QModbusDevice::NoError) {
             if (polling())
                 readBack(*block);
-            stopWrite(*block, block->failure, block->failureCode);
+            stopWrite(*block);
         }
         sendNextWrite();
     }

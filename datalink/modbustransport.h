@@ -114,7 +114,7 @@ private:
     // The next block of the writes, once the one before has its answer.
     void sendNextWrite();
     // A block of a write failed: the blocks of that write still waiting are not sent.
-    void stopWrite(const RegisterBlock &failed, const QString &text, int code);
+    void stopWrite(const RegisterBlock &failed);
     bool sendBlock(const BlockPointer &block, bool write);
     void answerArrived(QModbusReply *reply, bool write);
     // False when the answer failed, or gave the variables no values.

@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -45,7 +44,8 @@ public:
 
     static QModbusClient *createClient(const QVariantMap &connection, QObject *parent);
     static void setClientFactory(const ClientFactory &factory);
-    // Scales the 1000, 10000 and 30000 ms limits of the reconnection after programming.
+    // Scales the time limits of the final check (its pace of 1000 ms, 10000 ms of refusals
+    // over one connection, its deadline of 30000 ms or 10000 ms) and the client's time-outs.
     static void setTimeScale(double scale);
     // The overall deadline of the DUI description read; a negative value restores the real one.
     static void setDeviceFileDeadline(int ms);
@@ -94,7 +94,7 @@ private:
 
     // Working mode, final check, configuration.
     void setWorkingMode();
-    // Asks for working mode; the handler gets the reply, or nothing when it could not be sent.
+    // Asks for working mode and notes what the answer says of the controller's mode.
     void sendWorkingMode(const std::function<void(QModbusReply *)> &handler);
     // The controller goes back to its program: the connection is closed and the check
     // attempted a pace later.
@@ -124,9 +124,8 @@ private:
     void writeCachedFile(const QByteArray &content, const QByteArray &digest);
 
     // Sends one request to serverAddress; the handler gets the reply and deletes it later.
-    // A request the client refuses ends the load with the client's error.
-    // Sends one request to serverAddress; the handler gets the reply and deletes it later.
-    // An answer that comes after the load moved on (a new attempt, its end) is dropped.
+    // A request the client refuses fails as its answer would. An answer that comes after the
+    // load moved on (a new attempt, its end) is dropped.
     bool send(const QModbusRequest &request, const std::function<void(QModbusReply *)> &handler);
     static int scaled(int ms);
     static QByteArray fileNameOnWire(const QString &name);

@@ -100,8 +100,9 @@ function groups(data, lists) {
     return result
 }
 
-// "Записаны: …. Не подтверждены (могли быть приняты): …. Не записаны: …." with the parts
-// that have something; `data` given, by the variables' groups, else by registers.
+// "Записаны: ….", "Не подтверждены (могли быть приняты): ….", "Не записаны: …." on lines of
+// their own, those that have something; `data` given, by the variables' groups, else by
+// registers.
 // `russian`: in Russian whatever the language.
 function sentences(lists, data, russian) {
     var named = data ? groups(data, lists) : null
@@ -110,7 +111,7 @@ function sentences(lists, data, russian) {
         if (lists[key].length > 0)
             parts.push(say(key, russian).arg(named ? named[key].join(", ") : registers(lists[key], russian)))
     }
-    return parts.join(" ")
+    return parts.join("\n")
 }
 
 // The error text of a save of settings that failed, as a function that words it in the
@@ -121,7 +122,7 @@ function settingsFailure(data, byGroups) {
     if (lists === null)
         return null
     return function () {
-        return qsTranslate("savereport", "Не удалось записать настройки в контроллер. %1 Запишите настройки ещё раз или прочитайте их из контроллера.")
+        return qsTranslate("savereport", "Не удалось записать настройки в контроллер.\n%1\nЗапишите настройки ещё раз или прочитайте их из контроллера.")
             .arg(sentences(lists, byGroups ? data : null))
     }
 }

@@ -989,8 +989,12 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <translation>Not written: %1.</translation>
     </message>
     <message>
-        <source>Не удалось записать настройки в контроллер. %1 Запишите настройки ещё раз или прочитайте их из контроллера.</source>
-        <translation>Could not write the settings to the controller. %1 Write the settings again or read them from the controller.</translation>
+        <source>Не удалось записать настройки в контроллер.
+%1
+Запишите настройки ещё раз или прочитайте их из контроллера.</source>
+        <translation>Could not write the settings to the controller.
+%1
+Write the settings again or read them from the controller.</translation>
     </message>
 </context>
 <context>

@@ -358,15 +358,15 @@ DeviceHost {
                 { tag: "refused at the coil", kind: "exception", prefix: "050001", sent: [1],
                   detail: "Не записаны: катушка 1, регистры 2000–2025." },
                 { tag: "refused at 2000", kind: "exception", prefix: "1007d0", sent: [1, 2000],
-                  detail: "Записаны: катушка 1. Не записаны: регистры 2000–2025." },
+                  detail: "Записаны: катушка 1.\nНе записаны: регистры 2000–2025." },
                 { tag: "refused at 2016", kind: "exception", prefix: "1007e0", sent: [1, 2000, 2016],
-                  detail: "Записаны: катушка 1, регистры 2000–2015. Не записаны: регистры 2016–2025." },
+                  detail: "Записаны: катушка 1, регистры 2000–2015.\nНе записаны: регистры 2016–2025." },
                 { tag: "unanswered at the coil", kind: "silence", prefix: "050001", sent: [1, 1],
-                  detail: unconfirmed + "катушка 1. Не записаны: регистры 2000–2025." },
+                  detail: unconfirmed + "катушка 1.\nНе записаны: регистры 2000–2025." },
                 { tag: "unanswered at 2000", kind: "silence", prefix: "1007d0", sent: [1, 2000, 2000],
-                  detail: "Записаны: катушка 1. " + unconfirmed + "регистры 2000–2015. Не записаны: регистры 2016–2025." },
+                  detail: "Записаны: катушка 1.\n" + unconfirmed + "регистры 2000–2015.\nНе записаны: регистры 2016–2025." },
                 { tag: "unanswered at 2016", kind: "silence", prefix: "1007e0", sent: [1, 2000, 2016, 2016],
-                  detail: "Записаны: катушка 1, регистры 2000–2015. " + unconfirmed + "регистры 2016–2025." }
+                  detail: "Записаны: катушка 1, регистры 2000–2015.\n" + unconfirmed + "регистры 2016–2025." }
             ]
         }
 
@@ -378,8 +378,8 @@ DeviceHost {
             verify(SIM.fault({ "kind": data.kind, "code": 4, "prefix": data.prefix, "count": 2 }))
             host.forward()
             tryVerify(function() { return topPage() && topPage().msgDetail !== undefined }, 10000)
-            compare(topPage().msgDetail, "Не удалось записать настройки в контроллер. " + data.detail
-                    + " Запишите настройки ещё раз или прочитайте их из контроллера.")
+            compare(topPage().msgDetail, "Не удалось записать настройки в контроллер.\n" + data.detail
+                    + "\nЗапишите настройки ещё раз или прочитайте их из контроллера.")
             compare(SIM.writes().map(function(w) { return w.address }), data.sent)
             // Back returns to the final page, whose Forward writes everything again.
             tryVerify(function() { return !host.stackView.busy })

@@ -297,15 +297,15 @@ Item {
                 { tag: "refused at the first", kind: "exception", at: "c350", sent: ["c350"],
                   detail: "Не записаны: " + g("ABCDEFU") + "." },
                 { tag: "refused at a middle", kind: "exception", at: "c370", sent: ["c350", "c360", "c370"],
-                  detail: "Записаны: " + g("ABCD") + ". Не записаны: " + g("EFU") + "." },
+                  detail: "Записаны: " + g("ABCD") + ".\nНе записаны: " + g("EFU") + "." },
                 { tag: "refused at the last", kind: "exception", at: "c380", sent: ["c350", "c360", "c370", "c380"],
-                  detail: "Записаны: " + g("ABCDEF") + ". Не записаны: " + g("U") + "." },
+                  detail: "Записаны: " + g("ABCDEF") + ".\nНе записаны: " + g("U") + "." },
                 { tag: "unanswered at the first", kind: "silence", at: "c350", sent: ["c350"],
-                  detail: unconfirmed + g("AB") + ". Не записаны: " + g("CDEFU") + "." },
+                  detail: unconfirmed + g("AB") + ".\nНе записаны: " + g("CDEFU") + "." },
                 { tag: "unanswered at a middle", kind: "silence", at: "c370", sent: ["c350", "c360", "c370"],
-                  detail: "Записаны: " + g("ABCD") + ". " + unconfirmed + g("EF") + ". Не записаны: " + g("U") + "." },
+                  detail: "Записаны: " + g("ABCD") + ".\n" + unconfirmed + g("EF") + ".\nНе записаны: " + g("U") + "." },
                 { tag: "unanswered at the last", kind: "silence", at: "c380", sent: ["c350", "c360", "c370", "c380"],
-                  detail: "Записаны: " + g("ABCDEF") + ". " + unconfirmed + g("U") + "." }
+                  detail: "Записаны: " + g("ABCDEF") + ".\n" + unconfirmed + g("U") + "." }
             ]
         }
 
@@ -323,8 +323,8 @@ Item {
             verify(LINK.fault({ "kind": data.kind, "code": 4, "prefix": "10" + data.at }))
             mouseClick(child("buttonSaveDevice"))
             tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" }, 10000)
-            compare(host.page.msgDetail, "Не удалось записать настройки в контроллер. " + data.detail
-                    + " Запишите настройки ещё раз или прочитайте их из контроллера.")
+            compare(host.page.msgDetail, "Не удалось записать настройки в контроллер.\n" + data.detail
+                    + "\nЗапишите настройки ещё раз или прочитайте их из контроллера.")
             verify(host.stackNames().indexOf("WaitMsg") < 0)
             var writes = LINK.requests().filter(function(adu) { return adu.substr(2, 2) === "10" })
                                         .map(function(adu) { return adu.substr(4, 4) })

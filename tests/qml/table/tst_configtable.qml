@@ -837,15 +837,15 @@ Item {
                 { tag: "refused at the first", kind: "exception", at: "0064", sent: ["0064"],
                   detail: "Не записаны: Группа 1, Группа 2, speed, Группа 3." },
                 { tag: "refused at the middle", kind: "exception", at: "0074", sent: ["0064", "0074"],
-                  detail: "Записаны: Группа 1. Не записаны: Группа 2, speed, Группа 3." },
+                  detail: "Записаны: Группа 1.\nНе записаны: Группа 2, speed, Группа 3." },
                 { tag: "refused at the last", kind: "exception", at: "0084", sent: ["0064", "0074", "0084"],
-                  detail: "Записаны: Группа 1, Группа 2. Не записаны: speed, Группа 3." },
+                  detail: "Записаны: Группа 1, Группа 2.\nНе записаны: speed, Группа 3." },
                 { tag: "unanswered at the first", kind: "silence", at: "0064", sent: ["0064"],
-                  detail: unconfirmed + "Группа 1. Не записаны: Группа 2, speed, Группа 3." },
+                  detail: unconfirmed + "Группа 1.\nНе записаны: Группа 2, speed, Группа 3." },
                 { tag: "unanswered at the middle", kind: "silence", at: "0074", sent: ["0064", "0074"],
-                  detail: "Записаны: Группа 1. " + unconfirmed + "Группа 2. Не записаны: speed, Группа 3." },
+                  detail: "Записаны: Группа 1.\n" + unconfirmed + "Группа 2.\nНе записаны: speed, Группа 3." },
                 { tag: "unanswered at the last", kind: "silence", at: "0084", sent: ["0064", "0074", "0084"],
-                  detail: "Записаны: Группа 1, Группа 2. " + unconfirmed + "speed, Группа 3." }
+                  detail: "Записаны: Группа 1, Группа 2.\n" + unconfirmed + "speed, Группа 3." }
             ]
         }
 
@@ -854,8 +854,8 @@ Item {
             verify(LINK.fault({ "kind": data.kind, "code": 4, "prefix": "10" + data.at }))
             test.click(page, "Сохранить в устройство")
             waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
-            compare(host.stackView.currentItem.msgDetail, "Не удалось записать настройки в контроллер. " + data.detail
-                    + " Запишите настройки ещё раз или прочитайте их из контроллера.")
+            compare(host.stackView.currentItem.msgDetail, "Не удалось записать настройки в контроллер.\n" + data.detail
+                    + "\nЗапишите настройки ещё раз или прочитайте их из контроллера.")
             var writes = LINK.requests().filter(function(adu) { return adu.substr(2, 2) === "10" })
                                         .map(function(adu) { return adu.substr(4, 4) })
             compare(writes, data.sent)
