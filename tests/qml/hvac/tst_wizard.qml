@@ -351,10 +351,11 @@ DeviceHost {
 
         // A save refused or left unanswered on the way stops there: nothing after that
         // request is sent, and the error page says which coils and registers the controller
-        // took, which it did not, and which it may have taken.
-        function test_partialWrite_data() {
+        // took, which it did not, and which it may have taken. One walk serves every case:
+        // Back returns to the final page, whose Forward writes everything again.
+        function test_partialWrite() {
             var unconfirmed = "Не подтверждены (могли быть приняты): "
-            return [
+            var cases = [
                 { tag: "refused at the coil", kind: "exception", prefix: "050001", sent: [1],
                   detail: "Не записаны: катушка 1, регистры 2000–2025." },
                 { tag: "refused at 2000", kind: "exception", prefix: "1007d0", sent: [1, 2000],
@@ -368,23 +369,22 @@ DeviceHost {
                 { tag: "unanswered at 2016", kind: "silence", prefix: "1007e0", sent: [1, 2000, 2016, 2016],
                   detail: "Записаны: катушка 1, регистры 2000–2015.\n" + unconfirmed + "регистры 2016–2025." }
             ]
-        }
-
-        function test_partialWrite(data) {
             // An unanswered request is given up after 300 ms, and once more.
             LINKTIMING.setNetworkTimeout(300)
             walkToFinal()
-            verify(SIM.clear())
-            verify(SIM.fault({ "kind": data.kind, "code": 4, "prefix": data.prefix, "count": 2 }))
-            host.forward()
-            tryVerify(function() { return topPage() && topPage().msgDetail !== undefined }, 10000)
-            compare(topPage().msgDetail, "Не удалось записать настройки в контроллер.\n" + data.detail
-                    + "\nЗапишите настройки ещё раз или прочитайте их из контроллера.")
-            compare(SIM.writes().map(function(w) { return w.address }), data.sent)
-            // Back returns to the final page, whose Forward writes everything again.
-            tryVerify(function() { return !host.stackView.busy })
-            host.back()
-            waitForPage("ConfigWizardFinal.qml")
+            for (var i = 0; i < cases.length; ++i) {
+                var c = cases[i]
+                verify(SIM.clear())
+                verify(SIM.fault({ "kind": c.kind, "code": 4, "prefix": c.prefix, "count": 2 }))
+                host.forward()
+                tryVerify(function() { return topPage() && topPage().msgDetail !== undefined }, 10000, c.tag)
+                compare(topPage().msgDetail, "Не удалось записать настройки в контроллер.\n" + c.detail
+                        + "\nЗапишите настройки ещё раз или прочитайте их из контроллера.", c.tag)
+                compare(SIM.writes().map(function(w) { return w.address }), c.sent, c.tag)
+                tryVerify(function() { return !host.stackView.busy })
+                host.back()
+                waitForPage("ConfigWizardFinal.qml")
+            }
             verify(SIM.clear())
             host.forward()
             tryCompare(host.stackView, "depth", 1, 10000)
