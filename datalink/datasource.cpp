@@ -369,6 +369,12 @@ void DataSource::endOverdue(const QVariant &sourceIds, int limitMs)
         announceEnd(id, false);
 }
 
+QVariantList DataSource::writeReport(const QString &sourceId) const
+{
+    const Transport *transport = m_transports.value(sourceId);
+    return transport ? transport->writeReport() : QVariantList();
+}
+
 QVariant DataSource::getTransport(const QString &sourceId) const
 {
     Transport *transport = m_transports.value(sourceId);

@@ -87,6 +87,9 @@ public:
     // did not end within limitMs: each is stopped, so that no end of it comes later for
     // someone else, its error text says why, and syncEnd(false) is announced for it.
     Q_INVOKABLE void endOverdue(const QVariant &sourceIds, int limitMs);
+    // What became of each request of the last write through that transport since its last
+    // stop (Transport::writeReport): the pages say from it what the device took.
+    Q_INVOKABLE QVariantList writeReport(const QString &sourceId) const;
 
     Q_INVOKABLE QVariant getTransport(const QString &sourceId) const;
 

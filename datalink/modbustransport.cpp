@@ -93,6 +93,11 @@ struct ModbusTransport::RegisterBlock
     bool readBack = false;
     // A write of its variable went out after it: its answer is older than that write.
     bool superseded = false;
+    // Write block: the write it belongs to, what became of it, and why it failed.
+    quint64 write = 0;
+    WriteOutcome outcome = WriteOutcome::Pending;
+    QString failure;
+    int failureCode = 0;
 
     int valueCount() const { return int(values.size()); }
     QModbusDataUnit dataUnit() const
@@ -155,6 +160,10 @@ void ModbusTransport::sync(const QStringList &names, bool toDevice)
         return modbusSource(a).value(QStringLiteral("register")).toInt()
                 < modbusSource(b).value(QStringLiteral("register")).toInt();
     });
+    if (toDevice) {
+        ++m_writes;
+        m_lastWrite.clear();
+    }
     // Polling has no end of its own; what is asked while it runs has. What is asked in the
     // same turn as the polling's start belongs to it.
     const bool wasPolling = polling();
@@ -172,9 +181,11 @@ void ModbusTransport::sync(const QStringList &names, bool toDevice)
         const bool onWire = block && m_pendingByBlock.contains(block.get());
         if (onWire && block->period == NoPeriod)
             block.reset();
-        if (!block)
+        if (!block) {
             block = placeVariable(variable, toDevice);
-        else if (pass && onWire && !m_passAwaitsNext.contains(block))
+            if (toDevice && !m_lastWrite.contains(block))
+                m_lastWrite.append(block);
+        } else if (pass && onWire && !m_passAwaitsNext.contains(block))
             m_passAwaitsNext.append(block);
         if (pass && !m_passBlocks.contains(block))
             m_passBlocks.append(block);
@@ -203,6 +214,7 @@ void ModbusTransport::syncStop()
     m_minPeriod = NoPeriod;
     m_pollTimer.stop();
     clear();
+    m_lastWrite.clear();
 }
 
 void ModbusTransport::suspend()
@@ -410,8 +422,9 @@ ModbusTransport::BlockPointer ModbusTransport::placeVariable(Variable *variable,
     const int limit = toDevice ? WriteJoinLimit : ReadJoinLimit;
     BlockPointer block;
     for (const BlockPointer &candidate : std::as_const(blocks)) {
+        // A write stops at its own first failure only: its blocks are its own.
         if (candidate->serverAddress == serverAddress && candidate->registerType == registerType
-            && !candidate->readBack
+            && !candidate->readBack && (!toDevice || candidate->write == m_writes)
             && candidate->startRegister + candidate->valueCount() == registerAddress) {
             block = candidate;
             break;
@@ -424,6 +437,8 @@ ModbusTransport::BlockPointer ModbusTransport::placeVariable(Variable *variable,
         block->registerType = registerType;
         block->startRegister = registerAddress;
         block->serverAddress = serverAddress;
+        if (toDevice)
+            block->write = m_writes;
         // Suspended, nothing polls: a block is read in this one pass or never.
         if (!m_suspended)
             block->lastRequest.start();
@@ -437,6 +452,25 @@ ModbusTransport::BlockPointer ModbusTransport::placeVariable(Variable *variable,
     if (!toDevice && period != 0 && period < block->period)
         block->period = period;
     return block;
+}
+
+QVariantList ModbusTransport::writeReport() const
+{
+    static const char *const outcomes[] = { "pending", "written", "refused", "unconfirmed", "unsent" };
+    QVariantList report;
+    for (const BlockPointer &block : m_lastWrite) {
+        report.append(QVariantMap {
+                // Only coils hold bits that a write can reach.
+                { QStringLiteral("kind"), block->registerType == QModbusDataUnit::Coils ? QStringLiteral("coils")
+                                                                                         : QStringLiteral("registers") },
+                { QStringLiteral("address"), block->serverAddress },
+                { QStringLiteral("first"), block->startRegister },
+                { QStringLiteral("last"), block->startRegister + block->valueCount() - 1 },
+                { QStringLiteral("names"), block->names },
+                { QStringLiteral("outcome"), QString::fromLatin1(outcomes[int(block->outcome)]) },
+                { QStringLiteral("error"), block->failure } });
+    }
+    return report;
 }
 
 int ModbusTransport::serialTimeout() const
@@ -551,6 +585,8 @@ void ModbusTransport::linkFailed(const QString &text, int code)
         for (const BlockPointer &block : blocks) {
             if (m_pendingByBlock.contains(block.get()))
                 continue;
+            if (write)
+                block->outcome = WriteOutcome::Unsent;
             failBlock(block.get(), write, text, code, true);
             if (m_passBlocks.removeAll(block) > 0)
                 m_passFailed = true;
@@ -676,10 +712,38 @@ void ModbusTransport::sendDueBlocks()
         if (!m_pendingByBlock.contains(block.get()))
             sendBlock(block, false);
     }
-    const QList<BlockPointer> writeBlocks = m_writeBlocks;
-    for (const BlockPointer &block : writeBlocks) {
-        if (!m_pendingByBlock.contains(block.get()))
-            sendBlock(block, true);
+    sendNextWrite();
+}
+
+void ModbusTransport::sendNextWrite()
+{
+    // One at a time, in order: sent together, the blocks after one the device refuses
+    // would leave it holding an unknown mix. A link lost meanwhile is made anew for them.
+    if (m_step != Step::Working || m_writeBlocks.isEmpty())
+        return;
+    if (m_client->state() == QModbusDevice::ConnectedState) {
+        const BlockPointer next = m_writeBlocks.constFirst();
+        if (!m_pendingByBlock.contains(next.get()))
+            sendBlock(next, true);
+    } else if (m_client->state() == QModbusDevice::UnconnectedState) {
+        connectClient();
+    }
+}
+
+void ModbusTransport::stopWrite(const RegisterBlock &failed)
+{
+    const QString why = tr("не отправлено после ошибки предыдущего запроса: %1").arg(failed.failure);
+    const QList<BlockPointer> blocks = m_writeBlocks;
+    for (const BlockPointer &block : blocks) {
+        if (block->write != failed.write || m_pendingByBlock.contains(block.get()))
+            continue;
+        m_writeBlocks.removeOne(block);
+        block->outcome = WriteOutcome::Unsent;
+        failBlock(block.get(), true, why, failed.failureCode, false);
+        if (m_passBlocks.removeAll(block) > 0)
+            m_passFailed = true;
+        if (polling())
+            readBack(*block);
     }
 }
 
@@ -768,8 +832,12 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
 
     if (write) {
         m_writeBlocks.removeOne(block);
-        if (reply->error() != QModbusDevice::NoError && polling())
-            readBack(*block);
+        if (reply->error() != QModbusDevice::NoError) {
+            if (polling())
+                readBack(*block);
+            stopWrite(*block);
+        }
+        sendNextWrite();
     }
     // While polling, what a lost link kept from being read is read once it is back.
     else if (block->period == NoPeriod && !(block->linkFailed && polling()))
@@ -789,6 +857,8 @@ bool ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
             ? reply->errorString() + QString::number(exceptionCode)
             : reply->errorString();
     if (error != QModbusDevice::NoError) {
+        if (write)
+            block->outcome = error == QModbusDevice::ProtocolError ? WriteOutcome::Refused : WriteOutcome::Unconfirmed;
         // The reply's own error: the client's holds nothing after a time-out.
         failBlock(block, write, errorText, error == QModbusDevice::ProtocolError ? exceptionCode : int(error),
                   isLinkFault(error), error != QModbusDevice::ProtocolError);
@@ -816,6 +886,8 @@ bool ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, boo
             words.append(quint16(quint8(data.at(i)) << 8 | quint8(data.at(i + 1))));
     }
     block->linkFailed = false;
+    if (write)
+        block->outcome = WriteOutcome::Written;
 
     DataSource *source = dataSource();
     bool complete = true;
@@ -852,6 +924,8 @@ void ModbusTransport::failBlock(RegisterBlock *block, bool write, const QString 
                                 bool unconfirmed)
 {
     block->linkFailed = linkFault;
+    block->failure = text;
+    block->failureCode = code;
     DataSource *source = dataSource();
     for (const QString &name : std::as_const(block->names)) {
         Variable *variable = source ? source->variable(name) : nullptr;
@@ -1013,6 +1087,10 @@ void ModbusTransport::endExchange(bool ok)
     // nothing to poll beside the blocks of the next one.
     m_readBlocks.clear();
     m_writeBlocks.clear();
+    for (const BlockPointer &block : std::as_const(m_lastWrite)) {
+        if (block->outcome == WriteOutcome::Pending)
+            block->outcome = WriteOutcome::Unsent;
+    }
     m_minPeriod = NoPeriod;
     if (!ok)
         qCWarning(lcDataLink).noquote() << "Modbus synchronisation failed:" << failure;
@@ -1030,6 +1108,10 @@ void ModbusTransport::clear()
     m_passFailed = false;
     m_passBlocks.clear();
     m_passAwaitsNext.clear();
+    for (const BlockPointer &block : std::as_const(m_lastWrite)) {
+        if (block->outcome == WriteOutcome::Pending)
+            block->outcome = m_pendingByBlock.contains(block.get()) ? WriteOutcome::Unconfirmed : WriteOutcome::Unsent;
+    }
     // The replies in flight are left to finish; their ends find no block and are dropped.
     m_pendingByReply.clear();
     m_pendingByBlock.clear();

@@ -17,7 +17,8 @@ class Variable;
 // The device link over Modbus RTU (a serial port) or Modbus TCP (devIP set, port 502). It
 // packs the variables of a synchronisation into register blocks, reads or writes each
 // block with one request, polls the blocks that have a period, and logs in to a paired
-// controller before the first exchange of a TCP connection.
+// controller before the first exchange of a TCP connection. The blocks of a write go out
+// one at a time, and the first that fails stops the rest of its write.
 class ModbusTransport : public Transport
 {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
     void resume() override;
     QStringList polledNames() const override;
     int endLimit() const override;
+    QVariantList writeReport() const override;
 
     // Seam: the response time-outs and resends used from the next connection attempt on.
     void setLinkTiming(int serialTimeoutMs, int networkTimeoutMs, int retries);
@@ -92,6 +94,10 @@ private:
 
     static bool leadsTo(Step from, Step to);
     void enter(Step next);
+    // What became of a write block; Pending until its answer, or until it is known that it
+    // will not go out.
+    enum class WriteOutcome { Pending, Written, Refused, Unconfirmed, Unsent };
+
     // The read block (not a read back) that reads the variable, if any.
     BlockPointer readBlockOf(const QString &name) const;
     // The block the variable went into.
@@ -105,6 +111,10 @@ private:
     void loginAnswered(QModbusReply *reply, quint64 epoch);
     void loginFailed(const QString &text, QModbusDevice::Error error);
     void sendDueBlocks();
+    // The next block of the writes, once the one before has its answer.
+    void sendNextWrite();
+    // A block of a write failed: the blocks of that write still waiting are not sent.
+    void stopWrite(const RegisterBlock &failed);
     bool sendBlock(const BlockPointer &block, bool write);
     void answerArrived(QModbusReply *reply, bool write);
     // False when the answer failed, or gave the variables no values.
@@ -142,6 +152,10 @@ private:
     QHash<QModbusReply *, BlockPointer> m_pendingByReply;
     QHash<RegisterBlock *, QModbusReply *> m_pendingByBlock;
     int m_minPeriod = NoPeriod;
+    // Counts the writes asked of it; each block of a write carries its number.
+    quint64 m_writes = 0;
+    // The blocks of the last write since the last stop, in the order they go out.
+    QList<BlockPointer> m_lastWrite;
     QTimer m_pollTimer;
     bool m_suspended = false;
 

@@ -38,6 +38,11 @@ int Transport::endLimit() const
     return DefaultEndLimit;
 }
 
+QVariantList Transport::writeReport() const
+{
+    return {};
+}
+
 void Transport::endSync(bool ok)
 {
     if (m_dataSource)

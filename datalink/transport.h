@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantList>
 
 class CommandsBatchFuture;
 class CompletionFuture;
@@ -49,6 +50,13 @@ public:
     // the link behaves; past them nothing is left to wait for.
     virtual int endLimit() const;
     static constexpr int DefaultEndLimit = 60000;
+
+    // What became of each request of the last write since the last stop, in the order they
+    // went out: {"kind": "coils" or "registers", "address", "first", "last", "names",
+    // "outcome": "written", "refused" (the device said no), "unconfirmed" (sent, and no word
+    // of the device says what became of it), "unsent" or "pending", "error"}. Empty where
+    // the link writes no requests of its own.
+    virtual QVariantList writeReport() const;
 
 protected:
     // Emits the data source's syncEnd(ok).

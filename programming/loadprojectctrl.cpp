@@ -83,19 +83,23 @@ int percent(int done, int total)
 
 } // namespace
 
-LoadProjectCtrl::LoadProjectCtrl(QObject *parent) : QObject(parent), m_checkTimer(new QTimer(this))
+LoadProjectCtrl::LoadProjectCtrl(QObject *parent)
+    : QObject(parent), m_stepTimer(new QTimer(this)), m_checkDeadline(new QTimer(this))
 {
-    m_checkTimer->setSingleShot(true);
-    m_checkTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_checkTimer, &QTimer::timeout, this, [this] {
-        if (!m_stopped && !m_ended && m_checkStep)
-            m_checkStep();
+    m_stepTimer->setSingleShot(true);
+    m_stepTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_stepTimer, &QTimer::timeout, this, [this] {
+        if (!over() && m_nextStep)
+            std::exchange(m_nextStep, nullptr)();
     });
+    m_checkDeadline->setSingleShot(true);
+    m_checkDeadline->setTimerType(Qt::PreciseTimer);
+    connect(m_checkDeadline, &QTimer::timeout, this, &LoadProjectCtrl::checkExpired);
 }
 
 LoadProjectCtrl::~LoadProjectCtrl()
 {
-    m_stopped = true;
+    m_phase = Phase::Stopped;
     if (m_client) {
         m_client->disconnect(this);
         m_client->disconnectDevice();
@@ -106,7 +110,8 @@ LoadProjectCtrl::~LoadProjectCtrl()
 
 void LoadProjectCtrl::stop()
 {
-    m_stopped = true;
+    m_phase = Phase::Stopped;
+    ++m_epoch;
 }
 
 QModbusClient *LoadProjectCtrl::createClient(const QVariantMap &connection, QObject *parent)
@@ -153,7 +158,7 @@ LoadProject *LoadProjectCtrl::service() const
 
 void LoadProjectCtrl::reportMessage(const QString &text)
 {
-    if (LoadProject *loader = service(); loader && !m_stopped)
+    if (LoadProject *loader = service(); loader && !over())
         Q_EMIT loader->onMessage(text, m_uid);
 }
 
@@ -173,17 +178,23 @@ void LoadProjectCtrl::releaseLinks()
 
 void LoadProjectCtrl::reportEnd(const QVariant &value)
 {
-    m_ended = true;
-    m_programmed = false;
+    if (over())
+        return;
+    m_phase = Phase::Ended;
+    ++m_epoch;
     releaseLinks();
-    if (LoadProject *loader = service(); loader && !m_stopped)
+    if (LoadProject *loader = service())
         Q_EMIT loader->onEndLoad(QVariant(value.toString()), m_uid);
     deleteLater();
 }
 
 void LoadProjectCtrl::reportError(const QVariantMap &error)
 {
-    m_ended = true;
+    // A serial port that cannot be opened is told twice: by its state, then by the call.
+    if (m_phase == Phase::Stopped)
+        return;
+    m_phase = Phase::Ended;
+    ++m_epoch;
     // Whatever failed in programming mode, the controller may have left it: a reset, say,
     // is answered with a refusal or not at all.
     if (m_inProgrammingMode) {
@@ -191,25 +202,42 @@ void LoadProjectCtrl::reportError(const QVariantMap &error)
         markProgrammingMode(LoadProject::PossiblyStayed);
     }
     releaseLinks();
-    if (LoadProject *loader = service(); loader && !m_stopped)
+    if (LoadProject *loader = service())
         Q_EMIT loader->onError(error, m_uid);
     deleteLater();
 }
 
+void LoadProjectCtrl::fail(const QModbusReply *reply, const QVariantMap &error)
+{
+    if (m_phase != Phase::Checking) {
+        reportError(error);
+        return;
+    }
+    const QModbusDevice::Error code = reply ? reply->error() : QModbusDevice::ConnectionError;
+    if (code == QModbusDevice::ConnectionError || code == QModbusDevice::ReplyAbortedError
+        || m_client->state() != QModbusDevice::ConnectedState) {
+        checkFailed(false, connectionLost());
+        return;
+    }
+    // A refusal comes over a link that works. Anything else leaves the connection in
+    // doubt, and it is made anew: one may stay open while nothing on it is answered.
+    checkFailed(code == QModbusDevice::ProtocolError, error);
+}
+
 bool LoadProjectCtrl::send(const QModbusRequest &request, const std::function<void(QModbusReply *)> &handler)
 {
-    if (m_stopped || !m_client)
+    if (over() || !m_client)
         return false;
     QModbusReply *reply = m_client->sendRawRequest(request, m_serverAddress);
     if (!reply) {
         // Waiting for a reply that will never come would hold the load for ever.
-        reportError(errorMap(m_client->error(),
-                             tr("Ошибка подключения к контроллеру") + QStringLiteral(" - ") + m_client->errorString()));
+        fail(nullptr, errorMap(m_client->error(),
+                               tr("Ошибка подключения к контроллеру") + QStringLiteral(" - ") + m_client->errorString()));
         return false;
     }
-    auto finish = [this, reply, handler] {
+    auto finish = [this, reply, handler, epoch = m_epoch] {
         reply->deleteLater();
-        if (!m_stopped)
+        if (epoch == m_epoch)
             handler(reply);
     };
     if (reply->isFinished())
@@ -219,12 +247,10 @@ bool LoadProjectCtrl::send(const QModbusRequest &request, const std::function<vo
     return true;
 }
 
-void LoadProjectCtrl::after(int ms, const std::function<void()> &step)
+void LoadProjectCtrl::defer(int ms, const std::function<void()> &step)
 {
-    QTimer::singleShot(scaled(ms), this, [this, step] {
-        if (!m_stopped)
-            step();
-    });
+    m_nextStep = step;
+    m_stepTimer->start(scaled(ms));
 }
 
 QByteArray LoadProjectCtrl::fileNameOnWire(const QString &name)
@@ -244,7 +270,7 @@ void LoadProjectCtrl::start(const QVariantMap &target)
     if (LoadProject *loader = service())
         m_fileNames = loader->files().keys();
     reportMessage(tr("Подключение к контроллеру"));
-    if (m_stopped)
+    if (over())
         return;
     m_resetEEPROM = target.value(QStringLiteral("resetEEPROM")).toBool();
     m_needPairing = target.value(QStringLiteral("needPairing")).toBool();
@@ -276,7 +302,7 @@ void LoadProjectCtrl::start(const QVariantMap &target)
     m_client->setTimeout(scaled(timeout));
     m_client->setNumberOfRetries(3);
     connect(m_client, &QModbusDevice::stateChanged, this, [this](QModbusDevice::State state) {
-        if (!m_stopped)
+        if (!over())
             onStateChanged(int(state));
     });
     if (!m_client->connectDevice()) {
@@ -288,9 +314,9 @@ void LoadProjectCtrl::start(const QVariantMap &target)
 void LoadProjectCtrl::onStateChanged(int state)
 {
     if (state == QModbusDevice::UnconnectedState && m_lastState == QModbusDevice::ConnectingState) {
-        if (m_programmed) {
+        if (m_phase == Phase::Checking) {
             // A controller still restarting refuses the first attempts.
-            reconnectWhileRestarting();
+            checkFailed(false, connectionLost());
             return;
         }
         auto report = [this] {
@@ -303,23 +329,15 @@ void LoadProjectCtrl::onStateChanged(int state)
         if (m_client->error() > 0)
             report();
         else
-            after(0, report);
-        return;
-    }
-    if (state == QModbusDevice::ConnectedState) {
-        m_lastState = state;
-        const QVariantMap connection = m_target.value(QStringLiteral("connection")).toMap();
-        if (connection.value(QStringLiteral("protocol")).toString() != QLatin1String("Ethernet")) {
-            nextStep();
-            return;
-        }
-        if (needsLogin())
-            requestAuthorization();
-        else
-            nextStep();
+            defer(0, report);
         return;
     }
     m_lastState = state;
+    if (state == QModbusDevice::ConnectedState) {
+        // A login holds for its connection only.
+        m_loggedIn = false;
+        nextStep();
+    }
 }
 
 bool LoadProjectCtrl::needsLogin() const
@@ -337,10 +355,15 @@ bool LoadProjectCtrl::needsLogin() const
 
 void LoadProjectCtrl::nextStep()
 {
+    if (needsLogin() && !m_loggedIn) {
+        requestAuthorization();
+        return;
+    }
     LoadProject *loader = service();
-    if (m_programmed)
-        checkConnection();
-    else if (loader && loader->loadDUIFile())
+    if (m_phase == Phase::Checking) {
+        reportMessage(tr("Проверка связи после программирования..."));
+        checkEcho();
+    } else if (loader && loader->loadDUIFile())
         readDeviceDescription();
     else if (loader && !loader->code().isEmpty())
         checkPersonalization();
@@ -364,12 +387,12 @@ void LoadProjectCtrl::checkDevice()
             }
             setProgrammingMode();
         } else if (isException(reply, 1) || isException(reply, 2) || isException(reply, 3)) {
-            reportError(errorMap(reply->error(),
+            fail(reply, errorMap(reply->error(),
                                  tr("Не возможно проверить код программы, загруженной в контроллер. Возможно "
                                     "контроллер не поддерживает такую возможность.")));
         } else {
             // A time-out here would otherwise leave the load waiting for ever.
-            reportError(errorMap(reply->error(), reply->errorString()));
+            fail(reply, errorMap(reply->error(), reply->errorString()));
         }
     });
 }
@@ -416,7 +439,7 @@ void LoadProjectCtrl::setProgrammingMode()
         }
         error.insert(QStringLiteral("errorDetail"),
                      tr("Ошибка перехода в режим программирования") + QStringLiteral(" - ") + detail);
-        reportError(error);
+        fail(reply, error);
     });
     // Once the request is out the controller may switch, whatever becomes of the answer.
     if (sent && before != LoadProject::Left)
@@ -450,7 +473,7 @@ void LoadProjectCtrl::writeCode()
             writeCode();
         } else {
             // A refused 64-byte chunk is refused for good: retrying it would never end.
-            reportError(errorMap(reply->error(), tr("Ошибка команды записи кода интерпретатора")
+            fail(reply, errorMap(reply->error(), tr("Ошибка команды записи кода интерпретатора")
                                                          + QStringLiteral(" - ") + reply->errorString()));
         }
     });
@@ -471,14 +494,14 @@ void LoadProjectCtrl::nextFile()
             const QByteArray answer = reply->rawResult().data();
             const QString text = tr("Ошибка команды создания файла %1. %2");
             if (reply->error() != QModbusDevice::NoError || answer.size() < 5) {
-                reportError(errorMap(reply->error(), text.arg(name, reply->errorString())));
+                fail(reply, errorMap(reply->error(), text.arg(name, reply->errorString())));
                 return;
             }
             const quint16 handle = bigEndianAt(answer, 1);
             const quint16 blockLength = bigEndianAt(answer, 3);
             // Closing at once would leave the file empty and call it a success.
             if (blockLength == 0) {
-                reportError(errorMap(0, text.arg(name, reply->errorString())));
+                fail(reply, errorMap(0, text.arg(name, reply->errorString())));
                 return;
             }
             writeFileBlock(0, blockLength, handle, name);
@@ -495,9 +518,9 @@ void LoadProjectCtrl::nextFile()
         const QString text = tr("Ошибка команды удаления файла %1. %2");
         if (reply->error() == QModbusDevice::ProtocolError) {
             const int code = exceptionCode(reply);
-            reportError(errorMap(code, text.arg(name, reply->errorString() + QString::number(code))));
+            fail(reply, errorMap(code, text.arg(name, reply->errorString() + QString::number(code))));
         } else {
-            reportError(errorMap(reply->error(), text.arg(name, reply->errorString())));
+            fail(reply, errorMap(reply->error(), text.arg(name, reply->errorString())));
         }
     });
 }
@@ -511,12 +534,12 @@ void LoadProjectCtrl::writeFileBlock(quint32 offset, quint16 length, quint16 han
              [this, handle](QModbusReply *reply) {
                  const QByteArray answer = reply->rawResult().data();
                  if (reply->error() != QModbusDevice::NoError) {
-                     reportError(errorMap(reply->error(),
+                     fail(reply, errorMap(reply->error(),
                                           tr("Ошибка команды закрытия файла. %1").arg(reply->errorString())));
                  } else if (answer.size() == 3 && bigEndianAt(answer, 1) == handle) {
                      nextFile();
                  } else {
-                     reportError(errorMap(6, tr("Ошибка команды загрузки файла. %1").arg(reply->errorString())));
+                     fail(reply, errorMap(6, tr("Ошибка команды загрузки файла. %1").arg(reply->errorString())));
                  }
              });
         return;
@@ -526,28 +549,44 @@ void LoadProjectCtrl::writeFileBlock(quint32 offset, quint16 length, quint16 han
     send(QModbusRequest(QModbusPdu::FunctionCode(0x64), request), [this, offset, length, handle, name](QModbusReply *reply) {
         const QByteArray answer = reply->rawResult().data();
         if (reply->error() != QModbusDevice::NoError) {
-            reportError(errorMap(reply->error(), tr("Ошибка команды загрузки файла. %1").arg(reply->errorString())));
+            fail(reply, errorMap(reply->error(), tr("Ошибка команды загрузки файла. %1").arg(reply->errorString())));
         } else if (answer.size() == 3 && bigEndianAt(answer, 1) == handle) {
             writeFileBlock(offset + length, length, handle, name);
         } else {
-            reportError(errorMap(6, tr("Ошибка команды загрузки файла. %1").arg(reply->errorString())));
+            fail(reply, errorMap(6, tr("Ошибка команды загрузки файла. %1").arg(reply->errorString())));
         }
     });
 }
 
-void LoadProjectCtrl::setWorkingMode()
+void LoadProjectCtrl::sendWorkingMode(const std::function<void(QModbusReply *)> &handler)
 {
     reportMessage(tr("Установка рабочего режима"));
     const QByteArray data = QByteArray::fromHex(m_resetEEPROM ? "00070000" : "00070002");
     const int before = programmingMode();
-    const bool sent = send(QModbusRequest(QModbusPdu::FunctionCode(0x4F), data), [this, before](QModbusReply *reply) {
-        if (reply->error() == QModbusDevice::NoError)
+    const bool sent = send(QModbusRequest(QModbusPdu::FunctionCode(0x4F), data), [this, before, handler](QModbusReply *reply) {
+        if (reply->error() == QModbusDevice::NoError) {
+            m_workingModeAnswered = true;
             markProgrammingMode(LoadProject::NotLeft);
-        else if (reply->error() == QModbusDevice::ProtocolError)
+        } else if (reply->error() == QModbusDevice::ProtocolError) {
             markProgrammingMode(before); // it refused to leave
-        // The controller may restart before its answer is through: a dropped reply is no failure.
+        }
+        handler(reply);
+    });
+    // Once the request is out the controller may leave programming mode, or may not have.
+    if (sent) {
+        m_inProgrammingMode = false;
+        if (before == LoadProject::Left)
+            markProgrammingMode(LoadProject::PossiblyStayed);
+    }
+}
+
+void LoadProjectCtrl::setWorkingMode()
+{
+    sendWorkingMode([this](QModbusReply *reply) {
+        // The controller may restart before its answer is through: a dropped reply is no
+        // failure, but then the check asks the controller which mode it is in.
         if (reply->error() != QModbusDevice::NoError && reply->error() != QModbusDevice::ReplyAbortedError) {
-            reportError(errorMap(reply->error(), tr("Ошибка перевода устройства в рабочий режим")
+            fail(reply, errorMap(reply->error(), tr("Ошибка перевода устройства в рабочий режим")
                                                          + QStringLiteral(" - ") + reply->errorString()));
             return;
         }
@@ -558,127 +597,143 @@ void LoadProjectCtrl::setWorkingMode()
             reportEnd(successText());
             return;
         }
-        m_programmed = true;
-        m_client->disconnectDevice();
-        m_reconnectTimer.start();
-        m_restartTimer.invalidate();
+        m_phase = Phase::Checking;
+        m_checkFailure = connectionLost();
         reportMessage(tr("Проверка связи после программирования..."));
-        paceCheck([this] { checkConnection(); });
+        awaitRestart();
     });
-    // Once the request is out the controller may leave programming mode, or may not have.
-    if (sent) {
-        m_inProgrammingMode = false;
-        if (before == LoadProject::Left)
-            markProgrammingMode(LoadProject::PossiblyStayed);
-    }
 }
 
-void LoadProjectCtrl::paceCheck(const std::function<void()> &step)
+QVariantMap LoadProjectCtrl::connectionLost()
 {
-    m_checkStep = step;
-    m_checkTimer->start(scaled(CheckPace));
+    return errorMap(1, tr("Ошибка подключения к устройству после программирования."));
 }
 
-void LoadProjectCtrl::reconnectWhileRestarting()
+void LoadProjectCtrl::awaitRestart()
 {
-    // A failed attempt may be told twice (its state, then the attempt's own result).
-    if (m_ended || m_checkTimer->isActive())
-        return;
-    if (m_restartTimer.isValid() && m_restartTimer.elapsed() > scaled(m_restartLimit)) {
-        reportError(errorMap(1, tr("Ошибка подключения к устройству после программирования.")));
-        return;
-    }
-    paceCheck([this] { checkConnection(); });
-}
-
-bool LoadProjectCtrl::connectionLost(const QModbusReply *reply) const
-{
-    return reply->error() == QModbusDevice::ConnectionError || reply->error() == QModbusDevice::ReplyAbortedError
-            || m_client->state() != QModbusDevice::ConnectedState;
-}
-
-void LoadProjectCtrl::reconnectAfterDrop()
-{
-    // Bounded as the reconnection is, from its first attempt on: a controller that drops
-    // every echo does not hold the load for ever.
-    if (m_restartTimer.isValid() && m_restartTimer.elapsed() > scaled(m_restartLimit)) {
-        reportError(errorMap(1, tr("Ошибка подключения к устройству после программирования.")));
-        return;
-    }
+    ++m_epoch;
     m_client->disconnectDevice();
-    if (m_client->state() != QModbusDevice::UnconnectedState) {
-        // The socket is still closing; the new connection waits for it.
-        paceCheck([this] { reconnectAfterDrop(); });
-        return;
-    }
-    checkConnection();
+    defer(CheckPace, [this] { attemptCheck(); });
 }
 
-void LoadProjectCtrl::checkConnection()
+void LoadProjectCtrl::attemptCheck()
 {
     reportMessage(tr("Проверка связи после программирования..."));
-    int limit = 30000;
-    if (m_resetEEPROM && m_serial) {
+    const bool afterReset = m_resetEEPROM && m_serial;
+    if (!m_checkDeadline->isActive())
+        m_checkDeadline->start(scaled(afterReset ? 10000 : 30000));
+    if (afterReset) {
         // After the reset the controller listens at its factory line settings.
+        m_client->disconnectDevice();
         m_client->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, QSerialPort::Baud9600);
         m_client->setConnectionParameter(QModbusDevice::SerialParityParameter, QSerialPort::EvenParity);
-        m_client->disconnectDevice();
-        disconnect(m_client, &QModbusDevice::stateChanged, nullptr, nullptr);
-        m_client->connectDevice();
         m_serverAddress = 247;
-        limit = 10000;
     }
-    m_restartLimit = limit;
-
     switch (m_client->state()) {
-    case QModbusDevice::UnconnectedState:
-        m_programmed = true;
-        if (!m_restartTimer.isValid())
-            m_restartTimer.start();
-        m_lastState = QModbusDevice::UnconnectedState;
-        m_client->connectDevice();
-        m_reconnectTimer.start();
-        // A serial port that cannot be opened again reports nothing through the state.
-        if (m_client->state() == QModbusDevice::UnconnectedState)
-            reconnectWhileRestarting();
-        break;
     case QModbusDevice::ConnectedState:
-        send(QModbusRequest(QModbusPdu::FunctionCode(0x08), QByteArray::fromHex("0000438a")), [this](QModbusReply *reply) {
-            if (reply->error() == QModbusDevice::NoError) {
-                // It answers: it runs its program again.
-                markProgrammingMode(LoadProject::NotLeft);
-                if (LoadProject *loader = service())
-                    loader->setSettingsReset(m_controller, m_resetEEPROM);
-                QString text = successText();
-                if (m_resetEEPROM)
-                    text += tr("\nАдрес устройства установлен в 247, параметры всех портов - 9600/Чёт");
-                if (!loadConfiguration())
-                    reportEnd(text);
-            } else if (connectionLost(reply)) {
-                // A controller that restarts may drop the connection at the echo and take the
-                // next one, once its program runs.
-                paceCheck([this] { reconnectAfterDrop(); });
-            } else if (m_reconnectTimer.elapsed() + scaled(CheckPace) <= scaled(EchoWindow)) {
-                // Asked again while the next echo still falls within the window.
-                paceCheck([this] { checkConnection(); });
-            } else {
-                reportError(errorMap(reply->error(),
-                                     tr("Устройство не ответило после программирования. Адрес и параметры порта "
-                                        "устройства были выставлены по умолчанию. Необходимо повторить поиск.")));
-            }
-        });
+        // The connection of the attempt before holds, and its login with it.
+        nextStep();
         break;
-    case QModbusDevice::ConnectingState:
-        if (!m_programmed)
-            break;
-        if (m_reconnectTimer.elapsed() > scaled(limit))
-            reportError(errorMap(1, tr("Ошибка подключения к устройству после программирования.")));
-        else
-            paceCheck([this] { checkConnection(); });
+    case QModbusDevice::UnconnectedState:
+        m_lastState = QModbusDevice::UnconnectedState;
+        m_connectionAge.start();
+        // A serial client connects within the call, and a port that cannot be opened again
+        // tells nothing through the state; a network client goes on from its state change.
+        if (!m_client->connectDevice() || m_client->state() == QModbusDevice::UnconnectedState)
+            checkFailed(false, connectionLost());
         break;
     default:
+        // The connection before is still closing.
+        defer(CheckPace, [this] { attemptCheck(); });
         break;
     }
+}
+
+void LoadProjectCtrl::checkEcho()
+{
+    send(QModbusRequest(QModbusPdu::FunctionCode(0x08), QByteArray::fromHex("0000438a")), [this](QModbusReply *reply) {
+        if (reply->error() != QModbusDevice::NoError) {
+            fail(reply, errorMap(reply->error(),
+                                 tr("Устройство не ответило после программирования. Адрес и параметры порта "
+                                    "устройства были выставлены по умолчанию. Необходимо повторить поиск.")));
+            return;
+        }
+        checkMode();
+    });
+}
+
+void LoadProjectCtrl::checkMode()
+{
+    // An answer to the working mode's request says the controller left programming mode;
+    // an echo alone does not: it answers in programming mode too.
+    if (m_workingModeAnswered) {
+        checkSucceeded();
+        return;
+    }
+    send(QModbusRequest(QModbusPdu::FunctionCode(0x45), QByteArray::fromHex("00070001")), [this](QModbusReply *reply) {
+        const QByteArray data = reply->rawResult().data();
+        if (reply->error() != QModbusDevice::NoError || data.size() != 3) {
+            QString detail = tr("Ошибка чтения режима работы контроллера");
+            if (!reply->errorString().isEmpty())
+                detail += QStringLiteral(" - ") + reply->errorString();
+            fail(reply, errorMap(reply->error(), detail));
+            return;
+        }
+        if (bigEndianAt(data, 1) != 1) {
+            checkSucceeded();
+            return;
+        }
+        // Still in programming mode: the request for working mode never reached it.
+        markProgrammingMode(LoadProject::Left);
+        sendWorkingMode([this](QModbusReply *reply) {
+            if (reply->error() == QModbusDevice::NoError) {
+                awaitRestart();
+                return;
+            }
+            fail(reply, errorMap(reply->error(), tr("Ошибка перевода устройства в рабочий режим")
+                                                         + QStringLiteral(" - ") + reply->errorString()));
+        });
+    });
+}
+
+void LoadProjectCtrl::checkSucceeded()
+{
+    m_checkDeadline->stop();
+    // It answers, and runs its program again.
+    markProgrammingMode(LoadProject::NotLeft);
+    if (LoadProject *loader = service())
+        loader->setSettingsReset(m_controller, m_resetEEPROM);
+    QString text = successText();
+    if (m_resetEEPROM)
+        text += tr("\nАдрес устройства установлен в 247, параметры всех портов - 9600/Чёт");
+    if (!loadConfiguration())
+        reportEnd(text);
+}
+
+void LoadProjectCtrl::checkFailed(bool refused, const QVariantMap &failure)
+{
+    // A failed attempt may be told twice (its state, then the attempt's own result).
+    if (m_phase != Phase::Checking || m_stepTimer->isActive())
+        return;
+    ++m_epoch;
+    m_checkFailure = failure;
+    if (refused) {
+        // A controller that refuses over a connection that has been up for a while keeps
+        // refusing.
+        if (m_connectionAge.elapsed() + scaled(CheckPace) > scaled(EchoWindow)) {
+            reportError(failure);
+            return;
+        }
+    } else {
+        m_client->disconnectDevice();
+    }
+    defer(CheckPace, [this] { attemptCheck(); });
+}
+
+void LoadProjectCtrl::checkExpired()
+{
+    if (m_phase == Phase::Checking)
+        reportError(m_checkFailure);
 }
 
 QVariantMap LoadProjectCtrl::configurationForTarget(const QVariantMap &configuration) const
@@ -711,6 +766,7 @@ bool LoadProjectCtrl::loadConfiguration()
     const QVariantMap configuration = service() ? service()->configuration() : QVariantMap();
     if (configuration.isEmpty())
         return false;
+    m_phase = Phase::Configuring;
     reportMessage(tr("Загрузка конфигурации"));
     auto fail = [this](const QString &why) {
         reportError({ { QStringLiteral("errorDetail"), tr("Ошибка загрузки конфигурации.") + QLatin1Char(' ') + why } });
@@ -736,7 +792,7 @@ bool LoadProjectCtrl::loadConfiguration()
 
     // Not inside the call that made the connection: a serial client connects within
     // connectDevice, which must not see its port closed under it.
-    after(0, [this, source, transport] { writeConfiguration(source, transport); });
+    defer(0, [this, source, transport] { writeConfiguration(source, transport); });
     return true;
 }
 
@@ -761,7 +817,7 @@ void LoadProjectCtrl::writeConfiguration(DataSource *source, Transport *transpor
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(source, &DataSource::syncEnd, this, [this, connection](bool ok) {
         disconnect(*connection);
-        if (m_stopped)
+        if (over())
             return;
         if (ok) {
             // The configuration's end text replaces the one that told of the reset.

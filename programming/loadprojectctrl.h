@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -45,21 +44,35 @@ public:
 
     static QModbusClient *createClient(const QVariantMap &connection, QObject *parent);
     static void setClientFactory(const ClientFactory &factory);
-    // Scales the 1000, 10000 and 30000 ms limits of the reconnection after programming.
+    // Scales the time limits of the final check (its pace of 1000 ms, 10000 ms of refusals
+    // over one connection, its deadline of 30000 ms or 10000 ms) and the client's time-outs.
     static void setTimeScale(double scale);
     // The overall deadline of the DUI description read; a negative value restores the real one.
     static void setDeviceFileDeadline(int ms);
 
 private:
+    // Where the load is; one place for every decision that depends on it.
+    // Programming: the connection, the login where needed and the steps up to the working
+    // mode's answer (or the description's read). Checking: the final check, attempted anew a
+    // pace after every failed attempt until it succeeds or its limits are past.
+    // Configuring: the configuration is written. Ended: the end or a failure is reported;
+    // nothing more is sent. Stopped: by its owner; nothing more is sent or reported.
+    enum class Phase { Programming, Checking, Configuring, Ended, Stopped };
+    bool over() const { return m_phase == Phase::Ended || m_phase == Phase::Stopped; }
+
     LoadProject *service() const;
     void reportMessage(const QString &text);
     void reportEnd(const QVariant &value);
     void reportError(const QVariantMap &error);
+    // A request failed (no reply: the client refused it). While checking, the attempt is
+    // over and the next one follows; otherwise the load ends with the error.
+    void fail(const QModbusReply *reply, const QVariantMap &error);
     // Closes the client and the configuration's links, so that their ports are free.
     void releaseLinks();
 
     void onStateChanged(int state);
     bool needsLogin() const;
+    // Runs once the connection is up and, where needed, logged in.
     void nextStep();
 
     // Login and personalization answer.
@@ -79,20 +92,31 @@ private:
     void nextFile();
     void writeFileBlock(quint32 offset, quint16 length, quint16 handle, const QString &name);
 
-    // Working mode, connection check, configuration.
+    // Working mode, final check, configuration.
     void setWorkingMode();
-    void checkConnection();
+    // Asks for working mode and notes what the answer says of the controller's mode.
+    void sendWorkingMode(const std::function<void(QModbusReply *)> &handler);
+    // The controller goes back to its program: the connection is closed and the check
+    // attempted a pace later.
+    void awaitRestart();
+    // One attempt of the final check: connect, log in where the controller is paired, echo,
+    // and where the working mode's answer never came, read the controller's mode.
+    void attemptCheck();
+    // The parts of an attempt that follow the connection and the login.
+    void checkEcho();
+    void checkMode();
+    void checkSucceeded();
+    // An attempt failed; the next comes a pace later, within the check's limits, over the
+    // same connection after a refusal and over a new one after anything else.
+    void checkFailed(bool refused, const QVariantMap &failure);
+    static QVariantMap connectionLost();
+    void checkExpired();
     // True when the configuration step has taken over the end of the load.
     bool loadConfiguration();
     QVariantMap configurationForTarget(const QVariantMap &configuration) const;
     void writeConfiguration(DataSource *source, Transport *transport);
-    void reconnectWhileRestarting();
-    // The echo failed with the connection: it is closed and made anew.
-    bool connectionLost(const QModbusReply *reply) const;
-    void reconnectAfterDrop();
-    // The next attempt of the final check, a pace after this one: a controller that is
-    // still starting is not stormed, and whatever asks for the next attempt, it comes once.
-    void paceCheck(const std::function<void()> &step);
+    // The next step, ms from now; whatever asks for it, it comes once.
+    void defer(int ms, const std::function<void()> &step);
 
     void onDeviceFileRead(LoadFileFuture *future);
     // True when the cache holds a sound entry for the digest; a broken one is removed.
@@ -100,11 +124,18 @@ private:
     void writeCachedFile(const QByteArray &content, const QByteArray &digest);
 
     // Sends one request to serverAddress; the handler gets the reply and deletes it later.
-    // A request the client refuses ends the load with the client's error.
+    // A request the client refuses fails as its answer would. An answer that comes after the
+    // load moved on (a new attempt, its end) is dropped.
     bool send(const QModbusRequest &request, const std::function<void(QModbusReply *)> &handler);
-    void after(int ms, const std::function<void()> &step);
     static int scaled(int ms);
     static QByteArray fileNameOnWire(const QString &name);
+
+    Phase m_phase = Phase::Programming;
+    // Moves on with every attempt of the check and with the end: what was asked before
+    // belongs to no one any more.
+    quint64 m_epoch = 0;
+    QTimer *m_stepTimer = nullptr;
+    std::function<void()> m_nextStep;
 
     QModbusClient *m_client = nullptr;
     int m_lastState = 0;
@@ -121,20 +152,20 @@ private:
     // From the programming mode's answer to the working mode's request: a failure then
     // leaves the controller possibly, not surely, in programming mode.
     bool m_inProgrammingMode = false;
-    QElapsedTimer m_reconnectTimer;
-    bool m_programmed = false;
+    // The controller answered the working mode's request; else the check asks its mode.
+    bool m_workingModeAnswered = false;
+    bool m_loggedIn = false;
     bool m_needPairing = false;
     QString m_testSWUid;
 
     QVariantMap m_target;
     bool m_serial = false;
-    bool m_stopped = false;
-    // The reconnection after programming is bounded from its first attempt on.
-    QElapsedTimer m_restartTimer;
-    int m_restartLimit = 30000;
-    QTimer *m_checkTimer = nullptr;
-    std::function<void()> m_checkStep;
-    bool m_ended = false;
+    // The check ends by its deadline, counted from its first attempt; answers that refuse
+    // are asked again while the connection they came over is young.
+    QTimer *m_checkDeadline = nullptr;
+    QElapsedTimer m_connectionAge;
+    // What the check ends with when its time is up: the last attempt's failure.
+    QVariantMap m_checkFailure;
 
     QDeadlineTimer m_deviceFileDeadline { QDeadlineTimer::Forever };
     QByteArray m_deviceFileText;

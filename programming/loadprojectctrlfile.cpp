@@ -122,7 +122,7 @@ void LoadProjectCtrl::readDeviceFile(const QString &name)
     }, Qt::DirectConnection);
 
     connect(read, &MBFileRead::complete, this, [this, read, name, future] {
-        if (m_stopped)
+        if (over())
             return;
         QString error = read->errorString();
         // Only a file the device does not have sends the read to the root file; a file
@@ -159,7 +159,7 @@ void LoadProjectCtrl::readDeviceFile(const QString &name)
 void LoadProjectCtrl::onDeviceFileRead(LoadFileFuture *future)
 {
     future->deleteLater();
-    if (m_stopped)
+    if (over())
         return;
     if (!future->errorString().isEmpty()) {
         reportError({ { QStringLiteral("errorDetail"), future->errorString() } });

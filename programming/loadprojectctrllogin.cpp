@@ -37,7 +37,7 @@ void LoadProjectCtrl::requestAuthorization()
          [this, password](QModbusReply *reply) {
              const QByteArray data = reply->rawResult().data();
              if (reply->error() != QModbusDevice::NoError || data.size() != 5) {
-                 reportError({ { QStringLiteral("error"), int(reply->error()) },
+                 fail(reply, { { QStringLiteral("error"), int(reply->error()) },
                                { QStringLiteral("errorDetail"),
                                  tr("Ошибка запроса авторизации. %1").arg(reply->errorString()) } });
                  return;
@@ -47,11 +47,12 @@ void LoadProjectCtrl::requestAuthorization()
                      + authorizationHash(quint32(password), challenge, QStringLiteral("admin"));
              send(QModbusRequest(QModbusPdu::FunctionCode(0x64), answer), [this](QModbusReply *reply) {
                  if (reply->error() != QModbusDevice::NoError) {
-                     reportError({ { QStringLiteral("error"), int(reply->error()) },
+                     fail(reply, { { QStringLiteral("error"), int(reply->error()) },
                                    { QStringLiteral("errorDetail"),
                                      tr("Ошибка запроса авторизации. %1").arg(reply->errorString()) } });
                      return;
                  }
+                 m_loggedIn = true;
                  nextStep();
              });
          });
@@ -97,7 +98,7 @@ void LoadProjectCtrl::unlock(const QByteArray &digest)
     send(QModbusRequest(QModbusPdu::FunctionCode(0x47), QByteArray::fromHex("008a000810") + digest),
          [this](QModbusReply *reply) {
              if (reply->error() != QModbusDevice::NoError) {
-                 reportError({ { QStringLiteral("error"), 8 },
+                 fail(reply, { { QStringLiteral("error"), 8 },
                                { QStringLiteral("errorDetail"), tr("Ошибка разблокировки устройства") } });
                  return;
              }
@@ -117,7 +118,7 @@ void LoadProjectCtrl::lock()
     const QByteArray data = QByteArray::fromHex("0082000810") + littleEndian64(key.first) + littleEndian64(key.second);
     send(QModbusRequest(QModbusPdu::FunctionCode(0x47), data), [this](QModbusReply *reply) {
         if (reply->error() != QModbusDevice::NoError) {
-            reportError({ { QStringLiteral("error"), 8 },
+            fail(reply, { { QStringLiteral("error"), 8 },
                           { QStringLiteral("errorDetail"), tr("Ошибка блокировки устройства") } });
             return;
         }

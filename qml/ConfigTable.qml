@@ -1,6 +1,7 @@
 import QtQuick
 import "logic.js" as JSL
 import "Components/entries.js" as Entries
+import "savereport.js" as SaveReport
 
 // The generic parameter table: a data description file turned into DATA's variables,
 // bound to the identified controller and shown one row each under group headings.
@@ -184,8 +185,11 @@ ConfigTableForm {
             JSL.showError(detail, true)
     }
 
+    // The link stops the save at the first request the controller refuses; the error says
+    // what it took, by the groups of the table.
     function endSyncToDevice(ok) {
-        endDeviceSync(ok, "Не удалось записать настройки в контроллер")
+        var told = ok ? null : SaveReport.settingsFailure(DATA, true)
+        endDeviceSync(ok, told !== null ? told : "Не удалось записать настройки в контроллер")
     }
 
     function endSyncFromDevice(ok) {

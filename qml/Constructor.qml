@@ -4,6 +4,7 @@ import Orvix 1.0 as Orvix
 import Brantel 1.0 as Brantel
 import Quorvel 1.0
 import "logic.js" as JSL
+import "savereport.js" as SaveReport
 import "vcontrol/DUI/schedulerhold.js" as PollingHold
 
 // Host of the DUI pages. They reach it as `app` and read the members a cloud session
@@ -121,13 +122,15 @@ Page {
         // Why nothing was sent: a value given that its variable could not hold.
         var refused = ""
         var endStep = function (ok) {
+            // The link stops the write at the first request the device refuses: what it took.
+            var told = ok ? null : SaveReport.outcome(DATA)
             if (DATA.getTransport("modbus"))
                 DATA.syncStop("modbus")
             if (ok)
                 app.calcDeviceHash()
             else
-                JSL.showError(qsTr("Не удалось записать переменные в устройство") + (refused !== "" ? "\n" + refused : ""),
-                              false, app.errorTexts)
+                JSL.showError(qsTr("Не удалось записать переменные в устройство") + (refused !== "" ? "\n" + refused : "")
+                              + (told !== null ? "\n" + SaveReport.sentences(told, null, true) : ""), false, app.errorTexts)
             if (app.alive(page))
                 page.lock.hide()
         }

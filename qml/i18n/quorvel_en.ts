@@ -415,6 +415,10 @@
         <source>тип значения неизвестен</source>
         <translation>the type of the value is unknown</translation>
     </message>
+    <message>
+        <source>не отправлено после ошибки предыдущего запроса: %1</source>
+        <translation>not sent after the failure of the request before: %1</translation>
+    </message>
 </context>
 <context>
     <name>Transport</name>
@@ -798,6 +802,10 @@
         <translation>Cannot switch the device to working mode</translation>
     </message>
     <message>
+        <source>Ошибка чтения режима работы контроллера</source>
+        <translation>Cannot read the controller's mode</translation>
+    </message>
+    <message>
         <source>Проверка связи после программирования...</source>
         <translation>Checking the connection after programming...</translation>
     </message>
@@ -948,6 +956,45 @@ The device address is set to 247, all ports to 9600/Even</translation>
  В процессе калибровки аналоговые выходы AOUT1 И AOUT2 будут выдавать напряжение около 10 вольт.  Убедитесь что никакие исполнительные механизмы не подключены к этим выходам.</source>
         <translation>Attention!!!!
 During the calibration process, the analog outputs AOUT1 and AOUT2 will output a voltage of about 10 volts. Make sure that no actuators are connected to these outputs.</translation>
+    </message>
+</context>
+<context>
+    <name>savereport</name>
+    <message>
+        <source>катушка %1</source>
+        <translation>coil %1</translation>
+    </message>
+    <message>
+        <source>катушки %1</source>
+        <translation>coils %1</translation>
+    </message>
+    <message>
+        <source>регистр %1</source>
+        <translation>register %1</translation>
+    </message>
+    <message>
+        <source>регистры %1</source>
+        <translation>registers %1</translation>
+    </message>
+    <message>
+        <source>Записаны: %1.</source>
+        <translation>Written: %1.</translation>
+    </message>
+    <message>
+        <source>Не подтверждены (могли быть приняты): %1.</source>
+        <translation>Not confirmed (may have been taken): %1.</translation>
+    </message>
+    <message>
+        <source>Не записаны: %1.</source>
+        <translation>Not written: %1.</translation>
+    </message>
+    <message>
+        <source>Не удалось записать настройки в контроллер.
+%1
+Запишите настройки ещё раз или прочитайте их из контроллера.</source>
+        <translation>Could not write the settings to the controller.
+%1
+Write the settings again or read them from the controller.</translation>
     </message>
 </context>
 <context>
@@ -1779,10 +1826,6 @@ Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values dif
     <message>
         <source>Результат мастера:</source>
         <translation>Wizard result:</translation>
-    </message>
-    <message>
-        <source>Не удалось записать настройки в контроллер. Контроллер принял только часть новых настроек: записаны регистры %1; не записаны регистры %2. Запишите настройки ещё раз или прочитайте их из контроллера.</source>
-        <translation>Could not write the settings to the controller. The controller took only part of the new settings: registers %1 are written; registers %2 are not. Write the settings again or read them from the controller.</translation>
     </message>
 </context>
 <context>
@@ -3174,10 +3217,6 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Ошибка чтения файла</source>
         <translation>Error reading file</translation>
-    </message>
-    <message>
-        <source>Не удалось записать настройки в контроллер. Контроллер принял только часть новых настроек: записаны %1; не записаны %2. Запишите настройки ещё раз или прочитайте их из контроллера.</source>
-        <translation>Could not write the settings to the controller. The controller took only part of the new settings: written: %1; not written: %2. Write the settings again or read them from the controller.</translation>
     </message>
 </context>
 <context>

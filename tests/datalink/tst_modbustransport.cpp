@@ -88,6 +88,9 @@ private Q_SLOTS:
     void exceptionAnswer();
     void timeOut();
     void failedBlockFailsTheSynchronisation();
+    void writeStopsAtItsFirstFailure_data();
+    void writeStopsAtItsFirstFailure();
+    void writesStopOnlyThemselves();
     void successClearsTheError();
     void removedVariableIsSkipped();
 
@@ -428,6 +431,94 @@ void tst_ModbusTransport::failedBlockFailsTheSynchronisation()
     // The flag belongs to that synchronisation only.
     h.source.syncFrom(QStringLiteral("modbus"), QStringLiteral("b"));
     QUORVEL_COMPARE_END(h, true);
+}
+
+// A save goes out request by request: the first the device refuses, or leaves unanswered,
+// stops the rest, and the report says what became of each.
+void tst_ModbusTransport::writeStopsAtItsFirstFailure_data()
+{
+    QTest::addColumn<QString>("fault"); // "exception" or "silence"; empty: none
+    QTest::addColumn<int>("at"); // the request it meets
+    QTest::addColumn<QStringList>("outcomes");
+    const QStringList requests { QStringLiteral("01050001"), QStringLiteral("011007d0"), QStringLiteral("011007e0") };
+    QTest::newRow("all taken") << QString() << 0 << QStringList { "written", "written", "written" };
+    for (const QString &fault : { QStringLiteral("exception"), QStringLiteral("silence") }) {
+        const QString failed = fault == QLatin1String("exception") ? QStringLiteral("refused") : QStringLiteral("unconfirmed");
+        QTest::addRow("%s at the first", qPrintable(fault)) << fault << 0 << QStringList { failed, "unsent", "unsent" };
+        QTest::addRow("%s at the middle", qPrintable(fault)) << fault << 1 << QStringList { "written", failed, "unsent" };
+        QTest::addRow("%s at the last", qPrintable(fault)) << fault << 2 << QStringList { "written", "written", failed };
+    }
+}
+
+void tst_ModbusTransport::writeStopsAtItsFirstFailure()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, at);
+    QFETCH(QStringList, outcomes);
+    const QStringList prefixes { QStringLiteral("050001"), QStringLiteral("1007d0"), QStringLiteral("1007e0") };
+    // A coil, then 26 registers: three requests.
+    QJsonArray variables { variable("c", "bool", 1, {}, true) };
+    for (int i = 0; i < 26; ++i)
+        variables.append(variable(QStringLiteral("r%1").arg(i), QStringLiteral("ushort"), 2000 + i, {}, i + 1));
+    TransportHarness h;
+    QVERIFY(h.load(variables, host));
+    h.transport->setLinkTiming(1000, 150, 1);
+    QSignalSpy failures(&h.source, &DataSource::writeFailed);
+    if (!fault.isEmpty())
+        QVERIFY(m_device.fault({ { "kind", fault }, { "code", 4 }, { "prefix", prefixes.at(at) }, { "count", 2 } }));
+
+    h.source.syncTo(QStringLiteral("modbus"));
+    QUORVEL_COMPARE_END(h, fault.isEmpty());
+    const QVariantList report = h.source.writeReport(QStringLiteral("modbus"));
+    QCOMPARE(report.size(), 3);
+    const QList<QList<int>> ranges { { 1, 1 }, { 2000, 2015 }, { 2016, 2025 } };
+    for (int i = 0; i < 3; ++i) {
+        const QVariantMap request = report.at(i).toMap();
+        QCOMPARE(request.value("kind").toString(), i == 0 ? QStringLiteral("coils") : QStringLiteral("registers"));
+        QCOMPARE(request.value("first").toInt(), ranges.at(i).at(0));
+        QCOMPARE(request.value("last").toInt(), ranges.at(i).at(1));
+        QCOMPARE(request.value("outcome").toString(), outcomes.at(i));
+        QCOMPARE(request.value("names").toStringList().size(), i == 0 ? 1 : ranges.at(i).at(1) - ranges.at(i).at(0) + 1);
+    }
+    // Nothing after the failed request went out.
+    QStringList sent;
+    for (const QString &frame : frames(m_device.requests())) {
+        const QString head = frame.mid(2, 6);
+        if (sent.isEmpty() || sent.last() != head)
+            sent.append(head);
+    }
+    QCOMPARE(sent, prefixes.mid(0, fault.isEmpty() ? 3 : at + 1));
+    // Each variable not written hears of it once, as unconfirmed where it went out.
+    QTRY_COMPARE(failures.size(), fault.isEmpty() ? 0 : int(variables.size()) - (at == 0 ? 0 : at == 1 ? 1 : 17));
+    for (const QList<QVariant> &failure : std::as_const(failures)) {
+        const bool inFailed = report.at(at).toMap().value("names").toStringList().contains(failure.at(0).toString());
+        QCOMPARE(failure.at(2).toBool(), inFailed && fault == QLatin1String("silence"));
+    }
+    // A stop forgets it.
+    h.source.syncStop(QStringLiteral("modbus"));
+    QVERIFY(h.source.writeReport(QStringLiteral("modbus")).isEmpty());
+}
+
+// Two writes asked together: the refusal of the first one's request stops its own rest,
+// not the other write.
+void tst_ModbusTransport::writesStopOnlyThemselves()
+{
+    TransportHarness h;
+    QVERIFY(h.load(run(10, 20, true) + QJsonArray { variable("z", "ushort", 40, {}, 5) }, host));
+    QVERIFY(m_device.fault({ { "kind", "exception" }, { "code", 4 }, { "prefix", "10000a" } }));
+    QStringList first;
+    for (int i = 10; i < 30; ++i)
+        first.append(QStringLiteral("v%1").arg(i));
+    h.source.syncTo(QStringLiteral("modbus"), first);
+    h.source.syncTo(QStringLiteral("modbus"), QStringLiteral("z"));
+    QUORVEL_COMPARE_END(h, false);
+    QCOMPARE(frames(m_device.requests()), (QStringList { "0110000a0010" + QStringLiteral("20") + words(10, 16), "010600280005" }));
+    QCOMPARE(m_device.table(QStringLiteral("holding"), 40, 1), QList<int> { 5 });
+    // The report is the last write's.
+    const QVariantList report = h.source.writeReport(QStringLiteral("modbus"));
+    QCOMPARE(report.size(), 1);
+    QCOMPARE(report.at(0).toMap().value("outcome").toString(), QStringLiteral("written"));
+    QCOMPARE(report.at(0).toMap().value("first").toInt(), 40);
 }
 
 void tst_ModbusTransport::successClearsTheError()

@@ -48,6 +48,10 @@ private Q_SLOTS:
     void echoDropped();
     void finalCheckIsPaced_data();
     void finalCheckIsPaced();
+    void loginAtTheFinalCheck_data();
+    void loginAtTheFinalCheck();
+    void workingModeRequestLost_data();
+    void workingModeRequestLost();
     void reconnectionToAVanishedPortIsPaced();
     void refusedConnection();
     void configurationOnly_data();
@@ -71,6 +75,11 @@ private Q_SLOTS:
 
 private:
     QString projectPath(const QByteArray &code, const QJsonArray &files = {}, bool update = false);
+    // The fault, or command, from the first request for working mode on: the steps before it
+    // meet none.
+    void atWorkingMode(LoadRun &run, const QJsonObject &faultOrCommand);
+    QString register7() { return command({ { QStringLiteral("cmd"), QStringLiteral("block") }, { QStringLiteral("address"), 7 },
+                                           { QStringLiteral("count"), 1 } }).value(QStringLiteral("hex")).toString(); }
     QVariantMap params(const QString &path, const QVariantMap &target);
     static QModbusClient *clientFactory(const QVariantMap &connection, QObject *parent);
     QJsonObject command(const QJsonObject &cmd) { return m_device->command(cmd); }
@@ -620,6 +629,170 @@ void TestLoadProjectCtrl::finalCheckIsPaced()
             connections += event.value(QStringLiteral("event")).toString() == QLatin1String("connected");
         QCOMPARE(connections, echoes.size() + 1);
     }
+}
+
+void TestLoadProjectCtrl::atWorkingMode(LoadRun &run, const QJsonObject &faultOrCommand)
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(&run.loader, &LoadProject::onMessage, &run.loader, [this, faultOrCommand, done](const QString &text) {
+        // Once: a working mode asked for again meets what the first one left.
+        if (text != QStringLiteral("Установка рабочего режима") || std::exchange(*done, true))
+            return;
+        if (faultOrCommand.contains(QStringLiteral("cmd")))
+            QVERIFY(command(faultOrCommand).value(QStringLiteral("ok")).toBool());
+        else
+            QVERIFY(m_device->fault(faultOrCommand));
+    });
+}
+
+// A paired network controller whose network is up before its program: the login on the
+// new connection is cut, refused as busy or never answered. The final check is one step,
+// connection, login and echo, and is attempted again as a whole, a pace apart, within the
+// limits of the echo.
+void TestLoadProjectCtrl::loginAtTheFinalCheck_data()
+{
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("error"); // -1: the load succeeds
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<int>("limit"); // ms at full scale, when it fails
+    QTest::addColumn<int>("challenges"); // when it succeeds: the one met and the next
+    // Of the time limits: a twentieth (a pace of 50 ms, 1.5 s to reconnect, 0.5 s of refusals,
+    // 250 ms for a TCP answer), a tenth where a silent challenge takes four of them.
+    QTest::addColumn<double>("scale");
+    const QJsonObject cut { { QStringLiteral("kind"), QStringLiteral("drop") } };
+    const QJsonObject busy { { QStringLiteral("kind"), QStringLiteral("exception") }, { QStringLiteral("code"), 6 } };
+    const QJsonObject deaf { { QStringLiteral("kind"), QStringLiteral("deaf") } };
+    const QString lost = QStringLiteral("Ошибка подключения к устройству после программирования.");
+    QTest::newRow("challenge cut once") << cut << 1 << -1 << QString() << 0 << 2 << 0.05;
+    QTest::newRow("challenge busy once") << busy << 1 << -1 << QString() << 0 << 2 << 0.05;
+    // Sent and resent three times on the connection that answers nothing any more.
+    QTest::newRow("challenge silent once") << deaf << 1 << -1 << QString() << 0 << 5 << 0.1;
+    QTest::newRow("login answer cut once") << QJsonObject { { QStringLiteral("kind"), QStringLiteral("drop") },
+                                                            { QStringLiteral("prefix"), QStringLiteral("6440") } }
+                                           << 1 << -1 << QString() << 0 << 2 << 0.05;
+    QTest::newRow("challenge cut every time") << cut << 1000000 << 1 << lost << 30000 << 0 << 0.05;
+    QTest::newRow("challenge busy every time") << busy << 1000000 << int(QModbusDevice::ProtocolError)
+                                               << QStringLiteral("Ошибка запроса авторизации. Modbus Exception Response.")
+                                               << 10000 << 0 << 0.05;
+    QTest::newRow("challenge silent every time") << deaf << 1000000 << int(QModbusDevice::TimeoutError)
+                                                 << QStringLiteral("Ошибка запроса авторизации. Request timeout.") << 30000
+                                                 << 0 << 0.1;
+}
+
+void TestLoadProjectCtrl::loginAtTheFinalCheck()
+{
+    QFETCH(QJsonObject, fault);
+    QFETCH(int, count);
+    QFETCH(int, error);
+    QFETCH(QString, detail);
+    QFETCH(int, limit);
+    QFETCH(int, challenges);
+    QFETCH(double, scale);
+    const double pace = 1000 * scale;
+    LoadProjectCtrl::setTimeScale(scale);
+    QSettings().setValue(QStringLiteral("Authorization/u7t"), 5);
+    QVERIFY(command({ { QStringLiteral("cmd"), QStringLiteral("pairing") }, { QStringLiteral("password"), 5 } })
+                    .value(QStringLiteral("ok")).toBool());
+    QVERIFY(m_device->setBlock(0x38, QByteArray::fromHex("01020304")));
+    if (!fault.contains(QStringLiteral("prefix")))
+        fault.insert(QStringLiteral("prefix"), QStringLiteral("450038"));
+    fault.insert(QStringLiteral("count"), count);
+    LoadRun run;
+    atWorkingMode(run, fault);
+    QElapsedTimer clock;
+    QObject::connect(&run.loader, &LoadProject::onMessage, &run.loader, [&clock](const QString &text) {
+        if (!clock.isValid() && text == QStringLiteral("Проверка связи после программирования..."))
+            clock.start();
+    });
+    QVariantMap p = params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress), QStringLiteral("u7")));
+    p.insert(QStringLiteral("needPairing"), true);
+    run.loader.startLoad(p);
+    QVERIFY(run.finish(30000));
+    const qint64 elapsed = clock.elapsed();
+    const QList<QPair<double, QByteArray>> timed = m_device->timedRequests();
+    double workingModeAt = -1;
+    QList<double> asked;
+    for (const auto &[at, adu] : timed) {
+        const QByteArray pdu = adu.mid(7);
+        if (pdu.startsWith(QByteArray::fromHex("4f00070002")))
+            workingModeAt = at;
+        else if (workingModeAt >= 0 && pdu.startsWith(QByteArray::fromHex("450038")))
+            asked.append(at);
+    }
+    if (error < 0) {
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+        QCOMPARE(run.endText(), QString::fromUtf8(success));
+        QCOMPARE(asked.size(), challenges);
+        QCOMPARE(withCode(pdus(m_device->requests()), 0x08).size(), 1);
+        QCOMPARE(run.loader.controllerState(QStringLiteral("u7")).value(QStringLiteral("programmingMode")).toInt(),
+                 int(LoadProject::NotLeft));
+        return;
+    }
+    QVERIFY(run.ends.isEmpty());
+    QCOMPARE(run.error(), QVariantMap({ { QStringLiteral("error"), error }, { QStringLiteral("errorDetail"), detail } }));
+    // Never past the login, and never faster than a pace.
+    QVERIFY(withCode(pdus(m_device->requests()), 0x08).isEmpty());
+    const double scaledLimit = limit * scale;
+    QVERIFY2(asked.size() >= 2 && asked.size() <= scaledLimit / pace + 2, qPrintable(QString::number(asked.size())));
+    for (qsizetype i = 1; i < asked.size(); ++i)
+        QVERIFY2(asked.at(i) - asked.at(i - 1) >= 0.9 * pace,
+                 qPrintable(QStringLiteral("login %1 after %2 ms").arg(i).arg(asked.at(i) - asked.at(i - 1))));
+    QVERIFY2(elapsed >= scaledLimit - pace && elapsed <= scaledLimit + 3 * pace + 2000, qPrintable(QString::number(elapsed)));
+}
+
+// The connection is cut on the working mode's request before the controller took it: the
+// echo on the new connection is answered in programming mode. Success rests on the
+// controller's own mode; still in programming mode, it is asked for working mode again.
+void TestLoadProjectCtrl::workingModeRequestLost_data()
+{
+    QTest::addColumn<int>("lost"); // requests for working mode lost in a row
+    QTest::addColumn<QJsonObject>("then"); // the fault of the requests after them
+    QTest::addColumn<int>("mode"); // what the load leaves the controller said to be in
+    QTest::addColumn<QString>("detail"); // empty: the load succeeds
+    QTest::newRow("lost once") << 1 << QJsonObject() << int(LoadProject::NotLeft) << QString();
+    QTest::newRow("lost twice") << 2 << QJsonObject() << int(LoadProject::NotLeft) << QString();
+    QTest::newRow("lost every time") << 1000000 << QJsonObject() << int(LoadProject::PossiblyStayed)
+                                     << QStringLiteral("Ошибка подключения к устройству после программирования.");
+    QTest::newRow("lost, then refused") << 1 << QJsonObject { { QStringLiteral("kind"), QStringLiteral("exception") },
+                                                              { QStringLiteral("code"), 4 }, { QStringLiteral("count"), 1000000 } }
+                                        << int(LoadProject::Left)
+                                        << QStringLiteral("Ошибка перевода устройства в рабочий режим - Modbus Exception Response.");
+}
+
+void TestLoadProjectCtrl::workingModeRequestLost()
+{
+    QFETCH(int, lost);
+    QFETCH(QJsonObject, then);
+    QFETCH(int, mode);
+    QFETCH(QString, detail);
+    LoadProjectCtrl::setTimeScale(0.05);
+    const QString workingMode = QStringLiteral("4f00070002");
+    LoadRun run;
+    atWorkingMode(run, { { QStringLiteral("kind"), QStringLiteral("drop") }, { QStringLiteral("unheard"), true },
+                         { QStringLiteral("prefix"), workingMode }, { QStringLiteral("count"), lost } });
+    if (!then.isEmpty()) {
+        then.insert(QStringLiteral("prefix"), workingMode);
+        atWorkingMode(run, then);
+    }
+    run.loader.startLoad(params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish(30000));
+    const QList<QByteArray> all = pdus(m_device->requests());
+    const int asked = int(std::count(all.cbegin(), all.cend(), QByteArray::fromHex(workingMode.toLatin1())));
+    QCOMPARE(run.loader.controllerState(QStringLiteral("u1")).value(QStringLiteral("programmingMode")).toInt(), mode);
+    if (detail.isEmpty()) {
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+        QCOMPARE(run.endText(), QString::fromUtf8(success));
+        QCOMPARE(register7(), QStringLiteral("0002"));
+        QCOMPARE(asked, lost + 1);
+        // Asked once for each request that got no answer; not again once it answered.
+        QCOMPARE(all.count(QByteArray::fromHex("4500070001")), lost);
+        return;
+    }
+    QVERIFY(run.ends.isEmpty());
+    QCOMPARE(run.error().value(QStringLiteral("errorDetail")).toString(), detail);
+    QCOMPARE(register7(), QStringLiteral("0001"));
+    QVERIFY2(asked >= 2 && asked <= 30000 / 1000 + 2, qPrintable(QString::number(asked)));
 }
 
 // A serial adapter pulled after the working mode: every reconnection fails inside the

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import "qrc:/logic.js" as JSL
 import "datasource.js" as JSL_Pelna
-import "qrc:/Devices/Common/partwrite.js" as PartWrite
+import "qrc:/savereport.js" as SaveReport
 
 ParametersForm {
     id: page
@@ -183,9 +183,10 @@ ParametersForm {
         }, "modbus")
     }
 
-    // Request by request: a refusal stops the save, and the user learns what the panel took.
+    // The link stops the save at the first request the panel refuses, and the user learns
+    // what it took.
     function writeToDevice() {
-        PartWrite.write(DATA, "Запись настроек в контроллер", undefined, endSyncToDevice)
+        JSL.writeUnderWait(DATA, "Запись настроек в контроллер", endSyncToDevice)
     }
 
     function endDeviceExchange(ok, detail) {
@@ -202,17 +203,9 @@ ParametersForm {
         endDeviceExchange(ok, "Не удалось прочитать настройки из контроллера")
     }
 
-    function endSyncToDevice(ok, written, parts) {
-        if (ok || !(written > 0)) {
-            endDeviceExchange(ok, "Не удалось записать настройки в контроллер")
-            return
-        }
-        DATA.syncStop("modbus")
-        var split = PartWrite.groups(DATA, parts, written)
-        JSL.showError(function () {
-            return qsTr("Не удалось записать настройки в контроллер. Контроллер принял только часть новых настроек: записаны %1; не записаны %2. Запишите настройки ещё раз или прочитайте их из контроллера.")
-                .arg(split.written.join(", ")).arg(split.rest.join(", "))
-        }, true)
+    function endSyncToDevice(ok) {
+        var told = ok ? null : SaveReport.settingsFailure(DATA, true)
+        endDeviceExchange(ok, told !== null ? told : "Не удалось записать настройки в контроллер")
     }
 
     function fileExchange(toFile, text) {

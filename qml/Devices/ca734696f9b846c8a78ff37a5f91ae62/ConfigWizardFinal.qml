@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/logic.js" as JSL
 import "logic.js" as JSL_CFG
-import "qrc:/Devices/Common/partwrite.js" as PartWrite
+import "qrc:/savereport.js" as SaveReport
 import "Components"
 
 // The schema the choices make, and the write of the whole configuration.
@@ -27,27 +27,23 @@ WizardPage {
         wizard.setStep("final")
     }
 
-    // Request by request: a refusal stops the write, and the user learns which registers the
-    // controller took.
+    // The link stops the write at the first request the controller refuses, and the user
+    // learns which registers it took.
     function onForward() {
         DATA.vars["Schema"].value = JSL_CFG.schemes[schemaIndex].value
-        PartWrite.write(DATA, "Запись настроек в контроллер", ["Config"], endWrite)
+        JSL.writeUnderWait(DATA, "Запись настроек в контроллер", endWrite, ["Config"])
         timer.watch()
         return true
     }
 
-    function endWrite(ok, written, parts) {
-        if (ok || !(written > 0)) {
+    function endWrite(ok) {
+        var told = ok ? null : SaveReport.settingsFailure(DATA, false)
+        if (told === null) {
             JSL.endWriteToDevice(ok)
             return
         }
         DATA.syncStop("modbus")
-        var taken = PartWrite.registers(parts.slice(0, written))
-        var rest = PartWrite.registers(parts.slice(written))
-        JSL.showError(function () {
-            return qsTr("Не удалось записать настройки в контроллер. Контроллер принял только часть новых настроек: записаны регистры %1; не записаны регистры %2. Запишите настройки ещё раз или прочитайте их из контроллера.")
-                .arg(taken).arg(rest)
-        }, true)
+        JSL.showError(told, true)
     }
 
     currentUrl: "qrc:/Devices/ca734696f9b846c8a78ff37a5f91ae62/ConfigWizardFinal.qml"

@@ -1,6 +1,7 @@
 pragma Singleton
 import QtQuick
 import "qrc:/logic.js" as JSL
+import "qrc:/savereport.js" as SaveReport
 import "qrc:/vcontrol/DUI/schedulerhold.js" as PollingHold
 
 // What the scripts of a description reach: timers, named critical sections, two-step
@@ -318,8 +319,11 @@ QtObject {
                 const names = device.namesOf(groupNamesArray)
                 const text = "DATA.syncTo(\"modbus\", " + JSON.stringify(names) + ")"
                 const end = device.listener()
+                // What the device took of a write the link stopped at a failed request.
+                let told = null
                 const failed = function(why) {
-                    ui.error(qsTr("Не удалось записать настройки в контроллер") + (why ? "\n" + why : ""))
+                    ui.error(qsTr("Не удалось записать настройки в контроллер") + (why ? "\n" + why : "")
+                             + (told !== null ? "\n" + SaveReport.sentences(told, null, true) : ""))
                 }
                 return protect.run("API.quorvel.device.asyncWrite", page, interval, timeout,
                                    qsTr("Подождите, идет запись переменных в устройство"), {
@@ -341,6 +345,7 @@ QtObject {
                     },
                     step2: function(ok) {
                         end.detach()
+                        told = ok ? null : SaveReport.outcome(DATA)
                         DATA.syncStop("modbus")
                         console.debug("async end " + text + " == " + ok)
                     },

@@ -1,6 +1,7 @@
 #include "qmlsuitesetup.h"
 
 #include "datasource.h"
+#include "modbustransport.h"
 #include "scriptguard.h"
 #include "serialportmng.h"
 #include "simcontroller.h"
@@ -25,6 +26,28 @@ private:
     QQmlEngine *m_engine;
 };
 
+// The response time-out of DATA's next Modbus links (context property LINKTIMING), so that a
+// silent controller fails within a test's patience.
+class LinkTiming : public QObject
+{
+    Q_OBJECT
+public:
+    LinkTiming(DataSource *data, QObject *parent) : QObject(parent), m_data(data) { }
+    // Milliseconds a network answer is awaited, once resent; 0: the program's own.
+    Q_INVOKABLE void setNetworkTimeout(int ms)
+    {
+        m_data->setTransportFactory(QStringLiteral("modbus"), [ms](DataSource *source) -> Transport * {
+            auto *transport = new ModbusTransport(source);
+            if (ms > 0)
+                transport->setLinkTiming(1000, ms, 1);
+            return transport;
+        });
+    }
+
+private:
+    DataSource *m_data;
+};
+
 // The HVAC pages reach the real data source and serial port manager; the controller
 // behind them is the simulated device on a loopback address.
 class HvacSetup : public QmlSuiteSetup
@@ -35,7 +58,9 @@ protected:
     {
         // The main window keeps its geometry in the suite's own store.
         useOwnSettings(QStringLiteral("tst_hvac"));
-        engine->rootContext()->setContextProperty(QStringLiteral("DATA"), new DataSource(engine));
+        auto *data = new DataSource(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("DATA"), data);
+        engine->rootContext()->setContextProperty(QStringLiteral("LINKTIMING"), new LinkTiming(data, engine));
         // The screenshot runs switch the language as the program does.
         publishInfo(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("SPMNG"), new SerialPortMng(engine));

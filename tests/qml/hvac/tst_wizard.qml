@@ -62,6 +62,7 @@ DeviceHost {
         }
 
         function init() {
+            LINKTIMING.setNetworkTimeout(0)
             verify(SIM.clear())
             verify(SIM.setCoils(1, [1]))
             verify(SIM.setHolding(2000, host.block))
@@ -403,30 +404,42 @@ DeviceHost {
             compare(SIM.holding(2002, 1), [99])
         }
 
-        // A save refused on the way stops there: nothing after the refused request is sent,
-        // and the error page says which registers the controller took.
-        function test_partialWrite_data() {
-            return [
-                { tag: "refused at 2000", prefix: "1007d0", sent: [1, 2000],
-                  detail: "записаны регистры 1; не записаны регистры 2000–2015, 2016–2025" },
-                { tag: "refused at 2016", prefix: "1007e0", sent: [1, 2000, 2016],
-                  detail: "записаны регистры 1, 2000–2015; не записаны регистры 2016–2025" }
+        // A save refused or left unanswered on the way stops there: nothing after that
+        // request is sent, and the error page says which coils and registers the controller
+        // took, which it did not, and which it may have taken. One walk serves every case:
+        // Back returns to the final page, whose Forward writes everything again.
+        function test_partialWrite() {
+            var unconfirmed = "Не подтверждены (могли быть приняты): "
+            var cases = [
+                { tag: "refused at the coil", kind: "exception", prefix: "050001", sent: [1],
+                  detail: "Не записаны: катушка 1, регистры 2000–2025." },
+                { tag: "refused at 2000", kind: "exception", prefix: "1007d0", sent: [1, 2000],
+                  detail: "Записаны: катушка 1.\nНе записаны: регистры 2000–2025." },
+                { tag: "refused at 2016", kind: "exception", prefix: "1007e0", sent: [1, 2000, 2016],
+                  detail: "Записаны: катушка 1, регистры 2000–2015.\nНе записаны: регистры 2016–2025." },
+                { tag: "unanswered at the coil", kind: "silence", prefix: "050001", sent: [1, 1],
+                  detail: unconfirmed + "катушка 1.\nНе записаны: регистры 2000–2025." },
+                { tag: "unanswered at 2000", kind: "silence", prefix: "1007d0", sent: [1, 2000, 2000],
+                  detail: "Записаны: катушка 1.\n" + unconfirmed + "регистры 2000–2015.\nНе записаны: регистры 2016–2025." },
+                { tag: "unanswered at 2016", kind: "silence", prefix: "1007e0", sent: [1, 2000, 2016, 2016],
+                  detail: "Записаны: катушка 1, регистры 2000–2015.\n" + unconfirmed + "регистры 2016–2025." }
             ]
-        }
-
-        function test_partialWrite(data) {
+            // An unanswered request is given up after 300 ms, and once more.
+            LINKTIMING.setNetworkTimeout(300)
             walkToFinal()
-            verify(SIM.clear())
-            verify(SIM.fault({ "kind": "exception", "code": 4, "prefix": data.prefix }))
-            host.forward()
-            tryVerify(function() { return topPage() && topPage().msgDetail !== undefined }, 10000)
-            var detail = topPage().msgDetail
-            verify(detail.indexOf("Контроллер принял только часть новых настроек: " + data.detail + ".") > 0, detail)
-            compare(SIM.writes().map(function(w) { return w.address }), data.sent)
-            // Back returns to the final page, whose Forward writes everything again.
-            tryVerify(function() { return !host.stackView.busy })
-            host.back()
-            waitForPage("ConfigWizardFinal.qml")
+            for (var i = 0; i < cases.length; ++i) {
+                var c = cases[i]
+                verify(SIM.clear())
+                verify(SIM.fault({ "kind": c.kind, "code": 4, "prefix": c.prefix, "count": 2 }))
+                host.forward()
+                tryVerify(function() { return topPage() && topPage().msgDetail !== undefined }, 10000, c.tag)
+                compare(topPage().msgDetail, "Не удалось записать настройки в контроллер.\n" + c.detail
+                        + "\nЗапишите настройки ещё раз или прочитайте их из контроллера.", c.tag)
+                compare(SIM.writes().map(function(w) { return w.address }), c.sent, c.tag)
+                tryVerify(function() { return !host.stackView.busy })
+                host.back()
+                waitForPage("ConfigWizardFinal.qml")
+            }
             verify(SIM.clear())
             host.forward()
             tryCompare(host.stackView, "depth", 1, 10000)

@@ -283,12 +283,6 @@ Item {
             compare(host.stackNames().pop(), "WaitMsg")
             tryCompare(host.stackView, "busy", false)
             RECORDER.finish(true)
-            // A save goes out request by request, each held in its turn: 56 registers, four.
-            for (var sent = 1; data.button === "buttonSaveDevice" && sent < 4; ++sent) {
-                tryVerify(function() { return RECORDER.pending() })
-                compare(host.stackNames().pop(), "WaitMsg")
-                RECORDER.finish(true)
-            }
             // The wait page stays for about a second, however fast the exchange was.
             var start = Date.now()
             tryCompare(host, "page", page, 5000)
@@ -316,9 +310,31 @@ Item {
             tryCompare(host, "page", page)
         }
 
-        // A save the panel refuses half way, over the Modbus link: nothing goes out after the
-        // refused request, and the error page says which groups the panel took.
-        function test_saveRefusedHalfWay() {
+        // A save the panel refuses, or leaves unanswered, on the way, over the Modbus link:
+        // nothing goes out after that request, and the error page says which groups the panel
+        // took, which not, and which it may have taken.
+        function test_saveStopsOnTheWay_data() {
+            var g = function (letters) {
+                return letters.split("").map(function (l) { return "Группа параметров " + l }).join(", ")
+            }
+            var unconfirmed = "Не подтверждены (могли быть приняты): "
+            return [
+                { tag: "refused at the first", kind: "exception", at: "c350", sent: ["c350"],
+                  detail: "Не записаны: " + g("ABCDEFU") + "." },
+                { tag: "refused at a middle", kind: "exception", at: "c370", sent: ["c350", "c360", "c370"],
+                  detail: "Записаны: " + g("ABCD") + ".\nНе записаны: " + g("EFU") + "." },
+                { tag: "refused at the last", kind: "exception", at: "c380", sent: ["c350", "c360", "c370", "c380"],
+                  detail: "Записаны: " + g("ABCDEF") + ".\nНе записаны: " + g("U") + "." },
+                { tag: "unanswered at the first", kind: "silence", at: "c350", sent: ["c350"],
+                  detail: unconfirmed + g("AB") + ".\nНе записаны: " + g("CDEFU") + "." },
+                { tag: "unanswered at a middle", kind: "silence", at: "c370", sent: ["c350", "c360", "c370"],
+                  detail: "Записаны: " + g("ABCD") + ".\n" + unconfirmed + g("EF") + ".\nНе записаны: " + g("U") + "." },
+                { tag: "unanswered at the last", kind: "silence", at: "c380", sent: ["c350", "c360", "c370", "c380"],
+                  detail: "Записаны: " + g("ABCDEF") + ".\n" + unconfirmed + g("U") + "." }
+            ]
+        }
+
+        function test_saveStopsOnTheWay(data) {
             verify(LINK.start())
             LINK.useModbus()
             verify(LINK.clear())
@@ -329,23 +345,18 @@ Item {
             answerNo()
             page.tableModel.setProperty(rowIndex("Параметр A0"), "val", 2)
             page.tableModel.setProperty(rowIndex("Параметр E1"), "val", 7)
-            // The request of the registers from 50032 on is refused.
-            verify(LINK.fault({ "kind": "exception", "code": 4, "prefix": "10c370" }))
+            verify(LINK.fault({ "kind": data.kind, "code": 4, "prefix": "10" + data.at }))
             mouseClick(child("buttonSaveDevice"))
             tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" }, 10000)
-            compare(host.page.msgDetail,
-                    "Не удалось записать настройки в контроллер. Контроллер принял только часть новых настроек: "
-                    + "записаны Группа параметров A, Группа параметров B, Группа параметров C, Группа параметров D; "
-                    + "не записаны Группа параметров E, Группа параметров F, Группа параметров U. "
-                    + "Запишите настройки ещё раз или прочитайте их из контроллера.")
+            compare(host.page.msgDetail, "Не удалось записать настройки в контроллер.\n" + data.detail
+                    + "\nЗапишите настройки ещё раз или прочитайте их из контроллера.")
             verify(host.stackNames().indexOf("WaitMsg") < 0)
             var writes = LINK.requests().filter(function(adu) { return adu.substr(2, 2) === "10" })
                                         .map(function(adu) { return adu.substr(4, 4) })
-            compare(writes, ["c350", "c360", "c370"])
-            compare(LINK.holding(50000, 1), [2])
-            compare(LINK.holding(50033, 1), [0])
-            // The defaults of group U never reached the panel.
-            compare(LINK.holding(50049, 1), [0])
+            compare(writes, data.sent)
+            compare(LINK.holding(50000, 1), [data.at === "c350" && data.kind === "exception" ? 0 : 2])
+            // The defaults of group U reached the panel only where it took their request.
+            compare(LINK.holding(50049, 1), [data.at === "c380" && data.kind === "silence" ? 10 : 0])
             tryCompare(host.stackView, "busy", false)
             host.back()
             tryCompare(host, "page", page)

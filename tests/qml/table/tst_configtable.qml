@@ -817,6 +817,67 @@ Item {
             compare(LINK.requests().length, 2)
         }
 
+        // Three requests: the registers of group 1, of group 2, and of "speed" with group 3.
+        function openGroups() {
+            var data = []
+            var add = function (name, group, register) {
+                var v = { "name": name, "type": "ushort", "value": register % 100,
+                          "source": { "modbus": { "register": register } } }
+                if (group !== "")
+                    v.group = group
+                data.push(v)
+            }
+            for (var i = 0; i < 16; ++i) {
+                add("a" + i, "Группа 1", 100 + i)
+                add("b" + i, "Группа 2", 116 + i)
+            }
+            add("speed", "", 132)
+            add("c0", "Группа 3", 133)
+            add("c1", "Группа 3", 134)
+            var path = TOOLS.tempPath("groups.json")
+            verify(TOOLS.writeFile(path, JSON.stringify({ "data": data })))
+            var page = host.openEntry("qrc:/ConfigTable.qml", {
+                "configFilePath": path,
+                "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0,
+                                "protocol": "RS485" } })
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+            return page
+        }
+
+        // A save refused, or left unanswered, on the way stops there, and the error page says
+        // which groups the controller took, which not, and which it may have taken.
+        function test_saveStopsOnTheWay_data() {
+            var unconfirmed = "Не подтверждены (могли быть приняты): "
+            return [
+                { tag: "refused at the first", kind: "exception", at: "0064", sent: ["0064"],
+                  detail: "Не записаны: Группа 1, Группа 2, speed, Группа 3." },
+                { tag: "refused at the middle", kind: "exception", at: "0074", sent: ["0064", "0074"],
+                  detail: "Записаны: Группа 1.\nНе записаны: Группа 2, speed, Группа 3." },
+                { tag: "refused at the last", kind: "exception", at: "0084", sent: ["0064", "0074", "0084"],
+                  detail: "Записаны: Группа 1, Группа 2.\nНе записаны: speed, Группа 3." },
+                { tag: "unanswered at the first", kind: "silence", at: "0064", sent: ["0064"],
+                  detail: unconfirmed + "Группа 1.\nНе записаны: Группа 2, speed, Группа 3." },
+                { tag: "unanswered at the middle", kind: "silence", at: "0074", sent: ["0064", "0074"],
+                  detail: "Записаны: Группа 1.\n" + unconfirmed + "Группа 2.\nНе записаны: speed, Группа 3." },
+                { tag: "unanswered at the last", kind: "silence", at: "0084", sent: ["0064", "0074", "0084"],
+                  detail: "Записаны: Группа 1, Группа 2.\n" + unconfirmed + "speed, Группа 3." }
+            ]
+        }
+
+        function test_saveStopsOnTheWay(data) {
+            var page = openGroups()
+            verify(LINK.fault({ "kind": data.kind, "code": 4, "prefix": "10" + data.at }))
+            test.click(page, "Сохранить в устройство")
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            compare(host.stackView.currentItem.msgDetail, "Не удалось записать настройки в контроллер.\n" + data.detail
+                    + "\nЗапишите настройки ещё раз или прочитайте их из контроллера.")
+            var writes = LINK.requests().filter(function(adu) { return adu.substr(2, 2) === "10" })
+                                        .map(function(adu) { return adu.substr(4, 4) })
+            compare(writes, data.sent)
+            verify(host.back())
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+        }
+
         function test_silentDevice() {
             var page = open()
             verify(LINK.setUnits([5]))

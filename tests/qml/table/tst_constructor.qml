@@ -1103,6 +1103,45 @@ Item {
         }
 
         // A screen with one value of the device, "Уставка", read once when the host opens.
+        // The screen's save refused, or left unanswered, on the way: nothing after that
+        // request is sent, and the error says which coils and registers the device took,
+        // which not, and which it may have taken.
+        function test_saveStopsOnTheWay_data() {
+            var unconfirmed = "Не подтверждены (могли быть приняты): "
+            return [
+                { tag: "refused at the first", kind: "exception", at: "050001", sent: ["050001"],
+                  detail: "Не записаны: катушка 1, регистры 2000–2025." },
+                { tag: "refused at the middle", kind: "exception", at: "1007d0", sent: ["050001", "1007d0"],
+                  detail: "Записаны: катушка 1.\nНе записаны: регистры 2000–2025." },
+                { tag: "refused at the last", kind: "exception", at: "1007e0", sent: ["050001", "1007d0", "1007e0"],
+                  detail: "Записаны: катушка 1, регистры 2000–2015.\nНе записаны: регистры 2016–2025." },
+                { tag: "unanswered at the first", kind: "silence", at: "050001", sent: ["050001"],
+                  detail: unconfirmed + "катушка 1.\nНе записаны: регистры 2000–2025." },
+                { tag: "unanswered at the middle", kind: "silence", at: "1007d0", sent: ["050001", "1007d0"],
+                  detail: "Записаны: катушка 1.\n" + unconfirmed + "регистры 2000–2015.\nНе записаны: регистры 2016–2025." },
+                { tag: "unanswered at the last", kind: "silence", at: "1007e0", sent: ["050001", "1007d0", "1007e0"],
+                  detail: "Записаны: катушка 1, регистры 2000–2015.\n" + unconfirmed + "регистры 2016–2025." }
+            ]
+        }
+
+        function test_saveStopsOnTheWay(data) {
+            var variables = [register("k", "bool", 1)]
+            for (var i = 0; i < 26; ++i)
+                variables.push(register("r" + i, "ushort", 2000 + i))
+            var app = hostScreen(variables, [
+                { "type": "control", "subtype": "field", "properties": { "caption": "Уставка", "variable": "r0" } }
+            ])
+            verify(LINK.fault({ "kind": data.kind, "code": 4, "prefix": data.at }))
+            var screen = app.stack.currentItem
+            app.asyncWriteToDevice(screen, "")
+            tryVerify(function() { return String(host.stackView.currentItem).indexOf("ErrorMsg") === 0 }, 10000)
+            compare(host.stackView.currentItem.msgDetail, "Не удалось записать переменные в устройство\n" + data.detail)
+            var sent = LINK.requests().map(function(r) { return r.substr(2, 6) })
+                                      .filter(function(head) { return head.substr(0, 2) === "05" || head.substr(0, 2) === "10" })
+            compare(sent, data.sent)
+            tryCompare(screen.lock, "visible", false)
+        }
+
         function setpointScreen() {
             DEVICE.dataSource = DATA
             var app = host.openEntry("qrc:/Constructor.qml", {

@@ -23,6 +23,8 @@ DeviceHost {
         property var block: []
 
         function initTestCase() {
+            // An unanswered request is given up after 300 ms, and once more.
+            LINKTIMING.setNetworkTimeout(300)
             verify(SIM.start())
             var block = []
             for (var r = 2000; r <= 2025; ++r)
@@ -138,8 +140,9 @@ DeviceHost {
             shoot("07_details", l)
             forwardTo("ConfigWizardFinal.qml")
             shoot("08_final_schema3", l)
-            // The controller refuses the request of registers 2016 on.
-            verify(SIM.fault({ "kind": "exception", "code": 4, "prefix": "1007e0" }))
+            // The controller takes the coil, leaves the registers from 2000 unanswered, and the
+            // rest is not sent.
+            verify(SIM.fault({ "kind": "silence", "prefix": "1007d0", "count": 2 }))
             verify(host.forward())
             tryVerify(function() { return host.page && host.page.msgDetail !== undefined }, 10000)
             shoot("08_final_partial", l)

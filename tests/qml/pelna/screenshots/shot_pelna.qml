@@ -66,21 +66,31 @@ Item {
                 TOOLS.fileAnswer = ""
                 host.back()
                 tryCompare(host, "page", page)
-                // A save the panel refuses at its third request: what it took, and what not.
+            }
+            // A save the panel leaves unanswered at its third request, over the Modbus link:
+            // what it took, what it may have taken, and what not.
+            verify(LINK.start())
+            LINK.useModbus()
+            verify(LINK.command({ "cmd": "size", "size": 65536 }).ok)
+            for (l = 0; l < langs.length; l++) {
+                TOOLS.setLanguage(langs[l])
+                verify(LINK.clear())
+                page = host.openEntry("qrc:/Devices/Pelna/Parameters.qml", {
+                    "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0, "protocol": "RS485" } })
                 tryCompare(host.stackView, "busy", false)
-                RECORDER.hold = true
+                question = findChild(page, "cpiw")
+                tryCompare(question, "opened", true)
+                question.close()
+                tryCompare(question, "visible", false)
+                verify(LINK.fault({ "kind": "silence", "prefix": "10c370" }))
                 mouseClick(findChild(page, "buttonSaveDevice"))
-                for (var k = 0; k < 3; ++k) {
-                    tryVerify(function() { return RECORDER.pending() }, 5000, "request " + k + " " + host.stackNames())
-                    RECORDER.finish(k < 2)
-                }
-                RECORDER.hold = false
-                tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" })
+                tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" }, 10000)
                 tryCompare(host.stackView, "busy", false)
                 shot("pelna_saveerror_partial_" + langs[l])
                 host.back()
                 tryCompare(host, "page", page)
             }
+            LINK.useRecorder()
             TOOLS.setLanguage("ru")
         }
     }

@@ -152,9 +152,72 @@ Item {
             DATA.clear()
         }
 
+        // Saves the simulated device leaves unanswered half way, over the real Modbus link:
+        // the parameter table names what it took by groups, the DUI screen by registers.
+        function shootPartial(lang) {
+            INFO.applayTranslator(lang)
+            verify(LINK.start())
+            LINK.useModbus()
+            verify(LINK.clear())
+            window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 800, height: 600 })
+            window.width = 800
+            window.height = 600
+            settle()
+            var data = []
+            for (var i = 0; i < 16; ++i) {
+                data.push({ "name": "a" + i, "group": "Основные", "type": "ushort", "value": i,
+                            "source": { "modbus": { "register": 100 + i } } })
+                data.push({ "name": "b" + i, "group": "Дополнительные", "type": "ushort", "value": i,
+                            "source": { "modbus": { "register": 116 + i } } })
+            }
+            data.push({ "name": "c0", "group": "Сервисные", "type": "ushort", "value": 1,
+                        "source": { "modbus": { "register": 132 } } })
+            var path = TOOLS.tempPath("partial.json")
+            verify(TOOLS.writeFile(path, JSON.stringify({ "data": data })))
+            var connection = { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0, "protocol": "RS485" }
+            JSL.ui.forward({ url: "qrc:/ConfigTable.qml", replace: false,
+                             params: { "configFilePath": path, "connection": connection } })
+            settle()
+            verify(LINK.fault({ "kind": "silence", "prefix": "100074" }))
+            JSL.ui.nav.currentItem.writeToDevice()
+            tryVerify(function() { return String(JSL.ui.nav.currentItem).indexOf("ErrorMsg") === 0 }, 10000)
+            save("configtable_partial_" + lang)
+            JSL.ui.previos()
+            settle()
+            JSL.ui.previos()
+            settle()
+
+            var variables = [{ "name": "k", "group": "Main1", "type": "bool", "source": { "modbus": { "register": 1 } } }]
+            for (var r = 0; r < 26; ++r)
+                variables.push({ "name": "r" + r, "group": "Main1", "type": "ushort", "value": r,
+                                 "source": { "modbus": { "register": 2000 + r } } })
+            DEVICE.dataSource = DATA
+            JSL.ui.forward({ url: "qrc:/Constructor.qml", replace: false,
+                             params: { "configFile": JSON.stringify({ "hmi": { "-2": { "data": variables,
+                                           "ui": { "initial": "config", "screens": { "config": { "caption": "Настройки",
+                                           "content": [{ "type": "control", "subtype": "field",
+                                                         "properties": { "caption": "Уставка", "variable": "r0" } }] } } } } } }),
+                                       "device": DEVICE, "showPreloads": false, "isConstructor": false,
+                                       "start": "screen", "entropy": 16, "connection": connection } })
+            var app = JSL.ui.nav.currentItem
+            tryVerify(function() { return app.stack.currentItem && app.stack.currentItem.isDuiPage === true })
+            settle()
+            verify(LINK.fault({ "kind": "silence", "prefix": "1007d0" }))
+            app.asyncWriteToDevice(app.stack.currentItem, "")
+            tryVerify(function() { return String(JSL.ui.nav.currentItem).indexOf("ErrorMsg") === 0 }, 10000)
+            settle()
+            PICTURES.take(window.contentItem, "constructor_partial_" + lang, ["Внимание", "Ошибка", "<<< Назад"])
+            window.destroy()
+            window = null
+            DATA.clear()
+            LINK.useRecorder()
+        }
+
         function test_shots() {
             shoot("ru")
             shoot("en")
+            shootPartial("ru")
+            shootPartial("en")
             INFO.applayTranslator("ru")
         }
     }

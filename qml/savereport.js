@@ -1,0 +1,128 @@
+.pragma library
+// What a failed save left on the device, in words, from the data source's report of the
+// last write over its Modbus link (DataSource.writeReport): the link sends a write's
+// requests one at a time and stops at the first that fails. A request the device refused,
+// or that never went out, is not written; one that went out and got no answer is not
+// confirmed: the device may have taken it.
+
+// The words, in Russian; say() gives them in the language of the moment, but where the
+// page shows Russian in every language (the DUI pages).
+var words = {
+    "coil": QT_TRANSLATE_NOOP("savereport", "катушка %1"),
+    "coils": QT_TRANSLATE_NOOP("savereport", "катушки %1"),
+    "register": QT_TRANSLATE_NOOP("savereport", "регистр %1"),
+    "registers": QT_TRANSLATE_NOOP("savereport", "регистры %1"),
+    "written": QT_TRANSLATE_NOOP("savereport", "Записаны: %1."),
+    "unconfirmed": QT_TRANSLATE_NOOP("savereport", "Не подтверждены (могли быть приняты): %1."),
+    "unwritten": QT_TRANSLATE_NOOP("savereport", "Не записаны: %1.")
+}
+
+function say(key, russian) {
+    return russian ? words[key] : qsTranslate("savereport", words[key])
+}
+
+// What a request of the report counts as: "written", "unwritten" or "unconfirmed".
+function told(request) {
+    if (request.outcome === "written")
+        return "written"
+    return request.outcome === "refused" || request.outcome === "unsent" ? "unwritten" : "unconfirmed"
+}
+
+// The outcome of the last write of `data`, read before its link is stopped:
+// { written, unconfirmed, unwritten, report }, the first three lists of the report's
+// requests; null when the report says no more than that the save failed: it holds no
+// request, or all were taken.
+function outcome(data) {
+    var report = data && typeof data.writeReport === "function" ? data.writeReport("modbus") : []
+    if (!report || report.length === 0)
+        return null
+    var lists = { "written": [], "unconfirmed": [], "unwritten": [], "report": report }
+    for (var i = 0; i < report.length; ++i)
+        lists[told(report[i])].push(report[i])
+    return lists.written.length === report.length ? null : lists
+}
+
+// Coils and registers, each by its name, neighbouring requests joined: "катушка 1,
+// регистры 2000–2025".
+function registers(requests, russian) {
+    var kinds = []
+    var byKind = {}
+    for (var i = 0; i < requests.length; ++i) {
+        var r = requests[i]
+        if (!(r.kind in byKind)) {
+            byKind[r.kind] = []
+            kinds.push(r.kind)
+        }
+        var ranges = byKind[r.kind]
+        var last = ranges.length > 0 ? ranges[ranges.length - 1] : null
+        if (last !== null && last.last + 1 === r.first)
+            last.last = r.last
+        else
+            ranges.push({ "first": r.first, "last": r.last })
+    }
+    return kinds.map(function (kind) {
+        var ranges = byKind[kind]
+        var several = ranges.length > 1 || ranges[0].first !== ranges[0].last
+        var list = ranges.map(function (r) {
+            return r.first === r.last ? String(r.first) : r.first + "–" + r.last
+        }).join(", ")
+        if (kind === "coils")
+            return say(several ? "coils" : "coil", russian).arg(list)
+        return say(several ? "registers" : "register", russian).arg(list)
+    }).join(", ")
+}
+
+// The variables' groups (a variable without one by its name), in the order the requests
+// went out, each under the worst that became of its variables: a group partly written is
+// not written.
+function groups(data, lists) {
+    var keys = ["written", "unconfirmed", "unwritten"]
+    var order = []
+    var rank = {}
+    for (var i = 0; i < lists.report.length; ++i) {
+        var request = lists.report[i]
+        var worst = keys.indexOf(told(request))
+        for (var n = 0; n < request.names.length; ++n) {
+            var v = data.variable(request.names[n])
+            var group = v && v.hasProperty("group") ? String(v.getProperty("group")) : ""
+            var name = group !== "" ? group : request.names[n]
+            if (!(name in rank)) {
+                rank[name] = worst
+                order.push(name)
+            } else {
+                rank[name] = Math.max(rank[name], worst)
+            }
+        }
+    }
+    var result = { "written": [], "unconfirmed": [], "unwritten": [] }
+    for (var o = 0; o < order.length; ++o)
+        result[keys[rank[order[o]]]].push(order[o])
+    return result
+}
+
+// "Записаны: ….", "Не подтверждены (могли быть приняты): ….", "Не записаны: …." on lines of
+// their own, those that have something; `data` given, by the variables' groups, else by
+// registers.
+// `russian`: in Russian whatever the language.
+function sentences(lists, data, russian) {
+    var named = data ? groups(data, lists) : null
+    var parts = []
+    for (var key of ["written", "unconfirmed", "unwritten"]) {
+        if (lists[key].length > 0)
+            parts.push(say(key, russian).arg(named ? named[key].join(", ") : registers(lists[key], russian)))
+    }
+    return parts.join("\n")
+}
+
+// The error text of a save of settings that failed, as a function that words it in the
+// language of the moment; null when the report tells no more than the failure (see
+// outcome()). `byGroups`: the settings are named by their groups, else by registers.
+function settingsFailure(data, byGroups) {
+    var lists = outcome(data)
+    if (lists === null)
+        return null
+    return function () {
+        return qsTranslate("savereport", "Не удалось записать настройки в контроллер.\n%1\nЗапишите настройки ещё раз или прочитайте их из контроллера.")
+            .arg(sentences(lists, byGroups ? data : null))
+    }
+}
