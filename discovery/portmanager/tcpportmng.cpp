@@ -248,37 +248,43 @@ void TCPPortMng::replyError(QNetworkReply::NetworkError e)
     reply->deleteLater();
 }
 
-void TCPPortMng::pairing(QString ipAddress, QString password, QString uid)
+int TCPPortMng::pairing(QString ipAddress, QString password, QString uid)
 {
     const QByteArray token = DeviceHttp::pairingToken(password.toLatin1());
     const QString address = Ipv4::hostText(ipAddress);
     QNetworkReply *reply = get(address, QStringLiteral("/data.json?token=") + QString::fromLatin1(token));
+    const int request = ++m_lastPairing;
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, password, uid] { pairingReplied(reply, password, uid); });
+            [this, reply, request, password, uid] { pairingReplied(reply, request, password, uid); });
+    return request;
 }
 
-void TCPPortMng::pairingReplied(QNetworkReply *reply, const QString &password, const QString &uid)
+void TCPPortMng::pairingReplied(QNetworkReply *reply, int request, const QString &password, const QString &uid)
 {
     reply->deleteLater();
+    const auto failed = [this, request](const QString &text) {
+        Q_EMIT errorPairing(text);
+        Q_EMIT pairingAnswered(request, false, text);
+    };
     if (reply->error() != QNetworkReply::NoError) {
-        Q_EMIT errorPairing(tr("Ошибка связи с устройством. %1.").arg(DeviceHttp::errorText(reply)));
+        failed(tr("Ошибка связи с устройством. %1.").arg(DeviceHttp::errorText(reply)));
         return;
     }
     if (const QString unexpected = DeviceHttp::unexpectedAnswer(reply, QStringLiteral("data.json"));
         !unexpected.isEmpty()) {
-        Q_EMIT errorPairing(tr("Ошибка связи с устройством. %1.").arg(unexpected));
+        failed(tr("Ошибка связи с устройством. %1.").arg(unexpected));
         return;
     }
 
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(DeviceHttp::answer(reply), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        Q_EMIT errorPairing(tr("Ошибка расшифровки данных, полученных от устройства. %1.").arg(parseError.errorString()));
+        failed(tr("Ошибка расшифровки данных, полученных от устройства. %1.").arg(parseError.errorString()));
         return;
     }
     const qint64 transportPassword = DeviceHttp::transportPassword(doc.object());
     if (transportPassword < 0) {
-        Q_EMIT errorPairing(tr("Проверьте правильность ввода пароля."));
+        failed(tr("Проверьте правильность ввода пароля."));
         return;
     }
 
@@ -298,11 +304,12 @@ void TCPPortMng::pairingReplied(QNetworkReply *reply, const QString &password, c
         restore(settings, uid + QLatin1Char('m'), oldPassword);
         settings.endGroup();
         settings.sync();
-        Q_EMIT errorPairing(tr("Не удалось сохранить сопряжение в настройках программы (%1).")
-                                    .arg(QDir::toNativeSeparators(settings.fileName())));
+        failed(tr("Не удалось сохранить сопряжение в настройках программы (%1).")
+                       .arg(QDir::toNativeSeparators(settings.fileName())));
         return;
     }
     Q_EMIT successPairing();
+    Q_EMIT pairingAnswered(request, true, QString());
 }
 
 void TCPPortMng::showPairingCode(QString ipAddress)
