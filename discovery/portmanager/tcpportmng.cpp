@@ -1,6 +1,7 @@
 #include "tcpportmng.h"
 
 #include "broadcastfinder.h"
+#include "controlexchange.h"
 #include "devicehttp.h"
 #include "discoverylogging.h"
 #include "ipv4.h"
@@ -188,51 +189,30 @@ QNetworkReply *TCPPortMng::get(const QString &address, const QString &path)
 int TCPPortMng::control(QString address, QString authorization, QString body, QJSValue done)
 {
     const QString plain = address.startsWith(QLatin1String("::ffff:")) ? address.mid(7) : address;
-    QNetworkRequest request = DeviceHttp::request(DeviceHttp::url(plain, QStringLiteral("/control")), false);
-    request.setRawHeader("Authorization", authorization.toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(DeviceHttp::FormContentType));
-    QNetworkReply *reply = m_network->post(request, body.toUtf8());
-    DeviceHttp::limitAnswer(reply);
-    DeviceHttp::limitTime(reply, m_limits.controlIdleMs, m_limits.controlTotalMs);
+    auto *exchange = new ControlExchange(plain, authorization.toUtf8(), body.toUtf8(), m_limits.controlIdleMs,
+                                         m_limits.controlTotalMs, this);
     const int id = ++m_lastControl;
-    m_controls.insert(id, reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, id, done]() mutable {
-        reply->deleteLater();
+    m_controls.insert(id, exchange);
+    connect(exchange, &ControlExchange::finished, this,
+            [this, exchange, id, done](int status, const QString &statusText, const QString &reason,
+                                       const QByteArray &answer) mutable {
+        exchange->deleteLater();
         if (!m_controls.remove(id))
             return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        const QString reason = status > 0 ? QString() : noAnswerText(reply);
-        qCDebug(lcDiscovery) << "control answered" << status << statusText << reason << DeviceHttp::answer(reply);
+        qCDebug(lcDiscovery) << "control answered" << status << statusText << reason << answer;
         if (done.isCallable())
             done.call({ status, statusText, reason });
     });
+    exchange->start();
     return id;
 }
 
 void TCPPortMng::abortControl(int id)
 {
-    const QPointer<QNetworkReply> reply = m_controls.take(id);
-    if (reply)
-        reply->abort();
-}
-
-QString TCPPortMng::noAnswerText(const QNetworkReply *reply)
-{
-    const QString system = reply->errorString();
-    switch (reply->error()) {
-    case QNetworkReply::ConnectionRefusedError:
-        return tr("контроллер отказал в подключении (%1)").arg(system);
-    case QNetworkReply::OperationCanceledError:
-        // Aborted by a time limit, whose text says which.
-        return DeviceHttp::errorText(reply);
-    case QNetworkReply::ProtocolFailure:
-    case QNetworkReply::ProtocolUnknownError:
-        return tr("контроллер ответил не по HTTP (%1)").arg(system);
-    case QNetworkReply::RemoteHostClosedError:
-        return tr("контроллер закрыл подключение, не ответив (%1)").arg(system);
-    default:
-        return system;
+    const QPointer<ControlExchange> exchange = m_controls.take(id);
+    if (exchange) {
+        exchange->abort();
+        exchange->deleteLater();
     }
 }
 

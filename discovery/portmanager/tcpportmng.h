@@ -13,6 +13,7 @@
 #include <functional>
 
 class BroadcastFinder;
+class ControlExchange;
 class QModbusReply;
 class QModbusTcpClient;
 class QNetworkAccessManager;
@@ -64,9 +65,6 @@ public:
         int controlTotalMs = 20000;
     };
 
-    // Why a request that had no HTTP answer failed, in the user's words.
-    static QString noAnswerText(const QNetworkReply *reply);
-
     // Seams for tests: the length of a search (6000 ms), the computer's clock and the limits.
     void setSearchTimeout(int ms) { m_searchTimeout = ms; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -111,7 +109,7 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     std::function<QDateTime()> m_clock;
     TimeLimits m_limits;
-    QHash<int, QPointer<QNetworkReply>> m_controls;
+    QHash<int, QPointer<ControlExchange>> m_controls;
     int m_lastControl = 0;
     int m_lastPairing = 0;
 };
