@@ -33,10 +33,10 @@ PairingForm {
     }
 
     showPasswordBtn.onClicked: TCPMNG.showPairingCode(page.connection.devIP)
-    // Enter in the field is Forward, while the page is the one shown: a key held down goes
-    // on to the field as the page slides out.
+    // Enter in the field is Forward, while the page is the one on top, also as it slides in:
+    // a key held down goes on to the field as the page slides out.
     passwordField.onAccepted: {
-        if (page.StackView.status === StackView.Active)
+        if (page.StackView.view && page.StackView.view.currentItem === page)
             window.goForward()
     }
 

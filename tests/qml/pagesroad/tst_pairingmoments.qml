@@ -71,14 +71,26 @@ RoadCase {
     }
 
     // The pairing page of the device at `ip`, opened from the list, its password typed and
-    // Далее pressed: the progress page and the moment of the press.
-    function sendPairing(search, ip, password) {
+    // Далее pressed: the progress page and the moment of the press. By keys, the password is
+    // typed as the page slides in, and Enter comes twice, as from a key that bounces.
+    function sendPairing(search, ip, password, byKeys) {
         var row = search.list.itemAtIndex(rowOf(search, ip))
         mouseClick(row, 10, row.height / 2)
         forward()
-        var pairing = waitForPage("Pairing")
-        pairing.password = password
-        mouseClick(control("forwardButton"))
+        if (byKeys) {
+            verify(stack.busy)
+            var typed = stack.currentItem
+            tryVerify(function () { return typed.passwordField.activeFocus })
+            for (var i = 0; i < password.length; ++i)
+                keyClick(password.charAt(i))
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Return)
+            compare(stack.depth, 4, "one move")
+        } else {
+            var pairing = waitForPage("Pairing")
+            pairing.password = password
+            mouseClick(control("forwardButton"))
+        }
         var pressed = Date.now()
         var progress = stack.currentItem
         verify(String(progress).indexOf("PairingTCPDevice") === 0, String(progress))
@@ -101,7 +113,7 @@ RoadCase {
             // The late controller takes the right password and answers 4 s later.
             { ip: lateIp, at: 1200, password: webPassword },
             { ip: promptIp, at: 0, password: "r2" },
-            { ip: promptIp, at: 250, password: "r3" },
+            { ip: promptIp, at: 250, password: "r3", byKeys: true },
             { ip: promptIp, at: 500, password: "r4" },
             { ip: promptIp, at: 750, password: "r5" },
             // Refused at once; Back after the answer.
@@ -111,7 +123,7 @@ RoadCase {
         for (var i = 0; i < moments.length; ++i) {
             var m = moments[i]
             var tag = m.ip + " at " + m.at + " ms"
-            var sent = sendPairing(search, m.ip, m.password)
+            var sent = sendPairing(search, m.ip, m.password, m.byKeys === true)
             lastPressed = sent.pressed
             wait(Math.max(0, sent.pressed + m.at - Date.now()))
             m.sent = sent.page.request !== 0
