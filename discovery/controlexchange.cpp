@@ -3,19 +3,11 @@
 #include "devicehttp.h"
 #include "discoverylogging.h"
 
-#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
-
-namespace {
-QString text(const char *source)
-{
-    return QCoreApplication::translate("ControlExchange", source);
-}
-} // namespace
 
 ControlExchange::ControlExchange(const QString &address, const QByteArray &authorization, const QByteArray &body,
                                  int idleMs, int totalMs, QObject *parent, quint16 port)
@@ -83,7 +75,7 @@ bool ControlExchange::parse()
     for (;;) {
         if (m_status == 0) {
             if (!m_answer.startsWith(http.left(qMin(m_answer.size(), http.size())))) {
-                fail(text("контроллер ответил не по HTTP"));
+                fail(tr("контроллер ответил не по HTTP"));
                 return false;
             }
             const qsizetype eol = m_answer.indexOf('\n');
@@ -93,7 +85,7 @@ bool ControlExchange::parse()
             const QRegularExpressionMatch match
                     = statusLine.match(QString::fromLatin1(m_answer.left(eol)).trimmed());
             if (!match.hasMatch()) {
-                fail(text("контроллер ответил не по HTTP"));
+                fail(tr("контроллер ответил не по HTTP"));
                 return false;
             }
             m_status = match.captured(1).toInt();
@@ -133,8 +125,9 @@ bool ControlExchange::parse()
             }
         }
         const qsizetype body = m_answer.size() - m_bodyAt;
+        // The last, empty chunk ends a chunked answer; the close ends it anyway.
         if (m_chunked)
-            return m_answer.endsWith("0\r\n\r\n");
+            return m_answer.endsWith("\r\n0\r\n\r\n") || m_answer.mid(m_bodyAt) == "0\r\n\r\n";
         return m_length >= 0 && body >= m_length;
     }
 }
@@ -145,7 +138,7 @@ void ControlExchange::closed()
         return;
     m_answer += m_socket->readAll();
     if (m_answer.isEmpty()) {
-        fail(text("контроллер закрыл подключение, не ответив"));
+        fail(tr("контроллер закрыл подключение, не ответив"));
         return;
     }
     // An answer without a length ends with the connection.
@@ -155,7 +148,7 @@ void ControlExchange::closed()
     if (m_status > 0)
         end(m_status, m_statusText, QString());
     else
-        fail(text("контроллер закрыл подключение, не закончив ответ"));
+        fail(tr("контроллер закрыл подключение, не закончив ответ"));
 }
 
 void ControlExchange::socketError()
@@ -168,7 +161,7 @@ void ControlExchange::socketError()
         // Told by closed(), which follows with what came before.
         return;
     case QAbstractSocket::ConnectionRefusedError:
-        fail(text("контроллер отказал в подключении (%1)").arg(system));
+        fail(tr("контроллер отказал в подключении (%1)").arg(system));
         return;
     default:
         // What came back so far still tells an answer the controller gave.

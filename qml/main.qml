@@ -506,6 +506,7 @@ ApplicationWindow {
                 Repeater {
                     model: window.currentPage && window.currentPage.toolbarButtons ? window.currentPage.toolbarButtons : []
                     ToolButton {
+                        id: toolButton
                         Layout.fillHeight: true
                         Layout.preferredWidth: 50
                         icon.source: modelData.icon
@@ -513,7 +514,6 @@ ApplicationWindow {
                         icon.height: 32
                         ToolTip.visible: hovered && modelData.text !== undefined && modelData.text !== ""
                         ToolTip.text: modelData.text !== undefined ? modelData.text : ""
-                        id: toolButton
                         onPressed: window.notePress(toolButton)
                         onCanceled: window.notePress(null)
                         onClicked: window.pressAct(toolButton, function () { window.runToolAction(modelData.action) })
