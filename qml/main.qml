@@ -31,8 +31,8 @@ ApplicationWindow {
     // within this long of the press that moved the page, where that press was, does
     // nothing. Any other press acts at once. 0: every press acts.
     property int settleInterval: Qt.styleHints.mouseDoubleClickInterval
-    // The press on the window's buttons that acted last ({x, y, time, moves}), and the
-    // press whose click is on its way.
+    // The press on the window's buttons that acted last ({button, x, y, time, moves}), and
+    // the press whose click is on its way.
     property var actingPress: null
     property var pendingPress: null
     // Page moves so far: a press that acted and was followed by one moved the page.
@@ -123,9 +123,11 @@ ApplicationWindow {
         var now = Date.now()
         var last = actingPress
         var near = Qt.styleHints.mouseDoubleClickDistance
+        // Where that press was: on the same button (its caption may have changed its size
+        // under the pointer), or on what the move put in its place.
         var echo = last !== null && settleInterval > 0 && last.moves !== pageMoves
                 && now - last.time < settleInterval
-                && Math.abs(at.x - last.x) <= near && Math.abs(at.y - last.y) <= near
+                && (button === last.button || (Math.abs(at.x - last.x) <= near && Math.abs(at.y - last.y) <= near))
         pendingPress = { button: button, x: at.x, y: at.y, time: now, moves: pageMoves, echo: echo }
     }
 
