@@ -223,7 +223,8 @@ MainWindowCase {
     function test_pairing_outcome(data) {
         var below = pushPage(Qt.resolvedUrl("ActivationPage.qml"), { currentUrl: "list" })
         var progress = openPairing("1")
-        tryVerify(function () { return progress.request !== 0 }, 3000)
+        // Sent now, not a second later.
+        progress.pairing()
         TCPMNG.pairingAnswered(progress.request, data.ok, data.ok ? "" : data.error)
         compare(progress.message, data.text)
         verify(!progress.busyIndicator)
@@ -254,7 +255,8 @@ MainWindowCase {
         var progress = openPairing("1")
         // Before the page's own request goes out, an answer is not its own either.
         TCPMNG.pairingAnswered(1, data.other, data.other ? "" : "Проверьте правильность ввода пароля.")
-        tryVerify(function () { return progress.request !== 0 }, 3000)
+        progress.pairing()
+        verify(progress.request !== 0)
         TCPMNG.pairingAnswered(progress.request + 1, data.other, data.other ? "" : "Проверьте правильность ввода пароля.")
         TCPMNG.successPairing()
         TCPMNG.errorPairing("Пароль не может быть отображен на экране устройства")
@@ -344,7 +346,7 @@ MainWindowCase {
         waitStill()
         // The network manager stores the pairing record when the device accepts it.
         var progress = stack.currentItem
-        tryVerify(function () { return progress.request !== 0 }, 3000)
+        progress.pairing()
         store.setValue("Authorization/uid-10.0.0.21t", 12)
         TCPMNG.pairingAnswered(progress.request, true, "")
         mouseClick(control("forwardButton"))
