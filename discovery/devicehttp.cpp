@@ -65,8 +65,7 @@ void limitAnswer(QNetworkReply *reply, qint64 maxBytes)
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (qMax<qint64>(buffer->data.size(), announced) <= maxBytes)
             return;
-        const QString text = QCoreApplication::translate("DeviceHttp", "Ответ устройства длиннее %1 КиБ, приём прерван")
-                                     .arg(maxBytes / 1024);
+        const QString text = tooLongText(maxBytes);
         qCWarning(lcDiscovery).noquote() << text + QStringLiteral(": ")
                         + reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         reply->setProperty(StopReasonProperty, text);
@@ -87,11 +86,10 @@ void limitTime(QNetworkReply *reply, int idleMs, int totalMs)
         reply->setProperty(StopReasonProperty, text);
         reply->abort();
     };
-    const auto seconds = [](int ms) { return (ms + 999) / 1000; };
     if (idleMs > 0) {
         auto *idle = new QTimer(reply);
         idle->setSingleShot(true);
-        const QString text = QCoreApplication::translate("DeviceHttp", "Устройство не отвечает %1 с").arg(seconds(idleMs));
+        const QString text = silentText(idleMs);
         QObject::connect(idle, &QTimer::timeout, reply, [stop, text] { stop(text); });
         auto moved = [idle] { idle->start(); };
         QObject::connect(reply, &QNetworkReply::uploadProgress, idle, moved);
@@ -103,12 +101,26 @@ void limitTime(QNetworkReply *reply, int idleMs, int totalMs)
     if (totalMs > 0) {
         auto *total = new QTimer(reply);
         total->setSingleShot(true);
-        const QString text = QCoreApplication::translate("DeviceHttp", "Устройство не передало ответ за %1 с")
-                                     .arg(seconds(totalMs));
+        const QString text = overdueText(totalMs);
         QObject::connect(total, &QTimer::timeout, reply, [stop, text] { stop(text); });
         QObject::connect(reply, &QNetworkReply::finished, total, &QTimer::stop);
         total->start(totalMs);
     }
+}
+
+QString silentText(int idleMs)
+{
+    return QCoreApplication::translate("DeviceHttp", "Устройство не отвечает %1 с").arg((idleMs + 999) / 1000);
+}
+
+QString overdueText(int totalMs)
+{
+    return QCoreApplication::translate("DeviceHttp", "Устройство не передало ответ за %1 с").arg((totalMs + 999) / 1000);
+}
+
+QString tooLongText(qint64 maxBytes)
+{
+    return QCoreApplication::translate("DeviceHttp", "Ответ устройства длиннее %1 КиБ, приём прерван").arg(maxBytes / 1024);
 }
 
 QByteArray answer(QNetworkReply *reply)

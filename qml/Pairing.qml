@@ -33,8 +33,12 @@ PairingForm {
     }
 
     showPasswordBtn.onClicked: TCPMNG.showPairingCode(page.connection.devIP)
-    // Enter in the field is Forward, and rests as Forward does just after the page came.
-    passwordField.onAccepted: window.goForward()
+    // Enter in the field is Forward, while the page is the one on top, also as it slides in:
+    // a key held down goes on to the field as the page slides out.
+    passwordField.onAccepted: {
+        if (page.StackView.view && page.StackView.view.currentItem === page)
+            window.goForward()
+    }
 
     // The password is typed at once, also when the page shows again after the settings.
     StackView.onActivated: passwordField.forceActiveFocus()

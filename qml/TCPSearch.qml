@@ -12,6 +12,16 @@ Page {
 
     property string forwardCaption: qsTr("Далее >>>")
     property bool forwardVisible: false
+    // The address of the device the user chose (the list's current row); empty until he
+    // chooses one. Rows that come later may move its row.
+    property string chosenIp: ""
+    // Forward opens the device the user chose; before that, and on a model the device table
+    // lacks, it stands greyed.
+    readonly property bool forwardEnabled: {
+        void deviceModel.count
+        var row = rowOf(chosenIp)
+        return row >= 0 && recordAt(row).parameters.hwType in DEVICES.devices
+    }
     property string forwardUrl: "qrc:/DevInfo.qml"
     property var forwardParams: ({})
     property string previosCaption: qsTr("<<< Отмена")
@@ -20,12 +30,12 @@ Page {
     property alias progress: progressLabel.text
     property alias list: list
     property bool searching: true
+    // The search has been stopped: the page has left the stack.
+    property bool stopped: false
 
-    signal leaving()
-
-    // Times the list has been shown. The pages above it store pairings; the pairing column
-    // is read again each time the list shows anew.
-    property int shown: 0
+    // Bumped when a pairing record may have changed: the pages above the list store
+    // pairings, also after the user has come back to it. The pairing column reads again.
+    property int pairings: 0
 
     function textPairing(parameters, modbusTcpAccess) {
         var result = window.isPairing(parameters, modbusTcpAccess)
@@ -35,6 +45,14 @@ Page {
     // Rows keep the record as JSON text: a list model would turn its arrays into models.
     function recordAt(i) {
         return JSON.parse(deviceModel.get(i).json)
+    }
+
+    function rowOf(ip) {
+        for (var i = 0; ip !== "" && i < deviceModel.count; ++i) {
+            if (deviceModel.get(i).devIP === ip)
+                return i
+        }
+        return -1
     }
 
     function onFound(record) {
@@ -48,6 +66,8 @@ Page {
                 return
             if (rowIp > ip) {
                 deviceModel.insert(i, row)
+                // The view moves its current row only when it lays itself out.
+                list.currentIndex = rowOf(chosenIp)
                 return
             }
         }
@@ -65,9 +85,10 @@ Page {
     }
 
     function onForward() {
-        if (list.currentIndex < 0)
+        var chosen = rowOf(chosenIp)
+        if (chosen < 0)
             return true
-        var copy = recordAt(list.currentIndex)
+        var copy = recordAt(chosen)
         if (!(copy.parameters.hwType in DEVICES.devices))
             return true
         appSettings.protocol = "Ethernet"
@@ -83,22 +104,38 @@ Page {
 
     title: qsTr("Поиск контроллеров")
 
-    StackView.onActivated: shown++
+    function onPairingAnswered() {
+        pairings++
+    }
+
+    // Leaving the page stops the search at once, not when the page is gone after its exit
+    // transition.
+    function stop() {
+        if (stopped)
+            return
+        stopped = true
+        TCPMNG.foundDevice.disconnect(page.onFound)
+        TCPMNG.timeoutFindDevice.disconnect(page.onTimeout)
+        TCPMNG.pairingAnswered.disconnect(page.onPairingAnswered)
+        TCPMNG.abortSearch()
+    }
+
+    StackView.onActivated: pairings++
+    StackView.onDeactivating: {
+        if (!JSL.onStack(page))
+            stop()
+    }
 
     Component.onCompleted: {
         deviceModel.clear()
         TCPMNG.resetCallbacks()
         TCPMNG.foundDevice.connect(page.onFound)
         TCPMNG.timeoutFindDevice.connect(page.onTimeout)
-        page.leaving.connect(TCPMNG.abortSearch)
+        TCPMNG.pairingAnswered.connect(page.onPairingAnswered)
         TCPMNG.mbSearch()
     }
 
-    Component.onDestruction: {
-        TCPMNG.foundDevice.disconnect(page.onFound)
-        TCPMNG.timeoutFindDevice.disconnect(page.onTimeout)
-        page.leaving()
-    }
+    Component.onDestruction: stop()
 
     ListModel {
         id: deviceModel
@@ -199,6 +236,12 @@ Page {
         model: deviceModel
         headerPositioning: ListView.OverlayHeader
         highlightMoveDuration: 0
+        // No row is chosen until the user chooses one.
+        currentIndex: -1
+        onCurrentIndexChanged: {
+            if (currentIndex >= 0 && currentIndex < deviceModel.count)
+                page.chosenIp = deviceModel.get(currentIndex).devIP
+        }
         highlight: Rectangle { color: list.palette.highlight; opacity: 0.5 }
 
         header: Rectangle {
@@ -250,7 +293,7 @@ Page {
                     column: 4
                     Layout.fillWidth: true
                     Layout.minimumWidth: list.textWidths[4]
-                    text: row.known && page.shown >= 0
+                    text: row.known && page.pairings >= 0
                           ? page.textPairing(row.record.parameters,
                                              row.record.settings ? row.record.settings.modbusTcpAccess : undefined)
                           : ""

@@ -133,15 +133,15 @@ function stackStill() {
     return !insideMove()
 }
 
-// The one rule of when the page stack is moving: it is inside a move, a transition
-// animates, or a move asked for waits its turn (not those that wait for the user to leave
-// a page he opened). The library's own moves wait only for what the stack would refuse;
-// every button that moves the stack, or that a move slides under the pointer, rests by
-// the whole rule.
+// The one rule of when the page stack is moving: it is inside a move, or a move asked for
+// waits its turn (not those that wait for the user to leave a page he opened). A move
+// asked for meanwhile would be refused or would act on a page about to go: the library's
+// own moves wait, and the window's buttons do nothing. A transition that only animates
+// takes a move: the stack completes it first.
 function stackMoving() {
     if (!ui.nav || !(ui.nav.depth >= 0))
         return false
-    if (insideMove() || ui.nav.busy === true)
+    if (insideMove())
         return true
     return watched === ui.nav && waiting.length > 0 && !asideOnTop()
 }

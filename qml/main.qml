@@ -26,21 +26,29 @@ ApplicationWindow {
     readonly property Item currentPage: stackView.currentItem
     readonly property bool darkTheme: CUSTOMIZATION.darkTheme()
     readonly property bool windowed: window.visibility === Window.Windowed
-    // How long the buttons that move the stack rest after a page arrives: the second click
-    // of a double click must not act on a page the user has not seen yet, nor on a button
-    // the move slid under the pointer.
+    // The second press of a double click whose first press moved the page lands on a page
+    // the user has not seen yet, or on a button the move slid under the pointer: a press
+    // within this long of the press that moved the page, where that press was, does
+    // nothing. Any other press acts at once. 0: every press acts.
     property int settleInterval: Qt.styleHints.mouseDoubleClickInterval
+    // The press on the window's buttons that acted last ({button, x, y, time, moves}), and
+    // the press whose click is on its way.
+    property var actingPress: null
+    property var pendingPress: null
+    // Page moves so far: a press that acted and was followed by one moved the page.
+    property int pageMoves: 0
     // Bumped by the page library when its part of the rule changes.
     property int movesRevision: 0
     readonly property var movesHook: function () { window.movesRevision++ }
-    // The buttons that move the stack act: the page library's rule says the stack is still,
-    // and its page has been there a moment. Back, Forward, the gear, help and the page's
-    // own tool buttons all go by it.
-    readonly property bool navigationSettled: {
+    // The stack takes a move now: the page library is not inside one, and none waits.
+    readonly property bool stackTakesMoves: {
         void movesRevision
-        return !stackView.busy && !(JSL.ui.nav === stackView && JSL.stackMoving())
-                && !(settleInterval > 0 && settleTimer.running)
+        return !(JSL.ui.nav === stackView && JSL.stackMoving())
     }
+    // A press on the window's buttons acts wherever it lands: the stack takes moves, and
+    // no press moved the page within the double-click interval.
+    readonly property bool navigationSettled: stackTakesMoves
+            && !(echoTimer.running && actingPress !== null && actingPress.moves !== pageMoves)
 
     function activatWindow() {
         window.show()
@@ -104,8 +112,42 @@ ApplicationWindow {
             page.onActivated(forward)
     }
 
+    // A press on one of the window's buttons that move the page: noted, and judged against
+    // the press that moved the page last. null: the press ended without a click.
+    function notePress(button) {
+        if (!button) {
+            pendingPress = null
+            return
+        }
+        var at = button.mapToItem(window.contentItem, button.pressX, button.pressY)
+        var now = Date.now()
+        var last = actingPress
+        var near = Qt.styleHints.mouseDoubleClickDistance
+        // Where that press was: on the same button (its caption may have changed its size
+        // under the pointer), or on what the move put in its place.
+        var echo = last !== null && settleInterval > 0 && last.moves !== pageMoves
+                && now - last.time < settleInterval
+                && (button === last.button || (Math.abs(at.x - last.x) <= near && Math.abs(at.y - last.y) <= near))
+        pendingPress = { button: button, x: at.x, y: at.y, time: now, moves: pageMoves, echo: echo }
+    }
+
+    // The click of a button that moves the page: `act` runs unless its press was the second
+    // of a double click whose first moved the page. A click without a press (a key, a
+    // script) acts.
+    function pressAct(button, act) {
+        var press = pendingPress !== null && pendingPress.button === button ? pendingPress : null
+        pendingPress = null
+        if (press !== null && press.echo)
+            return
+        if (press !== null) {
+            actingPress = press
+            echoTimer.restart()
+        }
+        act()
+    }
+
     function goBack() {
-        if (!navigationSettled)
+        if (!stackTakesMoves)
             return
         var page = stackView.currentItem
         if (typeof page.onApply === "function")
@@ -128,7 +170,7 @@ ApplicationWindow {
     }
 
     function goForward() {
-        if (!navigationSettled)
+        if (!stackTakesMoves)
             return
         var page = stackView.currentItem
         if (typeof page.onApply === "function")
@@ -151,7 +193,7 @@ ApplicationWindow {
 
     // Without a browser the help cannot open: the user is told where it is instead.
     function openHelp() {
-        if (!navigationSettled)
+        if (!stackTakesMoves)
             return
         var address = CUSTOMIZATION.getWebHelp()
         if (window.openExternally(address) === false) {
@@ -161,14 +203,14 @@ ApplicationWindow {
     }
 
     function runToolAction(action) {
-        if (navigationSettled && typeof action === "function")
+        if (stackTakesMoves && typeof action === "function")
             action()
     }
 
     // The settings page goes over the current page, whose edits are committed first: coming
     // back, a page rebuilds itself from the data source.
     function openSettings() {
-        if (!navigationSettled)
+        if (!stackTakesMoves)
             return
         if (window.longProcess) {
             blockSettingDlg.open()
@@ -466,6 +508,7 @@ ApplicationWindow {
                 Repeater {
                     model: window.currentPage && window.currentPage.toolbarButtons ? window.currentPage.toolbarButtons : []
                     ToolButton {
+                        id: toolButton
                         Layout.fillHeight: true
                         Layout.preferredWidth: 50
                         icon.source: modelData.icon
@@ -473,13 +516,16 @@ ApplicationWindow {
                         icon.height: 32
                         ToolTip.visible: hovered && modelData.text !== undefined && modelData.text !== ""
                         ToolTip.text: modelData.text !== undefined ? modelData.text : ""
-                        onClicked: window.runToolAction(modelData.action)
+                        onPressed: window.notePress(toolButton)
+                        onCanceled: window.notePress(null)
+                        onClicked: window.pressAct(toolButton, function () { window.runToolAction(modelData.action) })
                         // The second click of a double click does nothing more.
                         onDoubleClicked: {}
                     }
                 }
                 Item { Layout.fillWidth: true }
                 ToolButton {
+                    id: helpButton
                     objectName: "helpButton"
                     Layout.fillHeight: true
                     Layout.preferredWidth: 50
@@ -487,10 +533,13 @@ ApplicationWindow {
                     icon.source: "qrc:/resources/help.svg"
                     icon.width: 32
                     icon.height: 32
-                    onClicked: window.openHelp()
+                    onPressed: window.notePress(helpButton)
+                    onCanceled: window.notePress(null)
+                    onClicked: window.pressAct(helpButton, window.openHelp)
                     onDoubleClicked: {}
                 }
                 ToolButton {
+                    id: settingsButton
                     objectName: "settingsButton"
                     Layout.fillHeight: true
                     Layout.preferredWidth: 50
@@ -498,7 +547,9 @@ ApplicationWindow {
                     icon.source: "qrc:/resources/gear.svg"
                     icon.width: 32
                     icon.height: 32
-                    onClicked: window.openSettings()
+                    onPressed: window.notePress(settingsButton)
+                    onCanceled: window.notePress(null)
+                    onClicked: window.pressAct(settingsButton, window.openSettings)
                     onDoubleClicked: {}
                 }
             }
@@ -519,10 +570,9 @@ ApplicationWindow {
             Layout.fillHeight: true
             initialItem: CUSTOMIZATION.startPage()
             onCurrentItemChanged: {
-                settleTimer.restart()
+                window.pageMoves++
                 window.quietBackground(currentItem)
             }
-            onBusyChanged: settleTimer.restart()
         }
 
         ToolBar {
@@ -530,6 +580,7 @@ ApplicationWindow {
             Layout.fillWidth: true
 
             Button {
+                id: backButton
                 objectName: "backButton"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
@@ -537,9 +588,12 @@ ApplicationWindow {
                 anchors.leftMargin: 8
                 visible: window.currentPage ? window.currentPage.previosVisible === true : false
                 text: window.currentPage && window.currentPage.previosCaption ? window.currentPage.previosCaption : qsTr("<<< Назад")
-                onClicked: window.goBack()
+                onPressed: window.notePress(backButton)
+                onCanceled: window.notePress(null)
+                onClicked: window.pressAct(backButton, window.goBack)
             }
             Button {
+                id: forwardButton
                 objectName: "forwardButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -549,7 +603,9 @@ ApplicationWindow {
                 // A page holds Forward back while its input is not acceptable.
                 enabled: window.currentPage ? window.currentPage.forwardEnabled !== false : false
                 text: window.currentPage && window.currentPage.forwardCaption ? window.currentPage.forwardCaption : "Вперед >>>"
-                onClicked: window.goForward()
+                onPressed: window.notePress(forwardButton)
+                onCanceled: window.notePress(null)
+                onClicked: window.pressAct(forwardButton, window.goForward)
             }
             implicitHeight: 48
         }
@@ -586,7 +642,7 @@ ApplicationWindow {
     }
 
     Timer {
-        id: settleTimer
+        id: echoTimer
         interval: window.settleInterval
     }
 

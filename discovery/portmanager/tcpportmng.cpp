@@ -1,6 +1,7 @@
 #include "tcpportmng.h"
 
 #include "broadcastfinder.h"
+#include "controlexchange.h"
 #include "devicehttp.h"
 #include "discoverylogging.h"
 #include "ipv4.h"
@@ -188,51 +189,30 @@ QNetworkReply *TCPPortMng::get(const QString &address, const QString &path)
 int TCPPortMng::control(QString address, QString authorization, QString body, QJSValue done)
 {
     const QString plain = address.startsWith(QLatin1String("::ffff:")) ? address.mid(7) : address;
-    QNetworkRequest request = DeviceHttp::request(DeviceHttp::url(plain, QStringLiteral("/control")), false);
-    request.setRawHeader("Authorization", authorization.toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(DeviceHttp::FormContentType));
-    QNetworkReply *reply = m_network->post(request, body.toUtf8());
-    DeviceHttp::limitAnswer(reply);
-    DeviceHttp::limitTime(reply, m_limits.controlIdleMs, m_limits.controlTotalMs);
+    auto *exchange = new ControlExchange(plain, authorization.toUtf8(), body.toUtf8(), m_limits.controlIdleMs,
+                                         m_limits.controlTotalMs, this);
     const int id = ++m_lastControl;
-    m_controls.insert(id, reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, id, done]() mutable {
-        reply->deleteLater();
+    m_controls.insert(id, exchange);
+    connect(exchange, &ControlExchange::finished, this,
+            [this, exchange, id, done](int status, const QString &statusText, const QString &reason,
+                                       const QByteArray &answer) mutable {
+        exchange->deleteLater();
         if (!m_controls.remove(id))
             return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        const QString reason = status > 0 ? QString() : noAnswerText(reply);
-        qCDebug(lcDiscovery) << "control answered" << status << statusText << reason << DeviceHttp::answer(reply);
+        qCDebug(lcDiscovery) << "control answered" << status << statusText << reason << answer;
         if (done.isCallable())
             done.call({ status, statusText, reason });
     });
+    exchange->start();
     return id;
 }
 
 void TCPPortMng::abortControl(int id)
 {
-    const QPointer<QNetworkReply> reply = m_controls.take(id);
-    if (reply)
-        reply->abort();
-}
-
-QString TCPPortMng::noAnswerText(const QNetworkReply *reply)
-{
-    const QString system = reply->errorString();
-    switch (reply->error()) {
-    case QNetworkReply::ConnectionRefusedError:
-        return tr("контроллер отказал в подключении (%1)").arg(system);
-    case QNetworkReply::OperationCanceledError:
-        // Aborted by a time limit, whose text says which.
-        return DeviceHttp::errorText(reply);
-    case QNetworkReply::ProtocolFailure:
-    case QNetworkReply::ProtocolUnknownError:
-        return tr("контроллер ответил не по HTTP (%1)").arg(system);
-    case QNetworkReply::RemoteHostClosedError:
-        return tr("контроллер закрыл подключение, не ответив (%1)").arg(system);
-    default:
-        return system;
+    const QPointer<ControlExchange> exchange = m_controls.take(id);
+    if (exchange) {
+        exchange->abort();
+        exchange->deleteLater();
     }
 }
 
@@ -248,37 +228,43 @@ void TCPPortMng::replyError(QNetworkReply::NetworkError e)
     reply->deleteLater();
 }
 
-void TCPPortMng::pairing(QString ipAddress, QString password, QString uid)
+int TCPPortMng::pairing(QString ipAddress, QString password, QString uid)
 {
     const QByteArray token = DeviceHttp::pairingToken(password.toLatin1());
     const QString address = Ipv4::hostText(ipAddress);
     QNetworkReply *reply = get(address, QStringLiteral("/data.json?token=") + QString::fromLatin1(token));
+    const int request = ++m_lastPairing;
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, password, uid] { pairingReplied(reply, password, uid); });
+            [this, reply, request, password, uid] { pairingReplied(reply, request, password, uid); });
+    return request;
 }
 
-void TCPPortMng::pairingReplied(QNetworkReply *reply, const QString &password, const QString &uid)
+void TCPPortMng::pairingReplied(QNetworkReply *reply, int request, const QString &password, const QString &uid)
 {
     reply->deleteLater();
+    const auto failed = [this, request](const QString &text) {
+        Q_EMIT errorPairing(text);
+        Q_EMIT pairingAnswered(request, false, text);
+    };
     if (reply->error() != QNetworkReply::NoError) {
-        Q_EMIT errorPairing(tr("Ошибка связи с устройством. %1.").arg(DeviceHttp::errorText(reply)));
+        failed(tr("Ошибка связи с устройством. %1.").arg(DeviceHttp::errorText(reply)));
         return;
     }
     if (const QString unexpected = DeviceHttp::unexpectedAnswer(reply, QStringLiteral("data.json"));
         !unexpected.isEmpty()) {
-        Q_EMIT errorPairing(tr("Ошибка связи с устройством. %1.").arg(unexpected));
+        failed(tr("Ошибка связи с устройством. %1.").arg(unexpected));
         return;
     }
 
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(DeviceHttp::answer(reply), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        Q_EMIT errorPairing(tr("Ошибка расшифровки данных, полученных от устройства. %1.").arg(parseError.errorString()));
+        failed(tr("Ошибка расшифровки данных, полученных от устройства. %1.").arg(parseError.errorString()));
         return;
     }
     const qint64 transportPassword = DeviceHttp::transportPassword(doc.object());
     if (transportPassword < 0) {
-        Q_EMIT errorPairing(tr("Проверьте правильность ввода пароля."));
+        failed(tr("Проверьте правильность ввода пароля."));
         return;
     }
 
@@ -298,11 +284,12 @@ void TCPPortMng::pairingReplied(QNetworkReply *reply, const QString &password, c
         restore(settings, uid + QLatin1Char('m'), oldPassword);
         settings.endGroup();
         settings.sync();
-        Q_EMIT errorPairing(tr("Не удалось сохранить сопряжение в настройках программы (%1).")
-                                    .arg(QDir::toNativeSeparators(settings.fileName())));
+        failed(tr("Не удалось сохранить сопряжение в настройках программы (%1).")
+                       .arg(QDir::toNativeSeparators(settings.fileName())));
         return;
     }
     Q_EMIT successPairing();
+    Q_EMIT pairingAnswered(request, true, QString());
 }
 
 void TCPPortMng::showPairingCode(QString ipAddress)

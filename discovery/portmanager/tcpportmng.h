@@ -13,6 +13,7 @@
 #include <functional>
 
 class BroadcastFinder;
+class ControlExchange;
 class QModbusReply;
 class QModbusTcpClient;
 class QNetworkAccessManager;
@@ -32,7 +33,8 @@ public:
     Q_INVOKABLE void abortSearch();
     Q_INVOKABLE void resetCallbacks();
     Q_INVOKABLE void readSettings(QString ipAddress);
-    Q_INVOKABLE void pairing(QString ipAddress, QString password, QString uid);
+    // Returns the request's number, which its pairingAnswered carries.
+    Q_INVOKABLE int pairing(QString ipAddress, QString password, QString uid);
     Q_INVOKABLE void showPairingCode(QString ipAddress);
     Q_INVOKABLE void blink(QString ipAddress);
     Q_INVOKABLE void setCurrentTime(QString ipAddress);
@@ -63,14 +65,14 @@ public:
         int controlTotalMs = 20000;
     };
 
-    // Why a request that had no HTTP answer failed, in the user's words.
-    static QString noAnswerText(const QNetworkReply *reply);
-
     // Seams for tests: the length of a search (6000 ms), the computer's clock and the limits.
     void setSearchTimeout(int ms) { m_searchTimeout = ms; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void setTimeLimits(const TimeLimits &limits) { m_limits = limits; }
     TimeLimits timeLimits() const { return m_limits; }
+    // A search runs: mbSearch has started it, and neither its time-out nor abortSearch has
+    // ended it.
+    bool searching() const { return !m_finder.isNull(); }
 
     // The register block that sets a device's clock to `time`.
     static QByteArray clockData(const QDateTime &time);
@@ -80,6 +82,9 @@ Q_SIGNALS:
     void abortHTTP();
     void successPairing();
     void errorPairing(QString error);
+    // The end of the pairing request `request`: paired (the record is stored), or why not.
+    // Each page hears the answer to its own request; resetCallbacks leaves these alone.
+    void pairingAnswered(int request, bool paired, QString error);
     void errorSetCurrentTime(QString error);
     void uploadProgress(QString uid, qlonglong bytesSent, qlonglong bytesTotal);
     void uploadError(QString uid, QString errString);
@@ -95,7 +100,7 @@ private:
     QNetworkReply *get(const QString &address, const QString &path);
     void settingsReplied(QNetworkReply *reply, QVariantMap record, const QString &address);
     void identifyOverTcp(const QString &address, const QVariantMap &record);
-    void pairingReplied(QNetworkReply *reply, const QString &password, const QString &uid);
+    void pairingReplied(QNetworkReply *reply, int request, const QString &password, const QString &uid);
     void clockConnected(QModbusTcpClient *clock, const QByteArray &data);
     void clockReplied(QModbusReply *reply, QModbusTcpClient *clock);
 
@@ -104,6 +109,7 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     std::function<QDateTime()> m_clock;
     TimeLimits m_limits;
-    QHash<int, QPointer<QNetworkReply>> m_controls;
+    QHash<int, QPointer<ControlExchange>> m_controls;
     int m_lastControl = 0;
+    int m_lastPairing = 0;
 };

@@ -563,19 +563,26 @@
     </message>
 </context>
 <context>
-    <name>TCPPortMng</name>
+    <name>ControlExchange</name>
     <message>
         <source>контроллер отказал в подключении (%1)</source>
         <translation>the controller refused the connection (%1)</translation>
     </message>
     <message>
-        <source>контроллер ответил не по HTTP (%1)</source>
-        <translation>the controller's answer is not HTTP (%1)</translation>
+        <source>контроллер ответил не по HTTP</source>
+        <translation>the controller's answer is not HTTP</translation>
     </message>
     <message>
-        <source>контроллер закрыл подключение, не ответив (%1)</source>
-        <translation>the controller closed the connection without an answer (%1)</translation>
+        <source>контроллер закрыл подключение, не ответив</source>
+        <translation>the controller closed the connection without an answer</translation>
     </message>
+    <message>
+        <source>контроллер закрыл подключение, не закончив ответ</source>
+        <translation>the controller closed the connection before its answer ended</translation>
+    </message>
+</context>
+<context>
+    <name>TCPPortMng</name>
     <message>
         <source>Ошибка связи с устройством. %1.</source>
         <translation>Device communication error. %1.</translation>
@@ -3057,6 +3064,42 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Чувствительность клавиши &quot;Вниз&quot;</source>
         <translation>Sensitivity of the &quot;Down&quot; key</translation>
+    </message>
+    <message>
+        <source>Запись настроек в контроллер...</source>
+        <translation>Writing the settings to the controller...</translation>
+    </message>
+    <message>
+        <source>Ошибка записи настроек в контроллер</source>
+        <translation>Error writing the settings to the controller</translation>
+    </message>
+    <message>
+        <source>Запись настроек не подтверждена</source>
+        <translation>Writing the settings is not confirmed</translation>
+    </message>
+    <message>
+        <source>Восстановление заводских настроек...</source>
+        <translation>Restoring the factory settings...</translation>
+    </message>
+    <message>
+        <source>Ошибка восстановления заводских настроек</source>
+        <translation>Error restoring the factory settings</translation>
+    </message>
+    <message>
+        <source>Восстановление заводских настроек не подтверждено</source>
+        <translation>Restoring the factory settings is not confirmed</translation>
+    </message>
+    <message>
+        <source>Сброс настроек...</source>
+        <translation>Resetting the settings...</translation>
+    </message>
+    <message>
+        <source>Ошибка сброса настроек</source>
+        <translation>Error resetting the settings</translation>
+    </message>
+    <message>
+        <source>Сброс настроек не подтверждён</source>
+        <translation>Resetting the settings is not confirmed</translation>
     </message>
 </context>
 <context>

@@ -197,6 +197,8 @@ void tst_TCPPortMng::resetCallbacksKeepsUploadAndClockReceivers()
     connect(&mng, &TCPPortMng::timeoutFindDevice, &page, note("timeout"));
     connect(&mng, &TCPPortMng::successPairing, &page, note("success"));
     connect(&mng, &TCPPortMng::errorPairing, &page, note("errorPairing"));
+    // Addressed to its request: the list under the pairing page hears it too.
+    connect(&mng, &TCPPortMng::pairingAnswered, &page, note("answered"));
     connect(&mng, &TCPPortMng::errorSetCurrentTime, &page, note("clock"));
     connect(&mng, &TCPPortMng::uploadProgress, &page, note("progressUpload"));
     connect(&mng, &TCPPortMng::uploadError, &page, note("uploadError"));
@@ -208,11 +210,12 @@ void tst_TCPPortMng::resetCallbacksKeepsUploadAndClockReceivers()
     Q_EMIT mng.timeoutFindDevice();
     Q_EMIT mng.successPairing();
     Q_EMIT mng.errorPairing(QString());
+    Q_EMIT mng.pairingAnswered(1, true, QString());
     Q_EMIT mng.errorSetCurrentTime(QString());
     Q_EMIT mng.uploadProgress(QString(), 1, 2);
     Q_EMIT mng.uploadError(QString(), QString());
     Q_EMIT mng.uploadFinished(QString(), true);
-    QCOMPARE(calls, (QStringList{ QStringLiteral("clock"), QStringLiteral("progressUpload"),
+    QCOMPARE(calls, (QStringList{ QStringLiteral("answered"), QStringLiteral("clock"), QStringLiteral("progressUpload"),
                                   QStringLiteral("uploadError"), QStringLiteral("uploadFinished") }));
 }
 
@@ -458,9 +461,15 @@ void tst_TCPPortMng::pairing()
     TCPPortMng mng;
     QSignalSpy success(&mng, &TCPPortMng::successPairing);
     QSignalSpy failure(&mng, &TCPPortMng::errorPairing);
+    QSignalSpy answered(&mng, &TCPPortMng::pairingAnswered);
     MessageCapture capture;
-    mng.pairing(address.isEmpty() ? deviceA : address, password, uid);
+    // The answer names its request: the number the call returned.
+    const int first = mng.pairing(address.isEmpty() ? deviceA : address, password, uid);
     QTRY_COMPARE(success.count() + failure.count(), 1);
+    QCOMPARE(answered.count(), 1);
+    QCOMPARE(answered.first().at(0).toInt(), first);
+    QCOMPARE(answered.first().at(1).toBool(), error.isEmpty());
+    QCOMPARE(answered.first().at(2).toString(), error.isEmpty() ? QString() : failure.first().first().toString());
 
     const QJsonObject request = device.events(QStringLiteral("http")).first();
     const QString token = QString::fromLatin1(QCryptographicHash::hash(
@@ -484,6 +493,8 @@ void tst_TCPPortMng::pairing()
     }
     QVERIFY(!failure.wait(100));
     QCOMPARE(device.events(QStringLiteral("http")).size(), 1);
+    // The next request has a number of its own.
+    QVERIFY(mng.pairing(deviceA, password, uid) != first);
 }
 
 void tst_TCPPortMng::pairingNetworkError()
@@ -491,11 +502,16 @@ void tst_TCPPortMng::pairingNetworkError()
     NEED_NETWORK();
     TCPPortMng mng;
     QSignalSpy failure(&mng, &TCPPortMng::errorPairing);
-    mng.pairing(deviceA, webPassword, uid); // nothing listens there
+    QSignalSpy answered(&mng, &TCPPortMng::pairingAnswered);
+    const int request = mng.pairing(deviceA, webPassword, uid); // nothing listens there
     QTRY_COMPARE(failure.count(), 2);
     const QString bare = failure.at(0).first().toString();
     QVERIFY(!bare.isEmpty());
     QCOMPARE(failure.at(1).first().toString(), QStringLiteral("Ошибка связи с устройством. %1.").arg(bare));
+    // The request's own end is told once, with the full message.
+    QCOMPARE(answered.count(), 1);
+    QCOMPARE(answered.first().at(0).toInt(), request);
+    QCOMPARE(answered.first().at(2).toString(), failure.at(1).first().toString());
 }
 
 void tst_TCPPortMng::pairingAborted()

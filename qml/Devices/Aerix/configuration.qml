@@ -38,6 +38,21 @@ Page {
     // A request to the controller is out: nothing else may start meanwhile.
     property bool busy: false
     property var pending: []
+    // What the request out (or the last one) asked: "save", "factory" or "settings".
+    property string asking: ""
+    // Why the last request failed, in the words of what it asked; it stays until the user
+    // starts another one or leaves the page.
+    property string failure: ""
+    // Translated whole, the reason the network manager gives included.
+    readonly property var askTexts: ({
+        "save": { "busy": qsTr("Запись настроек в контроллер..."), "refused": qsTr("Ошибка записи настроек в контроллер"),
+                  "unconfirmed": qsTr("Запись настроек не подтверждена") },
+        "factory": { "busy": qsTr("Восстановление заводских настроек..."),
+                     "refused": qsTr("Ошибка восстановления заводских настроек"),
+                     "unconfirmed": qsTr("Восстановление заводских настроек не подтверждено") },
+        "settings": { "busy": qsTr("Сброс настроек..."), "refused": qsTr("Ошибка сброса настроек"),
+                      "unconfirmed": qsTr("Сброс настроек не подтверждён") }
+    })
     property bool gone: false
     property bool ready: false
     readonly property string firmwareMark: actual.actualFW ? "" : " - устаревшая"
@@ -125,7 +140,9 @@ Page {
     }
 
     // The request ends within the network manager's limits: an answer, or why none came.
-    function sendControl(body, password, done) {
+    function sendControl(kind, body, password, done) {
+        asking = kind
+        failure = ""
         var address = JSL_Aerix.plainAddress(connection.devIP)
         connection.devIP = address
         var id = -1
@@ -145,10 +162,12 @@ Page {
         busy = true
     }
 
-    // An HTTP answer is told by its status; no answer by its reason.
+    // An HTTP answer is told by its status: the controller refused. Without one, what was
+    // asked may or may not have been done: it is not confirmed, and the reason says why.
     function failed(status, statusText, reason) {
-        toast(status > 0 ? "Ошибка записи настроек в контроллер. HTTP:" + status + " " + statusText
-                         : "Ошибка записи настроек в контроллер: " + reason + ".")
+        var texts = askTexts[asking]
+        failure = status > 0 ? texts.refused + ". HTTP:" + status + " " + statusText
+                             : texts.unconfirmed + ": " + reason + "."
         console.warn("controller refused:", status, statusText, reason)
     }
 
@@ -158,7 +177,7 @@ Page {
         var sent = JSL_Aerix.strippedCopy(settings)
         var baseline = orignData
         var password = JSL_Aerix.member(baseline, ["identification", "web", "password"])
-        sendControl("CMD=CFG&ARGS=" + JSON.stringify(sent), password === undefined ? "" : String(password),
+        sendControl("save", "CMD=CFG&ARGS=" + JSON.stringify(sent), password === undefined ? "" : String(password),
                     function(status, statusText, reason) {
             if (status !== 200 && status !== 202) {
                 if (status === 401)
@@ -180,11 +199,11 @@ Page {
         })
     }
 
-    function reset(body) {
+    function reset(kind, body) {
         if (busy)
             return
         var password = doc(["identification", "web", "password"], "")
-        sendControl(body, String(password), function(status, statusText, reason) {
+        sendControl(kind, body, String(password), function(status, statusText, reason) {
             if (status !== 200 && status !== 202) {
                 failed(status, statusText, reason)
                 return
@@ -196,11 +215,11 @@ Page {
     }
 
     function factoryReset() {
-        reset("CMD=FORMAT")
+        reset("factory", "CMD=FORMAT")
     }
 
     function settingsReset() {
-        reset("CMD=DFL")
+        reset("settings", "CMD=DFL")
     }
 
     function favStoreAccess() {
@@ -341,6 +360,32 @@ Page {
     }
 
     title: qsTr("Настройка ") + (deviceEntry && deviceEntry.caption ? deviceEntry.caption : "")
+
+    // What the request out asks, or why the last one failed, above the settings.
+    header: Pane {
+        objectName: "requestState"
+        visible: page.busy || page.failure !== ""
+        padding: 8
+        background: Rectangle {
+            color: page.busy ? "transparent" : Qt.rgba(0.91, 0.07, 0.14, 0.15)
+        }
+        RowLayout {
+            anchors.fill: parent
+            spacing: 10
+            BusyRing {
+                objectName: "requestBusy"
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
+                visible: page.busy
+            }
+            Label {
+                objectName: "requestText"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: page.busy && page.asking !== "" ? page.askTexts[page.asking].busy : page.failure
+            }
+        }
+    }
 
     Component.onCompleted: {
         normalize()

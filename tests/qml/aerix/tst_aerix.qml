@@ -197,8 +197,8 @@ Item {
             return [
                 { tag: "200, time zone only", options: [], edit: "zone", toast: "Настройки сохранены", to: "LoadProject", cleared: 0 },
                 { tag: "202, other network", options: ["--control-status", "202"], edit: "ssid", toast: "Настройки сохранены", to: "SelectMode", cleared: 0 },
-                { tag: "500", options: ["--control-status", "500"], edit: "zone", toast: "Ошибка записи настроек в контроллер. HTTP:500 Internal Server Error", to: "configuration", cleared: 0 },
-                { tag: "401", options: ["--web-password", "another"], edit: "zone", toast: "Ошибка записи настроек в контроллер. HTTP:401 Unauthorized", to: "configuration", cleared: 1 }
+                { tag: "500", options: ["--control-status", "500"], edit: "zone", failure: "Ошибка записи настроек в контроллер. HTTP:500 Internal Server Error", to: "configuration", cleared: 0 },
+                { tag: "401", options: ["--web-password", "another"], edit: "zone", failure: "Ошибка записи настроек в контроллер. HTTP:401 Unauthorized", to: "configuration", cleared: 1 }
             ]
         }
 
@@ -212,15 +212,20 @@ Item {
                 page.chooseNetwork("Office", "o")
             }
             save()
-            tryCompare(toasts, "count", 1, 5000)
-            compare(toasts.signalArguments[0][0], data.toast)
-            compare(pairingForgotten(), data.cleared === 1)
             if (data.to === "configuration") {
+                // The reason stays on the page, no toast that goes.
+                tryCompare(child("requestText"), "text", data.failure, 5000)
+                verify(child("requestState").visible)
+                compare(toasts.count, 0)
+                compare(pairingForgotten(), data.cleared === 1)
                 compare(host.page, page)
                 verify(page.changed())
                 verify(!page.busy)
                 return
             }
+            tryCompare(toasts, "count", 1, 5000)
+            compare(toasts.signalArguments[0][0], data.toast)
+            compare(pairingForgotten(), data.cleared === 1)
             tryVerify(function() { return host.stackNames().pop() === data.to })
             // Replaced, not pushed.
             compare(host.stackNames().length, 4)
@@ -245,7 +250,10 @@ Item {
             mouseClick(child(data.item))
             tryCompare(child(data.popup), "opened", true)
             mouseClick(popupButton(data.popup, "action"))
-            tryCompare(toasts, "count", 1, 5000)
+            if (data.ok)
+                tryCompare(toasts, "count", 1, 5000)
+            else
+                tryCompare(page, "failure", "Ошибка сброса настроек. HTTP:401 Unauthorized", 5000)
             var r = requests()[0]
             compare(r.body, data.body)
             compare(r.headers["Authorization"], "Basic " + Qt.btoa("admin:" + doc.identification.web.password))
@@ -254,57 +262,104 @@ Item {
                 tryVerify(function() { return host.stackNames().pop() === "SelectMode" })
                 verify(pairingForgotten())
             } else {
-                compare(toasts.signalArguments[0][0], "Ошибка записи настроек в контроллер. HTTP:401 Unauthorized")
+                compare(toasts.count, 0)
                 verify(!pairingForgotten())
                 compare(host.page, page)
             }
         }
 
-        // Whatever the controller does, each request ends within its bound, and the toast
-        // says why nothing usable came back.
-        function test_noUsableAnswer_data() {
+        // Whatever the controller does, each request ends within its bound, and the page says
+        // what was asked and what came back: a refusal by its HTTP status, no answer as not
+        // confirmed, with why.
+        function test_failures_data() {
             var rows = []
-            var devices = [{ name: "silent", options: ["--hang", "control"], reason: "Устройство не отвечает 2 с" },
-                           { name: "refusing", options: null, reason: "контроллер отказал в подключении (" },
-                           { name: "garbage", options: ["--garbage", "control"], reason: "контроллер " }]
-            var requests = ["save", "factory", "settings"]
+            var devices = [{ name: "refusing, 500", options: ["--control-status", "500"], status: "HTTP:500 Internal Server Error" },
+                           { name: "wrong password", options: ["--web-password", "another"], status: "HTTP:401 Unauthorized" },
+                           { name: "silent", options: ["--hang", "control"], reason: "Устройство не отвечает 2 с" },
+                           // Then the system's own words, in its language.
+                           { name: "no listener", options: null, reason: "контроллер отказал в подключении (", open: true },
+                           { name: "garbage", options: ["--garbage", "control"], reason: "контроллер ответил не по HTTP" },
+                           { name: "closing", options: ["--close", "control"], reason: "контроллер закрыл подключение, не ответив" }]
+            var requests = [{ name: "save", refused: "Ошибка записи настроек в контроллер",
+                              unconfirmed: "Запись настроек не подтверждена" },
+                            { name: "factory", refused: "Ошибка восстановления заводских настроек",
+                              unconfirmed: "Восстановление заводских настроек не подтверждено" },
+                            { name: "settings", refused: "Ошибка сброса настроек",
+                              unconfirmed: "Сброс настроек не подтверждён" }]
             for (var d = 0; d < devices.length; ++d) {
-                for (var r = 0; r < requests.length; ++r)
-                    rows.push({ tag: devices[d].name + ", " + requests[r], options: devices[d].options,
-                                reason: devices[d].reason, request: requests[r] })
+                for (var r = 0; r < requests.length; ++r) {
+                    var text = devices[d].status !== undefined ? requests[r].refused + ". " + devices[d].status
+                                                               : requests[r].unconfirmed + ": " + devices[d].reason
+                                                                 + (devices[d].open ? "" : ".")
+                    rows.push({ tag: devices[d].name + ", " + requests[r].name, options: devices[d].options,
+                                request: requests[r].name, text: text, open: devices[d].open === true,
+                                // Only a save refused for its password forgets the pairing.
+                                forgets: requests[r].name === "save" && devices[d].name === "wrong password" })
+                }
             }
             return rows
         }
 
-        function test_noUsableAnswer(data) {
+        // Starts a request as the user does: the save question for a changed time zone, or a
+        // reset from the service menu.
+        function ask(request) {
+            if (request === "save") {
+                child("timeZone").currentIndex = 22
+                child("timeZone").activated(22)
+                save()
+                return
+            }
+            var item = request === "factory" ? "factoryItem" : "resetItem"
+            var popup = request === "factory" ? "factoryResetPopup" : "settingsResetPopup"
+            mouseClick(child("serviceButton"))
+            tryCompare(child("fastServiceMenu"), "opened", true)
+            mouseClick(child(item))
+            tryCompare(child(popup), "opened", true)
+            mouseClick(popupButton(popup, "action"))
+        }
+
+        function test_failures(data) {
             if (data.options !== null)
                 serve(data.options)
             open()
             var started = Date.now()
-            if (data.request === "save") {
-                child("timeZone").currentIndex = 22
-                child("timeZone").activated(22)
-                save()
-            } else {
-                var item = data.request === "factory" ? "factoryItem" : "resetItem"
-                var popup = data.request === "factory" ? "factoryResetPopup" : "settingsResetPopup"
-                mouseClick(child("serviceButton"))
-                tryCompare(child("fastServiceMenu"), "opened", true)
-                mouseClick(child(item))
-                tryCompare(child(popup), "opened", true)
-                mouseClick(popupButton(popup, "action"))
-            }
-            tryCompare(toasts, "count", 1, 6000)
+            ask(data.request)
+            tryCompare(page, "busy", false, 6000)
             verify(Date.now() - started < 5000, "ended within the bound")
-            var text = toasts.signalArguments[0][0]
-            verify(text.indexOf("Ошибка записи настроек в контроллер: " + data.reason) === 0, text)
-            verify(text.indexOf("HTTP:0") < 0, text)
-            if (data.options !== null && data.options[0] === "--garbage")
-                verify(text.indexOf("не по HTTP") > 0 || text.indexOf("закрыл подключение") > 0, text)
+            var shown = child("requestText").text
+            if (data.open)
+                verify(shown.indexOf(data.text) === 0 && shown.slice(-2) === ").", shown)
+            else
+                compare(shown, data.text)
+            verify(child("requestState").visible)
+            verify(!child("requestBusy").visible)
+            compare(toasts.count, 0)
+            compare(pairingForgotten(), data.forgets === true)
             // The page is usable again, and stays.
-            verify(!page.busy)
             verify(child("serviceButton").enabled)
             compare(host.page, page)
+        }
+
+        // The reason stays until the user moves on: longer than a toast shows, until the next
+        // request, whose busy sign takes its place.
+        function test_reasonStays() {
+            serve(["--control-status", "500"])
+            open()
+            ask("factory")
+            tryCompare(page, "busy", false, 5000)
+            var text = "Ошибка восстановления заводских настроек. HTTP:500 Internal Server Error"
+            compare(child("requestText").text, text)
+            // A toast would be gone by now.
+            wait(2600)
+            compare(child("requestText").text, text)
+            verify(child("requestState").visible)
+            NETDEV.stop()
+            serve(["--hang", "control"])
+            ask("save")
+            tryCompare(page, "busy", true)
+            compare(child("requestText").text, "Запись настроек в контроллер...")
+            verify(child("requestBusy").visible)
+            compare(page.failure, "")
         }
 
         function test_busyWhileRequestIsOut() {
@@ -316,6 +371,10 @@ Item {
             tryVerify(function() { return requests().length === 1 }, 5000)
             verify(page.busy)
             verify(!child("serviceButton").enabled)
+            // The sign that the request is out, and what it asks.
+            verify(child("requestState").visible)
+            verify(child("requestBusy").visible)
+            compare(child("requestText").text, "Запись настроек в контроллер...")
             verify(host.forward())
             tryCompare(child("uploadSettingsPopup"), "opened", true)
             verify(!popupButton("uploadSettingsPopup", "action").enabled)

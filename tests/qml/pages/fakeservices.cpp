@@ -70,9 +70,10 @@ void FakeTcpPortMng::resetCallbacks()
     disconnect(this, &FakeTcpPortMng::errorPairing, nullptr, nullptr);
 }
 
-void FakeTcpPortMng::pairing(QString ipAddress, QString password, QString uid)
+int FakeTcpPortMng::pairing(QString ipAddress, QString password, QString uid)
 {
     m_log.record(QStringLiteral("pairing"), {ipAddress, password, uid});
+    return ++m_lastPairing;
 }
 
 void FakeTcpPortMng::showPairingCode(QString ipAddress)

@@ -71,7 +71,8 @@ public:
     Q_INVOKABLE void mbSearch();
     Q_INVOKABLE void abortSearch();
     Q_INVOKABLE void resetCallbacks();
-    Q_INVOKABLE void pairing(QString ipAddress, QString password, QString uid);
+    // The request's number, counted from 1.
+    Q_INVOKABLE int pairing(QString ipAddress, QString password, QString uid);
     Q_INVOKABLE void showPairingCode(QString ipAddress);
     Q_INVOKABLE void blink(QString ipAddress);
     Q_INVOKABLE void upload(QString masterPass, QString uid, QString address, QString filePath);
@@ -82,6 +83,7 @@ Q_SIGNALS:
     void abortHTTP();
     void successPairing();
     void errorPairing(QString error);
+    void pairingAnswered(int request, bool paired, QString error);
     void uploadProgress(QString uid, qlonglong bytesSent, qlonglong bytesTotal);
     void uploadError(QString uid, QString errString);
     void uploadFinished(QString uid, bool ok);
@@ -89,6 +91,7 @@ Q_SIGNALS:
 private:
     CallLog m_log;
     QString m_uploads = QStringLiteral("{}");
+    int m_lastPairing = 0;
 };
 
 class FakeLoadProject : public QObject

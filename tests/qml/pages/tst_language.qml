@@ -104,7 +104,9 @@ MainWindowCase {
         INFO.applayTranslator(data.from)
         var pairing = forwardTo("qrc:/PairingTCPDevice.qml", { connection: { devIP: "10.0.0.1" }, parameters: { uid: "x" },
                                                               settings: { identification: { web: { password: "1" } } } })
-        TCPMNG.successPairing()
+        // The request goes out now, not a second later, and its answer is a success.
+        pairing.pairing()
+        TCPMNG.pairingAnswered(pairing.request, true, "")
         INFO.applayTranslator(data.to)
         compare(pairing.message, data.paired)
         stack.pop(null)

@@ -874,20 +874,39 @@ MainWindowCase {
         compare(urls(), ["qrc:/Home.qml", "page", "library"])
     }
 
-    // Back and Forward rest while the stack animates a move.
-    function test_buttons_rest_while_the_stack_moves() {
-        pushPage(movingPage, { currentUrl: "first", forwardUrl: movingPage,
-                               forwardParams: { currentUrl: "second", forwardUrl: movingPage,
-                                                forwardParams: { currentUrl: "third" } } })
+    // While the stack animates the move a press brought, a second press where that one was
+    // is the second click of a double click and does nothing; Back, elsewhere, acts at once
+    // and the page that was coming goes. Later, a press where the first one was acts.
+    function test_buttons_while_the_stack_moves_data() {
+        return [
+            { tag: "Forward again, then Back", clicks: ["forwardButton", "backButton"], end: ["qrc:/Home.qml", "first"] },
+            { tag: "Back at once", clicks: ["backButton"], end: ["qrc:/Home.qml", "first"] },
+            { tag: "Forward again", clicks: ["forwardButton"], end: ["qrc:/Home.qml", "first", "second"] }
+        ]
+    }
+
+    function test_buttons_while_the_stack_moves(data) {
+        var first = pushPage(movingPage, { currentUrl: "first", forwardUrl: movingPage,
+                                           forwardParams: { currentUrl: "second", forwardUrl: movingPage,
+                                                            forwardParams: { currentUrl: "third" } } })
+        settleAsTheProgram()
         stack.pushEnter = slowEnter
         mouseClick(control("forwardButton"))
         verify(stack.busy)
-        control("forwardButton").clicked()
-        control("backButton").clicked()
-        compare(urls(), ["qrc:/Home.qml", "first", "second"])
+        var second = stack.currentItem
+        for (var i = 0; i < data.clicks.length; ++i)
+            mouseClick(control(data.clicks[i]))
+        compare(urls(), data.end)
+        compare(first.forwards, 1)
+        if (stack.currentItem === second)
+            compare(second.forwards, 0, "Forward of the page that came")
         tryCompare(stack, "busy", false)
-        compare(stack.currentItem.forwards, 0)
-        compare(stack.currentItem.backs, 0)
+        compare(urls(), data.end)
+        // A moment later a press where the first one was acts.
+        tryVerify(function () { return window.navigationSettled })
+        mouseClick(control("forwardButton"))
+        waitStill()
+        compare(urls().length, data.end.length + 1)
     }
 
     Transition {

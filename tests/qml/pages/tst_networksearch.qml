@@ -223,10 +223,9 @@ MainWindowCase {
     function test_pairing_outcome(data) {
         var below = pushPage(Qt.resolvedUrl("ActivationPage.qml"), { currentUrl: "list" })
         var progress = openPairing("1")
-        if (data.ok)
-            TCPMNG.successPairing()
-        else
-            TCPMNG.errorPairing(data.error)
+        // Sent now, not a second later.
+        progress.pairing()
+        TCPMNG.pairingAnswered(progress.request, data.ok, data.ok ? "" : data.error)
         compare(progress.message, data.text)
         verify(!progress.busyIndicator)
         compare(control("forwardButton").visible, data.ok)
@@ -239,6 +238,41 @@ MainWindowCase {
             compare(stack.currentItem.settings.identification.web.password, "1")
             compare(stack.get(stack.depth - 2), below, "Back from the information page returns to the list")
         }
+    }
+
+    // A page shows the answer to its own request only: not one a page left earlier made, nor
+    // what the manager reports by its other signals (a password the device cannot show, a
+    // search). The buttons follow the page's own answer.
+    function test_answers_of_other_requests_data() {
+        return [
+            { tag: "an earlier success, then its own failure", other: true, own: false,
+              text: "Ошибка сопряжения.Проверьте правильность ввода пароля." },
+            { tag: "an earlier failure, then its own success", other: false, own: true, text: "Успешное сопряжение" }
+        ]
+    }
+
+    function test_answers_of_other_requests(data) {
+        var progress = openPairing("1")
+        // Before the page's own request goes out, an answer is not its own either.
+        TCPMNG.pairingAnswered(1, data.other, data.other ? "" : "Проверьте правильность ввода пароля.")
+        progress.pairing()
+        verify(progress.request !== 0)
+        TCPMNG.pairingAnswered(progress.request + 1, data.other, data.other ? "" : "Проверьте правильность ввода пароля.")
+        TCPMNG.successPairing()
+        TCPMNG.errorPairing("Пароль не может быть отображен на экране устройства")
+        compare(progress.message, "Сопряжение с контроллером...")
+        verify(progress.busyIndicator)
+        verify(control("backButton").visible)
+        verify(!control("forwardButton").visible)
+        TCPMNG.pairingAnswered(progress.request, data.own, data.own ? "" : "Проверьте правильность ввода пароля.")
+        compare(progress.message, data.text)
+        verify(!progress.busyIndicator)
+        compare(control("forwardButton").visible, data.own)
+        compare(control("backButton").visible, !data.own)
+        // A late answer to another request changes nothing more.
+        TCPMNG.pairingAnswered(progress.request - 1, !data.own, "")
+        compare(progress.message, data.text)
+        compare(control("forwardButton").visible, data.own)
     }
 
     // The start timer goes with its page, so no request can follow.
@@ -261,6 +295,45 @@ MainWindowCase {
         return page
     }
 
+    // No row is chosen until the user chooses one; Forward waits for the choice, and acts on
+    // the chosen device also when rows come in before it.
+    function test_no_row_chosen_until_the_user_chooses() {
+        store.setValue("Authorization/uid-10.0.0.5t", -1)
+        var page = openSearch()
+        TCPMNG.foundDevice(record("10.0.0.5", 4864))
+        TCPMNG.foundDevice(record("10.0.0.7", 4097))
+        TCPMNG.timeoutFindDevice()
+        compare(page.list.currentIndex, -1)
+        verify(control("forwardButton").visible)
+        verify(!control("forwardButton").enabled)
+        // A model the device table lacks opens nothing: Forward stays greyed.
+        tryVerify(function () { return page.list.itemAtIndex(1) !== null })
+        var unknown = page.list.itemAtIndex(1)
+        mouseClick(unknown, 10, unknown.height / 2)
+        compare(page.list.currentIndex, 1)
+        verify(!control("forwardButton").enabled)
+        var chosen = page.list.itemAtIndex(0)
+        mouseClick(chosen, 10, chosen.height / 2)
+        verify(control("forwardButton").enabled)
+        // A late report sorted before the chosen row moves it; the choice goes with it.
+        TCPMNG.foundDevice(record("10.0.0.10", 4864))
+        compare(page.recordAt(page.list.currentIndex).connection.devIP, "10.0.0.5")
+        mouseClick(control("forwardButton"))
+        waitStill()
+        verify(String(stack.currentItem).indexOf("Pairing") === 0, String(stack.currentItem))
+        compare(stack.currentItem.connection.devIP, "10.0.0.5")
+    }
+
+    // A pairing that ends while the list shows (its page left before the answer came) shows
+    // in the list at once.
+    function test_list_shows_a_pairing_completed_after_back() {
+        var search = searchWithOneDevice("10.0.0.24")
+        compare(cellTexts(search, 0)[5], "нет")
+        store.setValue("Authorization/uid-10.0.0.24t", 12)
+        TCPMNG.pairingAnswered(7, true, "")
+        compare(cellTexts(search, 0)[5], "есть")
+    }
+
     // Once the device is paired, the list it is shown again says so.
     function test_list_shows_the_pairing_made() {
         var search = searchWithOneDevice("10.0.0.21")
@@ -272,8 +345,10 @@ MainWindowCase {
         mouseClick(control("forwardButton"))
         waitStill()
         // The network manager stores the pairing record when the device accepts it.
+        var progress = stack.currentItem
+        progress.pairing()
         store.setValue("Authorization/uid-10.0.0.21t", 12)
-        TCPMNG.successPairing()
+        TCPMNG.pairingAnswered(progress.request, true, "")
         mouseClick(control("forwardButton"))
         waitStill()
         verify(String(stack.currentItem).indexOf("DevInfo") === 0, String(stack.currentItem))

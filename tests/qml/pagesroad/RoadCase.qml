@@ -10,11 +10,14 @@ TestCase {
     property var window: null
     property var stack: null
 
-    function openMain() {
+    // At the suites' quicker pace, or, where the moments of a road are measured against
+    // the pages' moves, at the program's own.
+    function openMain(programPace) {
         window = Qt.createComponent("qrc:/main.qml").createObject(null)
         verify(window !== null)
         stack = JSL.ui.nav
-        PACE.quicken(stack)
+        if (programPace !== true)
+            PACE.quicken(stack)
     }
 
     function findNamed(item, name) {

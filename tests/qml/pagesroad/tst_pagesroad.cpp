@@ -39,6 +39,26 @@ public:
     Q_INVOKABLE void setDeadline(int ms) { VDownloader::setDeadline(ms); }
 };
 
+// The network manager's seams: whether its search runs, for the pages that stop it, and
+// how long it waits for a device's answer.
+class NetworkSeams : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NetworkSeams(TCPPortMng *tcp, QObject *parent) : QObject(parent), m_tcp(tcp) { }
+    Q_INVOKABLE bool searching() const { return m_tcp->searching(); }
+    Q_INVOKABLE void setRequestLimits(int idleMs, int totalMs)
+    {
+        TCPPortMng::TimeLimits limits = m_tcp->timeLimits();
+        limits.requestIdleMs = idleMs;
+        limits.requestTotalMs = totalMs;
+        m_tcp->setTimeLimits(limits);
+    }
+
+private:
+    TCPPortMng *m_tcp;
+};
+
 // Makes the settings store unwritable and lets it be again: its folder becomes a file, which
 // stops root too, as no mode bits do.
 class SettingsWall : public QObject
@@ -201,7 +221,10 @@ protected:
         limits.uploadTotalMs = 10000;
         tcp->setTimeLimits(limits);
         context->setContextProperty(QStringLiteral("TCPMNG"), tcp);
+        context->setContextProperty(QStringLiteral("TCPSEAMS"), new NetworkSeams(tcp, engine));
         context->setContextProperty(QStringLiteral("NETDEV"), new NetDevicePeer(engine));
+        // A second network device, on the peer namespace's other address.
+        context->setContextProperty(QStringLiteral("NETDEV2"), new NetDevicePeer(engine));
         context->setContextProperty(QStringLiteral("netnsMissing"),
                                     NetnsEnvironment::available() ? QString() : NetnsEnvironment::reason());
         context->setContextProperty(QStringLiteral("PERSON"), person);

@@ -87,8 +87,27 @@ Item {
                 menu.close()
                 tryCompare(menu, "visible", false)
                 page.removeFromFav("Home")
+                requestShots(page, langs[l])
             }
             INFO.applayTranslator("ru")
+        }
+
+        // A reset on its way, and one that failed, against netdevice.py as the controller.
+        function requestShots(page, lang) {
+            page.connection.devIP = "127.0.0.210"
+            verify(NETDEV.start(["serve", "--ip", "127.0.0.210", "--no-udp", "--no-modbus", "--hang", "control"], false),
+                   NETDEV.diagnostics())
+            page.factoryReset()
+            tryCompare(page, "busy", true)
+            shot("aerix_busy_" + lang)
+            NETDEV.stop()
+            tryCompare(page, "busy", false, 5000)
+            verify(NETDEV.start(["serve", "--ip", "127.0.0.210", "--no-udp", "--no-modbus", "--garbage", "control"], false),
+                   NETDEV.diagnostics())
+            page.settingsReset()
+            tryCompare(page, "busy", false, 5000)
+            shot("aerix_failed_" + lang)
+            NETDEV.stop()
         }
     }
 }

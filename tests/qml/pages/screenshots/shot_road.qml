@@ -78,6 +78,8 @@ Item {
             TCPMNG.foundDevice(netRecord("192.168.1.2", 12544, "hall panel"))
             TCPMNG.foundDevice(netRecord("192.168.1.9", 4097, "unknown"))
             TCPMNG.timeoutFindDevice()
+            // Nothing chosen yet: Forward waits for the user's choice.
+            save("road_tcpsearch_nochoice_" + lang, ["есть", "нет", "не требуется"])
             net.list.currentIndex = 1
             // The pairing column says "есть", "нет" or "не требуется" in every language.
             save("road_tcpsearch_" + lang, ["есть", "нет", "не требуется"])
@@ -85,8 +87,10 @@ Item {
             save("road_pairing_" + lang)
             var pairing = open("qrc:/PairingTCPDevice.qml", { connection: { devIP: "192.168.1.10" }, parameters: { uid: "x" },
                                                               settings: { identification: { web: { password: "1" } } } })
+            pairing.pairing()
+            save("road_pairingwait_" + lang)
             // What the network manager reports for a wrong password, in the language in use.
-            TCPMNG.errorPairing(qsTranslate("TCPPortMng", "Проверьте правильность ввода пароля."))
+            TCPMNG.pairingAnswered(pairing.request, false, qsTranslate("TCPPortMng", "Проверьте правильность ввода пароля."))
             if (lang === "en")
                 verify(!/[А-яЁё]/.test(pairing.message), pairing.message)
             save("road_pairingprogress_" + lang)

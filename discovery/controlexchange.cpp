@@ -1,0 +1,193 @@
+#include "controlexchange.h"
+
+#include "devicehttp.h"
+#include "discoverylogging.h"
+
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+
+ControlExchange::ControlExchange(const QString &address, const QByteArray &authorization, const QByteArray &body,
+                                 int idleMs, int totalMs, QObject *parent, quint16 port)
+    : QObject(parent), m_address(address), m_port(port), m_socket(new QTcpSocket(this)), m_idle(new QTimer(this)),
+      m_total(new QTimer(this)), m_idleMs(idleMs), m_totalMs(totalMs)
+{
+    m_request = "POST /control HTTP/1.1\r\nHost: " + address.toLatin1() + "\r\nAuthorization: " + authorization
+                + "\r\nContent-Type: " + DeviceHttp::FormContentType + "\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    // A device on the local network is reached directly.
+    m_socket->setProxy(QNetworkProxy::NoProxy);
+    m_idle->setSingleShot(true);
+    m_total->setSingleShot(true);
+    connect(m_idle, &QTimer::timeout, this, [this] { fail(DeviceHttp::silentText(m_idleMs)); });
+    connect(m_total, &QTimer::timeout, this, [this] { fail(DeviceHttp::overdueText(m_totalMs)); });
+    connect(m_socket, &QTcpSocket::connected, this, &ControlExchange::send);
+    connect(m_socket, &QTcpSocket::bytesWritten, m_idle, qOverload<>(&QTimer::start));
+    connect(m_socket, &QTcpSocket::readyRead, this, &ControlExchange::take);
+    connect(m_socket, &QTcpSocket::disconnected, this, &ControlExchange::closed);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &ControlExchange::socketError);
+}
+
+ControlExchange::~ControlExchange() = default;
+
+void ControlExchange::start()
+{
+    if (m_idleMs > 0)
+        m_idle->start(m_idleMs);
+    if (m_totalMs > 0)
+        m_total->start(m_totalMs);
+    m_socket->connectToHost(m_address, m_port);
+}
+
+void ControlExchange::abort()
+{
+    m_done = true;
+    m_idle->stop();
+    m_total->stop();
+    m_socket->abort();
+}
+
+void ControlExchange::send()
+{
+    m_socket->write(m_request);
+}
+
+void ControlExchange::take()
+{
+    if (m_done)
+        return;
+    if (m_idleMs > 0)
+        m_idle->start(m_idleMs);
+    m_answer += m_socket->readAll();
+    if (m_answer.size() > DeviceHttp::MaxAnswerBytes) {
+        fail(DeviceHttp::tooLongText(DeviceHttp::MaxAnswerBytes));
+        return;
+    }
+    if (parse())
+        end(m_status, m_statusText, QString());
+}
+
+bool ControlExchange::parse()
+{
+    static const QByteArray http("HTTP/");
+    for (;;) {
+        if (m_status == 0) {
+            if (!m_answer.startsWith(http.left(qMin(m_answer.size(), http.size())))) {
+                fail(tr("контроллер ответил не по HTTP"));
+                return false;
+            }
+            const qsizetype eol = m_answer.indexOf('\n');
+            if (eol < 0)
+                return false;
+            static const QRegularExpression statusLine(QStringLiteral("^HTTP/\\d\\.\\d (\\d{3})(?: (.*))?$"));
+            const QRegularExpressionMatch match
+                    = statusLine.match(QString::fromLatin1(m_answer.left(eol)).trimmed());
+            if (!match.hasMatch()) {
+                fail(tr("контроллер ответил не по HTTP"));
+                return false;
+            }
+            m_status = match.captured(1).toInt();
+            m_statusText = match.captured(2).trimmed();
+        }
+        if (m_bodyAt < 0) {
+            qsizetype end = m_answer.indexOf("\r\n\r\n");
+            qsizetype skip = 4;
+            const qsizetype bare = m_answer.indexOf("\n\n");
+            if (bare >= 0 && (end < 0 || bare < end)) {
+                end = bare;
+                skip = 2;
+            }
+            if (end < 0)
+                return false;
+            const QList<QByteArray> lines = m_answer.left(end).split('\n');
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QByteArray line = lines.at(i).trimmed();
+                const qsizetype colon = line.indexOf(':');
+                const QByteArray name = line.left(colon).trimmed().toLower();
+                const QByteArray value = line.mid(colon + 1).trimmed().toLower();
+                if (name == "content-length")
+                    m_length = value.toLongLong();
+                else if (name == "transfer-encoding")
+                    m_chunked = value.contains("chunked");
+            }
+            m_bodyAt = end + skip;
+            // An interim answer (100 Continue) comes before the real one.
+            if (m_status >= 100 && m_status < 200) {
+                m_answer.remove(0, m_bodyAt);
+                m_status = 0;
+                m_statusText.clear();
+                m_bodyAt = -1;
+                m_length = -1;
+                m_chunked = false;
+                continue;
+            }
+        }
+        const qsizetype body = m_answer.size() - m_bodyAt;
+        // The last, empty chunk ends a chunked answer; the close ends it anyway.
+        if (m_chunked)
+            return m_answer.endsWith("\r\n0\r\n\r\n") || m_answer.mid(m_bodyAt) == "0\r\n\r\n";
+        return m_length >= 0 && body >= m_length;
+    }
+}
+
+void ControlExchange::closed()
+{
+    if (m_done)
+        return;
+    m_answer += m_socket->readAll();
+    if (m_answer.isEmpty()) {
+        fail(tr("контроллер закрыл подключение, не ответив"));
+        return;
+    }
+    // An answer without a length ends with the connection.
+    parse();
+    if (m_done)
+        return;
+    if (m_status > 0)
+        end(m_status, m_statusText, QString());
+    else
+        fail(tr("контроллер закрыл подключение, не закончив ответ"));
+}
+
+void ControlExchange::socketError()
+{
+    if (m_done)
+        return;
+    const QString system = m_socket->errorString();
+    switch (m_socket->error()) {
+    case QAbstractSocket::RemoteHostClosedError:
+        // Told by closed(), which follows with what came before.
+        return;
+    case QAbstractSocket::ConnectionRefusedError:
+        fail(tr("контроллер отказал в подключении (%1)").arg(system));
+        return;
+    default:
+        // What came back so far still tells an answer the controller gave.
+        if (m_status > 0 && m_bodyAt >= 0)
+            end(m_status, m_statusText, QString());
+        else
+            fail(system);
+        return;
+    }
+}
+
+void ControlExchange::end(int status, QString statusText, const QString &reason)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_idle->stop();
+    m_total->stop();
+    // A status heard before a limit ended the answer still tells what the controller did.
+    if (status == 0 && m_status > 0 && m_bodyAt >= 0) {
+        status = m_status;
+        statusText = m_statusText;
+    }
+    if (status == 0)
+        qCWarning(lcDiscovery).noquote() << "control at" << m_address << "got no answer:" << reason;
+    m_socket->abort();
+    const QByteArray answer = m_bodyAt >= 0 ? m_answer.mid(m_bodyAt) : m_answer;
+    Q_EMIT finished(status, statusText, status > 0 ? QString() : reason, answer);
+}
