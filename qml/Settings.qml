@@ -158,12 +158,14 @@ SettingsForm {
         title: qsTr("Введите пароль")
         modal: true
         anchors.centerIn: parent
+        // A width of its own: sized by its content, the dialog and its buttons asked each
+        // other for a width and did not always settle on one that holds the field.
+        width: Math.min(settingsPage.width - 40, 360)
         standardButtons: Dialog.Ok | Dialog.Cancel
-        // Sized by its own width, so that the dialog holds it whole.
         TextField {
             id: passwordField
             objectName: "passwordField"
-            implicitWidth: 250
+            width: dialogPassword.availableWidth
             echoMode: TextInput.Password
             focus: true
         }
@@ -215,11 +217,12 @@ SettingsForm {
         title: qsTr("Выберите ключ для удаления")
         modal: true
         anchors.centerIn: parent
+        width: Math.min(settingsPage.width - 40, 360)
         standardButtons: Dialog.Ok | Dialog.Cancel
         ComboBox {
             id: keyChoice
             objectName: "keyChoice"
-            implicitWidth: 250
+            width: dialogKeyName.availableWidth
             model: settingsPage.installedKeys.map(settingsPage.keyTitle)
             focus: true
         }
