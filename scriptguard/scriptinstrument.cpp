@@ -247,6 +247,20 @@ public:
         reserved(node->bindingIdentifier, node->identifierToken);
         return true;
     }
+    // A name bound by taking an object apart: `{ x }`, `{ key: x }`.
+    bool visit(AST::PatternProperty *node) override
+    {
+        reserved(node->bindingIdentifier,
+                 node->identifierToken.isValid() ? node->identifierToken : node->lastSourceLocation());
+        return true;
+    }
+    // Inside `with`, an object of the description's would answer for the flag's and the
+    // handle's names: a proxy that has every name escapes whatever they are.
+    bool visit(AST::WithStatement *node) override
+    {
+        fail(QStringLiteral("a device's script may not use with"), int(node->withToken.startLine));
+        return false;
+    }
     bool visit(AST::ClassExpression *node) override
     {
         reserved(node->name, node->identifierToken);

@@ -12,7 +12,8 @@
 // through, and text handed to eval is rewritten the same way before it runs.
 //
 // The rewritten script reaches the guard through names that begin with reservedPrefix(); a
-// description that writes one is refused. Line numbers stay as they were.
+// description that writes one is refused, and so is one that uses `with`, inside which an
+// object would answer for those names. Line numbers stay as they were.
 namespace ScriptInstrument {
 
 enum class Mode {
