@@ -26,7 +26,9 @@ namespace {
 // call to the guard when it is up.
 const QString checkText = QStringLiteral("if(__$gs)__$gq.t();");
 // A function the program may call: entered outside any run, it begins one, which ends with it.
-const QString enterText = QStringLiteral("var __$gr=__$gs&&__$gq.e();try{");
+// Entered by the engine (a timer, a signal, a deferred call) while the description is held
+// back, it waits: it gives back what stands for its value and is made later.
+const QString enterText = QStringLiteral("var __$gr=__$gs&&__$gq.e();if(__$gr<0)return __$gq.h();try{");
 const QString leaveText = QStringLiteral("}finally{if(__$gr)__$gq.l(__$gr)}");
 // A stop is no error of the description's: its catch blocks let it through.
 const QString catchText = QStringLiteral("if(__$gs)__$gq.c();");
