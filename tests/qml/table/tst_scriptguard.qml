@@ -429,8 +429,9 @@ Item {
 
         function test_stopMessages_data() {
             const rules = [
+                // A deferred call that spins: a run the engine begins.
                 { rule: "one run past the limit", limit: 100,
-                  step: "() => { for (;;) {} }",
+                  step: "() => { Qt.callLater(function () { for (;;) {} }); return 'armed' }",
                   ru: "Скрипт устройства остановлен: один его запуск занимал программу дольше 100 мс",
                   en: "The device's script was stopped: one of its runs kept the program busy for longer than 100 ms" },
                 // Runs under the limit, one after another: the window of 1 s (limit 150 ms).
