@@ -210,8 +210,8 @@ Item {
                 // the half, for two windows of 1 s (the limit of 150 ms standing for 1.5 s).
                 { tag: "a timer of 100 ms doing 40 ms", limit: 150, built: 0, watch: 2000, ticks: 12,
                   steps: ["(device, group, page) => { const t = API.dui.createTimer(page, 100, true, true);"
-                          + " t.triggered.connect(() => { const end = GUARD.cpuMs() + 40; while (GUARD.cpuMs() < end) {}"
-                          + " GUARD.note('tick') }); return true }"] },
+                          + " t.triggered.connect(() => { const at = Date.now(); const end = GUARD.cpuMs() + 40;"
+                          + " while (GUARD.cpuMs() < end) {} GUARD.note(String(Date.now() - at)) }); return true }"] },
                 // Many short calls into the program and its API, well within the limit.
                 { tag: "many short native calls", limit: 100, built: 0,
                   steps: ["(device, group, page) => { for (let i = 0; i < 20; ++i) {"
@@ -242,7 +242,15 @@ Item {
             }
             if (data.watch) {
                 GUARD.idle(data.watch)
-                verify(GUARD.notes().length >= data.ticks, GUARD.notes().length + " runs")
+                const took = GUARD.notes().map(Number)
+                verify(took.length >= data.ticks, took.length + " runs")
+                // Where the thread gets less than two thirds of a core, 40 ms a run is more than
+                // half of its own time: no honest work there.
+                const wall = took.reduce((sum, ms) => sum + ms, 0) / took.length
+                if (wall > 60) {
+                    JSL.ui.previos({})
+                    skip("The thread had " + Math.round(4000 / wall) + " % of a core")
+                }
             }
             waitStill()
             const screen = app.stack.currentItem
