@@ -1,7 +1,9 @@
 // What the script guard costs honest script: the same function of a description, evaluated
 // plain and compiled by the guard, in the same engine, timed in the GUI thread's processor
 // time, side by side, with the targets beside the figures. Then a task step of about 0.75 s
-// of plain script, run under the guard's own limit: it must finish.
+// of plain script, run under the guard's own limit: it must finish. The last column is the
+// guard where its flags stay up (on a Qt it was not built against), for the record: slower,
+// no target.
 //
 // Each round compiles the text anew, as a task step is; the best of the rounds counts.
 //   bench_scriptguard [rounds]
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -51,33 +54,49 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QQmlEngine engine;
     ScriptGuard *guard = ScriptGuard::of(&engine);
+    // A guard whose start check failed: its flags stay up.
+    ScriptGuard::setStartCheck(QStringLiteral("0.0.0"), 0);
+    QQmlEngine upEngine;
+    ScriptGuard *upGuard = ScriptGuard::of(&upEngine);
+    ScriptGuard::setStartCheck(QString(), 0);
+    if (!guard->writesFlags() || upGuard->writesFlags()) {
+        std::printf("the guard does not write its flags here: the figures would be the other ones\n");
+        return 1;
+    }
     // The figures, not the bound: no round may be stopped.
     ScriptGuard::setLimit(600000);
 
-    std::printf("%-34s %10s %10s %7s %7s\n", "processor time, best of rounds (ms)", "plain", "guarded", "ratio", "target");
+    std::printf("%-34s %10s %10s %7s %7s %10s %7s\n", "processor time, best of rounds (ms)", "plain", "guarded", "ratio",
+                "target", "flags up", "ratio");
     bool met = true;
     for (const Workload &workload : workloads) {
         const QString code = QString::fromLatin1(workload.code);
         double plain = 1e12;
         double guarded = 1e12;
+        double up = 1e12;
         QString plainValue;
         QString guardedValue;
+        QString upValue;
+        // Processor time of one call, and its value.
+        const auto timed = [](const std::function<QJSValue()> &call, double &best, QString &value) {
+            const double at = threadCpuMs();
+            value = call().toString();
+            best = std::min(best, threadCpuMs() - at);
+        };
         for (int round = 0; round < rounds; ++round) {
             const QJSValue plainFunction = engine.evaluate(code);
-            double at = threadCpuMs();
-            plainValue = plainFunction.call().toString();
-            plain = std::min(plain, threadCpuMs() - at);
-
+            timed([&] { return plainFunction.call(); }, plain, plainValue);
             const QJSValue guardedFunction = guard->compile(code, QStringLiteral("bench"));
-            at = threadCpuMs();
-            guardedValue = guard->call(guardedFunction, {}, QStringLiteral("bench")).toString();
-            guarded = std::min(guarded, threadCpuMs() - at);
+            timed([&] { return guard->call(guardedFunction, {}, QStringLiteral("bench")); }, guarded, guardedValue);
+            const QJSValue upFunction = upGuard->compile(code, QStringLiteral("bench"));
+            timed([&] { return upGuard->call(upFunction, {}, QStringLiteral("bench")); }, up, upValue);
         }
         const double ratio = guarded / plain;
-        const bool ok = ratio <= workload.target && plainValue == guardedValue;
+        const bool same = plainValue == guardedValue && plainValue == upValue;
+        const bool ok = ratio <= workload.target && same;
         met = met && ok;
-        std::printf("%-34s %10.1f %10.1f %6.2fx %6.1fx %s\n", workload.name, plain, guarded, ratio, workload.target,
-                    plainValue != guardedValue ? "DIFFERENT VALUE" : ok ? "ok" : "OVER");
+        std::printf("%-34s %10.1f %10.1f %6.2fx %6.1fx %10.1f %6.2fx %s\n", workload.name, plain, guarded, ratio,
+                    workload.target, up, up / plain, !same ? "DIFFERENT VALUE" : ok ? "ok" : "OVER");
         std::fflush(stdout);
     }
 

@@ -246,9 +246,10 @@ Page {
                        StackView.Immediate)
     }
 
-    // A description's script the guard stopped: the user hears of it over the screen he is
-    // on, in his language, whatever the script was doing; when a page of the main window
-    // stands above the host (an error page), once he is back.
+    // A description's script the guard stopped or holds back: the user hears of it over the
+    // screen he is on, in his language, by the rule and its figure, whatever the script was
+    // doing; when a page of the main window stands above the host (an error page), once he is
+    // back. The guard tells the rule of many runs once while it goes on.
     property string stopMessage: ""
 
     function tellStop() {
@@ -261,9 +262,12 @@ Page {
     Connections {
         target: ScriptGuard
         function onStopped(reason, bound, what) {
-            app.stopMessage = reason === ScriptGuard.MemoryStop
-                    ? qsTranslate("ScriptGuard", "Скрипт устройства остановлен: он занял больше %1 МиБ памяти").arg(bound)
-                    : qsTranslate("ScriptGuard", "Скрипт устройства остановлен: он занимал программу дольше %1 мс").arg(bound)
+            if (reason === ScriptGuard.MemoryStop)
+                app.stopMessage = qsTranslate("ScriptGuard", "Скрипт устройства остановлен: за один его запуск память программы выросла больше чем на %1 МиБ").arg(bound)
+            else if (reason === ScriptGuard.ShareStop)
+                app.stopMessage = qsTranslate("ScriptGuard", "Скрипт устройства сдерживается: его запуски заняли больше половины времени программы за последние %1 с").arg(bound)
+            else
+                app.stopMessage = qsTranslate("ScriptGuard", "Скрипт устройства остановлен: один его запуск занимал программу дольше %1 мс").arg(bound)
             app.tellStop()
         }
     }

@@ -12,13 +12,17 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 
 // The engine's contexts, functions and heap have no public face.
 #include <private/qjsvalue_p.h>
+#include <private/qqmlcontextdata_p.h>
 #include <private/qv4context_p.h>
 #include <private/qv4engine_p.h>
 #include <private/qv4executablecompilationunit_p.h>
@@ -27,6 +31,7 @@
 #include <private/qv4identifiertable_p.h>
 #include <private/qv4mm_p.h>
 #include <private/qv4persistent_p.h>
+#include <private/qv4qmlcontext_p.h>
 #include <private/qv4stackframe_p.h>
 
 #if defined(Q_OS_LINUX)
@@ -44,12 +49,15 @@ namespace {
 // half is far beyond anything a description needs and short enough to go unnoticed.
 const int defaultLimitMs = 1500;
 std::atomic<int> g_limitMs { defaultLimitMs };
+// Counts the limit's settings: each begins the window anew.
+std::atomic<int> g_limits { 0 };
 // Far beyond what the pages' script allocates, far below what a desktop has.
 const qint64 defaultMemoryLimit = qint64(256) << 20;
 std::atomic<qint64> g_memoryLimit { defaultMemoryLimit };
 
 // The watcher raises the flags this often while a run goes on: a stop comes this late.
 const int samplePeriodMs = 1;
+const qint64 samplePeriodNs = samplePeriodMs * 1000000LL;
 // A look this much later than asked for: the watcher waited for a core.
 const qint64 starvedGapNs = 4 * samplePeriodMs * 1000000LL;
 // The window of many runs, in limits (1.5 s gives 10 s), cut in this many slices.
@@ -59,9 +67,14 @@ const int windowSlices = 20;
 // Past its half of the window, the description's runs still get this part of the limit each
 // (10 ms of 1.5 s): a short step or trigger goes on, and the thread turns between runs.
 const qint64 windowGrace = 150;
+// Runs held back at most; one more is refused (its promise rejected), so that a description
+// whose handlers are called faster than it may run piles up nothing.
+const int maxHeld = 256;
 // Description units kept listed, the oldest let go first (each compiled step makes one).
 const int maxUnits = 2048;
 const int maxCachedSources = 256;
+// Where the flags stay up: the checks let through at most, between two calls of the guard.
+const int maxChecks = 1 << 20;
 // Flags kept raised by the watcher; one let go is raised for good, until its script calls
 // the guard again.
 const int maxFlags = 512;
@@ -69,6 +82,12 @@ const qint64 flagIdleNs = 30 * 1000000000LL;
 
 const quint64 raised = QV4::Value::fromInt32(1).rawValue();
 const quint64 lowered = QV4::Value::fromInt32(0).rawValue();
+
+// The start check's seams (setStartCheck), and the reasons for a fallback already logged.
+QBasicMutex g_startMutex;
+QString g_pretendedQt;
+int g_slotShift = 0;
+QSet<QString> g_toldFallbacks;
 
 void store(quint64 *slot, quint64 value)
 {
@@ -91,22 +110,6 @@ bool firstTwoNumbers(const char *path, unsigned long long &first, unsigned long 
     return sscanf(text, "%llu %llu", &first, &second) == 2;
 }
 #endif
-
-// How long a thread of this process has waited for a core, from the scheduler's own count;
-// -1 where it cannot be read.
-qint64 waitedForACoreNs(long thread)
-{
-#if defined(Q_OS_LINUX)
-    char path[64];
-    snprintf(path, sizeof(path), "/proc/self/task/%ld/schedstat", thread);
-    unsigned long long running = 0;
-    unsigned long long waiting = 0;
-    return firstTwoNumbers(path, running, waiting) ? qint64(waiting) : -1;
-#else
-    Q_UNUSED(thread);
-    return -1;
-#endif
-}
 
 // The program's resident memory in bytes, -1 where the system does not tell.
 qint64 residentBytes()
@@ -156,9 +159,26 @@ public:
     Q_INVOKABLE QJSValue i(const QJSValue &text) { return m_guard->rewritten(text); }
     // eval called other than directly: the text rewritten, run in the global scope.
     Q_INVOKABLE QJSValue eval(const QJSValue &text) { return m_guard->evaluateGlobal(text); }
+    // What a function held back gives back in its stead (e() gave a negative number).
+    Q_INVOKABLE QJSValue h() { return m_guard->onHeld(); }
 
 private:
     ScriptGuard *m_guard;
+};
+
+// The handle of the guard's proof of its flag write: the proof's script calls p() at each of
+// its steps, with the flag's variable set as the step expects (see proveFlagWrite).
+class FlagProof : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FlagProof(std::function<bool(int)> step) : m_step(std::move(step)) { }
+
+    bool failed = false;
+    Q_INVOKABLE void p(int step) { failed = failed || !m_step(step); }
+
+private:
+    std::function<bool(int)> m_step;
 };
 
 ScriptGuard *ScriptGuard::of(QJSEngine *engine)
@@ -178,6 +198,7 @@ int ScriptGuard::limit()
 void ScriptGuard::setLimit(int ms)
 {
     g_limitMs = ms < 0 ? defaultLimitMs : ms;
+    ++g_limits;
 }
 
 qint64 ScriptGuard::memoryLimit()
@@ -190,6 +211,14 @@ void ScriptGuard::setMemoryLimit(qint64 bytes)
     g_memoryLimit = bytes < 0 ? defaultMemoryLimit : bytes;
 }
 
+void ScriptGuard::setStartCheck(const QString &qtVersion, int slotShift)
+{
+    QMutexLocker locker(&g_startMutex);
+    g_pretendedQt = qtVersion;
+    g_slotShift = slotShift;
+    g_toldFallbacks.clear();
+}
+
 ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine), m_v4(engine->handle())
 {
     m_clock.start();
@@ -198,14 +227,20 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
     m_counters = new ScriptCounters(this);
     QJSEngine::setObjectOwnership(m_counters, QJSEngine::CppOwnership);
     m_handle = engine->newQObject(m_counters);
+    m_promiseMaker = engine->evaluate(QStringLiteral(
+            "(function () { const made = {}; made.promise = new Promise((resolve, reject) => {"
+            " made.resolve = resolve; made.reject = reject }); return made })"));
+    m_release = new QTimer(this);
+    m_release->setSingleShot(true);
+    connect(m_release, &QTimer::timeout, this, &ScriptGuard::releaseHeld);
 
 #if defined(Q_OS_LINUX)
     clockid_t clock;
-    m_hasCpuClock = pthread_getcpuclockid(pthread_self(), &clock) == 0;
+    m_threadClock = pthread_getcpuclockid(pthread_self(), &clock) == 0;
     m_cpuClock = long(clock);
-    m_threadId = long(gettid());
 #elif defined(Q_OS_WIN)
     m_threadHandle = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentThreadId());
+    m_threadClock = m_threadHandle != nullptr;
 #endif
     m_lastCpu = cpuNs();
 
@@ -215,15 +250,127 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
         m_attached = true;
         m_manager = m_v4->memoryManager;
         connect(qmlEngine->rootContext(), &QObject::destroyed, this, &ScriptGuard::detach);
+        m_writes = startCheck();
+    }
+    if (!m_writes) {
+        // The flags stay up, and the script's checks go first to a countdown of plain script,
+        // which the guard sets from this thread: a call of the guard costs about a hundred
+        // rounds of a tight loop, a call of plain script a few.
+        const QJSValue made = engine->evaluate(QStringLiteral(
+                "(function (guard) { const s = { n: 0 }; return [s, {"
+                " t() { if (--s.n < 0) guard.t() },"
+                " e() { if (s.n > 0) { --s.n; return 0 } return guard.e() },"
+                " l(token) { guard.l(token) },"
+                " c() { if (s.n <= 0) guard.c() },"
+                " i(text) { return guard.i(text) },"
+                " eval(text) { return guard.eval(text) },"
+                " h() { return guard.h() } }] })")).call({ m_handle });
+        m_countdown = made.property(0);
+        m_handle = made.property(1);
     }
     // Where the thread waits for events, no script of a run is left: one that lost its end
-    // ends there.
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &ScriptGuard::settle);
+    // ends there. The time it then sleeps is its own, for the window.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            settle();
+            if (m_threadClock) {
+                m_blockedCpu = cpuNs();
+                m_blockedAt = m_clock.nsecsElapsed();
+            }
+        });
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+            if (m_blockedAt >= 0)
+                woke(cpuNs());
+        });
+    }
+
+    // Which script, if any, runs the event loop that delivers each event: a function of the
+    // description's entered right from it is a run the event started (see holdBack).
+    if (QCoreApplication *application = QCoreApplication::instance(); application && application->thread() == thread())
+        application->installEventFilter(this);
 
     m_thread = QThread::create([this] { watch(); });
     m_thread->setObjectName(QStringLiteral("ScriptGuard"));
     m_thread->start();
+}
+
+// Whether the watcher may write the scripts' flags: the build verified Qt's private layout, the
+// Qt in use is the one built against, and the write proves itself. Why not is logged once.
+bool ScriptGuard::startCheck()
+{
+    QString running;
+    {
+        QMutexLocker locker(&g_startMutex);
+        running = g_pretendedQt.isEmpty() ? QString::fromLatin1(qVersion()) : g_pretendedQt;
+    }
+    QString why;
+    if (!QUORVEL_GUARD_FLAG_WRITE)
+        why = QStringLiteral("it was built where Qt's private layout was not verified");
+    else if (running != QLatin1String(QT_VERSION_STR))
+        why = QStringLiteral("it runs on Qt %1, and was built against Qt %2")
+                      .arg(running, QLatin1String(QT_VERSION_STR));
+    else if (!proveFlagWrite())
+        why = QStringLiteral("a script of its own did not read what it wrote");
+    if (why.isEmpty())
+        return true;
+    QMutexLocker locker(&g_startMutex);
+    if (!g_toldFallbacks.contains(why)) {
+        g_toldFallbacks.insert(why);
+        qCWarning(lcScriptGuard).noquote()
+                << QStringLiteral("Script guard: %1; descriptions' scripts call the guard at every check").arg(why);
+    }
+    return false;
+}
+
+// A script of the guard's own, shaped as a rewritten one: its flag in the context of its outer
+// arrow. The guard finds the flag where it would find a description's, and reads two values the
+// script set before it writes anything; then it writes the flag up and down, and the script
+// reads each. Nothing is written unless both reads were right.
+bool ScriptGuard::proveFlagWrite()
+{
+    const qint64 first = 0x5EED;
+    const qint64 second = 0x0D15EA5E;
+    int shift = 0;
+    {
+        QMutexLocker locker(&g_startMutex);
+        shift = g_slotShift;
+    }
+    bool readBack = false;
+    FlagProof proof([&](int step) {
+        const void *owner = nullptr;
+        quint64 *slot = flagSlot(&owner);
+        if (!slot)
+            return false;
+        slot += shift;
+        switch (step) {
+        case 0:
+            return *slot == QV4::Value::fromInt32(int(first)).rawValue();
+        case 1:
+            readBack = *slot == QV4::Value::fromInt32(int(second)).rawValue();
+            return readBack;
+        case 2:
+            if (readBack)
+                store(slot, raised);
+            return readBack;
+        default:
+            if (readBack)
+                store(slot, lowered);
+            return readBack;
+        }
+    });
+    QJSEngine::setObjectOwnership(&proof, QJSEngine::CppOwnership);
+    const QString flag = ScriptInstrument::flagName();
+    const QString handle = ScriptInstrument::handleName();
+    const QString text = QStringLiteral("((%2)=>{var %1=1;return function(){const seen=[];"
+                                        "%1=%3;%2.p(0);%1=%4;%2.p(1);%2.p(2);seen.push(%1);%2.p(3);seen.push(%1);"
+                                        "return seen.join()}})")
+                                 .arg(flag, handle)
+                                 .arg(first)
+                                 .arg(second);
+    const QJSValue maker = m_engine->evaluate(text);
+    const QJSValue script = maker.isCallable() ? maker.call({ m_engine->newQObject(&proof) }) : QJSValue();
+    const QJSValue result = script.isCallable() ? script.call() : QJSValue();
+    return !proof.failed && result.toString() == QLatin1String("1,0");
 }
 
 ScriptGuard::~ScriptGuard()
@@ -252,6 +399,9 @@ void ScriptGuard::detach()
         m_manager = nullptr;
     }
     // While the engine still lives.
+    m_release->stop();
+    m_held.clear();
+    m_heldValue = QJSValue();
     forgetFlags(0);
     for (void *unit : std::as_const(m_units))
         static_cast<QV4::ExecutableCompilationUnit *>(unit)->release();
@@ -264,7 +414,7 @@ qint64 ScriptGuard::cpuNs() const
 {
 #if defined(Q_OS_LINUX)
     timespec time;
-    if (m_hasCpuClock && clock_gettime(clockid_t(m_cpuClock), &time) == 0)
+    if (m_threadClock && clock_gettime(clockid_t(m_cpuClock), &time) == 0)
         return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 #elif defined(Q_OS_WIN)
     FILETIME creation, exit, kernel, user;
@@ -295,16 +445,6 @@ std::size_t ScriptGuard::sweptSlots() const
 
 // --- The watcher: it raises the flags while a run goes on, and reads the resident size.
 
-void ScriptGuard::noteWaited()
-{
-    const qint64 waited = waitedForACoreNs(m_threadId);
-    if (waited < 0)
-        return;
-    if (m_waitedFrom < 0)
-        m_waitedFrom = waited;
-    m_waitedNs = waited - m_waitedFrom;
-}
-
 void ScriptGuard::watch()
 {
     QMutexLocker locker(&m_mutex);
@@ -325,7 +465,6 @@ void ScriptGuard::watch()
             lastCpu = cpuNs();
             lastLook = clock.nsecsElapsed();
             lastSweep = sweptSlots();
-            noteWaited();
             continue;
         }
         m_wake.wait(&m_mutex, QDeadlineTimer(samplePeriodMs));
@@ -352,7 +491,6 @@ void ScriptGuard::watch()
             lastResident = now;
             m_resident = residentBytes();
             m_residentAt = m_clock.nsecsElapsed();
-            noteWaited();
         }
     }
 }
@@ -385,21 +523,29 @@ bool ScriptGuard::isDescription(const QV4::Function *function) const
     return function && m_functions.contains(function);
 }
 
+// The frame of the rewritten script that called the guard; where the flags stay up, it called
+// through the countdown's function.
+QV4::CppStackFrame *ScriptGuard::scriptFrame() const
+{
+    QV4::CppStackFrame *frame = m_v4->currentStackFrame;
+    return frame && !m_writes ? frame->parentFrame() : frame;
+}
+
 // The function that called the guard was called by the description's code, not the program's.
 bool ScriptGuard::calledByDescription() const
 {
-    const QV4::CppStackFrame *frame = m_v4->currentStackFrame;
+    const QV4::CppStackFrame *frame = scriptFrame();
     const QV4::CppStackFrame *caller = frame ? frame->parentFrame() : nullptr;
     return caller && isDescription(caller->v4Function);
 }
 
-// The flag of the script that called: registered, so that the watcher raises it.
-void ScriptGuard::seen()
+// Where the flag of the script that called the guard lives: its variable in the nearest
+// context that holds it (`owner`), or null.
+quint64 *ScriptGuard::flagSlot(const void **owner) const
 {
-    if (!m_attached || !m_v4->currentStackFrame)
-        return;
+    if (!m_v4->currentStackFrame)
+        return nullptr;
     const QV4::PropertyKey key = m_v4->identifierTable->asPropertyKey(ScriptInstrument::flagName());
-    const qint64 now = m_clock.nsecsElapsed();
     for (QV4::Heap::ExecutionContext *context = m_v4->currentContext()->d(); context; context = context->outer) {
         if (context->type != QV4::Heap::ExecutionContext::Type_CallContext
             && context->type != QV4::Heap::ExecutionContext::Type_BlockContext)
@@ -408,26 +554,41 @@ void ScriptGuard::seen()
         const QV4::InternalClassEntry entry = call->internalClass->find(key);
         if (entry.index == UINT_MAX || entry.index >= call->locals.size)
             continue;
-        const auto found = m_flagIndex.constFind(call);
-        if (found != m_flagIndex.constEnd()) {
-            QMutexLocker locker(&m_mutex);
-            m_flags[found.value()].seenAt = now;
-            return;
-        }
-        Flag flag;
-        flag.context = new QV4::PersistentValue(m_v4, QV4::Value::fromHeapObject(call));
-        flag.key = call;
-        flag.slot = reinterpret_cast<quint64 *>(call->locals.values + entry.index);
-        flag.seenAt = now;
-        {
-            QMutexLocker locker(&m_mutex);
-            m_flagIndex.insert(call, m_flags.size());
-            m_flags.append(flag);
-        }
-        if (m_flags.size() > maxFlags)
-            forgetFlags(maxFlags / 2);
+        *owner = call;
+        return reinterpret_cast<quint64 *>(call->locals.values + entry.index);
+    }
+    return nullptr;
+}
+
+// The flag of the script that called: registered, so that the watcher raises it.
+void ScriptGuard::seen()
+{
+    if (!m_writes || !m_attached)
+        return;
+    const void *owner = nullptr;
+    quint64 *slot = flagSlot(&owner);
+    if (!slot)
+        return;
+    const qint64 now = m_clock.nsecsElapsed();
+    const auto found = m_flagIndex.constFind(owner);
+    if (found != m_flagIndex.constEnd()) {
+        QMutexLocker locker(&m_mutex);
+        m_flags[found.value()].seenAt = now;
         return;
     }
+    Flag flag;
+    flag.context = new QV4::PersistentValue(
+            m_v4, QV4::Value::fromHeapObject(static_cast<QV4::Heap::CallContext *>(const_cast<void *>(owner))));
+    flag.key = owner;
+    flag.slot = slot;
+    flag.seenAt = now;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_flagIndex.insert(owner, m_flags.size());
+        m_flags.append(flag);
+    }
+    if (m_flags.size() > maxFlags)
+        forgetFlags(maxFlags / 2);
 }
 
 // Keeps the `keep` flags seen last; the others are raised for good and let go.
@@ -457,14 +618,33 @@ void ScriptGuard::raiseFlags()
     if (m_raised)
         return;
     m_raised = true;
+    if (!m_writes) {
+        m_countdown.setProperty(QStringLiteral("n"), 0);
+        return;
+    }
     QMutexLocker locker(&m_mutex);
     for (const Flag &flag : std::as_const(m_flags))
         store(flag.slot, raised);
 }
 
-void ScriptGuard::lowerFlags()
+// `spent`: the checks let through since the last lowering all went by (else it began a run).
+void ScriptGuard::lowerFlags(bool spent)
 {
     m_raised = false;
+    if (!m_writes) {
+        // As many checks as take about a sample period go by before the next comes on.
+        const qint64 now = m_clock.nsecsElapsed();
+        if (spent) {
+            const qint64 took = now - m_lastLook;
+            if (took < samplePeriodNs / 2)
+                m_checks = std::min(m_checks * 2, maxChecks);
+            else if (took > 2 * samplePeriodNs)
+                m_checks = std::max(m_checks / 2, 1);
+        }
+        m_lastLook = now;
+        m_countdown.setProperty(QStringLiteral("n"), m_checks);
+        return;
+    }
     QMutexLocker locker(&m_mutex);
     for (const Flag &flag : std::as_const(m_flags))
         store(flag.slot, lowered);
@@ -475,18 +655,26 @@ bool ScriptGuard::counting() const
     return !m_contexts.isEmpty() && m_contexts.constLast().kind != Context::Build;
 }
 
+qint64 ScriptGuard::windowNs() const
+{
+    return qint64(g_limitMs.load()) * 1000000 * windowPerLimit / windowDivisor;
+}
+
+// The description's time in the window, as of the last account(). The window runs on the
+// thread's own time: its processor time and the time it slept waiting for events. On a machine
+// so busy that the thread gets a part of a core, a description that takes all of that part
+// still takes the whole window.
 qint64 ScriptGuard::windowUsed()
 {
-    const qint64 windowNs = qint64(g_limitMs.load()) * 1000000 * windowPerLimit / windowDivisor;
-    const qint64 sliceNs = std::max<qint64>(1, windowNs / windowSlices);
-    if (sliceNs != m_sliceNs) {
-        m_sliceNs = sliceNs;
+    const qint64 sliceNs = std::max<qint64>(1, windowNs() / windowSlices);
+    const qint64 at = ownNs() / sliceNs;
+    // A new limit begins a new window.
+    if (m_limits != g_limits.load()) {
+        m_limits = g_limits.load();
         std::fill(m_slices.begin(), m_slices.end(), 0);
+        m_sliceAt = at;
+        m_pastHalfAt = -1;
     }
-    // The window runs on the thread's own time: wall time less what it waited for a core. On
-    // a machine so busy that the thread gets a part of a core, a description that takes all
-    // of that part still takes the whole window.
-    const qint64 at = std::max<qint64>(0, m_clock.nsecsElapsed() - m_waitedNs.load()) / sliceNs;
     for (qint64 i = std::max(m_sliceAt + 1, at - windowSlices + 1); i <= at; ++i)
         m_slices[size_t(i % windowSlices)] = 0;
     m_sliceAt = std::max(m_sliceAt, at);
@@ -496,24 +684,47 @@ qint64 ScriptGuard::windowUsed()
     return sum;
 }
 
+// The thread's own time, as of the last account(): its processor time and its sleep.
+qint64 ScriptGuard::ownNs() const
+{
+    return m_threadClock ? m_lastCpu + m_sleptNs : m_clock.nsecsElapsed();
+}
+
+bool ScriptGuard::pastHalf()
+{
+    return windowUsed() * 2 > windowNs();
+}
+
+// The thread runs again since it began to wait for events (`cpu`: its clock now): the wall
+// time since then, less what it ran meanwhile (the dispatcher says it is awake only after the
+// events it woke for), was its sleep.
+void ScriptGuard::woke(qint64 cpu)
+{
+    if (m_blockedAt < 0)
+        return;
+    m_sleptNs += std::max<qint64>(0, m_clock.nsecsElapsed() - m_blockedAt - (cpu - m_blockedCpu));
+    m_blockedAt = -1;
+}
+
 // The processor time since the last look goes to the description when a run counts, but for
 // the engine's collections of its garbage, which sweep what the whole program left (a screen
 // closed long ago): the watcher tells their time.
 void ScriptGuard::account()
 {
     const qint64 now = cpuNs();
+    woke(now);
     const qint64 collected = m_collectedNs.load();
     const qint64 collecting = collected - m_lastCollected;
     m_lastCollected = collected;
-    if (m_counting && now > m_lastCpu) {
-        const qint64 excused = std::clamp<qint64>(collecting, 0, now - m_lastCpu);
-        const qint64 spent = now - m_lastCpu - excused;
-        m_excused += excused;
-        m_used += spent;
-        windowUsed();
-        m_slices[size_t(m_sliceAt % windowSlices)] += spent;
-    }
+    const qint64 spent = now - m_lastCpu;
     m_lastCpu = now;
+    if (m_counting && spent > 0) {
+        const qint64 excused = std::clamp<qint64>(collecting, 0, spent);
+        m_excused += excused;
+        m_used += spent - excused;
+        windowUsed();
+        m_slices[size_t(m_sliceAt % windowSlices)] += spent - excused;
+    }
 }
 
 void ScriptGuard::settleFlags()
@@ -533,6 +744,7 @@ void ScriptGuard::push(Context context)
 {
     account();
     context.usedFrom = m_used;
+    context.windowFrom = windowUsed();
     context.excusedFrom = m_excused;
     context.heapFrom = engineBytes();
     context.pushedAt = m_clock.nsecsElapsed();
@@ -559,22 +771,24 @@ void ScriptGuard::popTo(qsizetype size)
                 below.excusedFrom += excused;
             }
         }
-        if (!context.announce)
-            continue;
-        // After the frames of the stopped run are gone: what it held can go, and the pages say so.
-        const int reason = context.stopped;
-        const double bound = reason == MemoryStop ? double(g_memoryLimit.load() >> 20) : double(g_limitMs.load());
-        const QString what = label(context);
-        QMetaObject::invokeMethod(
-                this,
-                [this, reason, bound, what] {
-                    if (reason == MemoryStop)
-                        m_engine->collectGarbage();
-                    Q_EMIT stopped(reason, bound, what);
-                },
-                Qt::QueuedConnection);
+        if (context.announce)
+            tell(context.stopped, label(context));
     }
     settleFlags();
+}
+
+// Once the frames of the run are gone: what a stopped run held can go, and the pages say so.
+void ScriptGuard::tell(int reason, const QString &what)
+{
+    const double figure = bound(reason);
+    QMetaObject::invokeMethod(
+            this,
+            [this, reason, figure, what] {
+                if (reason == MemoryStop)
+                    m_engine->collectGarbage();
+                Q_EMIT stopped(reason, figure, what);
+            },
+            Qt::QueuedConnection);
 }
 
 QString ScriptGuard::label(const Context &context) const
@@ -589,6 +803,33 @@ QString ScriptGuard::label(const Context &context) const
     const quint32 line = context.entry->compiledFunction->location.line();
     return (name.isEmpty() ? QStringLiteral("function") : QStringLiteral("function ") + name)
             + QStringLiteral(" at line %1").arg(line);
+}
+
+// A rule, with its figure, as the log and the stop's error say it.
+QString ScriptGuard::rule(int reason) const
+{
+    switch (reason) {
+    case MemoryStop:
+        return QStringLiteral("the program's memory grew by more than %1 MiB").arg(bound(reason));
+    case ShareStop:
+        return QStringLiteral("its runs took more than half of the program's time over %1 s").arg(bound(reason));
+    default:
+        return QStringLiteral("one run kept the program busy for %1 ms").arg(bound(reason));
+    }
+}
+
+// The figure of a rule, as the stop tells it: the limit in ms, the window in seconds (to a
+// tenth), the memory limit in MiB.
+double ScriptGuard::bound(int reason) const
+{
+    switch (reason) {
+    case MemoryStop:
+        return double(g_memoryLimit.load() >> 20);
+    case ShareStop:
+        return std::round(double(windowNs()) / 1e8) / 10.0;
+    default:
+        return double(g_limitMs.load());
+    }
 }
 
 // Whether the run on top is stopped now. The runs above the last page build share the budget
@@ -610,7 +851,6 @@ bool ScriptGuard::check()
         Context &context = m_contexts[lowest];
         const qint64 limitNs = qint64(g_limitMs.load()) * 1000000;
         const qint64 memoryLimit = g_memoryLimit.load();
-        const qint64 windowNs = limitNs * windowPerLimit / windowDivisor;
         const qint64 heap = engineBytes();
         if (context.residentFrom < 0 && m_residentAt.load() > context.pushedAt)
             context.residentFrom = m_resident.load();
@@ -618,8 +858,12 @@ bool ScriptGuard::check()
         // The collections a run is excused are as much again as its limit at most: a run that
         // does nothing but ask for them is stopped too.
         const qint64 used = m_used - context.usedFrom + std::max<qint64>(0, m_excused - context.excusedFrom - limitNs);
-        if (used >= limitNs || (used >= limitNs / windowGrace && windowUsed() * 2 > windowNs))
+        // Counted against the window as it was when the run began: while the run goes on, the
+        // window's oldest slices go, and the description's own old runs with them.
+        if (used >= limitNs)
             stop(lowest, TimeStop);
+        else if (used >= limitNs / windowGrace && (context.windowFrom + used) * 2 > windowNs())
+            stop(lowest, ShareStop);
         else if (heap >= 0 && context.heapFrom >= 0 && heap - context.heapFrom > memoryLimit)
             stop(lowest, MemoryStop);
         // Other threads take memory meanwhile too: the resident size gets more room.
@@ -629,19 +873,27 @@ bool ScriptGuard::check()
     return m_contexts.constLast().stopped != 0;
 }
 
+// The description is past its half (a run stopped by it, or one held back): whether to tell the
+// user, which happens once while the description stays there, that is unless a whole window
+// went by since it last was.
+bool ScriptGuard::shareEvent()
+{
+    const qint64 own = ownNs();
+    const bool tell = m_pastHalfAt < 0 || own - m_pastHalfAt > windowNs();
+    m_pastHalfAt = own;
+    return tell;
+}
+
 void ScriptGuard::stop(qsizetype from, int reason)
 {
     for (qsizetype i = from; i < m_contexts.size(); ++i)
         m_contexts[i].stopped = reason;
-    m_contexts[from].announce = true;
+    Context &context = m_contexts[from];
+    context.root = true;
+    context.announce = reason != ShareStop || shareEvent();
     ++m_stops;
-    QString message;
-    if (reason == MemoryStop)
-        message = QStringLiteral("Script stopped: the program's memory grew by more than %1 MiB")
-                          .arg(g_memoryLimit.load() >> 20);
-    else
-        message = QStringLiteral("Script stopped: it kept the program busy for %1 ms").arg(g_limitMs.load());
-    qCWarning(lcScriptGuard).noquote() << message + QStringLiteral(": ") + label(m_contexts.at(from));
+    const QString message = QStringLiteral("Script stopped: ") + rule(reason);
+    qCWarning(lcScriptGuard).noquote() << message + QStringLiteral(": ") + label(context);
     m_token = m_engine->newErrorObject(QJSValue::GenericError, message);
     settleFlags();
 }
@@ -653,7 +905,7 @@ void ScriptGuard::throwStop()
 
 void ScriptGuard::onCheck()
 {
-    QV4::CppStackFrame *frame = m_v4->currentStackFrame;
+    QV4::CppStackFrame *frame = scriptFrame();
     if (frame)
         note(frame->v4Function);
     seen();
@@ -671,12 +923,12 @@ void ScriptGuard::onCheck()
         throwStop();
         return;
     }
-    lowerFlags();
+    lowerFlags(true);
 }
 
 double ScriptGuard::onEnter()
 {
-    QV4::CppStackFrame *frame = m_v4->currentStackFrame;
+    QV4::CppStackFrame *frame = scriptFrame();
     if (frame)
         note(frame->v4Function);
     seen();
@@ -686,15 +938,20 @@ double ScriptGuard::onEnter()
             if (check())
                 throwStop();
             else
-                lowerFlags();
+                lowerFlags(true);
             return 0;
         }
         // Called by the stopped run's own frames, it stops too; called by the program (a
-        // catch that reports the error, the next step), it is a run of its own.
-        if (calledByDescription()) {
+        // catch that reports the error, the next step), it is a run of its own, but not inside
+        // two stopped runs: a description that starts itself again from there ends.
+        const auto roots =
+                std::count_if(m_contexts.cbegin(), m_contexts.cend(), [](const Context &c) { return c.root; });
+        if (calledByDescription() || roots >= 2) {
             throwStop();
             return 0;
         }
+    } else if (frame && frame->parentFrame() == m_eventFrame && holdBack(frame)) {
+        return -1;
     }
     Context context;
     context.kind = Context::Run;
@@ -726,6 +983,114 @@ void ScriptGuard::onCatch()
     onCheck();
 }
 
+bool ScriptGuard::eventFilter(QObject *, QEvent *)
+{
+    m_eventFrame = m_v4->currentStackFrame;
+    return false;
+}
+
+QJSValue ScriptGuard::onHeld()
+{
+    const QJSValue value = m_heldValue;
+    m_heldValue = QJSValue();
+    return value;
+}
+
+// A function of the description's that an event entered (no script between it and the loop
+// that delivers the event, no run on: a timer, a deferred call, a signal, a promise reaction)
+// while the description is past its half: it waits. One that waits already with the same
+// `this` and arguments (a timer that fired again) is not held twice.
+bool ScriptGuard::holdBack(QV4::CppStackFrame *frame)
+{
+    if (!frame->isJSTypesFrame())
+        return false;
+    account();
+    if (!pastHalf())
+        return false;
+    auto *js = static_cast<QV4::JSTypesStackFrame *>(frame);
+    // A constructor has to give its object now.
+    if (!js->jsFrame->newTarget.isUndefined())
+        return false;
+    Held held;
+    held.function = QJSValuePrivate::fromReturnedValue(js->jsFrame->function.asReturnedValue());
+    held.self = QJSValuePrivate::fromReturnedValue(js->thisObject());
+    for (int i = 0; i < js->argc(); ++i)
+        held.arguments.append(QJSValuePrivate::fromReturnedValue(js->argv()[i].asReturnedValue()));
+    for (const Held &waiting : std::as_const(m_held)) {
+        if (!waiting.function.strictlyEquals(held.function) || !waiting.self.strictlyEquals(held.self)
+            || waiting.arguments.size() != held.arguments.size())
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; i < held.arguments.size() && same; ++i)
+            same = waiting.arguments.at(i).strictlyEquals(held.arguments.at(i));
+        if (same) {
+            m_heldValue = waiting.promise;
+            return true;
+        }
+    }
+    const auto *function = static_cast<const QV4::Value &>(js->jsFrame->function).as<QV4::FunctionObject>();
+    for (QV4::Heap::ExecutionContext *scope = function ? function->scope() : nullptr; scope; scope = scope->outer) {
+        if (scope->type == QV4::Heap::ExecutionContext::Type_QmlContext) {
+            QQmlContextData *page = static_cast<QV4::Heap::QmlContext *>(scope)->qml()->context;
+            held.page = page ? page->asQQmlContext() : nullptr;
+            held.paged = true;
+            break;
+        }
+    }
+    Context context;
+    context.entry = frame->v4Function;
+    context.unit = context.entry ? context.entry->executableCompilationUnit() : nullptr;
+    held.what = label(context);
+    if (shareEvent()) {
+        qCWarning(lcScriptGuard).noquote()
+                << QStringLiteral("Script held back: ") + rule(ShareStop) + QStringLiteral(": ") + held.what;
+        tell(ShareStop, held.what);
+    }
+    const QJSValue made = m_promiseMaker.call();
+    if (m_held.size() >= maxHeld) {
+        // Refused: what it gives back says so.
+        const QString why = QStringLiteral("Script held back: %1 runs wait already").arg(maxHeld);
+        made.property(QStringLiteral("reject")).call({ m_engine->newErrorObject(QJSValue::GenericError, why) });
+        m_heldValue = made.property(QStringLiteral("promise"));
+        return true;
+    }
+    held.promise = made.property(QStringLiteral("promise"));
+    held.resolve = made.property(QStringLiteral("resolve"));
+    held.reject = made.property(QStringLiteral("reject"));
+    m_heldValue = held.promise;
+    m_held.append(held);
+    scheduleRelease();
+    return true;
+}
+
+// The held runs wait at least until the oldest slice of the window goes: until then the
+// description's share cannot fall.
+void ScriptGuard::scheduleRelease()
+{
+    if (m_release->isActive() || m_held.isEmpty())
+        return;
+    const qint64 sliceNs = std::max<qint64>(1, windowNs() / windowSlices);
+    m_release->start(int((sliceNs - ownNs() % sliceNs) / 1000000) + 1);
+}
+
+// Made one by one, as runs of their own, while the description stays under its half.
+void ScriptGuard::releaseHeld()
+{
+    while (!m_held.isEmpty() && m_contexts.isEmpty()) {
+        account();
+        if (pastHalf())
+            break;
+        const Held held = m_held.takeFirst();
+        if (held.paged && (!held.page || !held.page->isValid()))
+            continue;
+        const QJSValue value = invoke(held.function, held.self, held.arguments, held.what);
+        if (value.isError() && !value.strictlyEquals(m_token))
+            qCWarning(lcScriptGuard).noquote() << held.what + QStringLiteral(": ") + value.toString();
+        (value.isError() ? held.reject : held.resolve).call({ value });
+    }
+    scheduleRelease();
+}
+
 void ScriptGuard::endLoose()
 {
     qsizetype size = m_contexts.size();
@@ -754,6 +1119,14 @@ void ScriptGuard::settle()
 
 QJSValue ScriptGuard::call(const QJSValue &function, const QJSValueList &arguments, const QString &what)
 {
+    return invoke(function, QJSValue(), arguments, what);
+}
+
+// The program calls the description: a run, whose stop ends here. The result is then the
+// stop's error.
+QJSValue ScriptGuard::invoke(const QJSValue &function, const QJSValue &self, const QJSValueList &arguments,
+                             const QString &what)
+{
     if (!function.isCallable())
         return QJSValue();
     Context context;
@@ -761,7 +1134,7 @@ QJSValue ScriptGuard::call(const QJSValue &function, const QJSValueList &argumen
     context.what = what;
     push(context);
     const qsizetype at = m_contexts.size() - 1;
-    QJSValue result = function.call(arguments);
+    QJSValue result = self.isUndefined() ? function.call(arguments) : function.callWithInstance(self, arguments);
     const bool stopped = m_contexts.size() > at && m_contexts.at(at).stopped;
     // The frames of the call are gone, and with them any run they began.
     popTo(at);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QWaitCondition>
 
@@ -13,11 +14,14 @@
 #include <vector>
 
 class QJSEngine;
+class QQmlContext;
 class QThread;
+class QTimer;
 class ScriptCounters;
 
 namespace QV4 {
 struct ExecutionEngine;
+struct CppStackFrame;
 struct Function;
 struct MemoryManager;
 struct PersistentValue;
@@ -34,40 +38,58 @@ struct PersistentValue;
 // collecting its garbage (what the whole program left), up to as much again as the limit in
 // one run; description code that runs while a screen is built runs with a budget of its own.
 //
-// A run stops once it has had its limit, or once the program's memory has grown by more than
-// the memory limit while it ran. While the description has had more than half of the GUI
-// thread's time over the last window (20/3 of the limit in wall time: many short runs in a
-// row), each run stops once it has had a 150th of the limit: the thread turns between runs.
+// Three rules, each a Reason of its own:
+// - TimeStop: a run stops once it has had its limit of processor time.
+// - ShareStop: the window is the last 20/3 of the limit (10 s for 1.5 s) of the GUI thread's
+//   own time: its processor time and the time it slept waiting for events, so that a thread
+//   that gets only part of a crowded core still counts a whole window. A run stops once it has
+//   had a 150th of the limit and, with the description's time in the window when it began,
+//   more than half of the window. While the description is past its half, the runs that events
+//   begin (its timers and deferred calls, its signal handlers and promise reactions) wait, to
+//   be made one by one as soon as it is under its half again; meanwhile the thread sleeps or
+//   does the program's work. The user is told once while it goes on.
+// - MemoryStop: a run stops once the program's memory has grown by more than the memory limit
+//   while it ran.
 //
-// The description's script is rewritten before it runs (ScriptInstrument): each loop round
-// and each function entry reads a flag of the script's own; a thread of the guard raises it
-// about once a millisecond while a run goes on (and tells the time the engine's collector
-// took meanwhile, from the flag the engine holds while it collects), and the script then
-// calls the guard, which
-// counts and, past a bound, throws a stop: an ordinary script exception, which the
-// description's own catch blocks let through and the program's frames on the way handle as any
-// other error (their finally blocks run). The stop stands for the frames of the run that was
-// stopped; the description's code that the program calls afterwards (an error callback, the
-// next step) runs with a budget of its own.
+// The description's script is rewritten before it runs (ScriptInstrument): each loop round and
+// each function entry reads a flag, a variable of the script's own, and calls the guard only
+// while it is up. A thread of the guard raises it about once a millisecond while a run goes on,
+// writing into the script's context at a place taken from the engine's private layout, and
+// tells the time the engine's collector took meanwhile. The write is made only where the build
+// verified that layout (cmake/ScriptGuardFlagWrite.cmake pins the Qt versions), the Qt in use is
+// the very one built against, and a small script of the guard's own read back what the guard
+// wrote; else the flag stays up and the script calls the guard at every check (a countdown of
+// plain script first): slower, and bounded all the same. The guard counts and, past a bound,
+// throws a stop: an ordinary script exception, which the description's own catch blocks let
+// through and the program's frames on the way handle as any other error (their finally blocks
+// run). The stop stands for the frames
+// of the run that was stopped. The description's code that the program calls afterwards (an
+// error callback, the next step) runs with a budget of its own, once: code the program calls
+// inside two stopped runs stops at once, so that a description that starts itself again from
+// its error callback ends after two limits.
 class ScriptGuard : public QObject
 {
     Q_OBJECT
 public:
-    enum Reason { TimeStop = 1, MemoryStop = 2 };
+    enum Reason { TimeStop = 1, MemoryStop = 2, ShareStop = 3 };
     Q_ENUM(Reason)
 
     // The guard of an engine, made on first use on the engine's thread; it goes with the engine.
     static ScriptGuard *of(QJSEngine *engine);
 
     // How much processor time a run may take, in milliseconds; a negative value restores the
-    // default. The window of many runs is ten times as long, in wall time (20/3 of it, exactly,
-    // so that 1.5 s gives 10 s).
+    // default. The window of many runs is 20/3 of it (10 s for 1.5 s), in the thread's own time;
+    // a new limit begins it anew.
     static int limit();
     static void setLimit(int ms);
     // How far the program's memory may grow while a run is on the stack, in bytes; a negative
     // value restores the default.
     static qint64 memoryLimit();
     static void setMemoryLimit(qint64 bytes);
+    // For tests, as the guards made from now on see it: the Qt version they take for the one in
+    // use (empty: the real one), and how many values away from the flag their proof of the
+    // write reads (0: at the flag itself).
+    static void setStartCheck(const QString &qtVersion, int slotShift);
 
     // A description's expression, compiled and evaluated under the guard: its value (a
     // function, for a trigger), or an error value when it does not compile or is stopped.
@@ -89,12 +111,20 @@ public:
 
     // Stops so far.
     int stops() const { return m_stops; }
+    // Whether its watcher writes the scripts' flags (the start check passed), and runs that
+    // wait now (held back).
+    bool writesFlags() const { return m_writes; }
+    int waiting() const { return int(m_held.size()); }
 
     ~ScriptGuard() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
-    // Once the frames of a stopped run are gone; `bound` is the limit it had, in milliseconds
-    // for TimeStop and MiB for MemoryStop.
+    // Once the frames of a stopped run are gone, or a run is held back; `bound` is the rule's
+    // figure: milliseconds for TimeStop, the window's seconds for ShareStop, MiB for MemoryStop.
+    // ShareStop is said once while the description stays past its half.
     void stopped(int reason, double bound, const QString &what);
 
 private:
@@ -109,12 +139,16 @@ private:
         enum Kind { Boundary, Run, Loose, Build };
         Kind kind = Run;
         qint64 usedFrom = 0;
+        // The description's time in the window when the run began.
+        qint64 windowFrom = 0;
         qint64 excusedFrom = 0;
         qint64 heapFrom = -1;
         qint64 residentFrom = -1;
         qint64 pushedAt = 0;
         double token = 0;
         int stopped = 0;
+        // Where a stop began, and whether it is told once its frames are gone.
+        bool root = false;
         bool announce = false;
         QString what;
         // The run's first function, and its unit: the function is read only while the guard
@@ -132,11 +166,30 @@ private:
         qint64 seenAt = 0;
     };
 
+    // A run of the description's that the engine began while the description was past its
+    // half: made once it is under its half again, and its value then settles `promise`, which
+    // the function gave back in its stead.
+    struct Held
+    {
+        QJSValue function;
+        QJSValue self;
+        QJSValueList arguments;
+        QJSValue promise;
+        QJSValue resolve;
+        QJSValue reject;
+        QString what;
+        // The QML context of the page whose script made the function, where there is one: a
+        // run of a page that is gone is dropped, as the engine drops its own deferred calls.
+        QPointer<QQmlContext> page;
+        bool paged = false;
+    };
+
     explicit ScriptGuard(QJSEngine *engine);
     void detach();
     void watch();
-    void noteWaited();
     std::size_t sweptSlots() const;
+    bool startCheck();
+    bool proveFlagWrite();
 
     // GUI thread.
     void push(Context context);
@@ -145,7 +198,8 @@ private:
     bool counting() const;
     void settleFlags();
     void raiseFlags();
-    void lowerFlags();
+    void lowerFlags(bool spent = false);
+    quint64 *flagSlot(const void **owner) const;
     void seen();
     void forgetFlags(qsizetype keep);
     bool check();
@@ -153,10 +207,24 @@ private:
     void throwStop();
     void endLoose();
     void settle();
+    void woke(qint64 cpu);
+    qint64 ownNs() const;
+    qint64 windowNs() const;
     qint64 windowUsed();
+    bool pastHalf();
+    bool shareEvent();
+    double bound(int reason) const;
+    QString rule(int reason) const;
+    void tell(int reason, const QString &what);
+    bool holdBack(QV4::CppStackFrame *frame);
+    void releaseHeld();
+    void scheduleRelease();
+    QJSValue invoke(const QJSValue &function, const QJSValue &self, const QJSValueList &arguments,
+                    const QString &what);
     QString label(const Context &context) const;
     void note(QV4::Function *function);
     bool isDescription(const QV4::Function *function) const;
+    QV4::CppStackFrame *scriptFrame() const;
     bool calledByDescription() const;
     qint64 engineBytes() const;
     qint64 cpuNs() const;
@@ -171,6 +239,7 @@ private:
     double onEnter();
     void onLeave(double token);
     void onCatch();
+    QJSValue onHeld();
 
     QJSEngine *m_engine;
     QV4::ExecutionEngine *m_v4;
@@ -187,9 +256,21 @@ private:
     int m_stops = 0;
     double m_nextToken = 0;
     QElapsedTimer m_clock;
-    // The description's processor time so far, and where the clock stood when last read.
+    // Whether the watcher writes the flags. Else they stay up, and the script's checks count
+    // down m_countdown's "n", which the guard sets to m_checks while a run goes on and to 0
+    // where the flags would be raised (m_lastLook: when it was last set, on m_clock).
+    bool m_writes = false;
+    QJSValue m_countdown;
+    int m_checks = 1;
+    qint64 m_lastLook = 0;
+    // The description's processor time so far, and where the thread's clock stood when last read.
     qint64 m_used = 0;
     qint64 m_lastCpu = 0;
+    // The time the thread slept waiting for events, and since when it waits (-1: it does not),
+    // with its clock then.
+    qint64 m_sleptNs = 0;
+    qint64 m_blockedAt = -1;
+    qint64 m_blockedCpu = 0;
     // The engine's collections' time the runs were excused, and the watcher's count of it.
     qint64 m_excused = 0;
     qint64 m_lastCollected = 0;
@@ -197,10 +278,19 @@ private:
     bool m_counting = false;
     bool m_raised = true;
     bool m_attached = false;
-    // The description's time per slice of the window, in wall time.
+    // The description's time per slice of the window, in the thread's own time.
     std::vector<qint64> m_slices;
     qint64 m_sliceAt = 0;
-    qint64 m_sliceNs = 0;
+    int m_limits = -1;
+    // The runs held back, the oldest first; what the last one gave back; when the description
+    // was last past its half (own time; -1: never).
+    QList<Held> m_held;
+    QJSValue m_heldValue;
+    QJSValue m_promiseMaker;
+    QTimer *m_release = nullptr;
+    qint64 m_pastHalfAt = -1;
+    // The script frame that was on top when the event being delivered began (null: none).
+    QV4::CppStackFrame *m_eventFrame = nullptr;
 
     // Under m_mutex: the flags, and whether the watcher goes on.
     mutable QMutex m_mutex;
@@ -215,14 +305,11 @@ private:
     std::atomic<bool> m_idle { false };
     std::atomic<qint64> m_resident { -1 };
     std::atomic<qint64> m_residentAt { 0 };
+    // The GUI thread's processor clock; without one, its own time is wall time.
+    bool m_threadClock = false;
 #if defined(Q_OS_WIN)
     void *m_threadHandle = nullptr;
 #else
     long m_cpuClock = 0;
-    // The GUI thread's time waiting for a core since the guard began, as the watcher last read it.
-    long m_threadId = 0;
-    qint64 m_waitedFrom = -1;
-    std::atomic<qint64> m_waitedNs { 0 };
-    bool m_hasCpuClock = false;
 #endif
 };

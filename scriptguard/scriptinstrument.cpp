@@ -26,7 +26,9 @@ namespace {
 // call to the guard when it is up.
 const QString checkText = QStringLiteral("if(__$gs)__$gq.t();");
 // A function the program may call: entered outside any run, it begins one, which ends with it.
-const QString enterText = QStringLiteral("var __$gr=__$gs&&__$gq.e();try{");
+// Entered by the engine (a timer, a signal, a deferred call) while the description is held
+// back, it waits: it gives back what stands for its value and is made later.
+const QString enterText = QStringLiteral("var __$gr=__$gs&&__$gq.e();if(__$gr<0)return __$gq.h();try{");
 const QString leaveText = QStringLiteral("}finally{if(__$gr)__$gq.l(__$gr)}");
 // A stop is no error of the description's: its catch blocks let it through.
 const QString catchText = QStringLiteral("if(__$gs)__$gq.c();");
@@ -246,6 +248,20 @@ public:
     {
         reserved(node->bindingIdentifier, node->identifierToken);
         return true;
+    }
+    // A name bound by taking an object apart: `{ x }`, `{ key: x }`.
+    bool visit(AST::PatternProperty *node) override
+    {
+        reserved(node->bindingIdentifier,
+                 node->identifierToken.isValid() ? node->identifierToken : node->lastSourceLocation());
+        return true;
+    }
+    // Inside `with`, an object of the description's would answer for the flag's and the
+    // handle's names: a proxy that has every name escapes whatever they are.
+    bool visit(AST::WithStatement *node) override
+    {
+        fail(QStringLiteral("a device's script may not use with"), int(node->withToken.startLine));
+        return false;
     }
     bool visit(AST::ClassExpression *node) override
     {

@@ -8,11 +8,13 @@
 // when it is up: honest script pays one read of a local variable per round. A function that
 // the program may call (one that is passed, stored or is a method) tells the guard when it is
 // entered outside any run and when that run ends; one that the description only calls by name
-// is part of its caller's run and needs no more than the read. Every catch block lets a stop
+// is part of its caller's run and needs no more than the read; one the guard holds back at its
+// entry gives back at once what the guard gives in its stead. Every catch block lets a stop
 // through, and text handed to eval is rewritten the same way before it runs.
 //
 // The rewritten script reaches the guard through names that begin with reservedPrefix(); a
-// description that writes one is refused. Line numbers stay as they were.
+// description that writes one is refused, and so is one that uses `with`, inside which an
+// object would answer for those names. Line numbers stay as they were.
 namespace ScriptInstrument {
 
 enum class Mode {

@@ -3588,12 +3588,16 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
 <context>
     <name>ScriptGuard</name>
     <message>
-        <source>Скрипт устройства остановлен: он занял больше %1 МиБ памяти</source>
-        <translation>The device&apos;s script was stopped: it took more than %1 MiB of memory</translation>
+        <source>Скрипт устройства остановлен: за один его запуск память программы выросла больше чем на %1 МиБ</source>
+        <translation>The device&apos;s script was stopped: the program&apos;s memory grew by more than %1 MiB during one of its runs</translation>
     </message>
     <message>
-        <source>Скрипт устройства остановлен: он занимал программу дольше %1 мс</source>
-        <translation>The device&apos;s script was stopped: it kept the program busy for longer than %1 ms</translation>
+        <source>Скрипт устройства сдерживается: его запуски заняли больше половины времени программы за последние %1 с</source>
+        <translation>The device&apos;s script is held back: its runs took more than half of the program&apos;s time over the last %1 s</translation>
+    </message>
+    <message>
+        <source>Скрипт устройства остановлен: один его запуск занимал программу дольше %1 мс</source>
+        <translation>The device&apos;s script was stopped: one of its runs kept the program busy for longer than %1 ms</translation>
     </message>
 </context>
 <context>

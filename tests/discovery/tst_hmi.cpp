@@ -392,7 +392,7 @@ void tst_Hmi::busyTriggersAreInterrupted()
     QQmlEngine::setObjectOwnership(device, QQmlEngine::CppOwnership);
     engine.newQObject(device);
     const QRegularExpression interrupted(
-            QStringLiteral("^Script stopped: it kept the program busy for 1500 ms: trigger expressions/(atonce|escape)$"));
+            QStringLiteral("^Script stopped: one run kept the program busy for 1500 ms: trigger expressions/(atonce|escape)$"));
     QTest::ignoreMessage(QtWarningMsg, interrupted);
     QTest::ignoreMessage(QtWarningMsg, interrupted);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Ошибка компиляции кода javascript")));
@@ -410,8 +410,8 @@ void tst_Hmi::busyTriggersAreInterrupted()
     // A run that starts looping on a later value is interrupted in its turn.
     ScriptGuard::setLimit(200);
     // It names a0 twice, so it runs twice on each change.
-    QTest::ignoreMessage(QtWarningMsg, "Script stopped: it kept the program busy for 200 ms: trigger expressions/later");
-    QTest::ignoreMessage(QtWarningMsg, "Script stopped: it kept the program busy for 200 ms: trigger expressions/later");
+    QTest::ignoreMessage(QtWarningMsg, "Script stopped: one run kept the program busy for 200 ms: trigger expressions/later");
+    QTest::ignoreMessage(QtWarningMsg, "Script stopped: one run kept the program busy for 200 ms: trigger expressions/later");
     arrive(device, QStringLiteral("a0"), 7);
     QVERIFY(later->result().isError());
     arrive(device, QStringLiteral("a0"), 3);

@@ -2,12 +2,15 @@
 #include "scriptguard.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -27,6 +30,12 @@ double statusMiB(const char *key)
     return double(processStatusKiB(key)) / 1024.0;
 }
 
+// A row of a table whose rows run twice, the second time where the guard's flags stay up.
+QTestData &newRow(const char *tag, bool flagsUp)
+{
+    return QTest::newRow(flagsUp ? qPrintable(QStringLiteral("%1, flags up").arg(QLatin1String(tag))) : tag);
+}
+
 } // namespace
 
 // What the description's script reaches of the program in these tests: the program's own
@@ -38,6 +47,7 @@ public:
     explicit Probe(ScriptGuard *guard) : m_guard(guard) { }
 
     QJSValue kept;
+    QStringList notes;
     int calls = 0;
 
     Q_INVOKABLE double cpuMs() const { return threadCpuMs(); }
@@ -50,6 +60,7 @@ public:
         }
     }
     Q_INVOKABLE void keep(const QJSValue &value) { kept = value; }
+    Q_INVOKABLE void note(const QJSValue &value) { notes.append(value.toString()); }
     // As a variable the description writes recalculates a trigger.
     Q_INVOKABLE QJSValue trigger(const QJSValue &function)
     {
@@ -57,9 +68,11 @@ public:
         return m_guard->call(function, {}, QStringLiteral("trigger"));
     }
     Q_INVOKABLE void fire() { Q_EMIT fired(); }
+    Q_INVOKABLE void tell(const QJSValue &value) { Q_EMIT told(value); }
 
 Q_SIGNALS:
     void fired();
+    void told(const QJSValue &value);
 
 private:
     ScriptGuard *m_guard;
@@ -72,6 +85,8 @@ class tst_ScriptGuard : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void startCheck_data();
+    void startCheck();
     void runawaysStop_data();
     void runawaysStop();
     void wholeTimeCounts_data();
@@ -88,16 +103,24 @@ private Q_SLOTS:
     void looseGenerator();
     void nestedRunsShareTheBudget();
     void runsHaveBudgetsOfTheirOwn();
+    void restartFromTheErrorCallback();
+    void heldRunsWaitInTurn();
     void memory_data();
     void memory();
 
 private:
+    // A new engine and guard, after the start check's seams are set so.
+    void makeEngine(const QString &qtVersion = QString(), int slotShift = 0);
+    // The guard's words where its flags stay up, as the start check said them.
+    void expectFlagsUp(const QString &qtVersion, int slotShift);
+    // Runs the events for `ms` as the program's loop does, sleeping while there are none.
+    void idle(int ms);
     // The description's function from its text, compiled by the guard.
     QJSValue description(const QString &code);
     // The program's own script: plain, as the pages are.
     QJSValue program(const QString &code);
     QJSValue run(const QJSValue &function, const QString &what = QStringLiteral("probe"));
-    void expectStop(const QString &what, const char *why = "it kept the program busy for 100 ms");
+    void expectStop(const QString &what, const char *why = "one run kept the program busy for 100 ms");
 
     QScopedPointer<QQmlEngine> m_engine;
     ScriptGuard *m_guard = nullptr;
@@ -107,6 +130,16 @@ private:
 
 void tst_ScriptGuard::init()
 {
+    makeEngine();
+}
+
+void tst_ScriptGuard::makeEngine(const QString &qtVersion, int slotShift)
+{
+    ScriptGuard::setStartCheck(qtVersion, slotShift);
+    m_programHelpers = QJSValue();
+    delete m_probe;
+    m_probe = nullptr;
+    m_engine.reset();
     m_engine.reset(new QQmlEngine);
     m_guard = ScriptGuard::of(m_engine.data());
     QVERIFY(m_guard);
@@ -136,8 +169,25 @@ void tst_ScriptGuard::init()
     QVERIFY(m_programHelpers.isObject());
 }
 
+void tst_ScriptGuard::expectFlagsUp(const QString &qtVersion, int slotShift)
+{
+    const QString why = slotShift != 0
+            ? QStringLiteral("a script of its own did not read what it wrote")
+            : QStringLiteral("it runs on Qt %1, and was built against Qt %2").arg(qtVersion, QLatin1String(QT_VERSION_STR));
+    const QString said = QStringLiteral("Script guard: %1; descriptions' scripts call the guard at every check").arg(why);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(said));
+}
+
+void tst_ScriptGuard::idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void tst_ScriptGuard::cleanup()
 {
+    ScriptGuard::setStartCheck(QString(), 0);
     ScriptGuard::setLimit(-1);
     ScriptGuard::setMemoryLimit(-1);
     delete m_probe;
@@ -168,33 +218,80 @@ void tst_ScriptGuard::expectStop(const QString &what, const char *why)
                          qPrintable(QStringLiteral("Script stopped: %1: %2").arg(QLatin1String(why), what)));
 }
 
+void tst_ScriptGuard::startCheck_data()
+{
+    QTest::addColumn<QString>("qtVersion");
+    QTest::addColumn<int>("slotShift");
+    QTest::addColumn<bool>("writes");
+    QTest::newRow("the Qt built against") << QString() << 0 << true;
+    QTest::newRow("another Qt") << QStringLiteral("6.4.3") << 0 << false;
+    // As a Qt of another layout would place the flag: the proof reads before it writes.
+    QTest::newRow("the flag a value further") << QString() << 1 << false;
+    QTest::newRow("the flag a value nearer") << QString() << -1 << false;
+}
+
+// The watcher writes the scripts' flags only on the Qt the guard was built against, and only
+// once a script of the guard's own read what it wrote; else it says why, once, and the flags
+// stay up: a runaway still stops, and honest work still ends.
+void tst_ScriptGuard::startCheck()
+{
+    QFETCH(QString, qtVersion);
+    QFETCH(int, slotShift);
+    QFETCH(bool, writes);
+    if (!writes)
+        expectFlagsUp(qtVersion, slotShift);
+    makeEngine(qtVersion, slotShift);
+    QCOMPARE(m_guard->writesFlags(), writes);
+    // Said once: the next engine's guard says nothing.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^Script guard: ")));
+    QQmlEngine second;
+    QCOMPARE(ScriptGuard::of(&second)->writesFlags(), writes);
+
+    expectStop(QStringLiteral("probe"));
+    QVERIFY(run(description(QStringLiteral("() => { for (;;) {} }"))).isError());
+    expectStop(QStringLiteral("probe"));
+    QVERIFY(run(description(QStringLiteral("() => { const a = n => n <= 0 ? 0 : a(n - 1) + a(n - 1); return a(60) }")))
+                    .isError());
+    QCOMPARE(run(description(QStringLiteral(
+                     "(probe) => { const end = probe.cpuMs() + 50; const o = { add(a, b) { return a + b } }; let s = 0;"
+                     " while (probe.cpuMs() < end) for (let i = 0; i < 1000; ++i) s = o.add(s, i) | 0; return 'done' }")))
+                     .toString(),
+             QStringLiteral("done"));
+}
+
 void tst_ScriptGuard::runawaysStop_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::newRow("while") << "() => { while (true) {} }";
-    QTest::newRow("for") << "() => { for (;;) {} }";
-    QTest::newRow("do") << "() => { do {} while (true) }";
-    QTest::newRow("calls without a loop") << "() => { const a = n => n <= 0 ? 0 : a(n - 1) + a(n - 1); return a(60) }";
-    QTest::newRow("caught and looped again") << "() => { for (;;) { try { for (;;) {} } catch (e) {} } }";
-    QTest::newRow("a finally that loops") << "() => { try { for (;;) {} } finally { for (;;) {} } }";
-    QTest::newRow("text given to eval") << "() => eval('while (true) {}')";
-    QTest::newRow("eval inside eval") << "() => eval('eval(\"for (;;) {}\")')";
-    QTest::newRow("a comparator") << "() => [3, 2, 1].sort(() => { for (;;) {} })";
-    QTest::newRow("a getter the program reads") << "(probe, program) => program.read({ get x() { for (;;) {} } })";
-    QTest::newRow("a generator the program drains") << "(probe, program) => program.drain(function* () { for (;;) {} })";
-    QTest::newRow("between the program's work")
-            << "(probe, program) => program.each(probe, 1000000, i => { for (let j = 0; j < 1e6; ++j) {} return 1 })";
-    QTest::newRow("a function only called by name") << "() => { function spin() { for (;;) {} } spin() }";
-    QTest::newRow("recursion only called by name")
-            << "() => { function a(n) { return n <= 0 ? 0 : a(n - 1) + a(n - 1) } return a(60) }";
-    QTest::newRow("eval in parentheses") << "() => (eval)('while (true) {}')";
-    QTest::newRow("eval optionally called") << "() => eval?.('for (;;) {}')";
-    QTest::newRow("eval under another name") << "() => { const run = eval; return run('for (;;) {}') }";
-    QTest::newRow("a function text given to eval") << "() => eval('(function () { for (;;) {} })')()";
-    // The time goes to the program: each call is short, the loop is not.
-    QTest::newRow("the program's script in a loop") << "(probe, program) => { for (;;) program.burn(probe, 10) }";
-    QTest::newRow("short native calls in a loop") << "(probe) => { for (;;) probe.work(10) }";
-    QTest::newRow("cheap native calls in a loop") << "(probe) => { for (;;) probe.cpuMs() }";
+    QTest::addColumn<QString>("qt");
+    // Each row twice: the second time on a Qt other than the one built against, where the
+    // flags stay up.
+    for (const QString &qt : { QString(), QStringLiteral("6.4.3") }) {
+        const auto row = [&qt](const char *tag) -> QTestData & { return newRow(tag, !qt.isEmpty()); };
+        row("while") << "() => { while (true) {} }" << qt;
+        row("for") << "() => { for (;;) {} }" << qt;
+        row("do") << "() => { do {} while (true) }" << qt;
+        row("calls without a loop") << "() => { const a = n => n <= 0 ? 0 : a(n - 1) + a(n - 1); return a(60) }" << qt;
+        row("caught and looped again") << "() => { for (;;) { try { for (;;) {} } catch (e) {} } }" << qt;
+        row("a finally that loops") << "() => { try { for (;;) {} } finally { for (;;) {} } }" << qt;
+        row("text given to eval") << "() => eval('while (true) {}')" << qt;
+        row("eval inside eval") << "() => eval('eval(\"for (;;) {}\")')" << qt;
+        row("a comparator") << "() => [3, 2, 1].sort(() => { for (;;) {} })" << qt;
+        row("a getter the program reads") << "(probe, program) => program.read({ get x() { for (;;) {} } })" << qt;
+        row("a generator the program drains") << "(probe, program) => program.drain(function* () { for (;;) {} })" << qt;
+        row("between the program's work")
+                << "(probe, program) => program.each(probe, 1000000, i => { for (let j = 0; j < 1e6; ++j) {} return 1 })" << qt;
+        row("a function only called by name") << "() => { function spin() { for (;;) {} } spin() }" << qt;
+        row("recursion only called by name")
+                << "() => { function a(n) { return n <= 0 ? 0 : a(n - 1) + a(n - 1) } return a(60) }" << qt;
+        row("eval in parentheses") << "() => (eval)('while (true) {}')" << qt;
+        row("eval optionally called") << "() => eval?.('for (;;) {}')" << qt;
+        row("eval under another name") << "() => { const run = eval; return run('for (;;) {}') }" << qt;
+        row("a function text given to eval") << "() => eval('(function () { for (;;) {} })')()" << qt;
+        // The time goes to the program: each call is short, the loop is not.
+        row("the program's script in a loop") << "(probe, program) => { for (;;) program.burn(probe, 10) }" << qt;
+        row("short native calls in a loop") << "(probe) => { for (;;) probe.work(10) }" << qt;
+        row("cheap native calls in a loop") << "(probe) => { for (;;) probe.cpuMs() }" << qt;
+    }
 }
 
 // The description's code that never ends is stopped once it has taken its limit of the
@@ -202,6 +299,12 @@ void tst_ScriptGuard::runawaysStop_data()
 void tst_ScriptGuard::runawaysStop()
 {
     QFETCH(QString, code);
+    QFETCH(QString, qt);
+    if (!qt.isEmpty()) {
+        expectFlagsUp(qt, 0);
+        makeEngine(qt, 0);
+        QVERIFY(!m_guard->writesFlags());
+    }
     QSignalSpy stopped(m_guard, &ScriptGuard::stopped);
     const int stops = m_guard->stops();
     expectStop(QStringLiteral("probe"));
@@ -210,7 +313,7 @@ void tst_ScriptGuard::runawaysStop()
     const double used = threadCpuMs() - cpu;
     QVERIFY2(result.isError(), qPrintable(result.toString()));
     QCOMPARE(result.property(QStringLiteral("message")).toString(),
-             QStringLiteral("Script stopped: it kept the program busy for 100 ms"));
+             QStringLiteral("Script stopped: one run kept the program busy for 100 ms"));
     QVERIFY2(used >= 90 && used < 3000, qPrintable(QString::number(used)));
     QCOMPARE(m_guard->stops(), stops + 1);
     // Said once the run is gone, not from inside it.
@@ -228,23 +331,35 @@ void tst_ScriptGuard::wholeTimeCounts_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("result");
-    // Within the limit of 100 ms, as a slow PC sees an honest step.
-    QTest::newRow("a native wait") << "(probe) => { probe.sleep(500); return 'slept' }" << "slept";
-    QTest::newRow("many short native calls")
-            << "(probe) => { for (let i = 0; i < 40; ++i) probe.work(1); return 'worked' }" << "worked";
-    QTest::newRow("the program's script between short callbacks")
-            << "(probe, program) => program.each(probe, 4, i => i)" << "6";
-    QTest::newRow("a page the program builds") << "(probe, program, guard) => program.build(guard, probe, 500)" << "built";
-    QTest::newRow("pages built one after another")
-            << "(probe, program, guard) => { for (let i = 0; i < 5; ++i) program.build(guard, probe, 100); return 'built' }"
-            << "built";
-    // Past it: the same calls, more of them.
-    QTest::newRow("40 native calls of 10 ms")
-            << "(probe) => { for (let i = 0; i < 40; ++i) probe.work(10); return 'worked' }" << "";
-    QTest::newRow("the program's script for 500 ms, then the description's")
-            << "(probe, program) => { program.burn(probe, 500); for (let i = 0; i < 3; ++i) {} return 'after' }" << "";
-    QTest::newRow("a page built, then a spin")
-            << "(probe, program, guard) => { program.build(guard, probe, 50); for (;;) {} }" << "";
+    QTest::addColumn<int>("slotShift");
+    // Each row twice: the second time where the guard's proof of its flag write read the word
+    // after the flag's, and its flags stay up.
+    for (const int shift : { 0, 1 }) {
+        const auto row = [shift](const char *tag) -> QTestData & { return newRow(tag, shift != 0); };
+        // Within the limit of 100 ms, as a slow PC sees an honest step.
+        row("a native wait") << "(probe) => { probe.sleep(500); return 'slept' }" << "slept" << shift;
+        row("many short native calls")
+                << "(probe) => { for (let i = 0; i < 40; ++i) probe.work(1); return 'worked' }" << "worked" << shift;
+        row("the program's script between short callbacks")
+                << "(probe, program) => program.each(probe, 4, i => i)" << "6" << shift;
+        row("a page the program builds") << "(probe, program, guard) => program.build(guard, probe, 500)" << "built" << shift;
+        row("pages built one after another")
+                << "(probe, program, guard) => { for (let i = 0; i < 5; ++i) program.build(guard, probe, 100); return 'built' }"
+                << "built" << shift;
+        // Its own script for about half the limit, checking as it goes.
+        row("its own loop for 50 ms")
+                << "(probe) => { const end = probe.cpuMs() + 50; let s = 0;"
+                   " while (probe.cpuMs() < end) for (let i = 0; i < 1000; ++i) s = (s * 31 + i) | 0; return 'looped' }"
+                << "looped" << shift;
+        // Past it: the same calls, more of them.
+        row("40 native calls of 10 ms")
+                << "(probe) => { for (let i = 0; i < 40; ++i) probe.work(10); return 'worked' }" << "" << shift;
+        row("the program's script for 500 ms, then the description's")
+                << "(probe, program) => { program.burn(probe, 500); for (let i = 0; i < 3; ++i) {} return 'after' }" << ""
+                << shift;
+        row("a page built, then a spin")
+                << "(probe, program, guard) => { program.build(guard, probe, 50); for (;;) {} }" << "" << shift;
+    }
 }
 
 // A run's whole processor time counts, whatever it calls, but for the pages the program
@@ -253,6 +368,12 @@ void tst_ScriptGuard::wholeTimeCounts()
 {
     QFETCH(QString, code);
     QFETCH(QString, result);
+    QFETCH(int, slotShift);
+    if (slotShift != 0) {
+        expectFlagsUp(QString(), slotShift);
+        makeEngine(QString(), slotShift);
+        QVERIFY(!m_guard->writesFlags());
+    }
     const int stops = m_guard->stops();
     if (result.isEmpty())
         expectStop(QStringLiteral("probe"));
@@ -305,18 +426,27 @@ void tst_ScriptGuard::runsInARow()
             "(probe) => { const end = probe.cpuMs() + 80; while (probe.cpuMs() < end) {} return 'done' }"));
     QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false"));
     const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QSignalSpy told(m_guard, &ScriptGuard::stopped);
     QElapsedTimer wall;
     wall.start();
     const double cpu = threadCpuMs();
     int done = 0;
     int stopped = 0;
+    QJSValue last;
     for (int i = 0; i < 30; ++i) {
         const QJSValue result = run(spin);
         done += result.toString() == QLatin1String("done") ? 1 : 0;
         stopped += result.isError() ? 1 : 0;
+        last = result.isError() ? result : last;
     }
     const double used = threadCpuMs() - cpu;
     QVERIFY2(done >= 3 && stopped >= 1, qPrintable(QStringLiteral("%1 done, %2 stopped").arg(done).arg(stopped)));
+    // Stopped by the rule of many runs, with its figure, and told once.
+    QCOMPARE(last.property(QStringLiteral("message")).toString(),
+             QStringLiteral("Script stopped: its runs took more than half of the program's time over 0.7 s"));
+    QTRY_COMPARE(told.count(), 1);
+    QCOMPARE(told.at(0).at(0).toInt(), int(ScriptGuard::ShareStop));
+    QCOMPARE(told.at(0).at(1).toDouble(), 0.7);
     // 30 runs of 80 ms would take 2.4 s; the window of 667 ms lets a third of a second through
     // for each of its lengths the loop took.
     QVERIFY2(used < 1200, qPrintable(QString::number(used)));
@@ -499,7 +629,7 @@ void tst_ScriptGuard::stopEndsWhereTheRunBegan()
             "}")));
     QVERIFY(result.isError());
     QCOMPARE(m_probe->kept.toVariant().toStringList(),
-             QStringList({ QStringLiteral("caught Script stopped: it kept the program busy for 100 ms"),
+             QStringList({ QStringLiteral("caught Script stopped: one run kept the program busy for 100 ms"),
                            QStringLiteral("reported 100000"), QStringLiteral("finally") }));
     QTRY_COMPARE(stopped.count(), 1);
     QCOMPARE(m_guard->stops(), 1);
@@ -514,7 +644,7 @@ void tst_ScriptGuard::handlersAfterAStoppedOne()
     for (int fired = 1; fired <= 2; ++fired) {
         expectStop(QStringLiteral("function spinner at line 1"));
         // The engine's word on the handler's exception.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(": Error: Script stopped: it kept the program busy for 100 ms$")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(": Error: Script stopped: one run kept the program busy for 100 ms$")));
         m_probe->fire();
         QCOMPARE(m_programHelpers.property(QStringLiteral("handled")).toInt(), fired);
     }
@@ -526,7 +656,7 @@ void tst_ScriptGuard::looseGenerator()
 {
     QVERIFY(run(description(QStringLiteral("(probe, program) => program.store(function* () { for (;;) {} })")))
                     .isUndefined());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Script stopped: it kept the program busy for 100 ms: ")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Script stopped: one run kept the program busy for 100 ms: ")));
     const QJSValue result = m_programHelpers.property(QStringLiteral("runStored")).callWithInstance(m_programHelpers);
     QVERIFY(result.isError());
     QCoreApplication::processEvents();
@@ -552,6 +682,67 @@ void tst_ScriptGuard::runsHaveBudgetsOfTheirOwn()
     QCOMPARE(run(step).toString(), QStringLiteral("done"));
     QCOMPARE(run(step).toString(), QStringLiteral("done"));
     QCOMPARE(m_guard->stops(), 0);
+}
+
+// A description that starts itself again from its error callback: the callback runs with a
+// budget of its own, once; called back inside two stopped runs, the script stops at once.
+void tst_ScriptGuard::restartFromTheErrorCallback()
+{
+    QSignalSpy told(m_guard, &ScriptGuard::stopped);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Script stopped: one run kept the program busy for 100 ms: ")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Script stopped: one run kept the program busy for 100 ms: ")));
+    const double cpu = threadCpuMs();
+    const QJSValue result = run(description(QStringLiteral(
+            "(probe, program) => { function go() { probe.note('go'); program.guarded(() => { for (;;) {} }, e => go()) }"
+            " go() }")));
+    const double used = threadCpuMs() - cpu;
+    QVERIFY(result.isError());
+    QCOMPARE(m_guard->stops(), 2);
+    QCOMPARE(m_probe->notes, QStringList({ QStringLiteral("go"), QStringLiteral("go") }));
+    QVERIFY2(used < 250, qPrintable(QString::number(used)));
+    QTRY_COMPARE(told.count(), 2);
+}
+
+// Past its half, the description's runs that events begin (a signal, a promise reaction)
+// wait, each once with its arguments, and are made in turn once it is under its half again,
+// as the thread sleeps; a reaction's value reaches the promise that waited on it.
+void tst_ScriptGuard::heldRunsWaitInTurn()
+{
+    ScriptGuard::setLimit(60);
+    QSignalSpy told(m_guard, &ScriptGuard::stopped);
+    QVERIFY(run(description(QStringLiteral("(probe) => { probe.told.connect(v => probe.note(v)) }"))).isUndefined());
+    // Four runs of the limit: more than the half of the window of 400 ms.
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(run(spin).isError());
+    const QJSValue chain = description(QStringLiteral(
+            "(probe) => { Promise.resolve(5).then(x => x * 2).then(v => probe.note('then ' + v)) }"));
+    QVERIFY(run(chain).isUndefined());
+    for (const int value : { 1, 2, 2, 3 })
+        m_probe->tell(value);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_probe->notes, QStringList());
+    // The second 2 is the same run as the first: one waits for both.
+    QCOMPARE(m_guard->waiting(), 4);
+    idle(1000);
+    QCOMPARE(m_guard->waiting(), 0);
+    // The reaction waited first, and its value settles the promise that the next one waits on.
+    QCOMPARE(m_probe->notes,
+             QStringList({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("then 10") }));
+    // Three runs stopped at the limit, the fourth at the half of the window; then told no
+    // more while it goes on.
+    QTRY_COMPARE(told.count(), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(told.at(i).at(0).toInt(), int(i < 3 ? ScriptGuard::TimeStop : ScriptGuard::ShareStop));
+
+    // No more than 256 wait.
+    for (int i = 0; i < 4; ++i)
+        run(spin);
+    for (int i = 0; i < 300; ++i)
+        m_probe->tell(i);
+    QCOMPARE(m_guard->waiting(), 256);
 }
 
 void tst_ScriptGuard::memory_data()

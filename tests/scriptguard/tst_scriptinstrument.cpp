@@ -222,6 +222,13 @@ void tst_ScriptInstrument::refused_data()
     QTest::newRow("a function") << "\nfunction __$gx() {}" << "the name __$gx is reserved" << 2;
     QTest::newRow("a parameter") << "(__$gq) => 1" << "the name __$gq is reserved" << 1;
     QTest::newRow("a catch") << "try {} catch (__$gr) {}" << "the name __$gr is reserved" << 1;
+    // A local of that name would hide the flag from the loops inside its scope.
+    QTest::newRow("a name taken out of an object") << "const { __$gs } = { __$gs: 0 }" << "the name __$gs is reserved" << 1;
+    QTest::newRow("a name taken out of an object under its key")
+            << "\nconst { a: __$gs } = { a: 0 }" << "the name __$gs is reserved" << 2;
+    // Inside `with`, the object's properties would answer for the flag and the handle: a proxy
+    // answers for every name.
+    QTest::newRow("with") << "var o = {};\nwith (o) { for (;;) {} }" << "a device's script may not use with" << 2;
     // The engine refuses it; in the block the rewriting adds around a body it would run.
     QTest::newRow("a parameter declared again")
             << "(function f(x) {\n let x })" << "Identifier x has already been declared" << 2;

@@ -163,9 +163,9 @@ Item {
         // Steps and bindings that never end are stopped after a second or two; the task
         // goes on with its next step, and the screen keeps following its values.
         function test_busyScriptsAreInterrupted() {
-            ignoreWarning(/^Script stopped: it kept the program busy for \d+ ms: trigger expressions\/(atonce|escape)$/)
-            ignoreWarning(/^Script stopped: it kept the program busy for \d+ ms: trigger expressions\/(atonce|escape)$/)
-            ignoreWarning(/^Script stopped: it kept the program busy for \d+ ms: DUITask spin step 0$/)
+            ignoreWarning(/^Script stopped: one run kept the program busy for \d+ ms: trigger expressions\/(atonce|escape)$/)
+            ignoreWarning(/^Script stopped: one run kept the program busy for \d+ ms: trigger expressions\/(atonce|escape)$/)
+            ignoreWarning(/^Script stopped: one run kept the program busy for \d+ ms: DUITask spin step 0$/)
             const screen = openScreen("busyscripts.json")
             const spin = task(screen, "spin")
             tryCompare(runner(spin), "running", false, 15000)
@@ -173,8 +173,10 @@ Item {
             verify(spin.result[0] instanceof Error)
             compare(spin.result[1], "after")
 
-            // A step whose text itself loops, started by name.
-            ignoreWarning(/^Script stopped: it kept the program busy for \d+ ms: DUITask spinInEval step 0$/)
+            // A step whose text itself loops, started by name. The runs before it had most of
+            // the half of the window: it may have what is left of it.
+            const stopped = "^Script stopped: (one run kept the program busy for \\d+ ms|its runs took more than half of the program's time over \\d+ s): "
+            ignoreWarning(new RegExp(stopped + "DUITask spinInEval step 0$"))
             const inEval = task(screen, "spinInEval")
             verify(DUITaskManager.run("spinInEval"))
             tryCompare(runner(inEval), "running", false, 15000)
@@ -188,8 +190,8 @@ Item {
             verify(shown.visible)
             arrive("a0", 3)
             verify(later.visible)
-            ignoreWarning(/^Script stopped: it kept the program busy for \d+ ms: trigger expressions\/later$/)
-            ignoreWarning(/^Script stopped: it kept the program busy for \d+ ms: trigger expressions\/later$/)
+            ignoreWarning(new RegExp(stopped + "trigger expressions/later$"))
+            ignoreWarning(new RegExp(stopped + "trigger expressions/later$"))
             arrive("a0", 7)
             arrive("a0", 200)
             // Still drawn and still following its values.

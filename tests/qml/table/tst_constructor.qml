@@ -651,7 +651,7 @@ Item {
 
         function test_misbehaving_data() {
             const spin = "function() { while (true) {} }"
-            const busy = /^Script stopped: it kept the program busy for 300 ms: /
+            const busy = /^Script stopped: one run kept the program busy for 300 ms: /
             // Each step piles up 512 MiB of text, or an array of 800 MB, far beyond the memory
             // bound, unless it is stopped.
             const text = "() => { const all = []; while (all.length < 256) all.push('x'.repeat(1 << 20)); return all.length }"

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Brantel 1.0
+import Quorvel 1.0
 import "../common"
 import "qrc:/logic.js" as JSL
 
@@ -21,9 +22,11 @@ Item {
         property var host
         property var app
 
-        readonly property string stopText: "Скрипт устройства остановлен: он занимал программу дольше 100 мс"
+        readonly property string stopText: "Скрипт устройства остановлен: один его запуск занимал программу дольше 100 мс"
 
         Component { id: hostComponent; DeviceHost {} }
+        // What the guard tells the pages: each a message on the host's screen.
+        SignalSpy { id: told; target: ScriptGuard; signalName: "stopped" }
 
         // A screen of plain elements as a large installation has them: titles, texts,
         // fields of every format, checks, groups of fields and checks, links; no script.
@@ -155,12 +158,14 @@ Item {
             RECORDER.clear()
             GUARD.clearNotes()
             API.protect.reset()
+            told.clear()
             host = createTemporaryObject(hostComponent, root)
             JSL.ui.errorPath = "qrc:/ErrorMsg.qml"
         }
 
         function cleanup() {
             GUARD.limit = -1
+            GUARD.memoryLimit = -1
             if (RECORDER.pending())
                 RECORDER.finish(false)
             app = null
@@ -201,6 +206,12 @@ Item {
                   steps: ["() => { const end = GUARD.cpuMs() + 50; let s = 0;"
                           + " while (GUARD.cpuMs() < end) for (let i = 0; i < 1000; ++i) s = (s * 31 + i) | 0;"
                           + " return s !== 0.5 }"] },
+                // A timer of 100 ms whose every run takes 40 ms of the thread's time: 40 %, under
+                // the half, for two windows of 1 s (the limit of 150 ms standing for 1.5 s).
+                { tag: "a timer of 100 ms doing 40 ms", limit: 150, built: 0, watch: 2000, ticks: 12,
+                  steps: ["(device, group, page) => { const t = API.dui.createTimer(page, 100, true, true);"
+                          + " t.triggered.connect(() => { const at = Date.now(); const end = GUARD.cpuMs() + 40;"
+                          + " while (GUARD.cpuMs() < end) {} GUARD.note(String(Date.now() - at)) }); return true }"] },
                 // Many short calls into the program and its API, well within the limit.
                 { tag: "many short native calls", limit: 100, built: 0,
                   steps: ["(device, group, page) => { for (let i = 0; i < 20; ++i) {"
@@ -229,12 +240,27 @@ Item {
                 if (data.big)
                     tryCompare(app.stack, "depth", 2, 60000)
             }
+            if (data.watch) {
+                GUARD.idle(data.watch)
+                const took = GUARD.notes().map(Number)
+                verify(took.length >= data.ticks, took.length + " runs")
+                // Where the thread gets less than two thirds of a core, 40 ms a run is more than
+                // half of its own time: no honest work there.
+                const wall = took.reduce((sum, ms) => sum + ms, 0) / took.length
+                if (wall > 60) {
+                    JSL.ui.previos({})
+                    skip("The thread had " + Math.round(4000 / wall) + " % of a core")
+                }
+            }
             waitStill()
             const screen = app.stack.currentItem
             if (data.built)
                 compare(builtElements(screen), data.built)
             compare(GUARD.stops(), stops)
+            compare(told.count, 0)
             compare(app.toast.opacity, 0)
+            if (data.watch)
+                JSL.ui.previos({})
         }
 
         function test_runawaysStop_data() {
@@ -254,7 +280,7 @@ Item {
         // A step that never ends, whatever its time goes to, is stopped, and the window is back
         // soon after the limit (100 ms here, standing for 1.5 s), what the step left included.
         function test_runawaysStop(data) {
-            ignoreWarning(/^Script stopped: it kept the program busy for 100 ms: /)
+            ignoreWarning(/^Script stopped: one run kept the program busy for 100 ms: /)
             open(description([task([data.step])]))
             const stops = GUARD.stops()
             GUARD.limit = 100
@@ -270,30 +296,61 @@ Item {
             verify(took < 1000, took + " ms")
             compare(GUARD.stops(), stops + 1)
             compare(item.result.length, 1)
-            compare(String(item.result[0]), "Error: Script stopped: it kept the program busy for 100 ms")
+            compare(String(item.result[0]), "Error: Script stopped: one run kept the program busy for 100 ms")
             tryCompare(app.toast, "text", stopText)
         }
 
-        // A timer of the description's whose every run stays under the limit, firing again and
-        // again: the description gets no more than half of the thread's time over the window.
-        function test_runsInARow() {
-            ignoreWarning(/^Script stopped: it kept the program busy for 100 ms: /)
-            open(description([task(["(device, group, page) => { const t = API.dui.createTimer(page, 10, true, true);"
-                                     + " t.triggered.connect(() => { const end = GUARD.cpuMs() + 90; while (GUARD.cpuMs() < end) {} });"
-                                     + " return true }"])]))
-            const stops = GUARD.stops()
-            GUARD.limit = 100
+        function test_heldBack_data() {
+            return [
+                // Each run under the limit (150 ms, standing for 1.5 s), one after another.
+                { tag: "a timer of 10 ms whose runs take 90 ms",
+                  step: "(device, group, page) => { const t = API.dui.createTimer(page, 10, true, true);"
+                        + " t.triggered.connect(() => { GUARD.note('run'); const end = GUARD.cpuMs() + 90;"
+                        + " while (GUARD.cpuMs() < end) {} }); return true }" },
+                // Each run as long as it may, and the next right after it.
+                { tag: "a timer of 1 ms that spins",
+                  step: "(device, group, page) => { const t = API.dui.createTimer(page, 1, true, true);"
+                        + " t.triggered.connect(() => { GUARD.note('run'); for (;;) {} }); return true }" },
+                { tag: "a deferred call that defers itself and spins",
+                  step: "() => { function spin() { GUARD.note('run'); Qt.callLater(spin); for (;;) {} }"
+                        + " Qt.callLater(spin); return true }" }
+            ]
+        }
+
+        // Runs of the description's, one after another, each stopped or not: once it has had
+        // half of the thread's time over the window, its timers and deferred calls wait their
+        // turn, and the thread rests the other half, for as long as the screen is open. The
+        // user is told once.
+        function test_heldBack(data) {
+            open(description([task([data.step])]))
+            // A window of 1 s: the limit stands for 1.5 s, 10 s of window.
+            GUARD.limit = 150
             probe().run()
-            tryVerify(function() { return GUARD.stops() > stops }, 5000, "a run is stopped")
-            // Two windows of 667 ms: half of each at most, and a little for the program.
+            tryVerify(function() { return GUARD.waiting() > 0 }, 10000, "a run waits")
+            const shareTold = function() {
+                let count = 0
+                for (let i = 0; i < told.count; ++i)
+                    count += told.signalArguments[i][0] === ScriptGuard.ShareStop ? 1 : 0
+                return count
+            }
+            tryCompare(app.toast, "text", "Скрипт устройства сдерживается: его запуски заняли больше половины времени программы за последние 1 с")
+            const toldBefore = told.count
+            const runs = GUARD.notes().length
+            // Three windows, standing for 30 s.
             const cpu = GUARD.cpuMs()
             const begun = Date.now()
-            wait(1400)
+            GUARD.idle(3000)
             const share = (GUARD.cpuMs() - cpu) / (Date.now() - begun)
-            verify(share < 0.7, share)
-            tryCompare(app.toast, "text", stopText)
-            // The screen goes, and its timer with it.
+            verify(share < 0.65, share)
+            // Held back, not shut out: its runs go on, in the half it has.
+            verify(GUARD.notes().length - runs >= 3, (GUARD.notes().length - runs) + " runs")
+            compare(shareTold(), 1)
+            compare(told.count, toldBefore)
+            // The host goes, and the description's runs with it, waiting or not.
             JSL.ui.previos({})
+            waitStack(["Home", "ConfigDevSearch", "LoadProject"])
+            GUARD.idle(500)
+            compare(GUARD.waiting(), 0)
         }
 
         // Each a step that starts the program's work and stops inside it, and what lets the
@@ -316,7 +373,7 @@ Item {
                   steps: ["(device, group, page) => API.protect.runAsync2Step('probe.section', page, -1, 0, 'Подождите',"
                           + " function (onEnd) { for (;;) {} }, function () {}, function () {},"
                           + " function (error) { GUARD.note('onError ' + error.message) }, null)"],
-                  result: [false], notes: ["onError Script stopped: it kept the program busy for 100 ms"] },
+                  result: [false], notes: ["onError Script stopped: one run kept the program busy for 100 ms"] },
                 // The host's own read holds polling off; a handler of the description's hears its end first.
                 { tag: "inside a polling hold", hold: true,
                   steps: ["(device, group, page) => { " + spinOnEnd + " app.asyncReadFromDevice(page, '', 0); return 'reading' }"],
@@ -327,7 +384,7 @@ Item {
         // After a stop the page library moves, the exchanges take their turns, the critical
         // sections and the lock are free, polling runs, and the user is told.
         function test_stopsLeaveTheProgramWorking(data) {
-            ignoreWarning(/^Script stopped: it kept the program busy for 100 ms: /)
+            ignoreWarning(/^Script stopped: one run kept the program busy for 100 ms: /)
             open(description([task(data.steps)]))
             const screen = app.stack.currentItem
             const lock = findChild(screen, "longOperation")
@@ -342,7 +399,7 @@ Item {
                 RECORDER.finish(true)
             }
             tryVerify(function() { return GUARD.stops() > stops }, 20000, "the script is stopped")
-            if (!data.orStopped || String(item.result[0]) !== "Error: Script stopped: it kept the program busy for 100 ms")
+            if (!data.orStopped || String(item.result[0]) !== "Error: Script stopped: one run kept the program busy for 100 ms")
                 compare(item.result, data.result)
             compare(GUARD.notes(), data.notes || [])
             if (data.pages) {
@@ -378,18 +435,47 @@ Item {
             waitStack(hostStack())
         }
 
-        // In the user's language.
-        function test_stopMessageInEnglish() {
-            ignoreWarning(/^Script stopped: it kept the program busy for 100 ms: /)
-            ignoreWarning(/: Error: Script stopped: it kept the program busy for 100 ms/)
-            TOOLS.setLanguage("en")
+        function test_stopMessages_data() {
+            const rules = [
+                // A deferred call that spins: a run the engine begins.
+                { rule: "one run past the limit", limit: 100,
+                  step: "() => { Qt.callLater(function () { for (;;) {} }); return 'armed' }",
+                  ru: "Скрипт устройства остановлен: один его запуск занимал программу дольше 100 мс",
+                  en: "The device's script was stopped: one of its runs kept the program busy for longer than 100 ms" },
+                // Runs under the limit, one after another: the window of 1 s (limit 150 ms).
+                { rule: "many runs past the half of the program's time", limit: 150,
+                  step: "(device, group, page) => { const t = API.dui.createTimer(page, 10, true, true);"
+                        + " t.triggered.connect(() => { const end = GUARD.cpuMs() + 90; while (GUARD.cpuMs() < end) {} });"
+                        + " return true }",
+                  ru: "Скрипт устройства сдерживается: его запуски заняли больше половины времени программы за последние 1 с",
+                  en: "The device's script is held back: its runs took more than half of the program's time over the last 1 s" },
+                { rule: "memory", limit: 60000, memory: 64,
+                  step: "() => { const all = []; while (all.length < 64) all.push(new Uint8Array(32 << 20)); return all.length }",
+                  ru: "Скрипт устройства остановлен: за один его запуск память программы выросла больше чем на 64 МиБ",
+                  en: "The device's script was stopped: the program's memory grew by more than 64 MiB during one of its runs" }
+            ]
+            const rows = []
+            for (const language of ["ru", "en"]) {
+                for (const rule of rules)
+                    rows.push({ tag: rule.rule + ", " + language, language: language, limit: rule.limit,
+                                memory: rule.memory || -1, step: rule.step, text: rule[language] })
+            }
+            return rows
+        }
+
+        // Each rule's stop says which rule it is, with its figure, in the user's language.
+        function test_stopMessages(data) {
+            TOOLS.setLanguage(data.language)
             try {
-                open(description([task(["() => { Qt.callLater(function () { for (;;) {} }); return 'armed' }"])]))
-                GUARD.limit = 100
-                const stops = GUARD.stops()
+                open(description([task([data.step])]))
+                GUARD.limit = data.limit
+                GUARD.memoryLimit = data.memory
                 probe().run()
-                tryVerify(function() { return GUARD.stops() > stops }, 20000, "the script is stopped")
-                tryCompare(app.toast, "text", "The device's script was stopped: it kept the program busy for longer than 100 ms")
+                tryVerify(function() { return told.count > 0 }, 20000, "the user is told")
+                compare(told.count, 1)
+                tryCompare(app.toast, "text", data.text)
+                tryCompare(app.toast, "opacity", 1)
+                JSL.ui.previos({})
             } finally {
                 TOOLS.setLanguage("ru")
             }

@@ -20,10 +20,12 @@
 #include "urlrecorder.h"
 #include "wifiservice.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTimer>
 #include <QtQuickTest/quicktest.h>
 
 #include <zlib.h>
@@ -53,6 +55,16 @@ public:
 
     // The runs of descriptions the engine's guard stopped.
     Q_INVOKABLE int stops() const { return ScriptGuard::of(m_engine)->stops(); }
+    // The runs of descriptions that wait now, held back.
+    Q_INVOKABLE int waiting() const { return ScriptGuard::of(m_engine)->waiting(); }
+    // Runs the events for `ms` as the program's own loop does, sleeping while there are none
+    // (the test's wait() naps between its looks at the events, outside the loop).
+    Q_INVOKABLE void idle(int ms) const
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 
     // The GUI thread's processor time in milliseconds, for a description's honest work.
     Q_INVOKABLE double cpuMs() const { return threadCpuMs(); }

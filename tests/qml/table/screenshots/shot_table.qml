@@ -118,6 +118,18 @@ Item {
             save("constructor_stopped_" + lang)
             app.toast.hide()
             tryCompare(app.toast, "visible", false)
+            // Its runs together held more than half of the program's time: the longest of the
+            // guard's words.
+            ScriptGuard.stopped(ScriptGuard.ShareStop, 10, "function at line 1")
+            tryCompare(app.toast, "opacity", 1)
+            save("constructor_heldback_" + lang)
+            app.toast.hide()
+            tryCompare(app.toast, "visible", false)
+            ScriptGuard.stopped(ScriptGuard.MemoryStop, 256, "DUITask probe step 0")
+            tryCompare(app.toast, "opacity", 1)
+            save("constructor_memory_" + lang)
+            app.toast.hide()
+            tryCompare(app.toast, "visible", false)
             // A value of the screen sent with no word of the device: the screen names it, in
             // Russian in every language.
             DEVICE.hmiWriteFailed("m1", "Скорость обмена", "Request timeout.", true)
