@@ -101,28 +101,52 @@ bool sameFunction(const QModbusRequest &request, const QModbusResponse &response
 
 bool QModbusClientPrivate::fitsRequest(const QModbusRequest &request, const QModbusResponse &response)
 {
-    if (response.isException())
-        return true;
+    return response.isException() || answerKey(request) == answerKey(response);
+}
+
+QByteArray QModbusClientPrivate::answerKey(const QModbusRequest &request)
+{
     const QByteArray asked = request.data();
-    const QByteArray answer = response.data();
-    const int byteCount = answer.isEmpty() ? -1 : quint8(answer.at(0));
+    // A byte count no answer can carry has a key no answer has.
+    const auto byteCount = [](int count) { return count <= 0xFF ? QByteArray(1, char(count)) : QByteArray::number(count); };
     switch (request.functionCode()) {
     case QModbusPdu::ReadCoils:
     case QModbusPdu::ReadDiscreteInputs:
-        return byteCount == (wordAt(asked, 2) + 7) / 8;
+        return byteCount((wordAt(asked, 2) + 7) / 8);
     case QModbusPdu::ReadHoldingRegisters:
     case QModbusPdu::ReadInputRegisters:
     case QModbusPdu::ReadWriteMultipleRegisters: // the read quantity comes first
-        return byteCount == 2 * wordAt(asked, 2);
+        return byteCount(2 * wordAt(asked, 2));
     // The written value is not compared: a device may echo what it made of it.
     case QModbusPdu::WriteSingleCoil:
     case QModbusPdu::WriteSingleRegister:
-        return answer.size() >= 2 && wordAt(answer, 0) == wordAt(asked, 0);
+        return asked.left(2);
     case QModbusPdu::WriteMultipleCoils:
     case QModbusPdu::WriteMultipleRegisters:
-        return answer.size() >= 4 && wordAt(answer, 0) == wordAt(asked, 0) && wordAt(answer, 2) == wordAt(asked, 2);
+        return asked.left(4);
     default:
-        return true;
+        return QByteArray();
+    }
+}
+
+QByteArray QModbusClientPrivate::answerKey(const QModbusResponse &response)
+{
+    const QByteArray answer = response.data();
+    switch (response.functionCode()) {
+    case QModbusPdu::ReadCoils:
+    case QModbusPdu::ReadDiscreteInputs:
+    case QModbusPdu::ReadHoldingRegisters:
+    case QModbusPdu::ReadInputRegisters:
+    case QModbusPdu::ReadWriteMultipleRegisters:
+        return answer.left(1);
+    case QModbusPdu::WriteSingleCoil:
+    case QModbusPdu::WriteSingleRegister:
+        return answer.left(2);
+    case QModbusPdu::WriteMultipleCoils:
+    case QModbusPdu::WriteMultipleRegisters:
+        return answer.left(4);
+    default:
+        return QByteArray();
     }
 }
 
