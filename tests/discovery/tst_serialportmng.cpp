@@ -121,10 +121,8 @@ private Q_SLOTS:
     void responseTimeout();
     void slowLine_data();
     void slowLine();
-    void answerJustPastTheTimeOut_data();
-    void answerJustPastTheTimeOut();
-    void strayByteBeforeEveryAnswer_data();
-    void strayByteBeforeEveryAnswer();
+    void answeredLateOrBehindAStrayByte_data();
+    void answeredLateOrBehindAStrayByte();
     void portParams_data();
     void portParams();
     void portParamsFallbackAfterException1();
@@ -452,83 +450,62 @@ void tst_SerialPortMng::slowLine()
     QCOMPARE(device.requests().size(), scan ? 3 : 2);
 }
 
-// A device that answers every request a little later than the probe waits for it: the
-// late answer of a send is the answer of its request, also while the request waits to go
-// again or is on the line again. Delays around the probe's time-out: 118 ms at 9600 baud
-// (then a rest of 5 ms before the next send), 238 ms at 1200 (33 ms); 141 ms for the
-// identification's first request at 9600.
-void tst_SerialPortMng::answerJustPastTheTimeOut_data()
+// A device that answers well, but a little later than the search waits for it, or behind a
+// byte that an RS-485 driver puts on the line as it switches on: it is found. The late answer
+// of a send is the answer of its request, also while the request waits to go again or is on
+// the line again. Delays around the time-outs: the probe's 118 ms at 9600 baud (a rest of
+// 5 ms before the next send) and 238 ms at 1200 (33 ms); 141 ms for the identification's first
+// request at 9600.
+void tst_SerialPortMng::answeredLateOrBehindAStrayByte_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QJsonObject>("answering"); // a command to the device
     QTest::addColumn<bool>("scan");
-    QTest::newRow("9600, within") << QStringLiteral("9600:N") << 100 << true;
-    QTest::newRow("9600, 120 ms") << QStringLiteral("9600:N") << 120 << true;
-    QTest::newRow("9600, 250 ms") << QStringLiteral("9600:N") << 250 << true;
-    QTest::newRow("1200, 250 ms") << QStringLiteral("1200:N") << 250 << true;
-    QTest::newRow("9600, 143 ms, address known") << QStringLiteral("9600:N") << 143 << false;
+    QTest::addColumn<bool>("once"); // nothing goes out twice
+    const auto late = [](int ms) { return QJsonObject { { "cmd", "latency" }, { "ms", ms } }; };
+    const auto behind = [](const char *stray) {
+        return QJsonObject { { "cmd", "fault" }, { "kind", "prefix" }, { "hex", stray }, { "count", 1000 } };
+    };
+    QTest::newRow("9600, 100 ms late") << QStringLiteral("9600:N") << late(100) << true << false;
+    QTest::newRow("9600, 120 ms late") << QStringLiteral("9600:N") << late(120) << true << false;
+    QTest::newRow("9600, 250 ms late") << QStringLiteral("9600:N") << late(250) << true << false;
+    QTest::newRow("1200, 250 ms late") << QStringLiteral("1200:N") << late(250) << true << false;
+    QTest::newRow("9600, 143 ms late, address known") << QStringLiteral("9600:N") << late(143) << false << false;
+    QTest::newRow("00 before every answer") << QStringLiteral("9600:N") << behind("00") << true << true;
+    QTest::newRow("ff before every answer") << QStringLiteral("9600:N") << behind("ff") << true << true;
+    QTest::newRow("00 before every answer, address known") << QStringLiteral("9600:N") << behind("00") << false << true;
+    QTest::newRow("ff before every answer, address known") << QStringLiteral("9600:N") << behind("ff") << false << true;
 }
 
-void tst_SerialPortMng::answerJustPastTheTimeOut()
+void tst_SerialPortMng::answeredLateOrBehindAStrayByte()
 {
     QFETCH(QString, line);
-    QFETCH(int, delayMs);
+    QFETCH(QJsonObject, answering);
     QFETCH(bool, scan);
+    QFETCH(bool, once);
     const int baud = line.section(QLatin1Char(':'), 0, 0).toInt();
-    const int parity = line.endsWith(QLatin1Char('O')) ? 3 : 0;
     SimDevice device;
     QVERIFY2(startDevice(device, line, 12), qPrintable(device.errorString()));
-    QVERIFY(device.command({ { "cmd", "latency" }, { "ms", delayMs } }).value(QLatin1String("ok")).toBool());
+    QVERIFY(device.command(answering).value(QLatin1String("ok")).toBool());
     SerialPortMng mng;
     mng.resetCallbacks();
     QSignalSpy found(&mng, &DeviceFinder::foundDevice);
     if (scan)
-        mng.mbFastSearch(device.ptyPath(), baud, parity);
+        mng.mbFastSearch(device.ptyPath(), baud, 0);
     else
-        mng.mbReadDeviceInfo(device.ptyPath(), baud, parity, 12);
+        mng.mbReadDeviceInfo(device.ptyPath(), baud, 0, 12);
     QVERIFY(found.wait(20000));
     const QVariantMap record = found.first().first().toMap();
     QCOMPARE(record.value(QStringLiteral("errorDetail")).toString(), QString());
     QCOMPARE(record.value(QStringLiteral("error")).toInt(), 0);
     QCOMPARE(record.value(QStringLiteral("connection")).toMap().value(QStringLiteral("addr")).toInt(), 12);
     QCOMPARE(record.value(QStringLiteral("connection")).toMap().value(QStringLiteral("baudrate")).toInt(), baud);
-    QCOMPARE(record.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("hwType")).toInt(), 1200);
-    QCOMPARE(found.count(), 1);
-}
-
-// An RS-485 driver that puts a byte on the line as it switches on, before every answer.
-void tst_SerialPortMng::strayByteBeforeEveryAnswer_data()
-{
-    QTest::addColumn<QString>("stray");
-    QTest::addColumn<bool>("scan");
-    QTest::newRow("00, scan") << QStringLiteral("00") << true;
-    QTest::newRow("ff, scan") << QStringLiteral("ff") << true;
-    QTest::newRow("00, address known") << QStringLiteral("00") << false;
-    QTest::newRow("ff, address known") << QStringLiteral("ff") << false;
-}
-
-void tst_SerialPortMng::strayByteBeforeEveryAnswer()
-{
-    QFETCH(QString, stray);
-    QFETCH(bool, scan);
-    SimDevice device;
-    QVERIFY2(startDevice(device, QStringLiteral("9600:N"), 12), qPrintable(device.errorString()));
-    QVERIFY(device.fault({ { "kind", "prefix" }, { "hex", stray }, { "count", 1000 } }));
-    SerialPortMng mng;
-    mng.resetCallbacks();
-    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
-    if (scan)
-        mng.mbFastSearch(device.ptyPath(), 9600, 0);
-    else
-        mng.mbReadDeviceInfo(device.ptyPath(), 9600, 0, 12);
-    QVERIFY(found.wait(20000));
-    const QVariantMap record = found.first().first().toMap();
-    QCOMPARE(record.value(QStringLiteral("errorDetail")).toString(), QString());
-    QCOMPARE(record.value(QStringLiteral("error")).toInt(), 0);
     QCOMPARE(record.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("uid")).toString(),
              QStringLiteral("00112233445566778899aabbccddeeff"));
-    // Every answer was taken as it came: nothing went out twice.
-    QCOMPARE(device.requests().size(), scan ? 3 : 2);
+    QCOMPARE(found.count(), 1);
+    // Every answer was taken as it came.
+    if (once)
+        QCOMPARE(device.requests().size(), scan ? 3 : 2);
 }
 
 void tst_SerialPortMng::settingsCode_data()
