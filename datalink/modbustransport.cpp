@@ -447,15 +447,16 @@ int ModbusTransport::serialTimeout() const
 
 int ModbusTransport::endLimit() const
 {
-    // What the client may take at worst: a connection, a login of two requests, and every
-    // block. Over TCP each send waits its time-out; twice that, for a slow machine. On a
-    // serial line a device seen answering late is waited for up to ten time-outs at each
-    // send, and a request first waits up to ten more for the answers still due to one that
-    // looks like it.
+    // What the client may take at worst: a connection (over TCP with a login of two
+    // requests), and every block. Over TCP each send waits its time-out; twice that, for a
+    // slow machine. On a serial line a device seen answering late is waited for up to ten
+    // time-outs at each send, and a request first waits up to ten more for the answers still
+    // due to one that looks like it.
+    const bool serial = m_devIP.isEmpty();
     const qint64 sends = qint64(m_retries) + 1;
-    const qint64 requests = 3 + m_readBlocks.size() + m_writeBlocks.size();
+    const qint64 requests = (serial ? 1 : 3) + m_readBlocks.size() + m_writeBlocks.size();
     qint64 limit = 0;
-    if (m_devIP.isEmpty()) {
+    if (serial) {
         const qint64 longestWait = qint64(QModbusRtuSerialClient::LongestWaitTimeouts) * serialTimeout();
         limit = requests * ((sends + 1) * longestWait + 100);
     } else {
