@@ -87,8 +87,7 @@ public:
     qint64 dueUntil(const Request &request) const;
     bool hasDue(const Request &request, qint64 now) const;
     static bool lookAlike(const Request &a, const Request &b);
-    // The request the frame answers, or null; for the diagnostics echo `echoLength` gets the
-    // frame length of the echoed request.
+    // The request the frame answers, or null.
     RequestPointer answeredBy(int server, const QModbusResponse &response, qint64 now) const;
     // The frame length at `at` in the response buffer, or -1 while it cannot be told.
     qsizetype frameLengthAt(qsizetype at) const;
