@@ -162,7 +162,7 @@ qint64 QModbusRtuSerialClientPrivate::dueUntil(const Request &request) const
 {
     if (request.sentAt.isEmpty())
         return 0;
-    if (request.answers == 0)
+    if (request.lastAnswer < 0)
         return request.sentAt.last() + qint64(QModbusRtuSerialClient::LongestWaitTimeouts) * request.timeout;
     // As late as the server's latest answer or its own, whichever was later.
     const qint64 lateness = qMax(servers.value(request.server).lateness, request.lateness);
@@ -460,7 +460,8 @@ void QModbusRtuSerialClientPrivate::processResponseBuffer()
 }
 
 QModbusRtuSerialClientPrivate::RequestPointer
-QModbusRtuSerialClientPrivate::answeredBy(int server, const QModbusResponse &response, qint64 now) const
+QModbusRtuSerialClientPrivate::answeredBy(int server, const QModbusResponse &response, qint64 now,
+                                          qint64 *earliest) const
 {
     const bool echo = response.functionCode() == QModbusPdu::Diagnostics && !response.isException()
             && response.data().startsWith(QByteArray(2, '\0'));
@@ -471,26 +472,35 @@ QModbusRtuSerialClientPrivate::answeredBy(int server, const QModbusResponse &res
             || !fitsRequest(pdu, response) || (echo && response.data() != pdu.data())) {
             continue;
         }
+        const qint64 oldest = request->sentAt.at(request->settled);
+        if (!taker || oldest < *earliest)
+            *earliest = oldest;
         // Several fit only where they are the same request, or where the frame is an
-        // exception: one still waiting has it, else the oldest send unanswered, as a device
+        // exception: one still waiting has it, else the oldest send unsettled, as a device
         // answers in turn.
         if (!taker || (taker->done && !request->done)
-            || (taker->done == request->done && request->sentAt.at(request->answers) < taker->sentAt.at(taker->answers))) {
+            || (taker->done == request->done && oldest < taker->sentAt.at(taker->settled))) {
             taker = request;
         }
     }
     return taker;
 }
 
-void QModbusRtuSerialClientPrivate::credit(Request &request, qint64 now)
+void QModbusRtuSerialClientPrivate::credit(Request &request, qint64 now, qint64 earliest)
 {
     const int dueBefore = request.due();
-    request.lateness = now - request.sentAt.at(request.answers);
-    ++request.answers;
+    request.lateness = now - request.sentAt.at(request.settled);
+    ++request.settled;
     request.lastAnswer = now;
     Server &seen = servers[request.server];
     seen.lateness = request.lateness;
     seen.waitLateness = request.done || dueBefore == 1 ? request.lateness : now - request.sentAt.last();
+    for (const RequestPointer &other : std::as_const(requests)) {
+        if (other->server != request.server)
+            continue;
+        while (other->settled < other->sentAt.size() && other->sentAt.at(other->settled) < earliest)
+            ++other->settled;
+    }
 }
 
 void QModbusRtuSerialClientPrivate::noteOnLine(QModbusDevice::IntermediateError error)
@@ -510,7 +520,8 @@ void QModbusRtuSerialClientPrivate::takeFrame(const QByteArray &adu)
     response.setReceivedCode(quint8(adu.at(1)));
     response.setData(adu.mid(2, adu.size() - 4));
     const qint64 now = clock.elapsed();
-    const RequestPointer request = answeredBy(server, response, now);
+    qint64 earliest = 0;
+    const RequestPointer request = answeredBy(server, response, now, &earliest);
     const QPointer<QModbusRtuSerialClient> guard(q);
     if (!request) {
         if (onLine) {
@@ -527,7 +538,7 @@ void QModbusRtuSerialClientPrivate::takeFrame(const QByteArray &adu)
             return;
     }
     const bool over = request->done;
-    credit(*request, now);
+    credit(*request, now, earliest);
     wakeTimer->start(0);
     if (over) {
         qCDebug(QT_MODBUS).noquote() << "(RTU client) Dropping a late answer to a request that is over:"

@@ -13,13 +13,15 @@
 // RTU answers carry no transaction id, so what cannot be told apart is never outstanding at
 // the same time. Two requests look alike when they go to the same server with the same
 // function and the same answer length (QModbusClientPrivate::answerKey). A request's answers
-// due are its sends less its answers; a request goes only when no other request of its class
-// has answers due and no earlier queued one of its class waits, so a frame is the answer of
-// the one request of its class with answers due, or of none. The same request again (the
-// same server and bytes, a block polled anew) is no other: any answer of either answers both. Answers due last from the later
-// of the request's last send and last answer for the server's lateness and half a time-out
-// more, at least one time-out and at most ten; a request none of whose sends was answered
-// keeps them for ten. An answer later than that can be taken for a look-alike's.
+// due are its sends less those settled; a request goes only when no other request of its
+// class has answers due and no earlier queued one of its class waits, so a frame is the
+// answer of the one request of its class with answers due, or of none. The same request again
+// (the same server and bytes, a block polled anew) is no other: any answer of either answers
+// both. Answers due last from the later of the request's last send and last answer for the
+// server's lateness and half a time-out more, at least one time-out and at most ten; a
+// request none of whose sends was answered keeps them for ten. An answer later than that can
+// be taken for a look-alike's. A device answers in turn: once it has answered a send, no
+// earlier send to it is answered any more.
 class QModbusRtuSerialClientPrivate : public QModbusClientPrivate
 {
 public:
@@ -35,12 +37,12 @@ public:
         QByteArray adu;
         qint64 bytesWritten = 0;  // of the current send
         QList<qint64> sentAt;     // on `clock`, oldest first
-        int answers = 0;          // frames taken for it
+        int settled = 0;          // sends answered, or passed by the answer to a later one
         qint64 lastAnswer = -1;   // on `clock`
         qint64 lateness = 0;      // its latest answer, counted from its oldest send unanswered then
         bool done = false;        // answered or given up: nothing of it goes out any more
 
-        int due() const { return server == 0 ? 0 : int(sentAt.size()) - answers; }
+        int due() const { return server == 0 ? 0 : int(sentAt.size()) - settled; }
     };
     using RequestPointer = std::shared_ptr<Request>;
 
@@ -87,13 +89,15 @@ public:
     qint64 dueUntil(const Request &request) const;
     bool hasDue(const Request &request, qint64 now) const;
     static bool lookAlike(const Request &a, const Request &b);
-    // The request the frame answers, or null.
-    RequestPointer answeredBy(int server, const QModbusResponse &response, qint64 now) const;
+    // The request the frame answers, or null; `earliest` gets the earliest send it can answer.
+    RequestPointer answeredBy(int server, const QModbusResponse &response, qint64 now, qint64 *earliest) const;
     // The frame length at `at` in the response buffer, or -1 while it cannot be told.
     qsizetype frameLengthAt(qsizetype at) const;
     // Whether an answer of a request on its way may start at `at`: its server and function.
     bool awaitedAt(qsizetype at) const;
-    void credit(Request &request, qint64 now);
+    // Takes the frame for the request's oldest send unsettled, and settles every send to the
+    // server before `earliest`.
+    void credit(Request &request, qint64 now, qint64 earliest);
     void forgetPast(qint64 now);
     void noteOnLine(QModbusDevice::IntermediateError error);
 

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void lateAnswerAnswersNoOther();
     void lateAnswerAfterReopenAnswersNoOther();
     void ownAnswerBehindMismatch();
+    void lookAlikeWaitsForAnswersDue_data();
     void lookAlikeWaitsForAnswersDue();
     void strayBytesBeforeAnswer_data();
     void strayBytesBeforeAnswer();
@@ -388,32 +389,48 @@ void tst_QModbusRtuSerialClient::ownAnswerBehindMismatch()
 }
 
 // A device that lost both sends of a request (noise, a restart): their answers may yet come.
-// A request that looks like it (the same count) waits for them for ten time-outs; one of
-// another count goes meanwhile. Each is answered with its own values.
+// A request that looks like it (the same count) waits for them for ten time-outs, unless the
+// device answers a request sent after them (one of another count, which goes meanwhile): a
+// device answers in turn, and theirs will not come any more. Each is answered with its own
+// values.
+void tst_QModbusRtuSerialClient::lookAlikeWaitsForAnswersDue_data()
+{
+    QTest::addColumn<bool>("otherBetween");
+    QTest::newRow("nothing answered since") << false;
+    QTest::newRow("a later request answered") << true;
+}
+
 void tst_QModbusRtuSerialClient::lookAlikeWaitsForAnswersDue()
 {
+    QFETCH(bool, otherBetween);
     QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 11, 12 }));
     QVERIFY(m_device.fault({ { "kind", "silence" }, { "count", 2 } }));
     m_client->setTimeout(100);
     m_client->setNumberOfRetries(1);
     QModbusReply *silent = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 1), 1);
     QModbusReply *alike = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 1), 1);
-    QModbusReply *other = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 2), 1);
+    QModbusReply *other = otherBetween
+            ? m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 2), 1)
+            : nullptr;
     waitFor(silent);
     QCOMPARE(silent->error(), QModbusDevice::TimeoutError);
-    waitFor(other);
-    QCOMPARE(other->error(), QModbusDevice::NoError);
-    QCOMPARE(other->result().values(), (QList<quint16> { 11, 12 }));
-    QVERIFY(!alike->isFinished());
+    if (other) {
+        waitFor(other);
+        QCOMPARE(other->error(), QModbusDevice::NoError);
+        QCOMPARE(other->result().values(), (QList<quint16> { 11, 12 }));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(alike->isFinished(), 5000);
     QCOMPARE(alike->error(), QModbusDevice::NoError);
     QCOMPARE(alike->result().values(), QList<quint16> { 11 });
     const QList<QPair<double, QByteArray>> requests = m_device.timedRequests();
-    QCOMPARE(requests.size(), 4);
-    QCOMPARE(requests.at(2).second.mid(2, 4), QByteArray::fromHex("000a0002"));
-    QCOMPARE(requests.at(3).second.mid(2, 4), QByteArray::fromHex("000a0001"));
-    const double wait = requests.at(3).first - requests.at(1).first;
-    QVERIFY2(wait >= 10 * 100 - 20 && wait < 10 * 100 + 500, qPrintable(QString::number(wait)));
+    QCOMPARE(requests.size(), other ? 4 : 3);
+    QCOMPARE(requests.last().second.mid(2, 4), QByteArray::fromHex("000a0001"));
+    // From the silent request's last send: ten time-outs, or no more than the other's answer.
+    const double wait = requests.last().first - requests.at(1).first;
+    if (other)
+        QVERIFY2(wait < 10 * 100 / 2, qPrintable(QString::number(wait)));
+    else
+        QVERIFY2(wait >= 10 * 100 - 20 && wait < 10 * 100 + 500, qPrintable(QString::number(wait)));
 }
 
 void tst_QModbusRtuSerialClient::strayBytesBeforeAnswer_data()
