@@ -315,9 +315,10 @@ void tst_RtuLine::lateAnswersStayWithTheirRegisters()
         QVERIFY2(watch.refreshes(block).size() >= 2,
                  qPrintable(QStringLiteral("block %1 answered %2 times").arg(block.prefix).arg(watch.refreshes(block).size())));
     if (beside) {
-        // From the first late answer on, the prompt server keeps its pace.
+        // From the first late answer on, the prompt server keeps its pace; where a late answer
+        // runs into one of its own, both are lost and it goes again.
         const auto [mean, longest] = LineWatch::refresh(watch.refreshes(C), scaled(lateMs));
-        QVERIFY2(mean <= 1.3 * PeriodMs && longest <= 3 * PeriodMs,
+        QVERIFY2(mean <= 1.3 * PeriodMs && longest <= 5 * PeriodMs,
                  qPrintable(QStringLiteral("block c: a refresh every %1 ms on average, at most %2 ms").arg(mean).arg(longest)));
     }
 }
