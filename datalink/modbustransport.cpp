@@ -481,15 +481,21 @@ int ModbusTransport::serialTimeout() const
 
 int ModbusTransport::endLimit() const
 {
-    // What the client may take at worst: a connection, a login of two requests, and every
-    // block, each request with all its resends, and on a serial line a wait as long again
-    // for its own answer behind another request's late one. Twice that, for a slow machine.
+    // What the client may take at worst: a connection (over TCP with a login of two
+    // requests), and every block. Over TCP each send waits its time-out; twice that, for a
+    // slow machine. On a serial line a device seen answering late is waited for up to ten
+    // time-outs at each send, and a request first waits up to ten more for the answers still
+    // due to one that looks like it.
     const bool serial = m_devIP.isEmpty();
-    const qint64 timeout = serial ? serialTimeout() : m_networkTimeout;
     const qint64 sends = qint64(m_retries) + 1;
-    const qint64 perRequest = (serial ? sends + 2 : sends + 1) * timeout + 100;
-    const qint64 requests = 3 + m_readBlocks.size() + m_writeBlocks.size();
-    const qint64 limit = 2 * requests * perRequest;
+    const qint64 requests = (serial ? 1 : 3) + m_readBlocks.size() + m_writeBlocks.size();
+    qint64 limit = 0;
+    if (serial) {
+        const qint64 longestWait = qint64(QModbusRtuSerialClient::LongestWaitTimeouts) * serialTimeout();
+        limit = requests * ((sends + 1) * longestWait + 100);
+    } else {
+        limit = 2 * requests * ((sends + 1) * m_networkTimeout + 100);
+    }
     return int(qMin<qint64>(limit, std::numeric_limits<int>::max()));
 }
 
@@ -1044,10 +1050,7 @@ void ModbusTransport::reportLinkDown()
     // Once per outage: the cycles after it try again without a word.
     qCWarning(lcDataLink).noquote() << "Modbus link lost, polling goes on:" << errorString();
     // It ends what was asked meanwhile too: one end for both.
-    m_passOpen = false;
-    m_passFailed = false;
-    m_passBlocks.clear();
-    m_passAwaitsNext.clear();
+    closePass();
     endSync(false);
 }
 
@@ -1060,13 +1063,18 @@ void ModbusTransport::reportLinkUp()
         endSync(true);
 }
 
-void ModbusTransport::endPass()
+void ModbusTransport::closePass()
 {
-    const bool ok = !m_passFailed;
     m_passOpen = false;
     m_passFailed = false;
     m_passBlocks.clear();
     m_passAwaitsNext.clear();
+}
+
+void ModbusTransport::endPass()
+{
+    const bool ok = !m_passFailed;
+    closePass();
     if (!ok)
         qCWarning(lcDataLink).noquote() << "Modbus synchronisation while polling failed:" << errorString();
     endSync(ok);
@@ -1076,10 +1084,7 @@ void ModbusTransport::endExchange(bool ok)
 {
     enter(Step::Idle);
     m_pollTimer.stop();
-    m_passOpen = false;
-    m_passFailed = false;
-    m_passBlocks.clear();
-    m_passAwaitsNext.clear();
+    closePass();
     const QString failure = std::exchange(m_failure, QString());
     // Nothing is in flight, so what is left of the exchange could not be sent. It must not
     // go out later, long after its end was reported: a stale write least of all. Periodic
@@ -1104,10 +1109,7 @@ void ModbusTransport::clear()
     m_pollTimer.stop();
     m_outcome = Outcome::Clean;
     m_failure.clear();
-    m_passOpen = false;
-    m_passFailed = false;
-    m_passBlocks.clear();
-    m_passAwaitsNext.clear();
+    closePass();
     for (const BlockPointer &block : std::as_const(m_lastWrite)) {
         if (block->outcome == WriteOutcome::Pending)
             block->outcome = m_pendingByBlock.contains(block.get()) ? WriteOutcome::Unconfirmed : WriteOutcome::Unsent;

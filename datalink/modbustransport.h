@@ -133,6 +133,8 @@ private:
     void finishIfIdle();
     void reportLinkDown();
     void reportLinkUp();
+    // Forgets the pass asked while polling, ended or not.
+    void closePass();
     void endPass();
     void endExchange(bool ok);
     // The client's time-out on a serial line: the device's answer time and what the longest

@@ -106,32 +106,43 @@ void decodePdus(const QByteArray &input, TcpClient &client)
 
 void parseRtu(const QByteArray &input, RtuClient &client)
 {
+    using Request = QModbusRtuSerialClientPrivate::Request;
     QModbusRtuSerialClientPrivate *d = client.d();
     const quint8 code = input.isEmpty() ? 3 : quint8(input.at(0));
+    const qint64 now = d->clock.elapsed();
     auto *reply = new QModbusReply(QModbusReply::Raw, 1, &client);
     const QModbusRequest request(QModbusPdu::FunctionCode(code & 0x7F), quint16(0), QByteArray::fromHex("0102030405"));
-    QModbusQueueElement element(reply, request, QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1);
-    // Sent twice: an answer taken leaves one owed, whose late frames are looked for after it.
-    element.adu = QModbusRtu::wrapAdu(1, request);
-    element.sentAt = { d->clock.elapsed(), d->clock.elapsed() };
-    element.deadline = d->clock.elapsed() + 60000;
-    d->queue.enqueue(element);
-    // Another request of the function still owes an answer: frames that could be its are
-    // taken for it, and the head goes out again.
+    // On the line, sent twice: an answer taken leaves one due, whose late frames are looked
+    // for after it.
+    auto onLine = std::make_shared<Request>();
+    onLine->element = QModbusQueueElement(reply, request, QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1);
+    onLine->server = 1;
+    onLine->timeout = 60000;
+    onLine->adu = QModbusRtu::wrapAdu(1, request);
+    onLine->sentAt = { now, now };
+    d->requests.append(onLine);
+    d->onLine = onLine;
+    d->onLineUntil = now + 60000;
+    // Another request of the function is over and has an answer due: frames that could be
+    // its are taken for it.
     const QModbusRequest other(QModbusPdu::FunctionCode(code & 0x7F), quint16(8), QByteArray::fromHex("0102030405"));
-    d->owed.append({ QModbusRtu::wrapAdu(1, other), other, d->clock.elapsed() });
-    d->transferState = QModbusRtuSerialClientPrivate::Waiting;
+    auto over = std::make_shared<Request>();
+    over->element = QModbusQueueElement(nullptr, other, QModbusDataUnit(), 0);
+    over->server = 1;
+    over->timeout = 60000;
+    over->adu = QModbusRtu::wrapAdu(1, other);
+    over->sentAt = { now };
+    over->done = true;
+    d->requests.append(over);
     feedInChunks(input, [d](const QByteArray &chunk) {
         d->responseBuffer += chunk;
         d->processResponseBuffer();
     });
-    if (!d->owed.isEmpty())
-        feedInChunks(input, [d](const QByteArray &chunk) { d->takeLateBytes(chunk); });
-    d->forgetOwed();
-    d->sendTimer->stop();
-    d->queue.clear();
+    d->wakeTimer->stop();
+    d->requests.clear();
+    d->onLine.reset();
+    d->servers.clear();
     d->responseBuffer.clear();
-    d->transferState = QModbusRtuSerialClientPrivate::Idle;
     delete reply;
 }
 

@@ -97,33 +97,46 @@ bool sameFunction(const QModbusRequest &request, const QModbusResponse &response
     return response.functionCode() == request.functionCode();
 }
 
+// The answer key from a request's data (what its answer will say) or from an answer's own.
+QByteArray answerKeyOf(QModbusPdu::FunctionCode code, const QByteArray &data, bool ofRequest)
+{
+    // A byte count no answer can carry has a key no answer has.
+    const auto byteCount = [](int count) { return count <= 0xFF ? QByteArray(1, char(count)) : QByteArray::number(count); };
+    switch (code) {
+    case QModbusPdu::ReadCoils:
+    case QModbusPdu::ReadDiscreteInputs:
+        return ofRequest ? byteCount((wordAt(data, 2) + 7) / 8) : data.left(1);
+    case QModbusPdu::ReadHoldingRegisters:
+    case QModbusPdu::ReadInputRegisters:
+    case QModbusPdu::ReadWriteMultipleRegisters: // the read quantity comes first
+        return ofRequest ? byteCount(2 * wordAt(data, 2)) : data.left(1);
+    // The written value is not compared: a device may echo what it made of it.
+    case QModbusPdu::WriteSingleCoil:
+    case QModbusPdu::WriteSingleRegister:
+        return data.left(2);
+    case QModbusPdu::WriteMultipleCoils:
+    case QModbusPdu::WriteMultipleRegisters:
+        return data.left(4);
+    default:
+        return QByteArray();
+    }
+}
+
 } // namespace
 
 bool QModbusClientPrivate::fitsRequest(const QModbusRequest &request, const QModbusResponse &response)
 {
-    if (response.isException())
-        return true;
-    const QByteArray asked = request.data();
-    const QByteArray answer = response.data();
-    const int byteCount = answer.isEmpty() ? -1 : quint8(answer.at(0));
-    switch (request.functionCode()) {
-    case QModbusPdu::ReadCoils:
-    case QModbusPdu::ReadDiscreteInputs:
-        return byteCount == (wordAt(asked, 2) + 7) / 8;
-    case QModbusPdu::ReadHoldingRegisters:
-    case QModbusPdu::ReadInputRegisters:
-    case QModbusPdu::ReadWriteMultipleRegisters: // the read quantity comes first
-        return byteCount == 2 * wordAt(asked, 2);
-    // The written value is not compared: a device may echo what it made of it.
-    case QModbusPdu::WriteSingleCoil:
-    case QModbusPdu::WriteSingleRegister:
-        return answer.size() >= 2 && wordAt(answer, 0) == wordAt(asked, 0);
-    case QModbusPdu::WriteMultipleCoils:
-    case QModbusPdu::WriteMultipleRegisters:
-        return answer.size() >= 4 && wordAt(answer, 0) == wordAt(asked, 0) && wordAt(answer, 2) == wordAt(asked, 2);
-    default:
-        return true;
-    }
+    return response.isException() || answerKey(request) == answerKey(response);
+}
+
+QByteArray QModbusClientPrivate::answerKey(const QModbusRequest &request)
+{
+    return answerKeyOf(request.functionCode(), request.data(), true);
+}
+
+QByteArray QModbusClientPrivate::answerKey(const QModbusResponse &response)
+{
+    return answerKeyOf(response.functionCode(), response.data(), false);
 }
 
 QModbusClient::QModbusClient(QModbusClientPrivate &dd, QObject *parent) : QModbusDevice(dd, parent)

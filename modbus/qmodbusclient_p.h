@@ -21,12 +21,7 @@ struct QModbusQueueElement
     QModbusRequest requestPdu;
     QModbusDataUnit unit;
     int numberOfRetries = 0;
-    qint64 deadline = 0;          // when the current send times out, on the client's clock
-    QByteArray adu;               // RTU only
-    qint64 bytesWritten = 0;      // RTU only
-    QList<qint64> sentAt;         // RTU only: when it went on the line, on the client's clock
-    qint64 answerDue = 0;         // RTU only: no time-out before this, on the client's clock
-    int timerId = std::numeric_limits<int>::min(); // RTU only: none running
+    qint64 deadline = 0;          // TCP: when the current send times out, on the client's clock
 };
 
 class QModbusClientPrivate : public QModbusDevicePrivate
@@ -37,10 +32,14 @@ public:
     // Finishes the element's reply with the answer: exception, raw or data unit.
     void processQueueElement(const QModbusResponse &response, const QModbusQueueElement &element);
 
-    // Whether a well-formed answer of the request's function fits the request: as many
-    // values as were asked for, a write echo of the same address (and count). Exceptions
-    // and the devices' own functions fit.
+    // Whether a well-formed answer of the request's function fits the request: its answer
+    // key is the request's. Exceptions fit.
     static bool fitsRequest(const QModbusRequest &request, const QModbusResponse &response);
+    // What of an answer tells it from the answers to other requests of its function: the
+    // byte count of a read, the echoed address (and count) of a write. The devices' own
+    // functions and the rest have none: all their answers look alike.
+    static QByteArray answerKey(const QModbusRequest &request);
+    static QByteArray answerKey(const QModbusResponse &response);
 
     int numberOfRetries = 3;
     int responseTimeoutDuration = 1000;

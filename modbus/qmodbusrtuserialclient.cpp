@@ -3,7 +3,8 @@
 #include "qmodbusrtu_p.h"
 #include "qmodbusrtuserialclient_p.h"
 
-#include <utility>
+#include <algorithm>
+#include <limits>
 
 QModbusRtuSerialClient::QModbusRtuSerialClient(QObject *parent)
     : QModbusClient(*new QModbusRtuSerialClientPrivate, parent)
@@ -46,18 +47,20 @@ bool QModbusRtuSerialClient::open()
     QSerialPort *port = d->serialPort;
     QModbusRtu::applySerialSettings(port, *d);
     d->responseBuffer.clear();
-    d->transferState = QModbusRtuSerialClientPrivate::Idle;
-    // Opened again on the same line with the same settings, the device there may still
-    // answer what it was sent.
+    d->onLine.reset();
+    // Opened again on the same line with the same settings, the devices there may still
+    // answer what they were sent; on another, nothing sent before is answered.
     const QString line = QStringLiteral("%1 %2 %3 %4 %5")
                                  .arg(port->portName())
                                  .arg(port->baudRate())
                                  .arg(port->parity())
                                  .arg(port->dataBits())
                                  .arg(port->stopBits());
-    if (line != d->owedLine)
-        d->forgetOwed();
-    d->owedLine = line;
+    if (line != d->line) {
+        d->requests.clear();
+        d->servers.clear();
+    }
+    d->line = line;
 
     if (port->open(QIODevice::ReadWrite)) {
         setState(ConnectedState);
@@ -74,17 +77,22 @@ void QModbusRtuSerialClient::close()
     if (state() == UnconnectedState)
         return;
     setState(ClosingState);
-    d->sendTimer->stop();
+    d->wakeTimer->stop();
+    d->onLine.reset();
     if (d->serialPort->isOpen())
         d->serialPort->close();
 
+    // What went out stays remembered while its answers are due.
     int aborted = 0;
-    while (!d->queue.isEmpty()) {
-        const QModbusQueueElement element = d->queue.dequeue();
-        d->owe(element, 0);
-        if (element.reply) {
-            element.reply->setError(ReplyAbortedError,
-                                    tr("Reply aborted due to connection closure."));
+    const QList<QModbusRtuSerialClientPrivate::RequestPointer> requests = d->requests;
+    for (const auto &request : requests) {
+        if (request->done)
+            continue;
+        request->done = true;
+        if (!request->due())
+            d->requests.removeOne(request);
+        if (QModbusReply *reply = request->element.reply.data()) {
+            reply->setError(ReplyAbortedError, tr("Reply aborted due to connection closure."));
             ++aborted;
         }
     }
@@ -101,10 +109,15 @@ QModbusReply *QModbusRtuSerialClient::enqueueRequest(const QModbusRequest &reque
     Q_D(QModbusRtuSerialClient);
     auto *reply = new QModbusReply(serverAddress == 0 ? QModbusReply::Broadcast : type,
                                    serverAddress, this);
-    QModbusQueueElement element(reply, request, unit, d->numberOfRetries + 1);
-    element.adu = QModbusRtu::wrapAdu(serverAddress, request);
-    d->queue.enqueue(element);
-    d->scheduleNextRequest(d->interFrameDelayMilliseconds);
+    auto taken = std::make_shared<QModbusRtuSerialClientPrivate::Request>();
+    taken->element = QModbusQueueElement(reply, request, unit, d->numberOfRetries + 1);
+    taken->server = serverAddress;
+    taken->timeout = d->responseTimeoutDuration;
+    taken->adu = QModbusRtu::wrapAdu(serverAddress, request);
+    d->requests.append(taken);
+    if (!d->onLine)
+        d->restUntil = qMax(d->restUntil, d->clock.elapsed() + d->interFrameDelayMilliseconds);
+    d->wakeTimer->start(0);
     return reply;
 }
 
@@ -112,14 +125,10 @@ void QModbusRtuSerialClientPrivate::setup()
 {
     Q_Q(QModbusRtuSerialClient);
     clock.start();
-    responseTimer = new QModbusRtu::Timer(q);
-    sendTimer = new QTimer(q);
-    sendTimer->setSingleShot(true);
-    sendTimer->setTimerType(Qt::PreciseTimer);
-
-    QObject::connect(responseTimer, &QModbusRtu::Timer::timeout, q,
-                     [this](int timerId) { onResponseTimeout(timerId); });
-    QObject::connect(sendTimer, &QTimer::timeout, q, [this] { processQueue(); });
+    wakeTimer = new QTimer(q);
+    wakeTimer->setSingleShot(true);
+    wakeTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(wakeTimer, &QTimer::timeout, q, [this] { advance(); });
     setSerialPort(new QSerialPort(q));
 }
 
@@ -133,286 +142,417 @@ void QModbusRtuSerialClientPrivate::setSerialPort(QSerialPort *port)
     serialPort = port;
     serialPort->setParent(q);
     QObject::connect(serialPort, &QSerialPort::readyRead, q, [this] { onReadyRead(); });
-    QObject::connect(serialPort, &QSerialPort::aboutToClose, q, [this] { responseTimer->stop(); });
     QObject::connect(serialPort, &QSerialPort::bytesWritten, q,
                      [this](qint64 bytes) { onBytesWritten(bytes); });
     QObject::connect(serialPort, &QSerialPort::errorOccurred, q,
                      [this](QSerialPort::SerialPortError error) { onError(error); });
 }
 
-void QModbusRtuSerialClientPrivate::scheduleNextRequest(int delay)
+qint64 QModbusRtuSerialClientPrivate::lateSpan(qint64 lateness, int timeout)
 {
-    if (transferState != Idle || queue.isEmpty())
-        return;
-    transferState = Waiting;
-    sendTimer->start(delay);
+    return qBound<qint64>(timeout, lateness + timeout / 2, qint64(QModbusRtuSerialClient::LongestWaitTimeouts) * timeout);
 }
 
-void QModbusRtuSerialClientPrivate::processQueue()
+qint64 QModbusRtuSerialClientPrivate::waitSpan(const Request &request) const
+{
+    return lateSpan(servers.value(request.server).waitLateness, request.timeout);
+}
+
+qint64 QModbusRtuSerialClientPrivate::dueUntil(const Request &request) const
+{
+    if (request.sentAt.isEmpty())
+        return 0;
+    if (request.lastAnswer < 0)
+        return request.sentAt.last() + qint64(QModbusRtuSerialClient::LongestWaitTimeouts) * request.timeout;
+    // As late as the server's latest answer or its own, whichever was later.
+    const qint64 lateness = qMax(servers.value(request.server).lateness, request.lateness);
+    return qMax(request.sentAt.last(), request.lastAnswer) + lateSpan(lateness, request.timeout);
+}
+
+bool QModbusRtuSerialClientPrivate::hasDue(const Request &request, qint64 now) const
+{
+    return request.due() > 0 && now < dueUntil(request);
+}
+
+bool QModbusRtuSerialClientPrivate::lookAlike(const Request &a, const Request &b)
+{
+    return a.server == b.server && a.element.requestPdu.functionCode() == b.element.requestPdu.functionCode()
+            && answerKey(a.element.requestPdu) == answerKey(b.element.requestPdu);
+}
+
+void QModbusRtuSerialClientPrivate::forgetPast(qint64 now)
+{
+    const QList<RequestPointer> all = requests;
+    for (const RequestPointer &request : all) {
+        // A reply destroyed before its turn is skipped; one destroyed after a send still had it.
+        if (!request->done && !request->element.reply) {
+            request->done = true;
+            if (request->sentAt.isEmpty())
+                qCDebug(QT_MODBUS) << "(RTU client) Skipping a request whose reply is gone:"
+                                   << request->element.requestPdu;
+        }
+        if (!request->done)
+            continue;
+        if (request->due() > 0 && now < dueUntil(*request))
+            continue;
+        if (request->due() > 0)
+            qCDebug(QT_MODBUS) << "(RTU client) Answers due did not come:" << request->due() << "to"
+                               << request->element.requestPdu;
+        requests.removeOne(request);
+    }
+}
+
+void QModbusRtuSerialClientPrivate::advance()
 {
     Q_Q(QModbusRtuSerialClient);
-    if (!serialPort->isOpen()) {
-        responseBuffer.clear();
-        transferState = Idle;
+    const QPointer<QModbusRtuSerialClient> guard(q);
+    for (;;) {
+        const qint64 now = clock.elapsed();
+        if (onLine && now >= onLineUntil) {
+            qCDebug(QT_MODBUS) << "(RTU client) Receive timeout:" << onLine->element.requestPdu;
+            onLine.reset();
+            restUntil = now + interFrameDelayMilliseconds;
+        }
+        forgetPast(now);
+        // One at a time: whoever hears of it may do anything with the client.
+        RequestPointer givenUp;
+        for (const RequestPointer &request : std::as_const(requests)) {
+            if (!request->done && request != onLine && !request->sentAt.isEmpty()
+                && request->element.numberOfRetries <= 0 && now >= request->sentAt.last() + waitSpan(*request)) {
+                givenUp = request;
+                break;
+            }
+        }
+        if (!givenUp)
+            break;
+        givenUp->done = true;
+        if (!givenUp->due())
+            requests.removeOne(givenUp);
+        if (QModbusReply *reply = givenUp->element.reply.data()) {
+            reply->setError(QModbusDevice::TimeoutError, QModbusRtuSerialClient::tr("Request timeout."));
+            if (!guard)
+                return;
+        }
+    }
+    if (!serialPort->isOpen() || q->state() != QModbusDevice::ConnectedState) {
+        wakeTimer->stop();
         return;
     }
-    responseBuffer.clear();
-    lateBuffer.clear();
-    serialPort->clear(QSerialPort::AllDirections);
 
-    if (queue.isEmpty()) {
-        transferState = Idle;
-        return;
-    }
-    QModbusQueueElement &head = queue.head();
-    if (!head.reply) {
-        queue.dequeue();
-        transferState = Idle;
-        scheduleNextRequest(interFrameDelayMilliseconds);
-        return;
+    qint64 now = clock.elapsed();
+    if (!onLine && now >= restUntil) {
+        // The first in the queue that may go: no other of its class has answers due, none
+        // earlier of its class waits, and its own wait is over.
+        QList<const Request *> earlier;
+        RequestPointer next;
+        for (const RequestPointer &request : std::as_const(requests)) {
+            if (request->done)
+                continue;
+            const bool behind = std::any_of(earlier.cbegin(), earlier.cend(),
+                                            [&](const Request *other) { return lookAlike(*other, *request); });
+            earlier.append(request.get());
+            if (behind || request->element.numberOfRetries <= 0
+                || (!request->sentAt.isEmpty() && now < request->sentAt.last() + waitSpan(*request))) {
+                continue;
+            }
+            // The same request again (a block polled anew) is no other: any answer of either
+            // answers both.
+            const bool held = std::any_of(requests.cbegin(), requests.cend(), [&](const RequestPointer &other) {
+                return other->adu != request->adu && lookAlike(*other, *request) && hasDue(*other, now);
+            });
+            if (!held) {
+                next = request;
+                break;
+            }
+        }
+        if (next) {
+            send(next);
+            if (!guard)
+                return;
+            now = clock.elapsed();
+        }
     }
 
-    head.bytesWritten = 0;
-    --head.numberOfRetries;
-    head.sentAt.append(clock.elapsed());
-    if (serialPort->write(head.adu) != head.adu.size()) {
-        qCWarning(QT_MODBUS) << "(RTU client) Cannot write request to serial port.";
-        const QModbusQueueElement element = queue.dequeue();
-        const QPointer<QModbusRtuSerialClient> guard(q);
-        element.reply->setError(QModbusDevice::WriteError,
-                                QModbusRtuSerialClient::tr("Write error."));
-        if (!guard)
-            return;
-        transferState = Idle;
-        scheduleNextRequest(interFrameDelayMilliseconds);
-        return;
+    // Asleep until the next thing is due: the line's time-out, its rest, a wait that ends, or
+    // answers due that are past.
+    qint64 wake = std::numeric_limits<qint64>::max();
+    const auto consider = [&wake, now](qint64 at) {
+        if (at > now)
+            wake = qMin(wake, at);
+    };
+    if (onLine)
+        consider(onLineUntil);
+    for (const RequestPointer &request : std::as_const(requests)) {
+        if (!request->done) {
+            if (!onLine)
+                consider(restUntil);
+            if (!request->sentAt.isEmpty())
+                consider(request->sentAt.last() + waitSpan(*request));
+        }
+        if (request->due() > 0)
+            consider(dueUntil(*request));
     }
-    // Counted from the hand-over: a driver that never reports the bytes written (a held
-    // handshake line, a wedged adapter) must not hold this request and all behind it.
-    startResponseTimer(head);
-    qCDebug(QT_MODBUS) << "(RTU client) Sent Serial PDU:" << head.requestPdu;
-    qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Sent Serial ADU: 0x" + head.adu.toHex();
+    if (wake == std::numeric_limits<qint64>::max())
+        wakeTimer->stop();
+    else
+        wakeTimer->start(int(qMin<qint64>(wake - now, std::numeric_limits<int>::max())));
 }
 
-void QModbusRtuSerialClientPrivate::startResponseTimer(QModbusQueueElement &head)
+void QModbusRtuSerialClientPrivate::send(const RequestPointer &request)
 {
     const qint64 now = clock.elapsed();
-    const qint64 wait = qMax<qint64>(responseTimeoutDuration, head.answerDue - now);
-    head.timerId = responseTimer->start(int(qMin<qint64>(wait, std::numeric_limits<int>::max())));
-    head.deadline = now + wait;
+    request->bytesWritten = 0;
+    --request->element.numberOfRetries;
+    if (serialPort->write(request->adu) != request->adu.size()) {
+        qCWarning(QT_MODBUS) << "(RTU client) Cannot write request to serial port.";
+        request->done = true;
+        if (!request->due())
+            requests.removeOne(request);
+        restUntil = now + interFrameDelayMilliseconds;
+        wakeTimer->start(0);
+        if (QModbusReply *reply = request->element.reply.data())
+            reply->setError(QModbusDevice::WriteError, QModbusRtuSerialClient::tr("Write error."));
+        return;
+    }
+    request->sentAt.append(now);
+    // Counted from the hand-over: a driver that never reports the bytes written (a held
+    // handshake line, a wedged adapter) must not hold this request and all behind it.
+    onLine = request;
+    onLineUntil = now + request->timeout;
+    qCDebug(QT_MODBUS) << "(RTU client) Sent Serial PDU:" << request->element.requestPdu;
+    qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Sent Serial ADU: 0x" + request->adu.toHex();
 }
 
 void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
 {
-    Q_Q(QModbusRtuSerialClient);
-    if (queue.isEmpty())
+    if (!onLine)
         return;
-    QModbusQueueElement &head = queue.head();
-    head.bytesWritten += bytes;
-    if (head.bytesWritten < head.adu.size())
+    const RequestPointer request = onLine;
+    request->bytesWritten += bytes;
+    if (request->bytesWritten < request->adu.size())
         return;
-    qCDebug(QT_MODBUS) << "(RTU client) Send successful:" << head.requestPdu;
-
-    if (head.reply && head.reply->type() == QModbusReply::Broadcast) {
-        // Nobody answers a broadcast: give the servers time to act on it.
-        responseTimer->stop();
-        transferState = Processing;
-        const QModbusQueueElement element = queue.dequeue();
-        const QPointer<QModbusRtuSerialClient> guard(q);
-        processQueueElement(QModbusResponse(), element);
-        if (!guard)
-            return;
-        transferState = Idle;
-        scheduleNextRequest(turnaroundDelay);
+    qCDebug(QT_MODBUS) << "(RTU client) Send successful:" << request->element.requestPdu;
+    const qint64 now = clock.elapsed();
+    wakeTimer->start(0);
+    if (request->server != 0) {
+        // Counted again from here, so that a slow write does not eat into the answer's time.
+        onLineUntil = now + request->timeout;
         return;
     }
-    // Counted again from here, so that a slow write does not eat into the answer's time.
-    startResponseTimer(head);
+    // Nobody answers a broadcast: give the servers time to act on it.
+    onLine.reset();
+    request->done = true;
+    requests.removeOne(request);
+    restUntil = now + turnaroundDelay;
+    processQueueElement(QModbusResponse(), request->element);
 }
 
 void QModbusRtuSerialClientPrivate::onReadyRead()
 {
     Q_Q(QModbusRtuSerialClient);
     const QByteArray arrived = serialPort->read(serialPort->bytesAvailable());
-    if (!arrived.isEmpty()) {
-        const QPointer<QModbusRtuSerialClient> guard(q);
-        Q_EMIT q->bytesReceived(arrived);
-        if (!guard)
-            return;
-        // The quiet spell these bytes end is the one that counts.
-        forgetOldOwed();
-        heardAt = clock.elapsed();
-    }
-    const bool afterPause = lastArrival.isValid() && lastArrival.elapsed() > interFrameDelayMilliseconds;
-    lastArrival.start();
-    // Bytes that come while nothing is queued, or before the head is sent,
-    // answer none: they are not kept, nor taken for the answer to the head.
-    if (queue.isEmpty() || sendTimer->isActive()) {
-        if (!owed.isEmpty()) {
-            takeLateBytes(arrived);
-            return;
-        }
-        qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Dropping unexpected bytes:" << arrived.toHex();
+    if (arrived.isEmpty())
         return;
-    }
-    // A pause ends a frame: a glitch on the line before the answer must not
-    // swallow it. What begins like the awaited answer is kept, though, since
-    // USB adapters hand a long answer over in pieces with pauses between.
-    if (afterPause && !responseBuffer.isEmpty() && !beginsHeadAnswer()) {
-        qCDebug(QT_MODBUS_LOW).noquote()
-                << "(RTU client) Dropping bytes older than a pause:" << responseBuffer.toHex();
-        responseBuffer.clear();
-    }
+    const QPointer<QModbusRtuSerialClient> guard(q);
+    Q_EMIT q->bytesReceived(arrived);
+    if (!guard)
+        return;
     responseBuffer += arrived;
     qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Response buffer:" << responseBuffer.toHex();
     processResponseBuffer();
+}
+
+bool QModbusRtuSerialClientPrivate::awaitedAt(qsizetype at) const
+{
+    const int server = quint8(responseBuffer.at(at));
+    const int code = at + 1 < responseBuffer.size() ? quint8(responseBuffer.at(at + 1)) & 0x7F : -1;
+    return std::any_of(requests.cbegin(), requests.cend(), [&](const RequestPointer &request) {
+        return request->due() > 0 && request->server == server
+                && (code < 0 || request->element.requestPdu.functionCode() == code);
+    });
+}
+
+qsizetype QModbusRtuSerialClientPrivate::frameLengthAt(qsizetype at) const
+{
+    const qsizetype size = responseBuffer.size() - at;
+    if (size < 2)
+        return -1;
+    // The rest of the buffer as a tentative frame: address, code, data, two CRC bytes.
+    QModbusResponse tentative;
+    tentative.setReceivedCode(quint8(responseBuffer.at(at + 1)));
+    tentative.setData(size == 3 ? responseBuffer.mid(at + 2, 1) : responseBuffer.mid(at + 2, size - 4));
+    const int dataSize = QModbusResponse::calculateDataSize(tentative);
+    if (dataSize < 0) {
+        qCDebug(QT_MODBUS) << "(RTU client) Cannot calculate PDU size for function code:"
+                           << tentative.functionCode() << ", delaying pending frame";
+        return -1;
+    }
+    // Return Query Data echoes the request's data, whatever its length.
+    if (tentative.functionCode() == QModbusPdu::Diagnostics && !tentative.isException() && size >= 4
+        && responseBuffer.mid(at + 2, 2) == QByteArray(2, '\0')) {
+        const int server = quint8(responseBuffer.at(at));
+        for (const RequestPointer &request : requests) {
+            const QModbusRequest &pdu = request->element.requestPdu;
+            if (request->due() > 0 && request->server == server && pdu.functionCode() == QModbusPdu::Diagnostics
+                && pdu.data().startsWith(QByteArray(2, '\0'))) {
+                return pdu.dataSize() + 4;
+            }
+        }
+    }
+    return dataSize + 4;
 }
 
 void QModbusRtuSerialClientPrivate::processResponseBuffer()
 {
     Q_Q(QModbusRtuSerialClient);
     const QPointer<QModbusRtuSerialClient> guard(q);
-    bool crcFailed = false;
-    // A discarded frame may have the awaited answer right behind it.
+    bool crcNoted = false;
     while (guard) {
-        if (responseBuffer.size() < 2) {
-            qCDebug(QT_MODBUS) << "(RTU client) Modbus ADU not complete";
-            return;
-        }
-
-        // The whole buffer as a tentative frame: address, code, data, two CRC bytes.
-        const int serverAddress = quint8(responseBuffer.at(0));
-        QModbusResponse tentative;
-        tentative.setReceivedCode(quint8(responseBuffer.at(1)));
-        tentative.setData(responseBuffer.size() == 3 ? responseBuffer.mid(2, 1)
-                                                     : responseBuffer.mid(2, responseBuffer.size() - 4));
-
-        const int pduDataSize = QModbusResponse::calculateDataSize(tentative);
-        if (pduDataSize < 0) {
-            qCDebug(QT_MODBUS) << "(RTU client) Cannot calculate PDU size for function code:"
-                               << tentative.functionCode() << ", delaying pending frame";
-            return;
-        }
-        qsizetype frameLength = pduDataSize + 4;
-        if (responseBuffer.size() < frameLength) {
-            qCDebug(QT_MODBUS) << "(RTU client) Incomplete ADU received, ignoring";
-            return;
-        }
-        if (queue.isEmpty())
-            return;
-
-        // Return Query Data echoes the request's data, whatever its length.
-        const QModbusRequest &request = queue.head().requestPdu;
-        if (tentative.functionCode() == QModbusPdu::Diagnostics && !tentative.isException()
-            && canMatchRequestAndResponse(tentative, serverAddress) && tentative.dataSize() >= 2
-            && tentative.data().startsWith(QByteArray(2, '\0'))) {
-            frameLength = request.dataSize() + 4;
-            if (responseBuffer.size() < frameLength
-                || responseBuffer.mid(2, request.dataSize()) != request.data()) {
-                return;
+        // A frame starts at the front, or behind bytes that are none (a driver switching on,
+        // noise, a frame cut short) where an answer on its way may start. What may still
+        // become such an answer is kept; the rest answers nothing.
+        qsizetype found = -1;
+        qsizetype length = 0;
+        qsizetype keep = responseBuffer.size();
+        for (qsizetype at = 0; at < responseBuffer.size(); ++at) {
+            const bool awaited = awaitedAt(at);
+            if (at > 0 && !awaited)
+                continue;
+            length = frameLengthAt(at);
+            if (length < 0 || at + length > responseBuffer.size()) {
+                if (awaited)
+                    keep = qMin(keep, at);
+                continue;
+            }
+            const QByteArray adu = responseBuffer.mid(at, length);
+            const quint16 received = QModbusRtu::receivedCrc(adu);
+            const quint16 calculated = QModbusRtu::calculatedCrc(adu);
+            if (received == calculated) {
+                found = at;
+                break;
+            }
+            if (awaited && !crcNoted) {
+                crcNoted = true;
+                qCWarning(QT_MODBUS) << "(RTU client) Discarding response with wrong CRC, received:" << received
+                                     << ", calculated CRC:" << calculated;
+                noteOnLine(QModbusDevice::ResponseCrcError);
+                if (!guard)
+                    return;
             }
         }
-
-        const QByteArray adu = responseBuffer.left(frameLength);
-        const quint16 received = QModbusRtu::receivedCrc(adu);
-        const quint16 calculated = QModbusRtu::calculatedCrc(adu);
-        if (received != calculated) {
-            // Whatever the length said, no frame starts here: a stray byte in
-            // front of the answer looks just like this. Try the next byte.
-            responseBuffer.remove(0, 1);
-            if (crcFailed)
-                continue;
-            crcFailed = true;
-            qCWarning(QT_MODBUS) << "(RTU client) Discarding response with wrong CRC, received:"
-                                 << received << ", calculated CRC:" << calculated;
-            if (QModbusReply *reply = queue.head().reply.data())
-                reply->addIntermediateError(QModbusDevice::ResponseCrcError);
-            continue;
+        if (found < 0) {
+            if (keep > 0) {
+                qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Dropping bytes that answer nothing:"
+                                                 << responseBuffer.left(keep).toHex();
+                responseBuffer.remove(0, keep);
+            }
+            return;
         }
-        responseBuffer.remove(0, frameLength);
-        qCDebug(QT_MODBUS) << "(RTU client) Received ADU:" << adu.toHex();
+        if (found > 0)
+            qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Dropping bytes before a frame:"
+                                             << responseBuffer.left(found).toHex();
+        const QByteArray adu = responseBuffer.mid(found, length);
+        responseBuffer.remove(0, found + length);
         if (QT_MODBUS().isDebugEnabled() && !responseBuffer.isEmpty())
             qCDebug(QT_MODBUS_LOW) << "(RTU client) Pending buffer:" << responseBuffer.toHex();
-
-        QModbusResponse response;
-        response.setReceivedCode(quint8(adu.at(1)));
-        response.setData(adu.mid(2, adu.size() - 4));
-        QModbusQueueElement &head = queue.head();
-        const int owedAt = owedIndexFor(response, serverAddress);
-        if (owedAt >= 0 && owed.at(owedAt).adu != head.adu) {
-            qCDebug(QT_MODBUS).noquote() << "(RTU client) Dropping what may be a late answer to another request:"
-                                         << adu.toHex();
-            // As late as that one, the head's own first answer may yet come: it is waited for,
-            // though not past one time-out more than its sends would have taken.
-            const qint64 first = head.sentAt.value(0);
-            const qint64 due = first + qMin(clock.elapsed() - owed.at(owedAt).at,
-                                            qint64(numberOfRetries + 1) * responseTimeoutDuration);
-            head.answerDue = qMax(head.answerDue, due + responseTimeoutDuration);
-            takeOwed(owedAt);
-            if (QModbusReply *reply = head.reply.data())
-                reply->addIntermediateError(QModbusDevice::ResponseRequestMismatch);
-            // Or the head's own answer was the one taken: unless it is right behind, the head
-            // goes out again now, not after its time-out, and without using up a resend. The
-            // device's answer paces it, and each time one owed send fewer is left.
-            if (responseBuffer.isEmpty() && transferState == Waiting) {
-                ++head.numberOfRetries;
-                responseTimer->stop();
-                head.timerId = std::numeric_limits<int>::min();
-                transferState = Idle;
-                scheduleNextRequest(interFrameDelayMilliseconds);
-                return;
-            }
-            startResponseTimer(head);
-            continue;
-        }
-        if (!canMatchRequestAndResponse(response, serverAddress)) {
-            qCWarning(QT_MODBUS) << "(RTU client) Cannot match response with open request, ignoring";
-            if (QModbusReply *reply = queue.head().reply.data())
-                reply->addIntermediateError(QModbusDevice::ResponseRequestMismatch);
-            continue;
-        }
-
-        // An earlier send of the same request answered: all of the head's own are owed.
-        int answered = 1;
-        if (owedAt >= 0) {
-            takeOwed(owedAt);
-            answered = 0;
-        }
-        transferState = Processing;
-        responseTimer->stop();
-        head.timerId = std::numeric_limits<int>::min();
-        const QModbusQueueElement element = queue.dequeue();
-        owe(element, answered);
-        processQueueElement(response, element);
-        if (!guard)
-            return;
-        transferState = Idle;
-        scheduleNextRequest(interFrameDelayMilliseconds);
-        return;
+        takeFrame(adu);
     }
 }
 
-void QModbusRtuSerialClientPrivate::onResponseTimeout(int timerId)
+QModbusRtuSerialClientPrivate::RequestPointer
+QModbusRtuSerialClientPrivate::answeredBy(int server, const QModbusResponse &response, qint64 now,
+                                          qint64 *earliest) const
 {
-    Q_Q(QModbusRtuSerialClient);
-    responseTimer->stop();
-    if (transferState != Waiting || queue.isEmpty() || queue.head().timerId != timerId)
-        return;
-    qCDebug(QT_MODBUS) << "(RTU client) Receive timeout:" << queue.head().requestPdu;
-
-    if (queue.head().numberOfRetries <= 0) {
-        const QModbusQueueElement element = queue.dequeue();
-        owe(element, 0);
-        if (element.reply) {
-            const QPointer<QModbusRtuSerialClient> guard(q);
-            element.reply->setError(QModbusDevice::TimeoutError,
-                                    QModbusRtuSerialClient::tr("Request timeout."));
-            if (!guard)
-                return;
+    const bool echo = response.functionCode() == QModbusPdu::Diagnostics && !response.isException()
+            && response.data().startsWith(QByteArray(2, '\0'));
+    RequestPointer taker;
+    for (const RequestPointer &request : requests) {
+        const QModbusRequest &pdu = request->element.requestPdu;
+        if (request->server != server || pdu.functionCode() != response.functionCode() || !hasDue(*request, now)
+            || !fitsRequest(pdu, response) || (echo && response.data() != pdu.data())) {
+            continue;
+        }
+        const qint64 oldest = request->sentAt.at(request->settled);
+        if (!taker || oldest < *earliest)
+            *earliest = oldest;
+        // Several fit only where they are the same request, or where the frame is an
+        // exception: one still waiting has it, else the oldest send unsettled, as a device
+        // answers in turn.
+        if (!taker || (taker->done && !request->done)
+            || (taker->done == request->done && oldest < taker->sentAt.at(taker->settled))) {
+            taker = request;
         }
     }
-    transferState = Idle;
-    scheduleNextRequest(interFrameDelayMilliseconds);
+    return taker;
+}
+
+void QModbusRtuSerialClientPrivate::credit(Request &request, qint64 now, qint64 earliest)
+{
+    const int dueBefore = request.due();
+    request.lateness = now - request.sentAt.at(request.settled);
+    ++request.settled;
+    request.lastAnswer = now;
+    Server &seen = servers[request.server];
+    seen.lateness = request.lateness;
+    seen.waitLateness = request.done || dueBefore == 1 ? request.lateness : now - request.sentAt.last();
+    for (const RequestPointer &other : std::as_const(requests)) {
+        if (other->server != request.server)
+            continue;
+        while (other->settled < other->sentAt.size() && other->sentAt.at(other->settled) < earliest)
+            ++other->settled;
+    }
+}
+
+void QModbusRtuSerialClientPrivate::noteOnLine(QModbusDevice::IntermediateError error)
+{
+    if (onLine) {
+        if (QModbusReply *reply = onLine->element.reply.data())
+            reply->addIntermediateError(error);
+    }
+}
+
+void QModbusRtuSerialClientPrivate::takeFrame(const QByteArray &adu)
+{
+    Q_Q(QModbusRtuSerialClient);
+    qCDebug(QT_MODBUS) << "(RTU client) Received ADU:" << adu.toHex();
+    const int server = quint8(adu.at(0));
+    QModbusResponse response;
+    response.setReceivedCode(quint8(adu.at(1)));
+    response.setData(adu.mid(2, adu.size() - 4));
+    const qint64 now = clock.elapsed();
+    qint64 earliest = 0;
+    const RequestPointer request = answeredBy(server, response, now, &earliest);
+    const QPointer<QModbusRtuSerialClient> guard(q);
+    if (!request) {
+        if (onLine) {
+            qCWarning(QT_MODBUS) << "(RTU client) Cannot match response with open request, ignoring";
+            noteOnLine(QModbusDevice::ResponseRequestMismatch);
+        } else {
+            qCDebug(QT_MODBUS) << "(RTU client) Dropping a frame that answers no request";
+        }
+        return;
+    }
+    if (request != onLine) {
+        noteOnLine(QModbusDevice::ResponseRequestMismatch);
+        if (!guard)
+            return;
+    }
+    const bool over = request->done;
+    credit(*request, now, earliest);
+    wakeTimer->start(0);
+    if (over) {
+        qCDebug(QT_MODBUS).noquote() << "(RTU client) Dropping a late answer to a request that is over:"
+                                     << adu.toHex();
+        return;
+    }
+    request->done = true;
+    if (request == onLine) {
+        onLine.reset();
+        restUntil = now + interFrameDelayMilliseconds;
+    }
+    if (!request->due())
+        requests.removeOne(request);
+    processQueueElement(response, request->element);
 }
 
 void QModbusRtuSerialClientPrivate::onError(QSerialPort::SerialPortError error)
@@ -444,142 +584,25 @@ void QModbusRtuSerialClientPrivate::failOnPortError(QModbusDevice::Error error, 
     const QString detail = QModbusRtuSerialClient::tr("Serial port %1: %2").arg(port, text);
     qCWarning(QT_MODBUS).noquote() << "(RTU client)" << detail << "- closing the port";
 
-    QQueue<QModbusQueueElement> failed;
-    failed.swap(queue);
-    responseTimer->stop();
-    sendTimer->stop();
-    transferState = Idle;
+    QList<QPointer<QModbusReply>> failed;
+    const QList<RequestPointer> all = requests;
+    for (const RequestPointer &request : all) {
+        if (request->done)
+            continue;
+        request->done = true;
+        if (!request->due())
+            requests.removeOne(request);
+        failed.append(request->element.reply);
+    }
     const QPointer<QModbusRtuSerialClient> guard(q);
     // Closed first, so that whoever hears of a failed request finds the link down.
     q->close();
-    for (const QModbusQueueElement &element : std::as_const(failed)) {
+    for (const QPointer<QModbusReply> &reply : std::as_const(failed)) {
         if (!guard)
             return;
-        if (element.reply)
-            element.reply->setError(error, detail);
+        if (reply)
+            reply->setError(error, detail);
     }
-}
-
-bool QModbusRtuSerialClientPrivate::canMatchRequestAndResponse(const QModbusResponse &response,
-                                                               int sendingServer) const
-{
-    if (queue.isEmpty())
-        return false;
-    const QModbusQueueElement &head = queue.head();
-    if (!head.reply || head.reply->serverAddress() != sendingServer)
-        return false;
-    // Without transaction ids, the count and address are all that tell the answer to this
-    // request from a late one to another of the same function.
-    return head.requestPdu.functionCode() == response.functionCode()
-            && fitsRequest(head.requestPdu, response);
-}
-
-void QModbusRtuSerialClientPrivate::owe(const QModbusQueueElement &element, int answered)
-{
-    // Nobody answers a broadcast. A request whose reply is gone still had its sends.
-    if (element.adu.isEmpty() || element.adu.at(0) == 0 || element.sentAt.size() <= answered)
-        return;
-    forgetOldOwed();
-    for (qsizetype i = answered; i < element.sentAt.size(); ++i)
-        owed.append({ element.adu, element.requestPdu, element.sentAt.at(i) });
-    qCDebug(QT_MODBUS) << "(RTU client) Answers owed:" << element.sentAt.size() - answered << "to"
-                       << element.requestPdu;
-    // What came of the answer before the time-out is the start of a late one.
-    const QByteArray pending = std::exchange(responseBuffer, QByteArray());
-    lateBuffer.clear();
-    if (!pending.isEmpty())
-        takeLateBytes(pending);
-}
-
-int QModbusRtuSerialClientPrivate::owedIndexFor(const QModbusResponse &response, int server)
-{
-    forgetOldOwed();
-    for (qsizetype i = 0; i < owed.size(); ++i) {
-        const OwedSend &send = owed.at(i);
-        if (quint8(send.adu.at(0)) == server && send.request.functionCode() == response.functionCode()
-            && fitsRequest(send.request, response)) {
-            return int(i);
-        }
-    }
-    return -1;
-}
-
-void QModbusRtuSerialClientPrivate::takeOwed(int index)
-{
-    const char server = owed.at(index).adu.at(0);
-    for (int i = index; i >= 0; --i) {
-        if (owed.at(i).adu.at(0) == server)
-            owed.removeAt(i);
-    }
-    if (owed.isEmpty())
-        lateBuffer.clear();
-}
-
-void QModbusRtuSerialClientPrivate::forgetOldOwed()
-{
-    const qint64 now = clock.elapsed();
-    const qint64 memory = qint64(OwedMemoryTimeouts) * responseTimeoutDuration;
-    qsizetype old = 0;
-    if (heardAt < 0 || now - heardAt > memory) {
-        while (old < owed.size() && owed.at(old).at < now - memory)
-            ++old;
-    }
-    old = qMax(old, owed.size() - OwedMostSends);
-    if (old <= 0)
-        return;
-    qCDebug(QT_MODBUS) << "(RTU client) Owed answers did not come:" << old;
-    owed.remove(0, old);
-    if (owed.isEmpty())
-        lateBuffer.clear();
-}
-
-void QModbusRtuSerialClientPrivate::takeLateBytes(const QByteArray &bytes)
-{
-    lateBuffer += bytes;
-    while (lateBuffer.size() >= 2 && !owed.isEmpty()) {
-        QModbusResponse tentative;
-        tentative.setReceivedCode(quint8(lateBuffer.at(1)));
-        tentative.setData(lateBuffer.size() == 3 ? lateBuffer.mid(2, 1) : lateBuffer.mid(2, lateBuffer.size() - 4));
-        const int pduDataSize = QModbusResponse::calculateDataSize(tentative);
-        // Not to be framed yet, or ever: what is left goes with the next send.
-        if (pduDataSize < 0)
-            return;
-        const qsizetype frameLength = pduDataSize + 4;
-        if (lateBuffer.size() < frameLength)
-            return;
-        const QByteArray adu = lateBuffer.left(frameLength);
-        if (QModbusRtu::receivedCrc(adu) != QModbusRtu::calculatedCrc(adu)) {
-            lateBuffer.remove(0, 1);
-            continue;
-        }
-        lateBuffer.remove(0, frameLength);
-        QModbusResponse response;
-        response.setReceivedCode(quint8(adu.at(1)));
-        response.setData(adu.mid(2, adu.size() - 4));
-        qCDebug(QT_MODBUS).noquote() << "(RTU client) Dropping late answer:" << adu.toHex();
-        const int at = owedIndexFor(response, quint8(adu.at(0)));
-        if (at >= 0)
-            takeOwed(at);
-    }
-    if (owed.isEmpty())
-        lateBuffer.clear();
-}
-
-void QModbusRtuSerialClientPrivate::forgetOwed()
-{
-    owed.clear();
-    heardAt = -1;
-    lateBuffer.clear();
-}
-
-bool QModbusRtuSerialClientPrivate::beginsHeadAnswer() const
-{
-    if (queue.isEmpty() || !queue.head().reply || responseBuffer.isEmpty())
-        return false;
-    if (quint8(responseBuffer.at(0)) != queue.head().reply->serverAddress())
-        return false;
-    return responseBuffer.size() < 2
-            || (quint8(responseBuffer.at(1)) & 0x7F) == queue.head().requestPdu.functionCode();
 }
 
 QSerialPort::SerialPortError QModbusRtuSerialClient::portError() const

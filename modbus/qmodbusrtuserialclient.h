@@ -7,11 +7,18 @@
 class QModbusRtuSerialClientPrivate;
 
 // Modbus RTU client on a serial line: one request on the line at a time, the
-// end of an answer found by the size rules, CRC checked, retries on time-out.
+// end of an answer found by the size rules, CRC checked, retries on time-out; requests
+// whose answers cannot be told apart are never outstanding at the same time.
 class QModbusRtuSerialClient : public QModbusClient
 {
     Q_OBJECT
 public:
+    // The longest a request waits for answers, in time-outs: for its own before it goes
+    // again or is given up, where its server answers late; and before it goes at all, for
+    // those still due to a request that looks like it (the same server, function and answer
+    // length). An answer that comes later may be taken for another request's.
+    static constexpr int LongestWaitTimeouts = 10;
+
     explicit QModbusRtuSerialClient(QObject *parent = nullptr);
     ~QModbusRtuSerialClient() override;
 

@@ -136,9 +136,7 @@ QModbusReply *DeviceFinder::sendStep(QModbusClient *given, const QModbusRequest 
     QModbusReply *reply = (*used)->sendRawRequest(request, serverAddress);
     if (!reply) {
         // Refused before it left: the client says why.
-        QString why = portFaultText(*used, (*used)->error(), (*used)->errorString());
-        if (why.isEmpty())
-            why = (*used)->errorString();
+        const QString why = portFailureText(*used, (*used)->errorString(), (*used)->error());
         const QVariantMap result = failure(record, (*used)->error(), why);
         releaseClient(*used);
         report(result, ident);
@@ -187,36 +185,30 @@ QVariantMap DeviceFinder::stepFailure(const QVariantMap &record, QModbusReply *r
         if (line.damaged || reply->intermediateErrors().contains(QModbusDevice::ResponseCrcError))
             return failure(record, reply->error(), damagedText(address));
     }
-    const QString port = portFaultText(used, reply->error(), reply->errorString());
-    return failure(record, reply->error(), port.isEmpty() ? reply->errorString() : port);
+    return failure(record, reply->error(), portFailureText(used, reply->errorString(), reply->error()));
 }
 
-QString DeviceFinder::portFailureText(QModbusClient *used, const QString &systemText)
+QString DeviceFinder::portFailureText(QModbusClient *used, const QString &systemText,
+                                     std::optional<QModbusDevice::Error> requestError)
 {
     auto *serial = qobject_cast<QModbusRtuSerialClient *>(used);
     if (!serial)
         return systemText;
-    const QString port = serial->connectionParameter(QModbusDevice::SerialPortNameParameter).toString();
-    const PortFailure::Facts facts = PortFailure::facts(port);
-    return PortFailure::text(PortFailure::ofOpen(serial->portError(), facts), port, facts.group, systemText);
-}
-
-QString DeviceFinder::portFaultText(QModbusClient *used, int error, const QString &systemText)
-{
-    auto *serial = qobject_cast<QModbusRtuSerialClient *>(used);
-    if (!serial)
-        return QString();
-    switch (error) {
-    case QModbusDevice::ReadError:
-    case QModbusDevice::WriteError:
-    case QModbusDevice::ConnectionError:
-        break;
-    default:
-        return QString();
+    if (requestError) {
+        switch (*requestError) {
+        case QModbusDevice::ReadError:
+        case QModbusDevice::WriteError:
+        case QModbusDevice::ConnectionError:
+            break;
+        default:
+            return systemText;
+        }
     }
     const QString port = serial->connectionParameter(QModbusDevice::SerialPortNameParameter).toString();
     const PortFailure::Facts facts = PortFailure::facts(port);
-    return PortFailure::text(PortFailure::ofUse(facts), port, facts.group, systemText);
+    const PortFailure::Trouble trouble =
+            requestError ? PortFailure::ofUse(facts) : PortFailure::ofOpen(serial->portError(), facts);
+    return PortFailure::text(trouble, port, facts.group, systemText);
 }
 
 void DeviceFinder::serverIdReplied(QModbusReply *reply, QModbusClient *used, quint16 serverAddress,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qmodbusdevice.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,6 +9,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 class LineWatch;
 class QModbusClient;
@@ -56,10 +59,11 @@ protected:
     void endRound() { ++m_round; }
 
     // The user's words for a failed serial port: which port, what the failure means for
-    // him, then the system's own words. `error` is the client's.
-    static QString portFailureText(QModbusClient *client, const QString &systemText);
-    // The same after a request failed on an open port; empty when the failure is not the port's.
-    static QString portFaultText(QModbusClient *client, int error, const QString &systemText);
+    // him, then the system's own words. With no `requestError` the port would not open;
+    // with one, a request failed on the open port, and a failure that is not the port's
+    // keeps the system's words, as does any failure of another kind of client.
+    static QString portFailureText(QModbusClient *client, const QString &systemText,
+                                   std::optional<QModbusDevice::Error> requestError = std::nullopt);
 
     QPointer<QModbusClient> client;
     // What a serial device is given to answer, beside the wire time (seam for tests).

@@ -258,10 +258,8 @@ void SerialPortMng::portParamsReplied(QModbusReply *reply, int addr, int newAddr
 {
     reply->deleteLater();
     QVariantMap report{ { kError, int(reply->error()) } };
-    if (reply->error() != QModbusDevice::NoError) {
-        const QString port = portFaultText(client, reply->error(), reply->errorString());
-        report.insert(kErrorDetail, port.isEmpty() ? reply->errorString() : port);
-    }
+    if (reply->error() != QModbusDevice::NoError)
+        report.insert(kErrorDetail, portFailureText(client, reply->errorString(), reply->error()));
 
     const QModbusResponse response = reply->rawResult();
     const bool noSuchFunction = reply->error() != QModbusDevice::NoError && response.isException()

@@ -121,6 +121,8 @@ private Q_SLOTS:
     void responseTimeout();
     void slowLine_data();
     void slowLine();
+    void answeredLateOrBehindAStrayByte_data();
+    void answeredLateOrBehindAStrayByte();
     void portParams_data();
     void portParams();
     void portParamsFallbackAfterException1();
@@ -446,6 +448,64 @@ void tst_SerialPortMng::slowLine()
     QCOMPARE(progress.count(), scan ? 1 : 0);
     // Each request went out once: nothing timed out on the way.
     QCOMPARE(device.requests().size(), scan ? 3 : 2);
+}
+
+// A device that answers well, but a little later than the search waits for it, or behind a
+// byte that an RS-485 driver puts on the line as it switches on: it is found. The late answer
+// of a send is the answer of its request, also while the request waits to go again or is on
+// the line again. Delays around the time-outs: the probe's 118 ms at 9600 baud (a rest of
+// 5 ms before the next send) and 238 ms at 1200 (33 ms); 141 ms for the identification's first
+// request at 9600.
+void tst_SerialPortMng::answeredLateOrBehindAStrayByte_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QJsonObject>("answering"); // a command to the device
+    QTest::addColumn<bool>("scan");
+    QTest::addColumn<bool>("once"); // nothing goes out twice
+    const auto late = [](int ms) { return QJsonObject { { "cmd", "latency" }, { "ms", ms } }; };
+    const auto behind = [](const char *stray) {
+        return QJsonObject { { "cmd", "fault" }, { "kind", "prefix" }, { "hex", stray }, { "count", 1000 } };
+    };
+    QTest::newRow("9600, 100 ms late") << QStringLiteral("9600:N") << late(100) << true << false;
+    QTest::newRow("9600, 120 ms late") << QStringLiteral("9600:N") << late(120) << true << false;
+    QTest::newRow("9600, 250 ms late") << QStringLiteral("9600:N") << late(250) << true << false;
+    QTest::newRow("1200, 250 ms late") << QStringLiteral("1200:N") << late(250) << true << false;
+    QTest::newRow("9600, 143 ms late, address known") << QStringLiteral("9600:N") << late(143) << false << false;
+    QTest::newRow("00 before every answer") << QStringLiteral("9600:N") << behind("00") << true << true;
+    QTest::newRow("ff before every answer") << QStringLiteral("9600:N") << behind("ff") << true << true;
+    QTest::newRow("00 before every answer, address known") << QStringLiteral("9600:N") << behind("00") << false << true;
+    QTest::newRow("ff before every answer, address known") << QStringLiteral("9600:N") << behind("ff") << false << true;
+}
+
+void tst_SerialPortMng::answeredLateOrBehindAStrayByte()
+{
+    QFETCH(QString, line);
+    QFETCH(QJsonObject, answering);
+    QFETCH(bool, scan);
+    QFETCH(bool, once);
+    const int baud = line.section(QLatin1Char(':'), 0, 0).toInt();
+    SimDevice device;
+    QVERIFY2(startDevice(device, line, 12), qPrintable(device.errorString()));
+    QVERIFY(device.command(answering).value(QLatin1String("ok")).toBool());
+    SerialPortMng mng;
+    mng.resetCallbacks();
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    if (scan)
+        mng.mbFastSearch(device.ptyPath(), baud, 0);
+    else
+        mng.mbReadDeviceInfo(device.ptyPath(), baud, 0, 12);
+    QVERIFY(found.wait(20000));
+    const QVariantMap record = found.first().first().toMap();
+    QCOMPARE(record.value(QStringLiteral("errorDetail")).toString(), QString());
+    QCOMPARE(record.value(QStringLiteral("error")).toInt(), 0);
+    QCOMPARE(record.value(QStringLiteral("connection")).toMap().value(QStringLiteral("addr")).toInt(), 12);
+    QCOMPARE(record.value(QStringLiteral("connection")).toMap().value(QStringLiteral("baudrate")).toInt(), baud);
+    QCOMPARE(record.value(QStringLiteral("parameters")).toMap().value(QStringLiteral("uid")).toString(),
+             QStringLiteral("00112233445566778899aabbccddeeff"));
+    QCOMPARE(found.count(), 1);
+    // Every answer was taken as it came.
+    if (once)
+        QCOMPARE(device.requests().size(), scan ? 3 : 2);
 }
 
 void tst_SerialPortMng::settingsCode_data()

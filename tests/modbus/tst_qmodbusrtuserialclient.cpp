@@ -71,7 +71,8 @@ private Q_SLOTS:
     void lateAnswerAnswersNoOther();
     void lateAnswerAfterReopenAnswersNoOther();
     void ownAnswerBehindMismatch();
-    void lostSendsCostTheNextRequestAResendEach();
+    void lookAlikeWaitsForAnswersDue_data();
+    void lookAlikeWaitsForAnswersDue();
     void strayBytesBeforeAnswer_data();
     void strayBytesBeforeAnswer();
     void twoFramesInOneArrival();
@@ -291,6 +292,8 @@ void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther_data()
     QTest::addColumn<int>("lateMs");
     QTest::addColumn<int>("leastAnswered");
     QTest::addColumn<bool>("inTurn");
+    // The first send's answer comes while its request waits to go again, or is on the line again.
+    QTest::newRow("three resends, just past the time-out") << 3 << 205 << 4 << false;
     QTest::newRow("no resend, 1.3 times the time-out") << 0 << 260 << 2 << false;
     QTest::newRow("no resend, 1.7 times the time-out") << 0 << 340 << 2 << false;
     QTest::newRow("one resend, 1.3 times the time-out") << 1 << 260 << 3 << false;
@@ -364,7 +367,6 @@ void tst_QModbusRtuSerialClient::lateAnswerAfterReopenAnswersNoOther()
     QModbusReply *next = waitFor(m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 2), 1));
     QCOMPARE(next->error(), QModbusDevice::NoError);
     QCOMPARE(next->result().values(), (QList<quint16> { 11, 12 }));
-    QVERIFY(next->intermediateErrors().contains(QModbusDevice::ResponseRequestMismatch));
 }
 
 // Another request's late answer of another length comes first: it is passed over, and
@@ -386,57 +388,92 @@ void tst_QModbusRtuSerialClient::ownAnswerBehindMismatch()
     QCOMPARE(m_device.requests().size(), 1);
 }
 
-// A device that lost two sends of a request (noise, a restart): their answers may yet come,
-// and one of the same length cannot be told from them. The next request goes at once; each
-// answer is taken for a lost send and the request goes again at the device's own pace, with
-// no time-out between, until no answer can be another's.
-void tst_QModbusRtuSerialClient::lostSendsCostTheNextRequestAResendEach()
+// A device that lost both sends of a request (noise, a restart): their answers may yet come.
+// A request that looks like it (the same count) waits for them for ten time-outs, unless the
+// device answers a request sent after them (one of another count, which goes meanwhile): a
+// device answers in turn, and theirs will not come any more. Each is answered with its own
+// values.
+void tst_QModbusRtuSerialClient::lookAlikeWaitsForAnswersDue_data()
 {
-    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 11 }));
+    QTest::addColumn<bool>("otherBetween");
+    QTest::newRow("nothing answered since") << false;
+    QTest::newRow("a later request answered") << true;
+}
+
+void tst_QModbusRtuSerialClient::lookAlikeWaitsForAnswersDue()
+{
+    QFETCH(bool, otherBetween);
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 11, 12 }));
     QVERIFY(m_device.fault({ { "kind", "silence" }, { "count", 2 } }));
-    m_client->setTimeout(150);
+    m_client->setTimeout(100);
     m_client->setNumberOfRetries(1);
     QModbusReply *silent = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 1), 1);
-    QModbusReply *next = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 1), 1);
+    QModbusReply *alike = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 1), 1);
+    QModbusReply *other = otherBetween
+            ? m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 2), 1)
+            : nullptr;
     waitFor(silent);
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(silent->error(), QModbusDevice::TimeoutError);
-    waitFor(next);
-    QCOMPARE(next->error(), QModbusDevice::NoError);
-    QCOMPARE(next->result().values(), QList<quint16> { 11 });
-    QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
-    const QList<QByteArray> requests = m_device.requests();
-    QCOMPARE(requests.size(), 5);
-    QCOMPARE(requests.mid(2), QList<QByteArray>(3, requests.at(2)));
+    if (other) {
+        waitFor(other);
+        QCOMPARE(other->error(), QModbusDevice::NoError);
+        QCOMPARE(other->result().values(), (QList<quint16> { 11, 12 }));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(alike->isFinished(), 5000);
+    QCOMPARE(alike->error(), QModbusDevice::NoError);
+    QCOMPARE(alike->result().values(), QList<quint16> { 11 });
+    const QList<QPair<double, QByteArray>> requests = m_device.timedRequests();
+    QCOMPARE(requests.size(), other ? 4 : 3);
+    QCOMPARE(requests.last().second.mid(2, 4), QByteArray::fromHex("000a0001"));
+    // From the silent request's last send: ten time-outs, or no more than the other's answer.
+    const double wait = requests.last().first - requests.at(1).first;
+    if (other)
+        QVERIFY2(wait < 10 * 100 / 2, qPrintable(QString::number(wait)));
+    else
+        QVERIFY2(wait >= 10 * 100 - 20 && wait < 10 * 100 + 500, qPrintable(QString::number(wait)));
 }
 
 void tst_QModbusRtuSerialClient::strayBytesBeforeAnswer_data()
 {
     QTest::addColumn<QString>("stray");
     QTest::addColumn<int>("pauseMs");
-    QTest::newRow("00, pause") << "00" << 30;
-    QTest::newRow("ff, pause") << "ff" << 30;
-    QTest::newRow("random bytes, pause") << "a55a3c" << 30;
-    QTest::newRow("the server's address, pause") << "01" << 30;
-    QTest::newRow("00, no pause") << "00" << 0;
-    QTest::newRow("ff, no pause") << "ff" << 0;
+    QTest::addColumn<bool>("block"); // a read of the devices' own block of ten registers
+    QTest::newRow("00, pause") << "00" << 30 << false;
+    QTest::newRow("ff, pause") << "ff" << 30 << false;
+    QTest::newRow("random bytes, pause") << "a55a3c" << 30 << false;
+    QTest::newRow("the server's address, pause") << "01" << 30 << false;
+    QTest::newRow("00, no pause") << "00" << 0 << false;
+    QTest::newRow("ff, no pause") << "ff" << 0 << false;
+    // Read from the stray byte on, the frame claims to be longer than all that comes.
+    QTest::newRow("00, no pause, block") << "00" << 0 << true;
+    QTest::newRow("ff, no pause, block") << "ff" << 0 << true;
+    QTest::newRow("00, pause, block") << "00" << 30 << true;
 }
 
 void tst_QModbusRtuSerialClient::strayBytesBeforeAnswer()
 {
     QFETCH(QString, stray);
     QFETCH(int, pauseMs);
+    QFETCH(bool, block);
+    const QByteArray blockBytes = QByteArray::fromHex("0c45ca73469600000000000000000000000400020001");
     QVERIFY(m_device.setTable(QStringLiteral("input"), 10, { 42, 43, 44 }));
+    QVERIFY(m_device.setBlock(0x50, blockBytes.left(20)));
     QVERIFY(m_device.fault({ { "kind", "prefix" }, { "hex", stray }, { "pause_ms", pauseMs },
                              { "count", 3 } }));
     m_client->setNumberOfRetries(0);
     // Every answer is taken when it comes, none waits for a resend.
     for (int i = 0; i < 3; ++i) {
-        QModbusReply *reply = waitFor(m_client->sendReadRequest(
-                QModbusDataUnit(QModbusDataUnit::InputRegisters, 10, 3), 1));
-        QCOMPARE(reply->error(), QModbusDevice::NoError);
-        QCOMPARE(reply->result().values(), (QList<quint16> { 42, 43, 44 }));
+        if (block) {
+            QModbusReply *reply = waitFor(m_client->sendRawRequest(
+                    QModbusRequest(QModbusPdu::ReadBlock, quint16(0x50), quint16(10)), 1));
+            QCOMPARE(reply->error(), QModbusDevice::NoError);
+            QCOMPARE(reply->rawResult().data(), char(20) + blockBytes.left(20));
+        } else {
+            QModbusReply *reply = waitFor(m_client->sendReadRequest(
+                    QModbusDataUnit(QModbusDataUnit::InputRegisters, 10, 3), 1));
+            QCOMPARE(reply->error(), QModbusDevice::NoError);
+            QCOMPARE(reply->result().values(), (QList<quint16> { 42, 43, 44 }));
+        }
     }
     QCOMPARE(m_device.requests().size(), 3);
 }

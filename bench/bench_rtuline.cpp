@@ -1,0 +1,293 @@
+// A serial line polled as the pages poll it, with an RTU client: ours, or (built as
+// bench_rtuline_qt) Qt Serial Bus's, whose classes have the same names and calls. The peer is
+// tests/fixtures/simdevice.py on a pty: two blocks of 32 holding registers at unit 12 (and one
+// at unit 13 on a second device where a row says so), read every second, with a time-out of
+// 1 s for the device and the wire time of 9600 baud, 3 resends. Each row prints the requests
+// on the line per 30 s, each block's refresh (mean and longest time between its answers) and
+// the values shown under another register's name.
+//
+//   bench_rtuline [--scale N] [ROW...]
+//
+// --scale divides every time by N (a quick look; the figures are then in the scaled times).
+// Without rows, all of them run, one after the other: about 15 minutes.
+
+#ifdef BENCH_QT_SERIALBUS
+#include <QModbusDataUnit>
+#include <QModbusReply>
+#include <QModbusRtuSerialClient>
+#else
+#include "qmodbusdataunit.h"
+#include "qmodbusreply.h"
+#include "qmodbusrtuserialclient.h"
+#endif
+
+#include "simdevice.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QSerialPort>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr int Registers = 32;
+
+struct Block
+{
+    const char *name;
+    int unit;
+    int first;
+    int base; // register first + i holds base + i
+};
+const Block A { "a", 12, 0, 1000 };
+const Block B { "b", 12, 100, 2000 };
+const Block C { "c", 13, 0, 3000 };
+
+struct Row
+{
+    const char *name;
+    int seconds;         // how long the line is polled
+    double lost = 0;     // probability of a lost answer
+    int lostRequest = 0; // the answer to this request (1 the first) is lost
+    int every = 0;       // every n-th answer is lost
+    int lateMs = 0;      // unit 12 answers this late
+    bool inTurn = false; // ... each answer that long after the one before
+    bool beside = false; // a prompt unit 13 on the same line
+};
+
+const Row rows[] = {
+    { "prompt", 60 },
+    { "lost2", 150, 0.02 },
+    { "lostone", 40, 0, 21 },
+    { "lost10", 150, 0.1 },
+    { "everyother", 90, 0, 0, 2 },
+    { "late2.5", 90, 0, 0, 0, 2500 },
+    { "late2.5turn", 90, 0, 0, 0, 2500, true },
+    { "late2.5beside", 90, 0, 0, 0, 2500, false, true },
+    { "late3.5lost10", 150, 0.1, 0, 0, 3500 },
+    { "late8lost10", 240, 0.1, 0, 0, 8000 },
+};
+
+struct Figures
+{
+    QList<int> perWindow;     // requests per window
+    double meanRefresh = 0;   // ms, blocks of unit 12
+    qint64 longestRefresh = 0;
+    int answers = 0;
+    double besideRefresh = 0; // ms, block of unit 13
+    qint64 besideLongest = 0;
+    int misplaced = 0;
+    int failed = 0;
+};
+
+class Poller : public QObject
+{
+public:
+    Poller(QModbusClient *client, const QList<Block> &blocks, int periodMs) : m_client(client), m_blocks(blocks)
+    {
+        m_clock.start();
+        m_pending.fill(false, blocks.size());
+        m_lastRequest.fill(-periodMs, blocks.size());
+        m_answers.resize(blocks.size());
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this, periodMs] { poll(periodMs); });
+        m_timer.start(periodMs);
+    }
+
+    void stop() { m_timer.stop(); }
+    QList<qint64> answers(int block) const { return m_answers.at(block); }
+    int misplaced = 0;
+    int failed = 0;
+
+private:
+    // As the transport does: a block goes once its period has passed since it last went and
+    // no request of it is on its way. A tick that comes late on a busy machine must not make
+    // the next one seem early: a tenth of the period is slack.
+    void poll(int periodMs)
+    {
+        for (int i = 0; i < m_blocks.size(); ++i) {
+            if (m_pending.at(i) || m_clock.elapsed() - m_lastRequest.at(i) + periodMs / 10 < periodMs)
+                continue;
+            const Block &block = m_blocks.at(i);
+            QModbusReply *reply = m_client->sendReadRequest(
+                    QModbusDataUnit(QModbusDataUnit::HoldingRegisters, block.first, Registers), block.unit);
+            if (!reply)
+                continue;
+            m_pending[i] = true;
+            m_lastRequest[i] = m_clock.elapsed();
+            connect(reply, &QModbusReply::finished, this, [this, reply, i] {
+                reply->deleteLater();
+                m_pending[i] = false;
+                if (reply->error() != QModbusDevice::NoError) {
+                    // Those the end of the row aborts are no failures.
+                    if (reply->error() != QModbusDevice::ReplyAbortedError)
+                        ++failed;
+                    return;
+                }
+                const QList<quint16> values = reply->result().values();
+                bool own = values.size() == Registers;
+                for (int r = 0; r < values.size(); ++r) {
+                    if (values.at(r) != m_blocks.at(i).base + r) {
+                        ++misplaced;
+                        own = false;
+                    }
+                }
+                if (own)
+                    m_answers[i].append(m_clock.elapsed());
+            });
+        }
+    }
+
+    QModbusClient *m_client;
+    QList<Block> m_blocks;
+    QList<bool> m_pending;
+    QList<qint64> m_lastRequest;
+    QList<QList<qint64>> m_answers;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+};
+
+QPair<double, qint64> refreshOf(const QList<QList<qint64>> &series)
+{
+    qint64 sum = 0;
+    qint64 longest = 0;
+    int gaps = 0;
+    for (const QList<qint64> &times : series) {
+        for (int i = 1; i < times.size(); ++i) {
+            const qint64 gap = times.at(i) - times.at(i - 1);
+            sum += gap;
+            longest = qMax(longest, gap);
+            ++gaps;
+        }
+    }
+    return { gaps ? double(sum) / gaps : 0.0, longest };
+}
+
+bool run(const Row &row, int scale, Figures *figures, QString *error)
+{
+    SimDevice device;
+    if (!device.startPty(QString(), { QStringLiteral("--devices"), QString::number(row.beside ? 2 : 1) })) {
+        *error = device.errorString();
+        return false;
+    }
+    QList<Block> blocks { A, B };
+    if (row.beside)
+        blocks.append(C);
+    for (const Block &block : std::as_const(blocks)) {
+        QJsonArray values;
+        for (int i = 0; i < Registers; ++i)
+            values.append(block.base + i);
+        const int index = block.unit == C.unit ? 1 : 0;
+        device.command({ { "cmd", "set" }, { "table", "holding" }, { "address", block.first }, { "values", values } }, index);
+        device.command({ { "cmd", "units" }, { "units", QJsonArray { block.unit } } }, index);
+    }
+    if (row.lateMs > 0)
+        device.command({ { "cmd", "latency" }, { "ms", row.lateMs / scale }, { "queued", row.inTurn } });
+    if (row.lost > 0 || row.lostRequest > 0 || row.every > 0) {
+        QJsonArray requests;
+        if (row.lostRequest > 0)
+            requests.append(row.lostRequest);
+        device.command({ { "cmd", "loss" }, { "probability", row.lost }, { "seed", 7 }, { "requests", requests },
+                         { "every", row.every } });
+    }
+
+    // The transport's time-out: 1000 ms for the device and the wire time of the longest read
+    // (8 bytes out, 5 + 2 x 35 back, 11 bits a character) at 9600 baud; scaled, at 115200.
+    const int baud = scale > 1 ? 115200 : 9600;
+    const int timeout = 1000 / scale + (83 * 11 * 1000 + baud - 1) / baud;
+    QModbusRtuSerialClient client;
+    client.setConnectionParameter(QModbusDevice::SerialPortNameParameter, device.ptyPath());
+    client.setConnectionParameter(QModbusDevice::SerialBaudRateParameter, baud);
+    client.setConnectionParameter(QModbusDevice::SerialParityParameter, QSerialPort::EvenParity);
+    client.setConnectionParameter(QModbusDevice::SerialDataBitsParameter, QSerialPort::Data8);
+    client.setConnectionParameter(QModbusDevice::SerialStopBitsParameter, QSerialPort::OneStop);
+    client.setTimeout(timeout);
+    client.setNumberOfRetries(3);
+    if (!client.connectDevice()) {
+        *error = client.errorString();
+        return false;
+    }
+    Poller poller(&client, blocks, 1000 / scale);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < qint64(row.seconds) * 1000 / scale)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    poller.stop();
+    client.disconnectDevice();
+
+    const int window = (row.lostRequest > 0 ? 10000 : 30000) / scale;
+    const QList<QPair<double, QByteArray>> requests = device.timedRequests();
+    if (!requests.isEmpty()) {
+        const double start = requests.first().first;
+        for (const auto &request : requests) {
+            const int at = int((request.first - start) / window);
+            if (at >= row.seconds * 1000 / scale / window)
+                break;
+            while (figures->perWindow.size() <= at)
+                figures->perWindow.append(0);
+            ++figures->perWindow[at];
+        }
+    }
+    const auto [mean, longest] = refreshOf({ poller.answers(0), poller.answers(1) });
+    figures->meanRefresh = mean;
+    figures->longestRefresh = longest;
+    figures->answers = int(poller.answers(0).size() + poller.answers(1).size());
+    if (row.beside) {
+        const auto [besideMean, besideLongest] = refreshOf({ poller.answers(2) });
+        figures->besideRefresh = besideMean;
+        figures->besideLongest = besideLongest;
+    }
+    figures->misplaced = poller.misplaced;
+    figures->failed = poller.failed;
+    return true;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList wanted = app.arguments().mid(1);
+    int scale = 1;
+    const int at = int(wanted.indexOf(QStringLiteral("--scale")));
+    if (at >= 0 && at + 1 < wanted.size()) {
+        scale = qMax(1, wanted.at(at + 1).toInt());
+        wanted.remove(at, 2);
+    }
+#ifdef BENCH_QT_SERIALBUS
+    const char *client = "Qt Serial Bus";
+#else
+    const char *client = "ours";
+#endif
+    QTextStream out(stdout);
+    out << "client: " << client << ", times divided by " << scale << "\n";
+    out << "row | requests per 30 s (per 10 s for lostone) | refresh of unit 12 blocks: mean / longest (ms) | "
+           "answers | failed | refresh of unit 13 | misplaced values\n";
+    out.flush();
+    for (const Row &row : rows) {
+        if (!wanted.isEmpty() && !wanted.contains(QLatin1String(row.name)))
+            continue;
+        Figures figures;
+        QString error;
+        if (!run(row, scale, &figures, &error)) {
+            out << row.name << " | not run: " << error << "\n";
+            out.flush();
+            continue;
+        }
+        QStringList windows;
+        for (int count : std::as_const(figures.perWindow))
+            windows.append(QString::number(count));
+        out << row.name << " | " << windows.join(QLatin1Char(' ')) << " | " << qRound(figures.meanRefresh) << " / "
+            << figures.longestRefresh << " | " << figures.answers << " | " << figures.failed << " | ";
+        if (row.beside)
+            out << qRound(figures.besideRefresh) << " / " << figures.besideLongest;
+        else
+            out << "-";
+        out << " | " << figures.misplaced << "\n";
+        out.flush();
+    }
+    return 0;
+}

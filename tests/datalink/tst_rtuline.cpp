@@ -1,0 +1,327 @@
+#include "simdevice.h"
+#include "transportharness.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace TransportTest;
+
+namespace {
+// The program polls a serial line with a time-out of about 1.1 s (1000 ms for the device and
+// the wire time of the longest read at 9600 baud) and pages poll every second. Here every time
+// is a fifth of that: 200 ms for the device at 115200 baud, a period of 200 ms, and the
+// devices' lateness and the rows' lengths divided by the same. The peer answers within a few
+// milliseconds, which is prompt at either scale.
+constexpr int Scale = 5;
+constexpr int AnswerMs = 1000 / Scale;
+constexpr int PeriodMs = 1000 / Scale;
+constexpr int Baud = 115200;
+constexpr int Registers = 32;
+
+int scaled(int programMs)
+{
+    return programMs / Scale;
+}
+
+// Block A: holding registers 0 to 31 of unit 12; block B: 100 to 131 of unit 12; block C:
+// 0 to 31 of unit 13, a second device on the line. Every register holds a value of its own.
+struct Block
+{
+    QString prefix;
+    int unit;
+    int first;
+    int base;
+};
+const Block A { QStringLiteral("a"), 12, 0, 1000 };
+const Block B { QStringLiteral("b"), 12, 100, 2000 };
+const Block C { QStringLiteral("c"), 13, 0, 3000 };
+
+// What a line shows while it is polled: each block's refreshes (the times its answers came),
+// and every value shown under the wrong register's name.
+class LineWatch : public QObject
+{
+public:
+    LineWatch(TransportHarness &h, const QList<Block> &blocks)
+    {
+        m_clock.start();
+        for (const Block &block : blocks) {
+            QList<qint64> &refreshes = m_refreshes[block.prefix];
+            for (int i = 0; i < Registers; ++i) {
+                Variable *v = h.variable(block.prefix + QString::number(i));
+                const int own = block.base + i;
+                connect(v, &Variable::valueChange, this, [this, v, own, i, &refreshes](const QVariant &value) {
+                    if (value.toInt() == 0)
+                        return;
+                    if (value.toInt() != own)
+                        m_misplaced.append(v->objectName() + QLatin1Char('=') + value.toString());
+                    else if (i == 0)
+                        refreshes.append(m_clock.elapsed());
+                    // Its next answer shows as a change again.
+                    if (i == 0)
+                        QMetaObject::invokeMethod(v, [v] { v->setValue(0); }, Qt::QueuedConnection);
+                });
+            }
+        }
+    }
+
+    QStringList misplaced() const { return m_misplaced; }
+    QList<qint64> refreshes(const Block &block) const { return m_refreshes.value(block.prefix); }
+    qint64 elapsed() const { return m_clock.elapsed(); }
+
+    // Mean and longest time between the block's answers from `from` on (ms on this watch).
+    static QPair<double, qint64> refresh(const QList<qint64> &times, qint64 from = 0)
+    {
+        QList<qint64> gaps;
+        qint64 previous = -1;
+        for (qint64 at : times) {
+            if (at < from)
+                continue;
+            if (previous >= 0)
+                gaps.append(at - previous);
+            previous = at;
+        }
+        if (gaps.isEmpty())
+            return { 0.0, 0 };
+        qint64 sum = 0;
+        for (qint64 gap : std::as_const(gaps))
+            sum += gap;
+        return { double(sum) / gaps.size(), *std::max_element(gaps.cbegin(), gaps.cend()) };
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QHash<QString, QList<qint64>> m_refreshes;
+    QStringList m_misplaced;
+};
+
+// Requests on the line in windows of `windowMs`, from the first request on.
+QList<int> requestsPerWindow(SimDevice &device, int windowMs)
+{
+    const QList<QPair<double, QByteArray>> requests = device.timedRequests();
+    QList<int> windows;
+    if (requests.isEmpty())
+        return windows;
+    const double start = requests.first().first;
+    for (const auto &request : requests) {
+        const int window = int((request.first - start) / windowMs);
+        while (windows.size() <= window)
+            windows.append(0);
+        ++windows[window];
+    }
+    return windows;
+}
+
+QString describe(const QList<int> &counts)
+{
+    QStringList list;
+    for (int count : counts)
+        list.append(QString::number(count));
+    return list.join(QLatin1Char(' '));
+}
+} // namespace
+
+// A serial line polled as the pages poll it, through the data source and the Modbus
+// transport, against simulated devices on a pty: devices that lose answers (noise), answer
+// late (a radio modem, a gateway), answer every other request or work through their requests
+// in turn. No value is ever shown under another register's name, and a line that loses a
+// little costs little.
+class tst_RtuLine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+
+    void lossKeepsTheLoadFlat();
+    void oneLostAnswerCostsOnlyItsResend();
+    void refreshOnLossyLines_data();
+    void refreshOnLossyLines();
+    void lateAnswersStayWithTheirRegisters_data();
+    void lateAnswersStayWithTheirRegisters();
+
+private:
+    // The device (a second one at unit 13 with `second`), its values, and the harness polling
+    // blocks A and B (and C).
+    bool start(SimDevice &device, TransportHarness &h, bool second = false);
+};
+
+void tst_RtuLine::initTestCase()
+{
+    registerControllerFunctions();
+}
+
+bool tst_RtuLine::start(SimDevice &device, TransportHarness &h, bool second)
+{
+    const QStringList arguments { QStringLiteral("--devices"), QString::number(second ? 2 : 1) };
+    if (!device.startPty(QString(), arguments))
+        return false;
+    QList<Block> blocks { A, B };
+    if (second)
+        blocks.append(C);
+    QJsonArray variables;
+    for (const Block &block : std::as_const(blocks)) {
+        QJsonArray values;
+        for (int i = 0; i < Registers; ++i) {
+            values.append(block.base + i);
+            variables.append(variable(block.prefix + QString::number(i), "ushort", block.first + i,
+                                      { { QStringLiteral("period"), PeriodMs }, { QStringLiteral("address"), block.unit } }));
+        }
+        const int index = block.unit == C.unit ? 1 : 0;
+        const QJsonObject set { { QStringLiteral("cmd"), QStringLiteral("set") },
+                                { QStringLiteral("table"), QStringLiteral("holding") },
+                                { QStringLiteral("address"), block.first },
+                                { QStringLiteral("values"), values } };
+        const QJsonObject units { { QStringLiteral("cmd"), QStringLiteral("units") },
+                                  { QStringLiteral("units"), QJsonArray { block.unit } } };
+        if (!device.command(set, index).value(QStringLiteral("ok")).toBool()
+            || !device.command(units, index).value(QStringLiteral("ok")).toBool())
+            return false;
+    }
+    if (!h.load(variables))
+        return false;
+    h.transport->setPort(device.ptyPath());
+    h.transport->setBaudrate(Baud);
+    h.transport->setLinkTiming(AnswerMs, 1000, 3);
+    return true;
+}
+
+// A prompt device that loses 2% of its answers, for 150 s: the requests on the line stay
+// as many as the polling's own, window after window.
+void tst_RtuLine::lossKeepsTheLoadFlat()
+{
+    SimDevice device;
+    TransportHarness h;
+    QVERIFY2(start(device, h), qPrintable(device.errorString()));
+    QVERIFY(device.command({ { "cmd", "loss" }, { "probability", 0.02 }, { "seed", 7 } }).value("ok").toBool());
+    LineWatch watch(h, { A, B });
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QTest::qWait(scaled(150000));
+    h.source.syncStop(QStringLiteral("modbus"));
+    const QList<int> windows = requestsPerWindow(device, scaled(30000)).mid(0, 5);
+    QVERIFY2(windows.size() == 5, qPrintable(describe(windows)));
+    for (int count : windows)
+        QVERIFY2(count <= windows.first() * 1.3, qPrintable(QStringLiteral("requests per 30 s: ") + describe(windows)));
+    QVERIFY2(watch.misplaced().isEmpty(), qPrintable(watch.misplaced().mid(0, 8).join(QLatin1Char(' '))));
+}
+
+// One answer lost on a prompt device: within a few seconds the line carries the polling's
+// own requests again, two blocks a period.
+void tst_RtuLine::oneLostAnswerCostsOnlyItsResend()
+{
+    SimDevice device;
+    TransportHarness h;
+    QVERIFY2(start(device, h), qPrintable(device.errorString()));
+    const int window = scaled(10000);
+    const int own = 2 * window / PeriodMs;
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QTest::qWait(window);
+    QVERIFY(device.command({ { "cmd", "loss" }, { "requests", QJsonArray { 1 } } }).value("ok").toBool());
+    const qsizetype lostAt = device.requests().size();
+    QTest::qWait(scaled(3000) + 2 * window);
+    h.source.syncStop(QStringLiteral("modbus"));
+    const QList<QPair<double, QByteArray>> requests = device.timedRequests();
+    QVERIFY(requests.size() > lostAt);
+    // Windows of 10 s from 3 s after the loss on.
+    const double from = requests.at(lostAt).first + scaled(3000);
+    QList<int> after(2, 0);
+    for (const auto &request : requests) {
+        const int at = int((request.first - from) / window);
+        if (request.first >= from && at < after.size())
+            ++after[at];
+    }
+    for (int count : std::as_const(after))
+        QVERIFY2(count <= own * 1.2, qPrintable(QStringLiteral("requests per 10 s after the loss: %1, the polling's own: %2")
+                                                       .arg(describe(after))
+                                                       .arg(own)));
+}
+
+// The refresh of each block on a lossy line, no slower than with the accounting before
+// last round's (measured there: 10% lost, 1.3 to 1.6 periods on average and at most 5.5 to
+// 7.7, as the losses fall; every other answer lost, 6.2 to 6.6 periods).
+void tst_RtuLine::refreshOnLossyLines_data()
+{
+    QTest::addColumn<QJsonObject>("loss");
+    QTest::addColumn<double>("meanPeriods");
+    QTest::addColumn<double>("longestPeriods");
+    QTest::newRow("10% lost") << QJsonObject { { "cmd", "loss" }, { "probability", 0.1 }, { "seed", 3 } } << 1.6 << 7.7;
+    QTest::newRow("every other request answered") << QJsonObject { { "cmd", "loss" }, { "every", 2 } } << 6.6 << 12.0;
+}
+
+void tst_RtuLine::refreshOnLossyLines()
+{
+    QFETCH(QJsonObject, loss);
+    QFETCH(double, meanPeriods);
+    QFETCH(double, longestPeriods);
+    SimDevice device;
+    TransportHarness h;
+    QVERIFY2(start(device, h), qPrintable(device.errorString()));
+    QVERIFY(device.command(loss).value("ok").toBool());
+    LineWatch watch(h, { A, B });
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QTest::qWait(scaled(60000));
+    h.source.syncStop(QStringLiteral("modbus"));
+    for (const Block &block : { A, B }) {
+        const auto [mean, longest] = LineWatch::refresh(watch.refreshes(block));
+        const QString figures = QStringLiteral("block %1: a refresh every %2 ms on average, at most %3 ms")
+                                        .arg(block.prefix)
+                                        .arg(mean, 0, 'f', 0)
+                                        .arg(longest);
+        QVERIFY2(watch.refreshes(block).size() >= 5, qPrintable(figures));
+        QVERIFY2(mean <= meanPeriods * PeriodMs && longest <= longestPeriods * PeriodMs, qPrintable(figures));
+    }
+    QVERIFY2(watch.misplaced().isEmpty(), qPrintable(watch.misplaced().mid(0, 8).join(QLatin1Char(' '))));
+}
+
+// Devices that answer late: every value shown is its own register's, and the answers do
+// come. Beside a late server a prompt one is polled as often as its period says.
+void tst_RtuLine::lateAnswersStayWithTheirRegisters_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<bool>("inTurn");
+    QTest::addColumn<double>("lost");
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<int>("runMs");
+    QTest::newRow("3.5 s late, 10% lost") << 3500 << false << 0.1 << false << 100000;
+    QTest::newRow("8 s late, 10% lost") << 8000 << false << 0.1 << false << 120000;
+    QTest::newRow("2.5 s late") << 2500 << false << 0.0 << false << 40000;
+    QTest::newRow("2.5 s late, in turn") << 2500 << true << 0.0 << false << 40000;
+    QTest::newRow("2.5 s late beside a prompt server") << 2500 << false << 0.0 << true << 40000;
+}
+
+void tst_RtuLine::lateAnswersStayWithTheirRegisters()
+{
+    QFETCH(int, lateMs);
+    QFETCH(bool, inTurn);
+    QFETCH(double, lost);
+    QFETCH(bool, beside);
+    QFETCH(int, runMs);
+    SimDevice device;
+    TransportHarness h;
+    QVERIFY2(start(device, h, beside), qPrintable(device.errorString()));
+    QVERIFY(device.command({ { "cmd", "latency" }, { "ms", scaled(lateMs) }, { "queued", inTurn } }).value("ok").toBool());
+    if (lost > 0)
+        QVERIFY(device.command({ { "cmd", "loss" }, { "probability", lost }, { "seed", 5 } }).value("ok").toBool());
+    QList<Block> blocks { A, B };
+    if (beside)
+        blocks.append(C);
+    LineWatch watch(h, blocks);
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QTest::qWait(scaled(runMs));
+    h.source.syncStop(QStringLiteral("modbus"));
+    QVERIFY2(watch.misplaced().isEmpty(), qPrintable(watch.misplaced().mid(0, 8).join(QLatin1Char(' '))));
+    for (const Block &block : { A, B })
+        QVERIFY2(watch.refreshes(block).size() >= 2,
+                 qPrintable(QStringLiteral("block %1 answered %2 times").arg(block.prefix).arg(watch.refreshes(block).size())));
+    if (beside) {
+        // From the first late answer on, the prompt server keeps its pace; where a late answer
+        // runs into one of its own, both are lost and it goes again.
+        const auto [mean, longest] = LineWatch::refresh(watch.refreshes(C), scaled(lateMs));
+        QVERIFY2(mean <= 1.3 * PeriodMs && longest <= 5 * PeriodMs,
+                 qPrintable(QStringLiteral("block c: a refresh every %1 ms on average, at most %2 ms").arg(mean).arg(longest)));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_RtuLine)
+#include "tst_rtuline.moc"
