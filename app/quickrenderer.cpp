@@ -60,7 +60,7 @@ protected:
         connect(
                 window, &QQuickWindow::beforeRendering, window,
                 [window] {
-                    // The window's own renderer, on the thread that renders; a grab has one of its own.
+                    // On the thread that renders, just before the frame is drawn.
                     if (auto *renderer = static_cast<QSGAbstractSoftwareRenderer *>(
                                 QQuickWindowPrivate::get(window)->renderer))
                         renderer->markDirty();

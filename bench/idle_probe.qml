@@ -21,7 +21,7 @@ import "qrc:/vcontrol/Components"
 //   ring           the busy ring of the DUI screens' overlays, 120 px, on a page of its own
 //   moves          the start page, with the device-information page pushed and taken off
 //                  again, a move a second: what the page transitions cost
-// The line names the renderer that draws the window.
+// The line names the renderer that draws the window. "--lang en" shows the pages in English.
 QtObject {
     id: probe
 
@@ -171,6 +171,10 @@ QtObject {
     }
 
     Component.onCompleted: {
+        const args = Qt.application.arguments
+        const lang = args.indexOf("--lang")
+        if (lang >= 0 && lang + 1 < args.length)
+            INFO.applayTranslator(args[lang + 1])
         const component = Qt.createComponent("qrc:/main.qml")
         window = component.createObject(null)
         if (!window) {
