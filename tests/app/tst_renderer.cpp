@@ -7,16 +7,30 @@
 #include <QImage>
 #include <QTest>
 
+namespace {
+// The window's GraphicsInfo.api, as the test page prints it.
+constexpr int Software = 1;
+constexpr int OpenGL = 3;
+} // namespace
+
 class tst_Renderer : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void softwareRasterizer_data();
     void softwareRasterizer();
     void chosenAtStart_data();
     void chosenAtStart();
 };
+
+// Each row gives the program only the choice it names.
+void tst_Renderer::initTestCase()
+{
+    qunsetenv("QSG_RHI_BACKEND");
+    qunsetenv("QT_QUICK_BACKEND");
+}
 
 void tst_Renderer::softwareRasterizer_data()
 {
@@ -50,13 +64,11 @@ void tst_Renderer::chosenAtStart_data()
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<int>("api");
 
-    constexpr int Software = 1;
-    constexpr int OpenGL = 3;
     QTest::newRow("software GL: the software renderer") << QStringList{ "QT_QPA_PLATFORM=xcb" } << Software;
     QTest::newRow("GL asked for") << QStringList{ "QT_QPA_PLATFORM=xcb", "QSG_RHI_BACKEND=opengl" } << OpenGL;
     QTest::newRow("software asked for") << QStringList{ "QT_QPA_PLATFORM=xcb", "QT_QUICK_BACKEND=software" }
                                         << Software;
-    QTest::newRow("no GL at all") << QStringList{ "QT_QPA_PLATFORM=offscreen" } << Software;
+    QTest::newRow("offscreen platform") << QStringList{ "QT_QPA_PLATFORM=offscreen" } << Software;
 }
 
 void tst_Renderer::chosenAtStart()
@@ -76,7 +88,7 @@ void tst_Renderer::chosenAtStart()
     QVERIFY(p->waitForFinished(30000));
     const QString output = QString::fromUtf8(p->readAll());
     QCOMPARE(p->exitCode(), 0);
-    const bool painted = api == 1;
+    const bool painted = api == Software;
     QVERIFY2(output.contains(QStringLiteral("renderer %1 painted %2").arg(api).arg(painted ? "true" : "false")),
              qPrintable(output));
 
