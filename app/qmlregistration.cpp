@@ -2,6 +2,8 @@
 
 #include "device.h"
 #include "pageproperties.h"
+#include "paintedeffect.h"
+#include "quickrenderer.h"
 #include "scriptsandbox.h"
 #include "vcloudmember.h"
 
@@ -55,11 +57,24 @@ void registerPageProperties()
     }
 }
 
+void registerRendering()
+{
+    if (missing(QuorvelUri, "QuickRenderer")) {
+        qmlRegisterSingletonType<QuickRenderer>(QuorvelUri, 1, 0, "QuickRenderer",
+                                                [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                                                    return new QuickRenderer(engine);
+                                                });
+    }
+    if (missing(QuorvelUri, "PaintedEffect"))
+        qmlRegisterType<PaintedEffect>(QuorvelUri, 1, 0, "PaintedEffect");
+}
+
 void registerProgramTypes()
 {
     registerOrvixPlaceholders();
     registerCloudDevice();
     registerBrantelSingletons();
     registerPageProperties();
+    registerRendering();
     registerScriptGuardTypes();
 }

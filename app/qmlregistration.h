@@ -14,7 +14,11 @@ void registerBrantelSingletons();
 // window and the page library consult.
 void registerPageProperties();
 
+// The singleton QuickRenderer of module Quorvel 1.0, which tells the kit's effects whether
+// the windows are drawn by the software renderer, and PaintedEffect, their form for it.
+void registerRendering();
+
 // Every QML type and singleton of the program's own that its pages import, as start-up
-// registers them: the placeholders, CloudDevice, the Brantel singletons, PageProperties and
-// the DUI screens' script sandbox.
+// registers them: the placeholders, CloudDevice, the Brantel singletons, PageProperties, the
+// renderer's types and the DUI screens' script sandbox.
 void registerProgramTypes();

@@ -14,6 +14,7 @@
 #include "retranslation.h"
 #include "scriptnetwork.h"
 #include "qmodbusresponse.h"
+#include "quickrenderer.h"
 #include "serialportmng.h"
 #include "singleapplication.h"
 #include "tcpportmng.h"
@@ -58,6 +59,7 @@ int quorvelMain(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(versionName);
 
     QQuickStyle::setStyle(QStringLiteral("Universal"));
+    QuickRenderer::choose();
 
     int exitCode = -1;
     {

@@ -15,6 +15,7 @@
 #include "datasource.h"
 #include "device.h"
 #include "qmlregistration.h"
+#include "quickrenderer.h"
 #include "scriptnetwork.h"
 #include "variable.h"
 
@@ -139,6 +140,7 @@ int main(int argc, char *argv[])
     const int records = topLevelRecords(bytes);
 
     QQuickStyle::setStyle(QStringLiteral("Universal"));
+    QuickRenderer::choose();
     registerProgramTypes();
 
     QQmlApplicationEngine engine;

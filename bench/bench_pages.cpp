@@ -19,6 +19,7 @@
 #include "personalization.h"
 #include "qmlfileio.h"
 #include "qmlregistration.h"
+#include "quickrenderer.h"
 #include "scriptnetwork.h"
 #include "registerrecorder.h"
 
@@ -90,6 +91,7 @@ int main(int argc, char *argv[])
     QSettings().clear();
 
     QQuickStyle::setStyle(QStringLiteral("Universal"));
+    QuickRenderer::choose();
     registerProgramTypes();
 
     QQmlApplicationEngine engine;

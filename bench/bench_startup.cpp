@@ -10,8 +10,9 @@
 // HVAC schema wizard, whose drawing shows the air running, and the Aerix settings page
 // (outdated, with its two blinking markers; and covered by the next page), and the busy
 // rings of the serial search, the wait page and the DUI screens, each in a window
-// of 800 x 600 and of 1920 x 1080. Under software GL a frame costs what the window's
-// size costs to draw: run it as the README says, under Xvfb with Mesa's GL.
+// of 800 x 600 and of 1920 x 1080; and, without a target, the start page with a page pushed
+// and popped each second. Run it as the README says, under Xvfb with Mesa's GL, as a PC
+// without a graphics card draws; the table names the renderer the program chose.
 //
 // usage: bench_startup [runs] [idle-ms]
 //        bench_startup --idle [seconds [page [WxH]]]   (page: one of the probe's, idle_probe.qml;
@@ -120,8 +121,8 @@ QProcessEnvironment programEnvironment(const QTemporaryDir &home, const char *pr
 }
 
 // The share of one core the program spends at rest on `page`, or -1; `shown` gets what the
-// probe found on top of the stack.
-double idleCpu(const QString &page, const QSize &size, int seconds, QByteArray *shown)
+// probe found on top of the stack, `renderer` what draws the window.
+double idleCpu(const QString &page, const QSize &size, int seconds, QByteArray *shown, QByteArray *renderer)
 {
     QTemporaryDir home;
     QProcess program;
@@ -141,11 +142,15 @@ double idleCpu(const QString &page, const QSize &size, int seconds, QByteArray *
     }
     double share = -1;
     if (ready) {
+        // "idle-ready <page> renderer <name> depth <n> top <page item>[ showing <screen>]"
         const qsizetype at = output.indexOf("idle-ready");
-        const qsizetype top = output.indexOf(" top ", at);
         const qsizetype end = output.indexOf('\n', at);
-        *shown = top >= 0 && (end < 0 || top < end) ? output.mid(top + 5, end < 0 ? -1 : end - top - 5).trimmed()
-                                                    : QByteArray();
+        const QByteArray line = output.mid(at, end < 0 ? -1 : end - at).trimmed();
+        const QList<QByteArray> words = line.split(' ');
+        const qsizetype named = words.indexOf("renderer");
+        *renderer = named >= 0 && named + 1 < words.size() ? words.at(named + 1) : QByteArray("?");
+        const qsizetype top = line.indexOf(" top ");
+        *shown = top >= 0 ? line.mid(top + 5) : QByteArray();
         // What the page did on arrival is over by now.
         QThread::msleep(1000);
         const qint64 before = cpuTicks(program.processId());
@@ -165,21 +170,23 @@ double idleCpu(const QString &page, const QSize &size, int seconds, QByteArray *
 
 int idleMode(int seconds, const QByteArray &only, const QByteArray &onlySize)
 {
-    // Where nothing changes, and where something moves by design (a blinking marker,
-    // the air running along the wizard's drawing). Either holds at every window size up to
-    // a full HD screen: the smallest window and the largest are measured.
+    // The targets hold on a PC without a graphics card about half as fast as this one, at every
+    // window size up to a full HD screen (the smallest window and the largest are measured): a
+    // figure measured here counts twice.
+    constexpr double SlowerPc = 2;
+    // Where nothing changes; where something moves by design (a blinking marker, the air running
+    // along the wizard's drawing); where a busy ring turns all the time it is shown.
     constexpr double StillTarget = 0.01;
     constexpr double MovingTarget = 0.05;
-    // A busy ring turns all the time it is shown; at 800 x 600 it costs a tenth of a core at most.
     constexpr double BusyTarget = 0.10;
     const QSize sizes[] = { QSize(800, 600), QSize(1920, 1080) };
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    std::printf("CPU of the program at rest over %d s, %s%s; target < %.0f%% of a core where nothing changes, "
-                "< %.0f%% where something moves, at every window size; < %.0f%% for a busy ring at 800x600\n",
-                seconds, platform.isEmpty() ? "offscreen" : platform.constData(),
-                qEnvironmentVariable("QSG_RHI_BACKEND").isEmpty()
-                    ? "" : qPrintable(QStringLiteral(" (") + qEnvironmentVariable("QSG_RHI_BACKEND") + QLatin1Char(')')),
-                StillTarget * 100, MovingTarget * 100, BusyTarget * 100);
+    std::printf("CPU of the program at rest over %d s, %s; targets on a PC half as fast as this one: < %.0f%% of a "
+                "core where nothing changes, < %.0f%% where something moves, < %.0f%% while a busy ring turns, at "
+                "every window size; so here < %.1f%%, < %.1f%%, < %.1f%%\n",
+                seconds, platform.isEmpty() ? "offscreen" : platform.constData(), StillTarget * 100,
+                MovingTarget * 100, BusyTarget * 100, StillTarget * 100 / SlowerPc, MovingTarget * 100 / SlowerPc,
+                BusyTarget * 100 / SlowerPc);
     std::printf("  %-40s", "");
     for (const QSize &size : sizes) {
         if (onlySize.isEmpty() || onlySize == QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()))
@@ -187,7 +194,9 @@ int idleMode(int seconds, const QByteArray &only, const QByteArray &onlySize)
     }
     std::printf("\n");
     bool met = true;
-    enum Kind { Still, Moving, Busy };
+    // Page moves have no target: their figure tells what the renderer costs where the whole
+    // window changes.
+    enum Kind { Still, Moving, Busy, Told };
     const struct { const char *page; const char *what; Kind kind; } pages[] = {
         { "start", "start page", Still },
         { "device", "device page", Still },
@@ -200,33 +209,33 @@ int idleMode(int seconds, const QByteArray &only, const QByteArray &onlySize)
         { "search", "serial search (busy ring)", Busy },
         { "wait", "wait page (busy ring)", Busy },
         { "ring", "DUI screen's busy ring, 120 px", Busy },
+        { "moves", "a page pushed or popped each second", Told },
     };
     for (const auto &entry : pages) {
         if (!only.isEmpty() && only != entry.page)
             continue;
-        const double target = entry.kind == Still ? StillTarget : MovingTarget;
+        const double target = entry.kind == Still ? StillTarget : entry.kind == Moving ? MovingTarget : BusyTarget;
+        const double limit = target / SlowerPc;
         std::printf("  %-40s", entry.what);
         std::fflush(stdout);
-        QByteArray shown;
+        QByteArray shown, renderer;
         for (const QSize &size : sizes) {
             const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
             if (!onlySize.isEmpty() && onlySize != name)
                 continue;
-            const double share = idleCpu(QString::fromLatin1(entry.page), size, seconds, &shown);
+            const double share = idleCpu(QString::fromLatin1(entry.page), size, seconds, &shown, &renderer);
             if (share < 0)
                 return 1;
-            // A busy ring's bound holds at 800 x 600; at a larger size the figure is told.
-            const bool bound = entry.kind != Busy || size == sizes[0];
-            const double limit = entry.kind == Busy ? BusyTarget : target;
-            const bool ok = !bound || share < limit;
-            met = met && ok;
-            if (bound)
-                std::printf("  %5.1f%% (< %.0f%%)%-8s", share * 100, limit * 100, ok ? "" : " MISSED");
-            else
+            if (entry.kind == Told) {
                 std::printf("  %5.1f%%%-15s", share * 100, "");
+            } else {
+                const bool ok = share < limit;
+                met = met && ok;
+                std::printf("  %5.1f%% (< %.1f%%)%-6s", share * 100, limit * 100, ok ? "" : " MISSED");
+            }
             std::fflush(stdout);
         }
-        std::printf("\n  %-40s (on top: %s)\n", "", shown.constData());
+        std::printf("\n  %-40s (drawn by %s; on top: %s)\n", "", renderer.constData(), shown.constData());
         std::fflush(stdout);
     }
     std::printf("targets: %s\n", met ? "met" : "MISSED");

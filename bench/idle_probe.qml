@@ -19,6 +19,9 @@ import "qrc:/vcontrol/Components"
 //   search         the serial search page, its busy ring turning (no port is searched)
 //   wait           the wait page with its message and busy ring
 //   ring           the busy ring of the DUI screens' overlays, 120 px, on a page of its own
+//   moves          the start page, with the device-information page pushed and taken off
+//                  again, a move a second: what the page transitions cost
+// The line names the renderer that draws the window. "--lang en" shows the pages in English.
 QtObject {
     id: probe
 
@@ -75,6 +78,9 @@ QtObject {
         case "ring":
             JSL.ui.forward({ url: probe.ringPage, params: {}, replace: false })
             break
+        case "moves":
+            moveTimer.start()
+            break
         case "device":
             JSL.ui.forward({ url: "qrc:/DevInfo.qml", params: probe.device(35), replace: false })
             break
@@ -129,22 +135,46 @@ QtObject {
         }
     }
 
+    property Timer moveTimer: Timer {
+        interval: 1000
+        repeat: true
+        onTriggered: {
+            if (JSL.ui.nav.depth > 1)
+                JSL.ui.previos({})
+            else
+                JSL.ui.forward({ url: "qrc:/DevInfo.qml", params: probe.device(35), replace: false })
+        }
+    }
+
+    function rendererName() {
+        switch (probe.window.contentItem.GraphicsInfo.api) {
+        case GraphicsInfo.Software: return "software"
+        case GraphicsInfo.OpenGL: return "opengl"
+        case GraphicsInfo.Vulkan: return "vulkan"
+        default: return "api " + probe.window.contentItem.GraphicsInfo.api
+        }
+    }
+
     property Timer restTimer: Timer {
         interval: 50
         repeat: true
         onTriggered: {
-            if (JSL.ui.nav.busy)
+            if (JSL.ui.nav.busy && !moveTimer.running)
                 return
             stop()
             // What is on top, so a walk that went astray shows in the benchmark's output.
             const top = JSL.ui.nav.currentItem
             const inner = top && top.stack ? top.stack.currentItem : null
-            console.info("idle-ready " + probe.target + " depth " + JSL.ui.nav.depth + " top " + top
-                         + (inner ? " showing " + inner : ""))
+            console.info("idle-ready " + probe.target + " renderer " + probe.rendererName() + " depth "
+                         + JSL.ui.nav.depth + " top " + top + (inner ? " showing " + inner : ""))
         }
     }
 
     Component.onCompleted: {
+        const args = Qt.application.arguments
+        const lang = args.indexOf("--lang")
+        if (lang >= 0 && lang + 1 < args.length)
+            INFO.applayTranslator(args[lang + 1])
         const component = Qt.createComponent("qrc:/main.qml")
         window = component.createObject(null)
         if (!window) {

@@ -13,6 +13,7 @@
 #include "pointerevents.h"
 #include "qmlfileio.h"
 #include "qmlregistration.h"
+#include "quickrenderer.h"
 #include "retranslation.h"
 #include "scriptnetwork.h"
 #include "serialportmng.h"
@@ -124,6 +125,7 @@ void QmlSuiteSetup::applicationAvailable()
     QQuickStyle::setStyle(QStringLiteral("Universal"));
     registerProgramTypes();
     ExternalUrlFilter::install();
+    QuickRenderer::keepFramesWhole();
 }
 
 void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)

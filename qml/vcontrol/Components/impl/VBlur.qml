@@ -1,18 +1,38 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Quorvel 1.0
 
 // The blurred, darkened copy of what lies behind a sheet. Without a source item it draws nothing.
+// The software renderer runs no shader: there the blur is painted.
 Item {
     id: root
 
     property ShaderEffectSource source: null
+    readonly property int radius: 64
 
     visible: root.source !== null && root.source.sourceItem !== null
 
-    FastBlur {
+    Loader {
         anchors.fill: parent
-        source: root.source
-        radius: 64
+        sourceComponent: QuickRenderer.painted ? painted : shaded
+    }
+
+    Component {
+        id: shaded
+
+        FastBlur {
+            source: root.source
+            radius: root.radius
+        }
+    }
+
+    Component {
+        id: painted
+
+        PaintedEffect {
+            source: root.source
+            blur: root.radius
+        }
     }
 
     Rectangle {

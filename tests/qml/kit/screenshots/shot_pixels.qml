@@ -1,19 +1,21 @@
 import QtQuick
 import QtTest
 import "qrc:/vcontrol/Components"
+import "qrc:/vcontrol/Components/impl"
 import "../../common"
 
-// What only a GL window shows: the masks and the filled plates.
+// What only a window that draws shows: the masks, the blur and the filled plates. The GL
+// renderer draws them with shaders, the software renderer paints them: each run checks one.
 Item {
     width: 400
-    height: 300
+    height: 500
 
     AppHost { id: app }
 
     Rectangle {
         id: stage
         width: 400
-        height: 300
+        height: 500
         color: "black"
 
         VColorizedIcon {
@@ -41,6 +43,51 @@ Item {
             x: 150; y: 10
             width: 120; height: 120
         }
+
+        // A square that moves in one step from the open stage to under an opaque plate.
+        Rectangle {
+            id: mover
+            x: 280; y: 60
+            width: 20; height: 20
+            color: "red"
+        }
+        Rectangle {
+            id: plate
+            x: 340; y: 60
+            width: 50; height: 50
+            color: "#202020"
+        }
+
+        // White above, black below, seen through the blur behind a sheet.
+        Item {
+            id: blurred
+            x: 10; y: 140
+            width: 380; height: 350
+
+            Item {
+                id: split
+                anchors.fill: parent
+                visible: false
+
+                Rectangle {
+                    width: parent.width
+                    height: parent.height / 2
+                    color: "white"
+                }
+            }
+
+            ShaderEffectSource {
+                id: splitLayer
+                anchors.fill: parent
+                sourceItem: split
+                visible: false
+            }
+
+            VBlur {
+                anchors.fill: parent
+                source: splitLayer
+            }
+        }
     }
 
     TestCase {
@@ -58,6 +105,44 @@ Item {
             verify(Qt.colorEqual(image.pixel(1, 1), "black"), "corner " + image.pixel(1, 1))
             // An icon without a colour is white.
             verify(Qt.colorEqual(grabImage(plain).pixel(20, 20), "white"))
+        }
+
+        // A new colour repaints the icon.
+        function test_tintFollowsColour() {
+            tinted.color = "#0066FF"
+            stage.Window.window.update()
+            waitForRendering(stage)
+            verify(Qt.colorEqual(grabImage(tinted).pixel(20, 20), "#0066FF"), "centre " + grabImage(tinted).pixel(20, 20))
+            tinted.color = "#FF4256"
+        }
+
+        // The blur spreads the edge between white and black, the right way up, and the sheet's
+        // shade halves what shows.
+        function test_blurSpreadsAndDarkens() {
+            stage.Window.window.update()
+            waitForRendering(stage)
+            var image = grabImage(blurred)
+            var top = image.pixel(190, 10).r
+            var edge = image.pixel(190, 175).r
+            var nearEdge = image.pixel(190, 165).r
+            var bottom = image.pixel(190, 340).r
+            verify(top > 0.4 && top < 0.6, "top " + top)
+            verify(bottom < 0.1, "bottom " + bottom)
+            verify(edge > 0.15 && edge < 0.35, "edge " + edge)
+            verify(nearEdge < top - 0.05, "10 px above the edge " + nearEdge + ", top " + top)
+        }
+
+        // Nothing of it stays behind where it was: the window shows what its items show.
+        function test_movedUnderOpaqueLeavesNoTrace() {
+            stage.Window.window.update()
+            waitForRendering(stage)
+            verify(Qt.colorEqual(grabImage(stage).pixel(290, 70), "red"))
+            mover.x = 350
+            waitForRendering(stage)
+            var image = grabImage(stage)
+            verify(Qt.colorEqual(image.pixel(290, 70), "black"), "where it was " + image.pixel(290, 70))
+            verify(Qt.colorEqual(image.pixel(360, 70), "#202020"), "under the plate " + image.pixel(360, 70))
+            mover.x = 280
         }
 
         function test_disabledRedIsGrey() {
