@@ -148,8 +148,7 @@ Item {
 
         function test_refusals(data) {
             INFO.applayTranslator(data.lang)
-            window.width = data.w
-            window.height = data.h
+            resize(data.w, data.h)
             PERSON.reset(["plant"], "")
             stackView.clear()
             // A page gone before stores what its boxes showed.
@@ -192,8 +191,16 @@ Item {
             tryVerify(function () { return Entries.shown === null })
             stackView.clear()
             INFO.applayTranslator("ru")
-            window.width = 798
-            window.height = 518
+            resize(798, 518)
+        }
+
+        // The window follows its content's size only when the display has answered: a
+        // popup placed before that is fitted into the old window.
+        function resize(w, h) {
+            window.width = w
+            window.height = h
+            tryCompare(window.Window.window, "width", w)
+            tryCompare(window.Window.window, "height", h)
         }
 
         function flickable(item) {
