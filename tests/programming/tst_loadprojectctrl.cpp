@@ -627,7 +627,10 @@ void TestLoadProjectCtrl::finalCheckIsPaced()
         int connections = 0;
         for (const QJsonObject &event : m_device->events())
             connections += event.value(QStringLiteral("event")).toString() == QLatin1String("connected");
-        QCOMPARE(connections, echoes.size() + 1);
+        // The load's own connection, then one an echo; the limit may end the last one
+        // between its connection and its echo.
+        QVERIFY2(connections == echoes.size() + 1 || connections == echoes.size() + 2,
+                 qPrintable(QStringLiteral("%1 connections, %2 echoes").arg(connections).arg(echoes.size())));
     }
 }
 

@@ -245,9 +245,12 @@ Item {
                 const took = GUARD.notes().map(Number)
                 verify(took.length >= data.ticks, took.length + " runs")
                 // Where the thread gets less than two thirds of a core, 40 ms a run is more than
-                // half of its own time: no honest work there.
-                const wall = took.reduce((sum, ms) => sum + ms, 0) / took.length
-                if (wall > 60) {
+                // half of its own time: no honest work there. The guard judges a window of 1 s,
+                // so the worst stretch of runs counts, not the mean of them all.
+                let wall = 0
+                for (let i = 0; i + 8 <= took.length; ++i)
+                    wall = Math.max(wall, took.slice(i, i + 8).reduce((sum, ms) => sum + ms, 0) / 8)
+                if (wall > 55) {
                     JSL.ui.previos({})
                     skip("The thread had " + Math.round(4000 / wall) + " % of a core")
                 }
