@@ -294,15 +294,44 @@ private:
 
     QChar at(quint32 offset) const { return offset < quint32(m_source.size()) ? m_source.at(offset) : QChar(); }
 
-    // Where the parser put one in, its place is that of the next token: the statement then ends
-    // with its last token of its own.
-    int statementEnd(AST::Statement *statement) const
+    // Where the parser put a semicolon in, its place is that of the next token: the statement
+    // then ends with its last token of its own. `bare`: it ends with such a semicolon standing
+    // alone, an empty statement the text does not show.
+    int statementEnd(AST::Statement *statement, bool *bare) const
     {
         const SourceLocation last = statement->lastSourceLocation();
         if (at(last.begin()) == QLatin1Char(';') || at(last.begin()) == QLatin1Char('}'))
             return int(last.end());
         if (auto *expression = AST::cast<AST::ExpressionStatement *>(statement))
             return int(expression->expression->lastSourceLocation().end());
+        if (auto *thrown = AST::cast<AST::ThrowStatement *>(statement))
+            return int(thrown->expression->lastSourceLocation().end());
+        if (auto *returned = AST::cast<AST::ReturnStatement *>(statement))
+            return int(returned->expression ? returned->expression->lastSourceLocation().end() : returned->returnToken.end());
+        if (auto *debugger = AST::cast<AST::DebuggerStatement *>(statement))
+            return int(debugger->debuggerToken.end());
+        if (auto *stop = AST::cast<AST::BreakStatement *>(statement))
+            return int(stop->identifierToken.isValid() ? stop->identifierToken.end() : stop->breakToken.end());
+        if (auto *next = AST::cast<AST::ContinueStatement *>(statement))
+            return int(next->identifierToken.isValid() ? next->identifierToken.end() : next->continueToken.end());
+        if (auto *loop = AST::cast<AST::DoWhileStatement *>(statement))
+            return int(loop->rparenToken.end());
+        // A statement that ends with another ends where that one does.
+        if (auto *loop = AST::cast<AST::WhileStatement *>(statement))
+            return statementEnd(loop->statement, bare);
+        if (auto *loop = AST::cast<AST::ForStatement *>(statement))
+            return statementEnd(loop->statement, bare);
+        if (auto *loop = AST::cast<AST::ForEachStatement *>(statement))
+            return statementEnd(loop->statement, bare);
+        if (auto *branch = AST::cast<AST::IfStatement *>(statement))
+            return statementEnd(branch->ko ? branch->ko : branch->ok, bare);
+        if (auto *labelled = AST::cast<AST::LabelledStatement *>(statement))
+            return statementEnd(labelled->statement, bare);
+        // A semicolon put in where nothing stood has no token of its own at all.
+        if (AST::cast<AST::EmptyStatement *>(statement)) {
+            *bare = true;
+            return int(last.begin());
+        }
         return int(last.end());
     }
 
@@ -403,7 +432,9 @@ private:
         }
         // One statement becomes a block of the tick and that statement.
         open(head, QLatin1Char('{') + checkText);
-        close(statementEnd(body), QStringLiteral("}"));
+        bool bare = false;
+        const int end = statementEnd(body, &bare);
+        close(end, bare ? QStringLiteral(";}") : QStringLiteral("}"));
     }
 
     // Skips blanks and comments from `at`; -1 when the text ends in a comment.

@@ -521,6 +521,15 @@ void tst_ScriptGuard::rewritingKeepsMeaning_data()
     QTest::newRow("a parameter declared again") << "(function f(x) { let x; return 1 })(0)";
     QTest::newRow("a name that begins like the guard's") << "(function () { var __quota = 2, __q = 3, $g = 4; return __quota * __q * $g })()";
     QTest::newRow("a syntax error") << "(function () { return 1 +; })()";
+    // A loop body the parser ends with a semicolon of its own, in front of the next line's
+    // prefix operator.
+    QTest::newRow("a loop body ended by the parser")
+            << "(function () { var s = 5, n = 0; for (var i = 0; i < 3; i++)\n\n--s;"
+               " while (n++ < 2) if (n > 5)\n\n--s; l: while (n < 9) break l\n\n++n;"
+               " while (n < 4) do n++\nwhile (n < 0)\n\n--s; return [s, n] })()";
+    QTest::newRow("a loop body ended by the parser after return and throw")
+            << "(function () { var s = 1; try { (function () { for (;;) throw 'e'\n\n--s })() } catch (e) { s += 10 }"
+               " return (function () { for (;;) return s\n\n--s })() })()";
 }
 
 // What the rewriting changes: nothing the description could see. The same text, evaluated as
