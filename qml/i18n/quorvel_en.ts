@@ -1185,6 +1185,14 @@ Write the settings again or read them from the controller.</translation>
         <translation>Choose the key to delete</translation>
     </message>
     <message>
+        <source>Файл ключей занят</source>
+        <translation>The key file is busy</translation>
+    </message>
+    <message>
+        <source>Файл ключей сейчас изменяет другая копия программы. Изменение будет сделано, как только она закончит.</source>
+        <translation>Another copy of the program is changing the key file now. The change will be made as soon as it has finished.</translation>
+    </message>
+    <message>
         <source>(без имени)</source>
         <translation>(no name)</translation>
     </message>
