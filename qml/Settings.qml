@@ -267,7 +267,8 @@ SettingsForm {
         title: qsTr("Выберите ключ для удаления")
         modal: true
         anchors.centerIn: parent
-        width: Math.min(settingsPage.width - 40, 360)
+        // As wide as its title, which is longer than the list's usual names.
+        width: Math.min(settingsPage.width - 40, Math.max(360, implicitHeaderWidth))
         standardButtons: Dialog.Ok | Dialog.Cancel
         ComboBox {
             id: keyChoice

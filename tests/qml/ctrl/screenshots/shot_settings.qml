@@ -177,7 +177,14 @@ Item {
             dialog.reject()
             tryCompare(dialog, "visible", false)
 
-            // The wait for a key file another copy of the program is changing.
+            // The key chooser, its title whole, and the wait for a key file another copy of
+            // the program is changing.
+            findChild(page, "clientKeyRemove").clicked()
+            var pick = findChild(page, "dialogKeyName")
+            tryCompare(pick, "opened", true)
+            shot("settings_keys_pick" + suffix)
+            pick.reject()
+            tryCompare(pick, "visible", false)
             var waiting = findChild(page, "keyWaitDialog")
             waiting.open()
             tryCompare(waiting, "opened", true)
