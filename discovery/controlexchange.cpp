@@ -21,8 +21,12 @@ ControlExchange::ControlExchange(const QString &address, const QByteArray &autho
     m_socket->setProxy(QNetworkProxy::NoProxy);
     m_idle->setSingleShot(true);
     m_total->setSingleShot(true);
-    connect(m_idle, &QTimer::timeout, this, [this] { fail(DeviceHttp::silentText(m_idleMs)); });
-    connect(m_total, &QTimer::timeout, this, [this] { fail(DeviceHttp::overdueText(m_totalMs)); });
+    // The reasons end a sentence of the page's ("Запись настроек не подтверждена: ..."): in
+    // its case, and in the user's words; the system's own words go to the log.
+    connect(m_idle, &QTimer::timeout, this,
+            [this] { fail(tr("контроллер не отвечает %1 с").arg((m_idleMs + 999) / 1000)); });
+    connect(m_total, &QTimer::timeout, this,
+            [this] { fail(tr("контроллер не передал ответ за %1 с").arg((m_totalMs + 999) / 1000)); });
     connect(m_socket, &QTcpSocket::connected, this, &ControlExchange::send);
     connect(m_socket, &QTcpSocket::bytesWritten, m_idle, qOverload<>(&QTimer::start));
     connect(m_socket, &QTcpSocket::readyRead, this, &ControlExchange::take);
@@ -62,7 +66,7 @@ void ControlExchange::take()
         m_idle->start(m_idleMs);
     m_answer += m_socket->readAll();
     if (m_answer.size() > DeviceHttp::MaxAnswerBytes) {
-        fail(DeviceHttp::tooLongText(DeviceHttp::MaxAnswerBytes));
+        fail(tr("ответ контроллера длиннее %1 КиБ, приём прерван").arg(DeviceHttp::MaxAnswerBytes / 1024));
         return;
     }
     if (parse())
@@ -155,20 +159,30 @@ void ControlExchange::socketError()
 {
     if (m_done)
         return;
-    const QString system = m_socket->errorString();
-    switch (m_socket->error()) {
-    case QAbstractSocket::RemoteHostClosedError:
+    const QAbstractSocket::SocketError error = m_socket->error();
+    if (error == QAbstractSocket::RemoteHostClosedError) {
         // Told by closed(), which follows with what came before.
         return;
+    }
+    qCWarning(lcDiscovery).noquote() << "control at" << m_address << "failed:" << error << m_socket->errorString();
+    // What came back so far still tells an answer the controller gave.
+    if (m_status > 0 && m_bodyAt >= 0 && error != QAbstractSocket::ConnectionRefusedError) {
+        end(m_status, m_statusText, QString());
+        return;
+    }
+    switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
-        fail(tr("контроллер отказал в подключении (%1)").arg(system));
+        fail(tr("контроллер отказал в подключении"));
+        return;
+    case QAbstractSocket::HostNotFoundError:
+        fail(tr("адрес контроллера не найден"));
+        return;
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::SocketTimeoutError:
+        fail(tr("контроллер недоступен по сети"));
         return;
     default:
-        // What came back so far still tells an answer the controller gave.
-        if (m_status > 0 && m_bodyAt >= 0)
-            end(m_status, m_statusText, QString());
-        else
-            fail(system);
+        fail(tr("подключение к контроллеру прервано"));
         return;
     }
 }

@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QUuid>
 
 const char *const Personalization::SettingsOrganization = "vi34v8i0-v9o3-4da8-9580-75d18av616i1";
@@ -64,7 +65,20 @@ std::unique_ptr<QSettings> passwordSettings()
 }
 } // namespace
 
-Personalization::Personalization(QObject *parent) : QObject(parent) { }
+Personalization::Personalization(QObject *parent)
+    : QObject(parent), m_retry(new QTimer(this)), m_giveBack(new QTimer(this))
+{
+    // Another copy holds the container for the few milliseconds a change takes, as a rule:
+    // looked at a few times a second, it is had soon after, at no cost to that copy.
+    m_retry->setInterval(100);
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, &Personalization::tryTake);
+    // A container taken and never changed is not kept from the other copies for long.
+    m_giveBack->setSingleShot(true);
+    connect(m_giveBack, &QTimer::timeout, this, &Personalization::releaseContainer);
+}
+
+Personalization::~Personalization() = default;
 
 int Personalization::lockWait = 5000;
 
@@ -236,8 +250,13 @@ QString Personalization::unreadable(const Content &content)
 
 QString Personalization::lockContainer(QLockFile &lock)
 {
-    if (lock.tryLock(lockWait))
+    if (lock.isLocked() || lock.tryLock(lockWait))
         return QString();
+    return lockFailure(lock);
+}
+
+QString Personalization::lockFailure(const QLockFile &lock)
+{
     log(QStringLiteral("Error lock keystorage. %1").arg(int(lock.error())));
     switch (lock.error()) {
     case QLockFile::LockFailedError:
@@ -251,14 +270,82 @@ QString Personalization::lockContainer(QLockFile &lock)
     }
 }
 
-QString Personalization::change(const std::function<QString(QList<KeyRecord> &)> &apply)
+std::unique_ptr<QLockFile> Personalization::changeLock()
 {
-    if (const QString why = canWriteKeyContainer(); !why.isEmpty())
-        return why;
+    m_giveBack->stop();
+    if (m_taken)
+        return std::move(m_taken);
+    return std::make_unique<QLockFile>(lockPath());
+}
+
+void Personalization::takeContainer()
+{
+    releaseContainer();
+    m_wanted = std::make_unique<QLockFile>(lockPath());
+    m_waitEnd.setRemainingTime(lockWait);
+    tryTake();
+}
+
+void Personalization::tryTake()
+{
+    if (!m_wanted)
+        return;
+    if (m_wanted->tryLock(0)) {
+        m_taken = std::move(m_wanted);
+        endWait();
+        m_giveBack->start(qMax(lockWait, 1000));
+        // A free container is told at once, inside the call: the change follows as it did
+        // before there was any waiting.
+        Q_EMIT containerTaken();
+        return;
+    }
+    if (m_wanted->error() == QLockFile::LockFailedError && !m_waitEnd.hasExpired()) {
+        setWaiting(true);
+        m_retry->start();
+        return;
+    }
+    const QString why = lockFailure(*m_wanted);
+    endWait();
+    Q_EMIT containerRefused(why);
+}
+
+void Personalization::endWait()
+{
+    m_wanted.reset();
+    m_retry->stop();
+    setWaiting(false);
+}
+
+void Personalization::setWaiting(bool waiting)
+{
+    if (m_waiting == waiting)
+        return;
+    m_waiting = waiting;
+    Q_EMIT waitingChanged();
+}
+
+void Personalization::releaseContainer()
+{
+    endWait();
+    m_giveBack->stop();
+    m_taken.reset();
+}
+
+bool Personalization::isWaiting() const
+{
+    return m_waiting;
+}
+
+QString Personalization::change(const std::function<QString(QList<KeyRecord> &)> &apply,
+                                std::unique_ptr<QLockFile> lock)
+{
     // Every copy of the program changes the same file: each change reads it, changes it and
     // writes it whole while no other copy does.
-    QLockFile lock(lockPath());
-    if (const QString why = lockContainer(lock); !why.isEmpty())
+    if (!lock)
+        lock = changeLock();
+    if (const QString why = canWriteKeyContainer(); !why.isEmpty())
+        return why;
+    if (const QString why = lockContainer(*lock); !why.isEmpty())
         return why;
     Content content = loadKeyContainer();
     if (const QString why = unreadable(content); !why.isEmpty())
@@ -303,8 +390,8 @@ QVariantMap Personalization::containerState()
 
 QString Personalization::setContainerAside()
 {
-    QLockFile lock(lockPath());
-    if (const QString why = lockContainer(lock); !why.isEmpty())
+    const std::unique_ptr<QLockFile> lock = changeLock();
+    if (const QString why = lockContainer(*lock); !why.isEmpty())
         return why;
     if (unreadable(loadKeyContainer()).isEmpty())
         return QString();
@@ -344,6 +431,8 @@ QMap<quint64, quint64> Personalization::getLockKeys()
 
 QString Personalization::installClientKey(const QString &path, const QString &password, bool lock)
 {
+    // Taken at once, so that a container taken for this change is given back whatever ends it.
+    std::unique_ptr<QLockFile> held = changeLock();
     if (const QString why = canWriteKeyContainer(); !why.isEmpty())
         return why;
     if (const QString why = unreadable(loadKeyContainer()); !why.isEmpty())
@@ -390,7 +479,7 @@ QString Personalization::installClientKey(const QString &path, const QString &pa
         if (!matched)
             keys.append(KeyRecord::fromJson(object));
         return QString();
-    });
+    }, std::move(held));
 }
 
 QString Personalization::getInstallClientKey()
@@ -408,6 +497,7 @@ QStringList Personalization::installedKeys()
 
 QString Personalization::removeClientKey(const QString &name)
 {
+    std::unique_ptr<QLockFile> held = changeLock();
     if (name.isEmpty())
         return QStringLiteral("Введите имя ключа.");
     return change([&](QList<KeyRecord> &keys) {
@@ -418,7 +508,7 @@ QString Personalization::removeClientKey(const QString &name)
             }
         }
         return NotInstalled;
-    });
+    }, std::move(held));
 }
 
 QString Personalization::removeClientKeyAt(int index, const QString &name)

@@ -19,6 +19,31 @@ SettingsForm {
     property string lockKeyName: ""
     // Whether the key file reads, and why not (PERSON.containerState()).
     property var keyContainer: ({ problem: 0 })
+    // The change of the keys that waits for the key file: {run, done}, `run` making the
+    // change and giving the store's message, `done` showing it. Another copy of the program
+    // may be changing the file; the window answers meanwhile, and the user may give up.
+    property var keyChange: null
+
+    function changeKeys(run, done) {
+        keyChange = { run: run, done: done }
+        PERSON.takeContainer()
+    }
+
+    function endKeyChange(message) {
+        var change = keyChange
+        keyChange = null
+        keyWaitDialog.close()
+        if (change)
+            change.done(message !== undefined ? message : change.run())
+    }
+
+    function cancelKeyChange() {
+        if (!keyChange)
+            return
+        keyChange = null
+        PERSON.releaseContainer()
+        keyWaitDialog.close()
+    }
 
     function updateLabelTestKey() {
         installedKeys = PERSON.installedKeys()
@@ -98,6 +123,7 @@ SettingsForm {
     }
 
     Component.onDestruction: {
+        cancelKeyChange()
         appSettings.loadBinMode = binFileSource.currentIndex
         appSettings.sourceBinFile = serverPath.text
         appSettings.proxyMode = proxyMode.currentIndex
@@ -133,12 +159,30 @@ SettingsForm {
     lockKeyInstall.onClicked: askPassword(lockKeyFile.text, true)
 
     lockKeyRemove.onClicked: {
-        var message = PERSON.removeLockKey()
-        if (message.length === 0)
-            showMessage(qsTr("Сообщение"), qsTr("Успешное удаление ключа"))
-        else
-            showMessage(qsTr("Ошибка"), qsTr("Ошибка удаления.%1 ").arg(message))
-        updateLabelTestKey()
+        changeKeys(function () { return PERSON.removeLockKey() }, function (message) {
+            if (message.length === 0)
+                showMessage(qsTr("Сообщение"), qsTr("Успешное удаление ключа"))
+            else
+                showMessage(qsTr("Ошибка"), qsTr("Ошибка удаления.%1 ").arg(message))
+            updateLabelTestKey()
+        })
+    }
+
+    Connections {
+        target: PERSON
+        function onContainerTaken() {
+            if (settingsPage.keyChange)
+                settingsPage.endKeyChange()
+            else
+                PERSON.releaseContainer()
+        }
+        function onContainerRefused(text) {
+            settingsPage.endKeyChange(text)
+        }
+        function onWaitingChanged() {
+            if (PERSON.waiting && settingsPage.keyChange)
+                keyWaitDialog.open()
+        }
     }
 
     clientKeyRemove.onClicked: {
@@ -172,15 +216,20 @@ SettingsForm {
         // A password typed at once goes into the field, also after an error message.
         onOpened: passwordField.forceActiveFocus()
         onAccepted: {
-            var message = PERSON.installClientKey(keyFile, passwordField.text, lockKey)
-            settingsPage.updateLabelTestKey()
-            if (message.length > 0) {
-                // The file chosen stays, for another try with another password.
-                settingsPage.showMessage(qsTr("Ошибка"), message)
-                return
-            }
-            clientKeyFile.text = ""
-            lockKeyFile.text = ""
+            var file = keyFile
+            var password = passwordField.text
+            var lock = lockKey
+            settingsPage.changeKeys(function () { return PERSON.installClientKey(file, password, lock) },
+                                    function (message) {
+                settingsPage.updateLabelTestKey()
+                if (message.length > 0) {
+                    // The file chosen stays, for another try with another password.
+                    settingsPage.showMessage(qsTr("Ошибка"), message)
+                    return
+                }
+                clientKeyFile.text = ""
+                lockKeyFile.text = ""
+            })
         }
     }
 
@@ -200,13 +249,14 @@ SettingsForm {
                   .arg(settingsPage.keyContainer.backup)
         }
         onAccepted: {
-            var message = PERSON.setContainerAside()
-            settingsPage.updateLabelTestKey()
-            if (message.length > 0) {
-                settingsPage.showMessage(qsTr("Ошибка"), message)
-                return
-            }
-            settingsPage.askPassword(dialogPassword.keyFile, dialogPassword.lockKey)
+            settingsPage.changeKeys(function () { return PERSON.setContainerAside() }, function (message) {
+                settingsPage.updateLabelTestKey()
+                if (message.length > 0) {
+                    settingsPage.showMessage(qsTr("Ошибка"), message)
+                    return
+                }
+                settingsPage.askPassword(dialogPassword.keyFile, dialogPassword.lockKey)
+            })
         }
     }
 
@@ -217,7 +267,8 @@ SettingsForm {
         title: qsTr("Выберите ключ для удаления")
         modal: true
         anchors.centerIn: parent
-        width: Math.min(settingsPage.width - 40, 360)
+        // As wide as its title, which is longer than the list's usual names.
+        width: Math.min(settingsPage.width - 40, Math.max(360, implicitHeaderWidth))
         standardButtons: Dialog.Ok | Dialog.Cancel
         ComboBox {
             id: keyChoice
@@ -228,13 +279,46 @@ SettingsForm {
         }
         onAccepted: {
             var index = keyChoice.currentIndex
-            var message = PERSON.removeClientKeyAt(index, index >= 0 ? settingsPage.installedKeys[index] : "")
-            settingsPage.updateLabelTestKey()
-            if (message.length === 0)
-                settingsPage.showMessage(qsTr("Сообщение"), qsTr("Успешное удаление ключа"))
-            else
-                settingsPage.showMessage(qsTr("Ошибка"), qsTr("Ошибка удаления. %1").arg(message))
+            var name = index >= 0 ? settingsPage.installedKeys[index] : ""
+            settingsPage.changeKeys(function () { return PERSON.removeClientKeyAt(index, name) }, function (message) {
+                settingsPage.updateLabelTestKey()
+                if (message.length === 0)
+                    settingsPage.showMessage(qsTr("Сообщение"), qsTr("Успешное удаление ключа"))
+                else
+                    settingsPage.showMessage(qsTr("Ошибка"), qsTr("Ошибка удаления. %1").arg(message))
+            })
         }
+    }
+
+    // While another copy of the program changes the key file: the change waits its turn,
+    // and Cancel gives it up, leaving the keys as they are.
+    Dialog {
+        id: keyWaitDialog
+        objectName: "keyWaitDialog"
+        title: qsTr("Файл ключей занят")
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(settingsPage.width - 40, Math.max(420, implicitHeaderWidth))
+        closePolicy: Popup.CloseOnEscape
+        standardButtons: Dialog.Cancel
+        Row {
+            width: keyWaitDialog.availableWidth
+            spacing: 12
+            BusyRing {
+                id: keyWaitRing
+                objectName: "keyWaitRing"
+                anchors.verticalCenter: parent.verticalCenter
+                running: keyWaitDialog.visible
+            }
+            Label {
+                objectName: "keyWaitText"
+                width: parent.width - keyWaitRing.width - parent.spacing
+                anchors.verticalCenter: parent.verticalCenter
+                wrapMode: Text.WordWrap
+                text: qsTr("Файл ключей сейчас изменяет другая копия программы. Изменение будет сделано, как только она закончит.")
+            }
+        }
+        onRejected: settingsPage.cancelKeyChange()
     }
 
     Dialog {

@@ -28,18 +28,25 @@ ApplicationWindow {
     readonly property bool windowed: window.visibility === Window.Windowed
     // The second press of a double click whose first press moved the page lands on a page
     // the user has not seen yet, or on a button the move slid under the pointer: a press
-    // within this long of the press that moved the page, where that press was, does
-    // nothing. Any other press acts at once. 0: every press acts.
+    // where that press was, within this long of the move being done, does nothing. Counted
+    // from the move, not from the first press: on a slow PC the page may take longer than
+    // this to build, and the second press waits meanwhile. Any other press acts at once.
+    // 0: every press acts.
     property int settleInterval: Qt.styleHints.mouseDoubleClickInterval
-    // The press on the window's buttons that acted last ({button, x, y, time, moves}), and
-    // the press whose click is on its way.
+    // The press on the window's buttons that acted last ({button, x, y, time, moves, moved}),
+    // and the press whose click is on its way.
     property var actingPress: null
     property var pendingPress: null
     // Page moves so far: a press that acted and was followed by one moved the page.
     property int pageMoves: 0
+    // When the last page move was done (Date.now()), its page built and in place.
+    property double moveDoneAt: 0
     // Bumped by the page library when its part of the rule changes.
     property int movesRevision: 0
-    readonly property var movesHook: function () { window.movesRevision++ }
+    readonly property var movesHook: function () {
+        window.movesRevision++
+        window.noteMoveDone()
+    }
     // The stack takes a move now: the page library is not inside one, and none waits.
     readonly property bool stackTakesMoves: {
         void movesRevision
@@ -126,9 +133,9 @@ ApplicationWindow {
         // Where that press was: on the same button (its caption may have changed its size
         // under the pointer), or on what the move put in its place.
         var echo = last !== null && settleInterval > 0 && last.moves !== pageMoves
-                && now - last.time < settleInterval
+                && now - Math.max(last.time, moveDoneAt) < settleInterval
                 && (button === last.button || (Math.abs(at.x - last.x) <= near && Math.abs(at.y - last.y) <= near))
-        pendingPress = { button: button, x: at.x, y: at.y, time: now, moves: pageMoves, echo: echo }
+        pendingPress = { button: button, x: at.x, y: at.y, time: now, moves: pageMoves, echo: echo, moved: false }
     }
 
     // The click of a button that moves the page: `act` runs unless its press was the second
@@ -144,6 +151,22 @@ ApplicationWindow {
             echoTimer.restart()
         }
         act()
+        // What the press moved has been built by now: a second press that waited for it
+        // counts from here.
+        noteMoveDone()
+    }
+
+    // A page move has been done: the rest a press where the acting one was keeps counts
+    // from now. That press's own move, which may come later than the press (a device
+    // answers first), and the moves that follow it within the rest (a wait page replaced);
+    // not a move long after, nor one when no press has moved the page.
+    function noteMoveDone() {
+        var press = actingPress
+        if (press === null || press.moves === pageMoves || (press.moved && !echoTimer.running))
+            return
+        press.moved = true
+        moveDoneAt = Date.now()
+        echoTimer.restart()
     }
 
     function goBack() {
@@ -572,6 +595,7 @@ ApplicationWindow {
             onCurrentItemChanged: {
                 window.pageMoves++
                 window.quietBackground(currentItem)
+                window.noteMoveDone()
             }
         }
 
@@ -591,6 +615,9 @@ ApplicationWindow {
                 onPressed: window.notePress(backButton)
                 onCanceled: window.notePress(null)
                 onClicked: window.pressAct(backButton, window.goBack)
+                // The second press of a double click, as the platform times it from the
+                // presses themselves, is no click of its own however late it is handled.
+                onDoubleClicked: {}
             }
             Button {
                 id: forwardButton
@@ -606,6 +633,7 @@ ApplicationWindow {
                 onPressed: window.notePress(forwardButton)
                 onCanceled: window.notePress(null)
                 onClicked: window.pressAct(forwardButton, window.goForward)
+                onDoubleClicked: {}
             }
             implicitHeight: 48
         }

@@ -565,8 +565,32 @@
 <context>
     <name>ControlExchange</name>
     <message>
-        <source>контроллер отказал в подключении (%1)</source>
-        <translation>the controller refused the connection (%1)</translation>
+        <source>контроллер не отвечает %1 с</source>
+        <translation>the controller has not answered for %1 s</translation>
+    </message>
+    <message>
+        <source>контроллер не передал ответ за %1 с</source>
+        <translation>the controller did not deliver its answer within %1 s</translation>
+    </message>
+    <message>
+        <source>ответ контроллера длиннее %1 КиБ, приём прерван</source>
+        <translation>the controller's answer is longer than %1 KiB, reception aborted</translation>
+    </message>
+    <message>
+        <source>контроллер отказал в подключении</source>
+        <translation>the controller refused the connection</translation>
+    </message>
+    <message>
+        <source>адрес контроллера не найден</source>
+        <translation>the controller's address was not found</translation>
+    </message>
+    <message>
+        <source>контроллер недоступен по сети</source>
+        <translation>the controller cannot be reached over the network</translation>
+    </message>
+    <message>
+        <source>подключение к контроллеру прервано</source>
+        <translation>the connection to the controller was broken</translation>
     </message>
     <message>
         <source>контроллер ответил не по HTTP</source>
@@ -1183,6 +1207,14 @@ Write the settings again or read them from the controller.</translation>
     <message>
         <source>Выберите ключ для удаления</source>
         <translation>Choose the key to delete</translation>
+    </message>
+    <message>
+        <source>Файл ключей занят</source>
+        <translation>The key file is busy</translation>
+    </message>
+    <message>
+        <source>Файл ключей сейчас изменяет другая копия программы. Изменение будет сделано, как только она закончит.</source>
+        <translation>Another copy of the program is changing the key file now. The change will be made as soon as it has finished.</translation>
     </message>
     <message>
         <source>(без имени)</source>
@@ -3096,6 +3128,18 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Ошибка сброса настроек</source>
         <translation>Error resetting the settings</translation>
+    </message>
+    <message>
+        <source>контроллер отказал в доступе (HTTP %1). Выполните сопряжение с ним заново или проверьте пароль</source>
+        <translation>the controller refused access (HTTP %1). Pair with it again or check the password</translation>
+    </message>
+    <message>
+        <source>контроллер не смог принять запрос (HTTP %1)</source>
+        <translation>the controller could not take the request (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>контроллер отклонил запрос (HTTP %1)</source>
+        <translation>the controller rejected the request (HTTP %1)</translation>
     </message>
     <message>
         <source>Сброс настроек не подтверждён</source>

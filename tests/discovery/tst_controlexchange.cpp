@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 // What the controller does with the request: the bytes it writes, in pieces a pause apart,
@@ -114,6 +115,15 @@ Behaviour staying(const QList<QByteArray> &pieces)
 {
     return Behaviour{ pieces, false, 0 };
 }
+
+// A reason ends the page's sentence after a colon: it begins in lower case and holds no
+// words of the system's English, the protocol's name aside.
+bool userWords(const QString &reason)
+{
+    QString words = reason;
+    words.remove(QStringLiteral("HTTP"));
+    return !reason.isEmpty() && reason.at(0).isLower() && !words.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
+}
 } // namespace
 
 void tst_ControlExchange::request()
@@ -168,12 +178,12 @@ void tst_ControlExchange::answers_data()
     QTest::newRow("closed without a word") << closing({}) << 0 << none << "контроллер закрыл подключение, не ответив";
     QTest::newRow("closed in the status line") << closing({ "HTTP/1.1 20" }) << 0 << none
                                                << "контроллер закрыл подключение, не закончив ответ";
-    QTest::newRow("silent") << staying({}) << 0 << none << "Устройство не отвечает 1 с";
+    QTest::newRow("silent") << staying({}) << 0 << none << "контроллер не отвечает 1 с";
     QTest::newRow("trickling") << Behaviour{ { "HTTP/1.1 2" }, false, 100 } << 0 << none
-                               << "Устройство не передало ответ за 2 с";
+                               << "контроллер не передал ответ за 2 с";
     QTest::newRow("header without end")
             << Behaviour{ { "HTTP/1.1 200 OK\r\n" + QByteArray(300 * 1024, 'h') }, false, 0 } << 0 << none
-            << "Ответ устройства длиннее 256 КиБ, приём прерван";
+            << "ответ контроллера длиннее 256 КиБ, приём прерван";
 }
 
 void tst_ControlExchange::answers()
@@ -195,6 +205,7 @@ void tst_ControlExchange::answers()
     QCOMPARE(finished.at(0).at(0).toInt(), status);
     QCOMPARE(finished.at(0).at(1).toString(), statusText);
     QCOMPARE(finished.at(0).at(2).toString(), reason);
+    QVERIFY2(reason.isEmpty() || userWords(reason), qPrintable(reason));
     // Once: what the controller still sends, or its close, ends nothing more.
     QTest::qWait(100);
     QCOMPARE(finished.size(), 1);
@@ -213,7 +224,8 @@ void tst_ControlExchange::refused()
     exchange.start();
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.at(0).at(0).toInt(), 0);
-    QCOMPARE(finished.at(0).at(2).toString(), QStringLiteral("контроллер отказал в подключении (Connection refused)"));
+    QCOMPARE(finished.at(0).at(2).toString(), QStringLiteral("контроллер отказал в подключении"));
+    QVERIFY(userWords(finished.at(0).at(2).toString()));
 }
 
 void tst_ControlExchange::abortEndsQuietly()

@@ -5,6 +5,8 @@
 //   installAll <password> <path>...   "started", then each answer, as fast as it can
 //   remove <name>, removeAt <index> <name>, removeLock
 //   list, lockKey
+//   hold, release                      "held" once it holds the container's lock (waiting
+//                                      for it as long as it takes), "released" after
 //   makeKey <path> <id> <name> <password>   writes a key file (for timing runs)
 //   keystorecopy <container folder> <settings folder>
 #include "personalization.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -29,6 +32,7 @@ int main(int argc, char *argv[])
     SystemSettings::setDirectory(QString::fromLocal8Bit(argv[2]));
 
     Personalization person;
+    QLockFile held(QDir::current().filePath(QStringLiteral("keystorage.bin.lock")));
     QTextStream in(stdin);
     in.setEncoding(QStringConverter::Utf8);
     QTextStream out(stdout);
@@ -57,6 +61,11 @@ int main(int argc, char *argv[])
             answer(person.getInstallClientKey());
         } else if (command == QLatin1String("lockKey")) {
             answer(person.getLockKey());
+        } else if (command == QLatin1String("hold")) {
+            answer(held.lock() ? QStringLiteral("held") : QStringLiteral("not held %1").arg(int(held.error())));
+        } else if (command == QLatin1String("release")) {
+            held.unlock();
+            answer(QStringLiteral("released"));
         } else if (command == QLatin1String("makeKey")) {
             QCryptoAnubis cipher;
             cipher.setKey(words.value(4));

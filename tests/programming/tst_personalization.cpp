@@ -10,9 +10,12 @@
 #include <QJsonDocument>
 #include <QLockFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +88,11 @@ private Q_SLOTS:
     void twoCopiesInterleaved();
     void twoCopiesAtOnce();
     void containerBusyIsTold();
+    void takenWhileAnotherCopyWaits();
+    void takeWaitsForAnotherCopy();
+    void takeRefusedAfterTheWait();
+    void takeGivenBackUnasked();
+    void takenAndUnusedIsGivenBack();
 
 private:
     QString makeKeyFile(const QString &fileName, const QJsonObject &object,
@@ -793,6 +801,179 @@ void tst_Personalization::containerBusyIsTold()
     held.unlock();
     QCOMPARE(install(person, QStringLiteral("b2"), QStringLiteral("B")), QString());
     QCOMPARE(person.getInstallClientKey(), QStringLiteral("A, B"));
+}
+
+namespace {
+// Processor time this process has used so far, user and system, in milliseconds.
+qint64 processorMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+// A change made while the container is ours waits for nothing, and the lock is ours
+// until it ends.
+struct TakeSpies
+{
+    explicit TakeSpies(Personalization &person)
+        : taken(&person, &Personalization::containerTaken), refused(&person, &Personalization::containerRefused),
+          waiting(&person, &Personalization::waitingChanged)
+    {
+    }
+    QSignalSpy taken;
+    QSignalSpy refused;
+    QSignalSpy waiting;
+};
+} // namespace
+
+// The container taken before a change: the change waits for nothing, and the other copy,
+// which asked for the container meanwhile, has it as soon as the change has ended.
+void tst_Personalization::takenWhileAnotherCopyWaits()
+{
+    Personalization person;
+    TakeSpies spies(person);
+    person.takeContainer();
+    QVERIFY(!person.isWaiting());
+    // A free container is told at once.
+    QCOMPARE(spies.taken.count(), 1);
+    QCOMPARE(spies.waiting.count(), 0);
+    QProcess other;
+    startCopy(other);
+    other.write("hold\n");
+    QVERIFY(!other.waitForReadyRead(300));
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(install(person, QStringLiteral("a1"), QStringLiteral("A")), QString());
+    QVERIFY2(took.elapsed() < Personalization::lockWait / 2, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(readAnswer(other), QStringLiteral("held"));
+    // The next change is an ordinary one: it waits for the copy that holds the container now.
+    const int wait = Personalization::lockWait;
+    Personalization::lockWait = 50;
+    const QString busy = install(person, QStringLiteral("b2"), QStringLiteral("B"));
+    Personalization::lockWait = wait;
+    QVERIFY2(busy.contains(QStringLiteral("изменяет другая копия программы")), qPrintable(busy));
+    QCOMPARE(ask(other, QStringLiteral("release")), QStringLiteral("released"));
+    QCOMPARE(ask(other, QStringLiteral("list")), QStringLiteral("A"));
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(10000));
+    QCOMPARE(spies.refused.count(), 0);
+}
+
+// While another copy holds the container, the take waits without holding up the event loop
+// and without spinning, and ends once that copy lets go.
+void tst_Personalization::takeWaitsForAnotherCopy()
+{
+    Personalization person;
+    QCOMPARE(install(person, QStringLiteral("a1"), QStringLiteral("A")), QString());
+    QProcess other;
+    startCopy(other);
+    QCOMPARE(ask(other, QStringLiteral("hold")), QStringLiteral("held"));
+    TakeSpies spies(person);
+    const qint64 before = processorMs();
+    person.takeContainer();
+    QVERIFY(person.isWaiting());
+    QCOMPARE(spies.waiting.count(), 1);
+    // A second's wait: the event loop turns, and the waiting costs next to nothing.
+    int turns = 0;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
+    ticks.start(10);
+    QTest::qWait(1000);
+    const qint64 spent = processorMs() - before;
+    QVERIFY2(turns >= 20, qPrintable(QString::number(turns)));
+    QVERIFY2(spent < 250, qPrintable(QStringLiteral("%1 ms of processor time").arg(spent)));
+    QVERIFY(person.isWaiting());
+    QCOMPARE(spies.taken.count(), 0);
+    QCOMPARE(ask(other, QStringLiteral("release")), QStringLiteral("released"));
+    QTRY_COMPARE(spies.taken.count(), 1);
+    QVERIFY(!person.isWaiting());
+    QCOMPARE(spies.waiting.count(), 2);
+    QCOMPARE(person.removeClientKey(QStringLiteral("A")), QString());
+    QCOMPARE(spies.refused.count(), 0);
+    QCOMPARE(ask(other, QStringLiteral("list")), QString());
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(10000));
+}
+
+// A copy that holds the container longer than a change waits: the take ends within the
+// wait with the reason, and nothing is changed.
+void tst_Personalization::takeRefusedAfterTheWait()
+{
+    Personalization person;
+    QCOMPARE(install(person, QStringLiteral("a1"), QStringLiteral("A")), QString());
+    const QByteArray container = readFile(QStringLiteral("keystorage.bin"));
+    QProcess other;
+    startCopy(other);
+    QCOMPARE(ask(other, QStringLiteral("hold")), QStringLiteral("held"));
+    const int wait = Personalization::lockWait;
+    Personalization::lockWait = 600;
+    TakeSpies spies(person);
+    QElapsedTimer took;
+    took.start();
+    person.takeContainer();
+    QTRY_COMPARE_WITH_TIMEOUT(spies.refused.count(), 1, 5000);
+    const qint64 elapsed = took.elapsed();
+    Personalization::lockWait = wait;
+    QVERIFY2(elapsed >= 550, qPrintable(QString::number(elapsed)));
+    QCOMPARE(spies.refused.at(0).at(0).toString(),
+             QStringLiteral("Файл ключей %1 изменяет другая копия программы. Попробуйте ещё раз.")
+                     .arg(QDir::current().filePath(QStringLiteral("keystorage.bin"))));
+    QVERIFY(!person.isWaiting());
+    QCOMPARE(spies.taken.count(), 0);
+    QCOMPARE(ask(other, QStringLiteral("release")), QStringLiteral("released"));
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(10000));
+    QCOMPARE(readFile(QStringLiteral("keystorage.bin")), container);
+}
+
+// Given back while it waits (the user's Cancel): nothing is told; given back unused once
+// had: the other copy has the container at once.
+void tst_Personalization::takeGivenBackUnasked()
+{
+    Personalization person;
+    QProcess other;
+    startCopy(other);
+    QCOMPARE(ask(other, QStringLiteral("hold")), QStringLiteral("held"));
+    TakeSpies spies(person);
+    person.takeContainer();
+    QTRY_VERIFY(person.isWaiting());
+    person.releaseContainer();
+    QVERIFY(!person.isWaiting());
+    QCOMPARE(ask(other, QStringLiteral("release")), QStringLiteral("released"));
+    QTest::qWait(300);
+    QCOMPARE(spies.taken.count(), 0);
+    QCOMPARE(spies.refused.count(), 0);
+    // Had and given back unused.
+    person.takeContainer();
+    QCOMPARE(spies.taken.count(), 1);
+    person.releaseContainer();
+    QCOMPARE(ask(other, QStringLiteral("hold")), QStringLiteral("held"));
+    QCOMPARE(ask(other, QStringLiteral("release")), QStringLiteral("released"));
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(10000));
+}
+
+// A container taken for a change that never comes is given back on its own.
+void tst_Personalization::takenAndUnusedIsGivenBack()
+{
+    Personalization person;
+    const int wait = Personalization::lockWait;
+    Personalization::lockWait = 300;
+    TakeSpies spies(person);
+    person.takeContainer();
+    QCOMPARE(spies.taken.count(), 1);
+    QProcess other;
+    startCopy(other);
+    // The event loop turns meanwhile: the container goes back from there.
+    other.write("hold\n");
+    QTRY_VERIFY_WITH_TIMEOUT(other.canReadLine(), 8000);
+    Personalization::lockWait = wait;
+    QCOMPARE(readAnswer(other), QStringLiteral("held"));
+    QCOMPARE(ask(other, QStringLiteral("release")), QStringLiteral("released"));
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(10000));
 }
 
 QUORVEL_SMALLDISK_TEST_MAIN(tst_Personalization, 64 * 1024)

@@ -197,8 +197,8 @@ Item {
             return [
                 { tag: "200, time zone only", options: [], edit: "zone", toast: "Настройки сохранены", to: "LoadProject", cleared: 0 },
                 { tag: "202, other network", options: ["--control-status", "202"], edit: "ssid", toast: "Настройки сохранены", to: "SelectMode", cleared: 0 },
-                { tag: "500", options: ["--control-status", "500"], edit: "zone", failure: "Ошибка записи настроек в контроллер. HTTP:500 Internal Server Error", to: "configuration", cleared: 0 },
-                { tag: "401", options: ["--web-password", "another"], edit: "zone", failure: "Ошибка записи настроек в контроллер. HTTP:401 Unauthorized", to: "configuration", cleared: 1 }
+                { tag: "500", options: ["--control-status", "500"], edit: "zone", failure: "Ошибка записи настроек в контроллер: контроллер не смог принять запрос (HTTP 500).", to: "configuration", cleared: 0 },
+                { tag: "401", options: ["--web-password", "another"], edit: "zone", failure: "Ошибка записи настроек в контроллер: контроллер отказал в доступе (HTTP 401). Выполните сопряжение с ним заново или проверьте пароль.", to: "configuration", cleared: 1 }
             ]
         }
 
@@ -253,7 +253,7 @@ Item {
             if (data.ok)
                 tryCompare(toasts, "count", 1, 5000)
             else
-                tryCompare(page, "failure", "Ошибка сброса настроек. HTTP:401 Unauthorized", 5000)
+                tryCompare(page, "failure", "Ошибка сброса настроек: контроллер отказал в доступе (HTTP 401). Выполните сопряжение с ним заново или проверьте пароль.", 5000)
             var r = requests()[0]
             compare(r.body, data.body)
             compare(r.headers["Authorization"], "Basic " + Qt.btoa("admin:" + doc.identification.web.password))
@@ -269,32 +269,55 @@ Item {
         }
 
         // Whatever the controller does, each request ends within its bound, and the page says
-        // what was asked and what came back: a refusal by its HTTP status, no answer as not
-        // confirmed, with why.
+        // what was asked and what came back, in the user's words and language: a refusal by
+        // what its HTTP status means, no answer as not confirmed, with why.
         function test_failures_data() {
             var rows = []
-            var devices = [{ name: "refusing, 500", options: ["--control-status", "500"], status: "HTTP:500 Internal Server Error" },
-                           { name: "wrong password", options: ["--web-password", "another"], status: "HTTP:401 Unauthorized" },
-                           { name: "silent", options: ["--hang", "control"], reason: "Устройство не отвечает 2 с" },
-                           // Then the system's own words, in its language.
-                           { name: "no listener", options: null, reason: "контроллер отказал в подключении (", open: true },
-                           { name: "garbage", options: ["--garbage", "control"], reason: "контроллер ответил не по HTTP" },
-                           { name: "closing", options: ["--close", "control"], reason: "контроллер закрыл подключение, не ответив" }]
-            var requests = [{ name: "save", refused: "Ошибка записи настроек в контроллер",
-                              unconfirmed: "Запись настроек не подтверждена" },
-                            { name: "factory", refused: "Ошибка восстановления заводских настроек",
-                              unconfirmed: "Восстановление заводских настроек не подтверждено" },
-                            { name: "settings", refused: "Ошибка сброса настроек",
-                              unconfirmed: "Сброс настроек не подтверждён" }]
-            for (var d = 0; d < devices.length; ++d) {
-                for (var r = 0; r < requests.length; ++r) {
-                    var text = devices[d].status !== undefined ? requests[r].refused + ". " + devices[d].status
-                                                               : requests[r].unconfirmed + ": " + devices[d].reason
-                                                                 + (devices[d].open ? "" : ".")
-                    rows.push({ tag: devices[d].name + ", " + requests[r].name, options: devices[d].options,
-                                request: requests[r].name, text: text, open: devices[d].open === true,
-                                // Only a save refused for its password forgets the pairing.
-                                forgets: requests[r].name === "save" && devices[d].name === "wrong password" })
+            var devices = [{ name: "refusing, 500", options: ["--control-status", "500"],
+                             ru: ": контроллер не смог принять запрос (HTTP 500).",
+                             en: ": the controller could not take the request (HTTP 500)." },
+                           { name: "wrong password", options: ["--web-password", "another"],
+                             ru: ": контроллер отказал в доступе (HTTP 401). Выполните сопряжение с ним заново или проверьте пароль.",
+                             en: ": the controller refused access (HTTP 401). Pair with it again or check the password." },
+                           { name: "unknown request", options: ["--control-status", "404"],
+                             ru: ": контроллер отклонил запрос (HTTP 404).",
+                             en: ": the controller rejected the request (HTTP 404)." },
+                           { name: "silent", options: ["--hang", "control"], none: true,
+                             ru: ": контроллер не отвечает 2 с.", en: ": the controller has not answered for 2 s." },
+                           { name: "no listener", options: null, none: true,
+                             ru: ": контроллер отказал в подключении.", en: ": the controller refused the connection." },
+                           { name: "garbage", options: ["--garbage", "control"], none: true,
+                             ru: ": контроллер ответил не по HTTP.", en: ": the controller's answer is not HTTP." },
+                           { name: "closing", options: ["--close", "control"], none: true,
+                             ru: ": контроллер закрыл подключение, не ответив.",
+                             en: ": the controller closed the connection without an answer." }]
+            var requests = [{ name: "save",
+                              ru: { refused: "Ошибка записи настроек в контроллер", unconfirmed: "Запись настроек не подтверждена" },
+                              en: { refused: "Error writing the settings to the controller",
+                                    unconfirmed: "Writing the settings is not confirmed" } },
+                            { name: "factory",
+                              ru: { refused: "Ошибка восстановления заводских настроек",
+                                    unconfirmed: "Восстановление заводских настроек не подтверждено" },
+                              en: { refused: "Error restoring the factory settings",
+                                    unconfirmed: "Restoring the factory settings is not confirmed" } },
+                            { name: "settings",
+                              ru: { refused: "Ошибка сброса настроек", unconfirmed: "Сброс настроек не подтверждён" },
+                              en: { refused: "Error resetting the settings",
+                                    unconfirmed: "Resetting the settings is not confirmed" } }]
+            var langs = ["ru", "en"]
+            for (var l = 0; l < langs.length; ++l) {
+                for (var d = 0; d < devices.length; ++d) {
+                    for (var r = 0; r < requests.length; ++r) {
+                        // Every way in Russian; in English each request once refused and once unanswered.
+                        if (langs[l] === "en" && d !== r && d !== r + 3)
+                            continue
+                        var words = requests[r][langs[l]]
+                        var text = (devices[d].none ? words.unconfirmed : words.refused) + devices[d][langs[l]]
+                        rows.push({ tag: devices[d].name + ", " + requests[r].name + ", " + langs[l], lang: langs[l],
+                                    options: devices[d].options, request: requests[r].name, text: text,
+                                    // Only a save refused for its password forgets the pairing.
+                                    forgets: requests[r].name === "save" && devices[d].name === "wrong password" })
+                    }
                 }
             }
             return rows
@@ -319,6 +342,7 @@ Item {
         }
 
         function test_failures(data) {
+            INFO.applayTranslator(data.lang)
             if (data.options !== null)
                 serve(data.options)
             open()
@@ -327,10 +351,11 @@ Item {
             tryCompare(page, "busy", false, 6000)
             verify(Date.now() - started < 5000, "ended within the bound")
             var shown = child("requestText").text
-            if (data.open)
-                verify(shown.indexOf(data.text) === 0 && shown.slice(-2) === ").", shown)
-            else
-                compare(shown, data.text)
+            compare(shown, data.text)
+            // Nothing of the system's own words, nor of the other language.
+            verify(!/HTTP:|Unauthorized|Internal|refused\)/.test(shown), shown)
+            if (data.lang === "en")
+                verify(!/[А-Яа-яЁё]/.test(shown), shown)
             verify(child("requestState").visible)
             verify(!child("requestBusy").visible)
             compare(toasts.count, 0)
@@ -347,7 +372,7 @@ Item {
             open()
             ask("factory")
             tryCompare(page, "busy", false, 5000)
-            var text = "Ошибка восстановления заводских настроек. HTTP:500 Internal Server Error"
+            var text = "Ошибка восстановления заводских настроек: контроллер не смог принять запрос (HTTP 500)."
             compare(child("requestText").text, text)
             // A toast would be gone by now.
             wait(2600)

@@ -245,6 +245,13 @@ void PictureCheck::take(QQuickItem *item, const QString &name, const QStringList
     QStringList found = problems(item, keptRussian);
     if (isBlank(picture))
         found.prepend(QStringLiteral("the picture is blank"));
+    // A picture named for a window size ("..._800", "..._1920") is of a window at that size:
+    // one taken before the window took it would pass for it.
+    static const QRegularExpression sized(QStringLiteral("_(800|1920)(_|$)"));
+    const QRegularExpressionMatch size = sized.match(name);
+    const int width = qRound(picture.width() / ratio);
+    if (size.hasMatch() && (size.captured(1) == QLatin1String("1920") ? width < 1900 : width > 800))
+        found.prepend(QStringLiteral("named for a window %1 wide, taken %2 wide").arg(size.captured(1)).arg(width));
     if (found.isEmpty())
         return;
     for (const QString &problem : found)

@@ -98,3 +98,8 @@ void FakePerson::setProblem(int problem, const QString &detail)
     m_clientKeys.clear();
     m_lockKey.clear();
 }
+
+void FakePerson::takeContainer()
+{
+    Q_EMIT containerTaken();
+}

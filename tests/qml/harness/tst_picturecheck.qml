@@ -167,5 +167,32 @@ Item {
             })
             verify(named.length > 0, problems.join("; "))
         }
+
+        // A picture named for a window size is of a window at that size; a name that tells
+        // none is taken at any size.
+        function test_size_in_the_name_data() {
+            return [
+                { tag: "named 1920, 400 wide", name: "scene_ru_1920", refused: true },
+                { tag: "named 1920 held, 400 wide", name: "scene_held_ru_1920", refused: true },
+                { tag: "named 800, 400 wide", name: "scene_en_800", refused: false },
+                { tag: "no size named", name: "scene_en", refused: false },
+                { tag: "a number that is no size", name: "scene_18000_en", refused: false }
+            ]
+        }
+
+        function test_size_in_the_name(data) {
+            const scene = createTemporaryObject(fits, root)
+            waitForItemPolished(scene)
+            var told = ""
+            try {
+                PICTURES.take(root, data.name)
+            } catch (e) {
+                told = String(e.message)
+            }
+            if (data.refused)
+                verify(told.indexOf("named for a window 1920 wide, taken 400 wide") >= 0, told)
+            else
+                compare(told, "")
+        }
     }
 }

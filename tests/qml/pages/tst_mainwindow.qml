@@ -809,6 +809,90 @@ MainWindowCase {
             compare(opened[0], CUSTOMIZATION.getWebHelp())
     }
 
+    // The next page move takes `ms` more to be done, as on a slow PC where the page the first
+    // press of a double click opens takes longer than the double-click interval to build.
+    function slowNextMove(ms) {
+        var slow = function () {
+            stack.currentItemChanged.disconnect(slow)
+            var until = Date.now() + ms
+            while (Date.now() < until) {}
+        }
+        stack.currentItemChanged.connect(slow)
+    }
+
+    // On a slow PC the second press of a double click reaches the window only once the page
+    // its first press opened has been built, later than the double-click interval after that
+    // press: it still does nothing, on the page that came or on a button the move slid under
+    // the pointer. A deliberate press there once the page stands acts.
+    function test_double_click_on_a_slow_page_data() {
+        var rows = []
+        var cases = [
+            { what: "Forward from the start page", button: "forwardButton", start: [],
+              end: ["qrc:/Home.qml", "qrc:/ConfigDevSearch.qml"], helps: 0 },
+            { what: "Back", button: "backButton", start: ["first", "second", "third"],
+              end: ["qrc:/Home.qml", "first", "second"], helps: 0, again: ["qrc:/Home.qml", "first"] },
+            // The help button slides into the gear's place.
+            { what: "gear", button: "settingsButton", start: [],
+              end: ["qrc:/Home.qml", "qrc:/Settings.qml"], helps: 0, helpsAgain: 1 },
+            { what: "tool button that moves the stack", button: "tool", start: ["page"],
+              end: ["qrc:/Home.qml", "page", "next"], helps: 0, actions: 1, nextActionsAgain: 1 }
+        ]
+        var clicks = ["two clicks", "double click"]
+        for (var k = 0; k < cases.length; ++k) {
+            for (var c = 0; c < clicks.length; ++c) {
+                var row = { tag: cases[k].what + ", " + clicks[c], how: clicks[c] }
+                for (var key in cases[k])
+                    row[key] = cases[k][key]
+                rows.push(row)
+            }
+        }
+        return rows
+    }
+
+    function test_double_click_on_a_slow_page(data) {
+        var opened = []
+        window.openExternally = function (url) { opened.push(url) }
+        var actions = 0
+        var nextActions = 0
+        var tools = [{ icon: "qrc:/resources/save.svg", text: "next", action: function () {
+            actions += 1
+            JSL.ui.forward({ url: navPage, params: { currentUrl: "next", toolbarButtons: [
+                { icon: "qrc:/resources/open.svg", text: "again", action: function () { nextActions += 1 } }
+            ] }, replace: false })
+        } }]
+        for (var i = 0; i < data.start.length; ++i)
+            pushPage(navPage, { currentUrl: data.start[i], toolbarButtons: data.button === "tool" ? tools : undefined })
+        settleAsTheProgram()
+        var bar = control("pageTitle").parent
+        waitForItemPolished(bar.children[0])
+        var button = data.button === "tool" ? toolButtons()[0] : control(data.button)
+        verify(button && button.visible, data.button)
+        var at = button.mapToItem(window.contentItem, button.width / 2, button.height / 2)
+        slowNextMove(600)
+        var started = Date.now()
+        clickTwice(button, data.how, data.button === "backButton" || data.button === "forwardButton"
+                                     ? control("backButton").parent : bar.children[0])
+        verify(Date.now() - started >= 600, "the page took its time")
+        waitStill()
+        wait(0)
+        compare(urls(), data.end)
+        compare(opened.length, data.helps, "help site opened")
+        compare(actions, data.actions || 0, "tool button acted")
+        compare(nextActions, 0, "the next page's tool button rests")
+        // A deliberate press where the first one was, once the page has stood a moment, acts.
+        tryVerify(function () { return window.navigationSettled })
+        var depth = stack.depth
+        mouseClick(window.contentItem, at.x, at.y)
+        waitStill()
+        wait(0)
+        if (data.again)
+            compare(urls(), data.again)
+        else if (data.button === "forwardButton")
+            compare(stack.depth, depth + 1, "Forward again")
+        compare(opened.length, data.helpsAgain || 0, "help opened by the deliberate press")
+        compare(nextActions, data.nextActionsAgain || 0, "the next page's tool button")
+    }
+
     // Help that no browser can open says where it is, in an address the user can copy; help
     // that opened says nothing more.
     function test_help_without_a_browser_data() {

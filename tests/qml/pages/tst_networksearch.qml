@@ -304,10 +304,15 @@ MainWindowCase {
         TCPMNG.foundDevice(record("10.0.0.7", 4097))
         TCPMNG.timeoutFindDevice()
         compare(page.list.currentIndex, -1)
+        // The list chooses a row of its own, if it does, when it lays its rows out: looked
+        // at again once they stand.
+        tryVerify(function () { return page.list.itemAtIndex(1) !== null })
+        waitForItemPolished(page.list)
+        compare(page.list.currentIndex, -1)
+        compare(page.chosenIp, "")
         verify(control("forwardButton").visible)
         verify(!control("forwardButton").enabled)
         // A model the device table lacks opens nothing: Forward stays greyed.
-        tryVerify(function () { return page.list.itemAtIndex(1) !== null })
         var unknown = page.list.itemAtIndex(1)
         mouseClick(unknown, 10, unknown.height / 2)
         compare(page.list.currentIndex, 1)

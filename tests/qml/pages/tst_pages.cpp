@@ -5,6 +5,7 @@
 #include "datasource.h"
 #include "device.h"
 #include "ip4validator.h"
+#include "keystorepeer.h"
 #include "personalization.h"
 #include "qmlfileio.h"
 #include "registerrecorder.h"
@@ -43,6 +44,7 @@ protected:
         context->setContextProperty(QStringLiteral("DEVICE"), new Device(QString(), engine));
         context->setContextProperty(QStringLiteral("CUSTOMIZATION"), new Customization(engine));
         context->setContextProperty(QStringLiteral("testFiles"), new TestFiles(engine));
+        context->setContextProperty(QStringLiteral("KEYSTORE"), new KeyStorePeer(engine));
         // The real firmware list over the program's own resources.
         context->setContextProperty(QStringLiteral("firmwareLister"), new TCPPortMng(engine));
     }

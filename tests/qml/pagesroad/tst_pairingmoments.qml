@@ -106,7 +106,11 @@ RoadCase {
         forward()
         var search = waitForPage("TCPSearch")
         tryVerify(function () { return !search.searching && search.deviceModel.count === 2 }, 10000)
+        // Once the list has laid its rows out, which is when it would choose one itself.
+        tryVerify(function () { return search.list.itemAtIndex(1) !== null })
+        waitForItemPolished(search.list)
         compare(search.list.currentIndex, -1, "no row is chosen before the user chooses one")
+        compare(search.chosenIp, "")
 
         // Each moment with a password of its own, whose token tells its request.
         var moments = [

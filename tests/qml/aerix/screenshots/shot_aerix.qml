@@ -108,6 +108,27 @@ Item {
             tryCompare(page, "busy", false, 5000)
             shot("aerix_failed_" + lang)
             NETDEV.stop()
+            // Refused for its password: the longest reason, at the default size and maximised.
+            verify(NETDEV.start(["serve", "--ip", "127.0.0.210", "--no-udp", "--no-modbus", "--web-password", "another"], false),
+                   NETDEV.diagnostics())
+            page.settingsReset()
+            tryCompare(page, "busy", false, 5000)
+            verify(page.failure.indexOf("401") > 0, page.failure)
+            shot("aerix_refused_" + lang + "_800")
+            resize(1918, 1046)
+            shot("aerix_refused_" + lang + "_1920")
+            resize(798, 566)
+            NETDEV.stop()
+        }
+
+        // The window follows its content's size only when the display has answered.
+        function resize(w, h) {
+            var window = host.view.Window.window
+            window.width = w
+            window.height = h
+            tryCompare(window, "width", w)
+            tryCompare(window, "height", h)
+            waitForItemPolished(host.page)
         }
     }
 }

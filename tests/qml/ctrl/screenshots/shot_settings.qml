@@ -177,6 +177,21 @@ Item {
             dialog.reject()
             tryCompare(dialog, "visible", false)
 
+            // The key chooser, its title whole, and the wait for a key file another copy of
+            // the program is changing.
+            findChild(page, "clientKeyRemove").clicked()
+            var pick = findChild(page, "dialogKeyName")
+            tryCompare(pick, "opened", true)
+            shot("settings_keys_pick" + suffix)
+            pick.reject()
+            tryCompare(pick, "visible", false)
+            var waiting = findChild(page, "keyWaitDialog")
+            waiting.open()
+            tryCompare(waiting, "opened", true)
+            shot("settings_keys_wait" + suffix)
+            waiting.close()
+            tryCompare(waiting, "visible", false)
+
             var port = findChild(page, "port")
             var flick = flickable(page)
             flick.contentY = Math.max(0, port.mapToItem(flick.contentItem, 0, 0).y - 120)

@@ -30,6 +30,9 @@ Item {
 
         function save(name, kept) {
             settle()
+            // At the row's size: the minimum stands in for a smaller one.
+            compare(host.view.Window.window.width, Math.max(800, root.width), name + suffix)
+            compare(host.view.Window.window.height, Math.max(600, root.height), name + suffix)
             PICTURES.take(host.view, name + suffix, kept)
         }
 
@@ -62,9 +65,12 @@ Item {
             suffix = "_" + data.lang + "_" + data.size
             TOOLS.setLanguage(data.lang)
             host = createTemporaryObject(hostComponent, root)
-            // The window comes back at the size stored when the one before closed.
+            // The window comes back at the size stored when the one before closed; so does
+            // each window the host opens for a page set: it is stored too.
             host.window.width = data.w
             host.window.height = data.h
+            host.settings().setValue("width", data.w)
+            host.settings().setValue("height", data.h)
             RECORDER.ok = true
             RECORDER.clear()
             RECORDER.clearMemory()
