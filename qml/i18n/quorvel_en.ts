@@ -996,6 +996,10 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <translation>Not written: %1.</translation>
     </message>
     <message>
+        <source>%1 (частично: %2)</source>
+        <translation>%1 (partly: %2)</translation>
+    </message>
+    <message>
         <source>Не удалось записать настройки в контроллер.
 %1
 Запишите настройки ещё раз или прочитайте их из контроллера.</source>
