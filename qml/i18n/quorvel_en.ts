@@ -3705,6 +3705,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Port %1 is in use by another program or another copy of the configurator: close it and search again.</translation>
     </message>
     <message>
+        <source>Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с устройством. Повторите поиск через несколько секунд; если порт так и не освободится, перезапустите конфигуратор.</source>
+        <translation>Port %1 is held by this very copy of the configurator: an exchange of its own with a device still holds it. Search again in a few seconds; if the port is not freed, restart the configurator.</translation>
+    </message>
+    <message>
         <source>Порта %1 нет в системе: адаптер отключён или порт удалён. Подключите адаптер и повторите поиск.</source>
         <translation>Port %1 is not in the system: the adapter is unplugged or the port was removed. Plug the adapter in and search again.</translation>
     </message>
