@@ -335,6 +335,14 @@ ApplicationWindow {
         }
         if (!mayEnd())
             close.accepted = false
+        else
+            JSL.releaseDeviceLink()
+    }
+
+    // The program ends: the port a device page's link holds goes back to the system first.
+    function endProgram() {
+        JSL.releaseDeviceLink()
+        window.quitApplication()
     }
 
     Component.onCompleted: {
@@ -675,7 +683,7 @@ ApplicationWindow {
         standardButtons: Dialog.Yes | Dialog.No
         onAccepted: {
             if (window.mayEnd())
-                Qt.callLater(window.quitApplication)
+                Qt.callLater(window.endProgram)
         }
     }
 
@@ -698,7 +706,7 @@ ApplicationWindow {
         onAccepted: {
             JSL.writeToFile(function (ok) {
                 if (ok === true)
-                    Qt.callLater(window.quitApplication)
+                    Qt.callLater(window.endProgram)
             })
         }
         // Only No ends the program unsaved; Escape or a click beside the box only closes it.
@@ -706,7 +714,7 @@ ApplicationWindow {
             target: prevertCloseDlg.footer
             function onClicked(button) {
                 if (button === prevertCloseDlg.standardButton(Dialog.No))
-                    Qt.callLater(window.quitApplication)
+                    Qt.callLater(window.endProgram)
             }
         }
     }
