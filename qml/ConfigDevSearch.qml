@@ -58,7 +58,7 @@ ConfigDevSearchForm {
     }
 
     // A new search from a device page: its link lets the port go before the search wants it.
-    StackView.onActivated: JSL.releaseDeviceLink()
+    StackView.onActivated: JSL.releaseDeviceLink(StackView.view)
 
     Component.onCompleted: {
         var protocolIndex = mode.find(appSettings.protocol)

@@ -14,5 +14,5 @@ HomeForm {
     qtText: INFO.getVersionQT()
 
     // Back at the start from the device pages: their link lets the port go.
-    StackView.onActivated: JSL.releaseDeviceLink()
+    StackView.onActivated: JSL.releaseDeviceLink(StackView.view)
 }

@@ -177,7 +177,7 @@ LoadProjectForm {
 
     StackView.onActivated: {
         // Back from a device page: its link lets the port go before a load may want it.
-        JSL.releaseDeviceLink()
+        JSL.releaseDeviceLink(StackView.view)
         refreshControllerState()
     }
 

@@ -653,8 +653,11 @@ function dropExchange(entry) {
 // search settings, the start page): what they still exchange over DATA has no page left to
 // hear its end, and the port their Modbus link holds goes back to the system, so that a
 // load or a search may open it. Nothing is left to wait for either: the exchanges are
-// dropped, not ended, and no error page of a page that is gone comes up.
-function releaseDeviceLink() {
+// dropped, not ended, and no error page of a page that is gone comes up. `view`: the stack
+// of the page that asks; a page of a window that is gone leaves the link to the new one.
+function releaseDeviceLink(view) {
+    if (view !== undefined && view !== ui.nav)
+        return
     if (!DATA || typeof DATA.getTransport !== "function")
         return
     waitingExchanges = waitingExchanges.filter(function (entry) { return entry.data !== DATA })

@@ -336,12 +336,12 @@ ApplicationWindow {
         if (!mayEnd())
             close.accepted = false
         else
-            JSL.releaseDeviceLink()
+            JSL.releaseDeviceLink(stackView)
     }
 
     // The program ends: the port a device page's link holds goes back to the system first.
     function endProgram() {
-        JSL.releaseDeviceLink()
+        JSL.releaseDeviceLink(stackView)
         window.quitApplication()
     }
 
