@@ -1,5 +1,6 @@
 #include "qmodbusrtuserialclient.h"
 
+#include "heldports.h"
 #include "qmodbusrtu_p.h"
 #include "qmodbusrtuserialclient_p.h"
 
@@ -63,6 +64,7 @@ bool QModbusRtuSerialClient::open()
     d->line = line;
 
     if (port->open(QIODevice::ReadWrite)) {
+        HeldPorts::hold(this, connectionParameter(SerialPortNameParameter).toString());
         setState(ConnectedState);
         port->clear();
     } else {
@@ -81,6 +83,7 @@ void QModbusRtuSerialClient::close()
     d->onLine.reset();
     if (d->serialPort->isOpen())
         d->serialPort->close();
+    HeldPorts::release(this);
 
     // What went out stays remembered while its answers are due.
     int aborted = 0;

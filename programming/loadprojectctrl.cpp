@@ -670,16 +670,30 @@ void LoadProjectCtrl::checkMode()
         checkSucceeded();
         return;
     }
-    send(QModbusRequest(QModbusPdu::FunctionCode(0x45), QByteArray::fromHex("00070001")), [this](QModbusReply *reply) {
-        const QByteArray data = reply->rawResult().data();
-        if (reply->error() != QModbusDevice::NoError || data.size() != 3) {
-            QString detail = tr("Ошибка чтения режима работы контроллера");
-            if (!reply->errorString().isEmpty())
-                detail += QStringLiteral(" - ") + reply->errorString();
-            fail(reply, errorMap(reply->error(), detail));
+    // The request may have been lost with its connection, or taken by a controller that
+    // restarted before its answer went out, as a real one does. The echo has succeeded, so
+    // the mode read is one question asked once, within a pace: only an answer that says
+    // programming mode is acted on. A refusal, an odd answer or none (not every controller
+    // answers it) leaves the load as the echo made it.
+    const int retries = m_client->numberOfRetries();
+    m_client->setNumberOfRetries(0);
+    QModbusReply *reply = m_client->sendRawRequest(QModbusRequest(QModbusPdu::FunctionCode(0x45),
+                                                                  QByteArray::fromHex("00070001")),
+                                                   m_serverAddress);
+    m_client->setNumberOfRetries(retries);
+    if (!reply) {
+        checkSucceeded();
+        return;
+    }
+    auto answered = [this, reply, epoch = ++m_epoch] {
+        reply->deleteLater();
+        if (epoch != m_epoch || over())
             return;
-        }
-        if (bigEndianAt(data, 1) != 1) {
+        // The pace given to the answer is over with it.
+        m_stepTimer->stop();
+        m_nextStep = nullptr;
+        const QByteArray data = reply->rawResult().data();
+        if (reply->error() != QModbusDevice::NoError || data.size() != 3 || bigEndianAt(data, 1) != 1) {
             checkSucceeded();
             return;
         }
@@ -693,6 +707,15 @@ void LoadProjectCtrl::checkMode()
             fail(reply, errorMap(reply->error(), tr("Ошибка перевода устройства в рабочий режим")
                                                          + QStringLiteral(" - ") + reply->errorString()));
         });
+    };
+    if (reply->isFinished()) {
+        QTimer::singleShot(0, this, answered);
+        return;
+    }
+    connect(reply, &QModbusReply::finished, this, answered);
+    defer(CheckPace, [this] {
+        ++m_epoch;
+        checkSucceeded();
     });
 }
 

@@ -104,6 +104,9 @@ private:
     void attemptCheck();
     // The parts of an attempt that follow the connection and the login.
     void checkEcho();
+    // Where the working mode's answer never came: one question of the controller's mode,
+    // within a pace. Only an answer that says programming mode asks for working mode again;
+    // anything else leaves the success of the echo as it is.
     void checkMode();
     void checkSucceeded();
     // An attempt failed; the next comes a pace later, within the check's limits, over the

@@ -1,4 +1,6 @@
 import QtQuick
+import QtQuick.Controls
+import "logic.js" as JSL
 
 // How the device is reached: a COM port with its starting parameters, or the network.
 ConfigDevSearchForm {
@@ -54,6 +56,9 @@ ConfigDevSearchForm {
         if (checkBox.checked)
             scrollIntoView(devMBAddr)
     }
+
+    // A new search from a device page: its link lets the port go before the search wants it.
+    StackView.onActivated: JSL.releaseDeviceLink(StackView.view)
 
     Component.onCompleted: {
         var protocolIndex = mode.find(appSettings.protocol)

@@ -1,4 +1,6 @@
 import QtQuick
+import QtQuick.Controls
+import "logic.js" as JSL
 
 // The start page: the root of the page stack for the whole run.
 HomeForm {
@@ -10,4 +12,7 @@ HomeForm {
     versionText: qsTr("Конфигуратор контроллеров BranTel v ") + Qt.application.version
     buildText: INFO.getCompileData()
     qtText: INFO.getVersionQT()
+
+    // Back at the start from the device pages: their link lets the port go.
+    StackView.onActivated: JSL.releaseDeviceLink(StackView.view)
 }

@@ -175,7 +175,11 @@ LoadProjectForm {
         }
     }
 
-    StackView.onActivated: refreshControllerState()
+    StackView.onActivated: {
+        // Back from a device page: its link lets the port go before a load may want it.
+        JSL.releaseDeviceLink(StackView.view)
+        refreshControllerState()
+    }
 
     Component.onCompleted: {
         refreshControllerState()

@@ -649,6 +649,24 @@ function dropExchange(entry) {
         Qt.callLater(nextExchange)
 }
 
+// The device pages are left for a page of the wizard below them (the project page, the
+// search settings, the start page): what they still exchange over DATA has no page left to
+// hear its end, and the port their Modbus link holds goes back to the system, so that a
+// load or a search may open it. Nothing is left to wait for either: the exchanges are
+// dropped, not ended, and no error page of a page that is gone comes up. `view`: the stack
+// of the page that asks; a page of a window that is gone leaves the link to the new one.
+function releaseDeviceLink(view) {
+    if (view !== undefined && view !== ui.nav)
+        return
+    if (!DATA || typeof DATA.getTransport !== "function")
+        return
+    waitingExchanges = waitingExchanges.filter(function (entry) { return entry.data !== DATA })
+    if (runningExchange !== null && runningExchange.data === DATA)
+        dropExchange(runningExchange)
+    if (DATA.getTransport("modbus"))
+        DATA.syncStop("modbus")
+}
+
 // An exchange of `data` under a wait page saying `text`, in its turn: the wait page goes
 // over the stack and `start` starts the exchange; `end` hears its end (see exchange()).
 function syncUnderWait(data, text, end, start, source) {

@@ -358,6 +358,14 @@ ApplicationWindow {
         }
         if (!mayEnd())
             close.accepted = false
+        else
+            JSL.releaseDeviceLink(stackView)
+    }
+
+    // The program ends: the port a device page's link holds goes back to the system first.
+    function endProgram() {
+        JSL.releaseDeviceLink(stackView)
+        window.quitApplication()
     }
 
     Component.onCompleted: {
@@ -703,7 +711,7 @@ ApplicationWindow {
         standardButtons: Dialog.Yes | Dialog.No
         onAccepted: {
             if (window.mayEnd())
-                Qt.callLater(window.quitApplication)
+                Qt.callLater(window.endProgram)
         }
     }
 
@@ -726,7 +734,7 @@ ApplicationWindow {
         onAccepted: {
             JSL.writeToFile(function (ok) {
                 if (ok === true)
-                    Qt.callLater(window.quitApplication)
+                    Qt.callLater(window.endProgram)
             })
         }
         // Only No ends the program unsaved; Escape or a click beside the box only closes it.
@@ -734,7 +742,7 @@ ApplicationWindow {
             target: prevertCloseDlg.footer
             function onClicked(button) {
                 if (button === prevertCloseDlg.standardButton(Dialog.No))
-                    Qt.callLater(window.quitApplication)
+                    Qt.callLater(window.endProgram)
             }
         }
     }

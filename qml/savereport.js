@@ -14,7 +14,9 @@ var words = {
     "registers": QT_TRANSLATE_NOOP("savereport", "регистры %1"),
     "written": QT_TRANSLATE_NOOP("savereport", "Записаны: %1."),
     "unconfirmed": QT_TRANSLATE_NOOP("savereport", "Не подтверждены (могли быть приняты): %1."),
-    "unwritten": QT_TRANSLATE_NOOP("savereport", "Не записаны: %1.")
+    "unwritten": QT_TRANSLATE_NOOP("savereport", "Не записаны: %1."),
+    // A group whose parameters did not all fare alike, with those that fared so.
+    "partly": QT_TRANSLATE_NOOP("savereport", "%1 (частично: %2)")
 }
 
 function say(key, russian) {
@@ -72,31 +74,44 @@ function registers(requests, russian) {
     }).join(", ")
 }
 
+// "Группа 2 (частично: b0, b1)"; a name holding "%2" stays as it is.
+function partly(group, names, russian) {
+    return say("partly", russian).replace(/%([12])/g, function (all, n) {
+        return n === "1" ? group : names.join(", ")
+    })
+}
+
 // The variables' groups (a variable without one by its name), in the order the requests
-// went out, each under the worst that became of its variables: a group partly written is
-// not written.
-function groups(data, lists) {
+// went out, under each outcome that became of their parameters: a group whose parameters
+// all fared alike by its name, one whose parameters fared differently under each of its
+// outcomes with the parameters that fared so. Nothing written is told as not written.
+function groups(data, lists, russian) {
     var keys = ["written", "unconfirmed", "unwritten"]
     var order = []
-    var rank = {}
+    var byGroup = {}
     for (var i = 0; i < lists.report.length; ++i) {
         var request = lists.report[i]
-        var worst = keys.indexOf(told(request))
+        var key = told(request)
         for (var n = 0; n < request.names.length; ++n) {
             var v = data.variable(request.names[n])
             var group = v && v.hasProperty("group") ? String(v.getProperty("group")) : ""
             var name = group !== "" ? group : request.names[n]
-            if (!(name in rank)) {
-                rank[name] = worst
+            if (!(name in byGroup)) {
+                byGroup[name] = { "grouped": group !== "", "written": [], "unconfirmed": [], "unwritten": [] }
                 order.push(name)
-            } else {
-                rank[name] = Math.max(rank[name], worst)
             }
+            byGroup[name][key].push(request.names[n])
         }
     }
     var result = { "written": [], "unconfirmed": [], "unwritten": [] }
-    for (var o = 0; o < order.length; ++o)
-        result[keys[rank[order[o]]]].push(order[o])
+    for (var o = 0; o < order.length; ++o) {
+        var entry = byGroup[order[o]]
+        var fared = keys.filter(function (k) { return entry[k].length > 0 })
+        for (var f = 0; f < fared.length; ++f) {
+            result[fared[f]].push(fared.length === 1 || !entry.grouped
+                                  ? order[o] : partly(order[o], entry[fared[f]], russian))
+        }
+    }
     return result
 }
 
@@ -105,7 +120,7 @@ function groups(data, lists) {
 // registers.
 // `russian`: in Russian whatever the language.
 function sentences(lists, data, russian) {
-    var named = data ? groups(data, lists) : null
+    var named = data ? groups(data, lists, russian) : null
     var parts = []
     for (var key of ["written", "unconfirmed", "unwritten"]) {
         if (lists[key].length > 0)

@@ -1,5 +1,7 @@
 #include "portfailure.h"
 
+#include "heldports.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSerialPortInfo>
@@ -24,6 +26,7 @@ QString location(const QString &port)
 Facts facts(const QString &port)
 {
     Facts found;
+    found.heldHere = HeldPorts::heldHere(port);
 #ifdef Q_OS_UNIX
     const QByteArray path = QFile::encodeName(location(port));
     struct stat st;
@@ -55,7 +58,7 @@ Trouble ofOpen(QSerialPort::SerialPortError kind, const Facts &facts)
     // Allowed, and still refused: a lock or an exclusive open of another program (on
     // Windows, a port another program holds is "access denied").
     if (kind == QSerialPort::PermissionError)
-        return Trouble::InUse;
+        return facts.heldHere ? Trouble::InUseHere : Trouble::InUse;
     return Trouble::Other;
 }
 
@@ -71,6 +74,11 @@ QString text(Trouble trouble, const QString &port, const QString &group, const Q
     switch (trouble) {
     case Trouble::InUse:
         meaning = tr("Порт %1 занят другой программой или другой копией конфигуратора: закройте её и повторите поиск.")
+                          .arg(port);
+        break;
+    case Trouble::InUseHere:
+        meaning = tr("Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с устройством. "
+                     "Повторите поиск через несколько секунд; если порт так и не освободится, перезапустите конфигуратор.")
                           .arg(port);
         break;
     case Trouble::Gone:

@@ -9,6 +9,7 @@ namespace PortFailure {
 
 enum class Trouble {
     InUse,  // another program, or another copy of this one, holds the port
+    InUseHere, // this very copy holds it: an exchange of its own has not let it go
     Gone,   // the port is not there (an adapter unplugged)
     Denied, // the user may not open it: a group to join
     Broken, // the port failed while in use and is still there
@@ -21,6 +22,7 @@ struct Facts
     bool exists = true;
     bool accessible = true;
     QString group; // the group that owns the device file; empty when unknown
+    bool heldHere = false; // a client of this program holds it open
 };
 
 // The device file of a port name ("ttyUSB0" or a path).

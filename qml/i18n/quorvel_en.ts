@@ -1020,6 +1020,10 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
         <translation>Not written: %1.</translation>
     </message>
     <message>
+        <source>%1 (частично: %2)</source>
+        <translation>%1 (partly: %2)</translation>
+    </message>
+    <message>
         <source>Не удалось записать настройки в контроллер.
 %1
 Запишите настройки ещё раз или прочитайте их из контроллера.</source>
@@ -3743,6 +3747,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Порт %1 занят другой программой или другой копией конфигуратора: закройте её и повторите поиск.</source>
         <translation>Port %1 is in use by another program or another copy of the configurator: close it and search again.</translation>
+    </message>
+    <message>
+        <source>Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с устройством. Повторите поиск через несколько секунд; если порт так и не освободится, перезапустите конфигуратор.</source>
+        <translation>Port %1 is held by this very copy of the configurator: an exchange of its own with a device still holds it. Search again in a few seconds; if the port is not freed, restart the configurator.</translation>
     </message>
     <message>
         <source>Порта %1 нет в системе: адаптер отключён или порт удалён. Подключите адаптер и повторите поиск.</source>

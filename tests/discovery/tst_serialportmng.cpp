@@ -2,6 +2,7 @@
 #include "portfailure.h"
 #include "qmodbusdevice.h"
 #include "qmodbusresponse.h"
+#include "qmodbusrtuserialclient.h"
 #include "serialportmng.h"
 #include "simdevice.h"
 
@@ -140,6 +141,7 @@ private Q_SLOTS:
     void portErrors();
     void portTroubles_data();
     void portTroubles();
+    void portHeldByThisCopy();
     void portGroup();
     void judgeLine_data();
     void judgeLine();
@@ -718,6 +720,32 @@ void tst_SerialPortMng::portErrors()
     QVERIFY(record.value(QStringLiteral("error")).toInt() != 0);
 }
 
+// A port a client of this very program holds: the text says so, not that another program
+// holds it; once let go, the port serves again.
+void tst_SerialPortMng::portHeldByThisCopy()
+{
+    SimDevice device;
+    QVERIFY(startDevice(device, QStringLiteral("9600:N"), 247));
+    auto *holder = new QModbusRtuSerialClient;
+    holder->setConnectionParameter(QModbusDevice::SerialPortNameParameter, device.ptyPath());
+    QVERIFY(holder->connectDevice());
+
+    SerialPortMng mng;
+    QSignalSpy found(&mng, &DeviceFinder::foundDevice);
+    mng.mbReadDeviceInfo(device.ptyPath(), 9600, 0, 247);
+    QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
+    const QString detail = found.first().first().toMap().value(QStringLiteral("errorDetail")).toString();
+    QVERIFY2(detail.startsWith(QStringLiteral("Порт %1 занят этой копией конфигуратора").arg(device.ptyPath())),
+             qPrintable(detail));
+
+    delete holder;
+    found.clear();
+    mng.mbReadDeviceInfo(device.ptyPath(), 9600, 0, 247);
+    QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
+    const QVariantMap record = found.first().first().toMap();
+    QVERIFY2(!record.contains(QStringLiteral("errorDetail")), qPrintable(record.value(QStringLiteral("errorDetail")).toString()));
+}
+
 void tst_SerialPortMng::portTroubles_data()
 {
     QTest::addColumn<int>("kind");
@@ -725,21 +753,28 @@ void tst_SerialPortMng::portTroubles_data()
     QTest::addColumn<bool>("accessible");
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("heldHere");
     const int permission = QSerialPort::PermissionError;
     QTest::newRow("locked") << permission << true << true << QStringLiteral("dialout")
                             << QStringLiteral("Порт ttyUSB0 занят другой программой или другой копией конфигуратора: "
-                                              "закройте её и повторите поиск. Сообщение системы: why");
+                                              "закройте её и повторите поиск. Сообщение системы: why") << false;
+    QTest::newRow("locked by this copy")
+            << permission << true << true << QStringLiteral("dialout")
+            << QStringLiteral("Порт ttyUSB0 занят этой копией конфигуратора: его ещё держит её собственный обмен с "
+                              "устройством. Повторите поиск через несколько секунд; если порт так и не освободится, "
+                              "перезапустите конфигуратор. Сообщение системы: why")
+            << true;
     QTest::newRow("denied") << permission << true << false << QStringLiteral("dialout")
                             << QStringLiteral("Нет прав на порт ttyUSB0: добавьте пользователя в группу dialout (sudo "
-                                              "usermod -aG dialout $USER) и войдите в систему заново. Сообщение системы: why");
+                                              "usermod -aG dialout $USER) и войдите в систему заново. Сообщение системы: why") << false;
     QTest::newRow("denied, no group") << permission << true << false << QString()
                                       << QStringLiteral("Нет прав на порт ttyUSB0: откройте его права пользователю и "
-                                                        "повторите поиск. Сообщение системы: why");
+                                                        "повторите поиск. Сообщение системы: why") << false;
     QTest::newRow("gone") << int(QSerialPort::DeviceNotFoundError) << false << false << QString()
                           << QStringLiteral("Порта ttyUSB0 нет в системе: адаптер отключён или порт удалён. Подключите "
-                                            "адаптер и повторите поиск. Сообщение системы: why");
+                                            "адаптер и повторите поиск. Сообщение системы: why") << false;
     QTest::newRow("other") << int(QSerialPort::ResourceError) << true << true << QStringLiteral("dialout")
-                           << QStringLiteral("Порт ttyUSB0 не открывается. Сообщение системы: why");
+                           << QStringLiteral("Порт ttyUSB0 не открывается. Сообщение системы: why") << false;
 }
 
 void tst_SerialPortMng::portTroubles()
@@ -749,10 +784,12 @@ void tst_SerialPortMng::portTroubles()
     QFETCH(bool, accessible);
     QFETCH(QString, group);
     QFETCH(QString, told);
+    QFETCH(bool, heldHere);
     PortFailure::Facts facts;
     facts.exists = exists;
     facts.accessible = accessible;
     facts.group = group;
+    facts.heldHere = heldHere;
     const auto trouble = PortFailure::ofOpen(QSerialPort::SerialPortError(kind), facts);
     QCOMPARE(PortFailure::text(trouble, QStringLiteral("ttyUSB0"), group, QStringLiteral("why")), told);
 }

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void loginAtTheFinalCheck();
     void workingModeRequestLost_data();
     void workingModeRequestLost();
+    void modeReadNotAnswered_data();
+    void modeReadNotAnswered();
     void reconnectionToAVanishedPortIsPaced();
     void refusedConnection();
     void configurationOnly_data();
@@ -796,6 +798,59 @@ void TestLoadProjectCtrl::workingModeRequestLost()
     QCOMPARE(run.error().value(QStringLiteral("errorDetail")).toString(), detail);
     QCOMPARE(register7(), QStringLiteral("0001"));
     QVERIFY2(asked >= 2 && asked <= 30000 / 1000 + 2, qPrintable(QString::number(asked)));
+}
+
+// A controller that takes working mode and restarts before its answer goes out, as a real
+// one does: the load is the success the echo makes it, whatever becomes of the one question
+// of its mode, which not every controller answers. Only an answer that says programming mode
+// is acted on (workingModeRequestLost).
+void TestLoadProjectCtrl::modeReadNotAnswered_data()
+{
+    QTest::addColumn<QJsonObject>("fault"); // of the mode read; empty: answered (working mode)
+    const QJsonObject refused { { QStringLiteral("kind"), QStringLiteral("exception") } };
+    QTest::newRow("answered") << QJsonObject();
+    QJsonObject illegalFunction = refused;
+    illegalFunction.insert(QStringLiteral("code"), 1);
+    QTest::newRow("refused, exception 1") << illegalFunction;
+    QJsonObject illegalAddress = refused;
+    illegalAddress.insert(QStringLiteral("code"), 2);
+    QTest::newRow("refused, exception 2") << illegalAddress;
+    QTest::newRow("not answered") << QJsonObject { { QStringLiteral("kind"), QStringLiteral("silence") } };
+    QTest::newRow("an odd answer") << QJsonObject { { QStringLiteral("kind"), QStringLiteral("pdu") },
+                                                    { QStringLiteral("hex"), QStringLiteral("450400010001") } };
+}
+
+void TestLoadProjectCtrl::modeReadNotAnswered()
+{
+    QFETCH(QJsonObject, fault);
+    LoadProjectCtrl::setTimeScale(0.05);
+    const QString modeRead = QStringLiteral("4500070001");
+    // Every mode read alike: a second one would meet the same.
+    if (!fault.isEmpty()) {
+        fault.insert(QStringLiteral("prefix"), modeRead);
+        fault.insert(QStringLiteral("count"), 1000000);
+        QVERIFY(m_device->fault(fault));
+    }
+    QVERIFY(command({ { QStringLiteral("cmd"), QStringLiteral("restart") }, { QStringLiteral("ms"), 100 } })
+                    .value(QStringLiteral("ok")).toBool());
+    LoadRun run;
+    // Taken, and the connection dropped by the restart before the answer went out.
+    atWorkingMode(run, { { QStringLiteral("kind"), QStringLiteral("drop") },
+                         { QStringLiteral("prefix"), QStringLiteral("4f00070002") } });
+    run.loader.startLoad(params(projectPath(pattern(4)), ethernet(QString::fromLatin1(deviceAddress))));
+    QVERIFY(run.finish(30000));
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.error().value(QStringLiteral("errorDetail")).toString()));
+    QCOMPARE(run.endText(), QString::fromUtf8(success));
+    QCOMPARE(register7(), QStringLiteral("0002"));
+    const QList<QByteArray> all = pdus(m_device->requests());
+    // Asked for working mode once, its mode once after the echo, and nothing after that.
+    QCOMPARE(all.count(QByteArray::fromHex("4f00070002")), 1);
+    QCOMPARE(all.count(QByteArray::fromHex(modeRead.toLatin1())), 1);
+    QCOMPARE(all.count(QByteArray::fromHex("080000438a")), 1);
+    QCOMPARE(all.last(), QByteArray::fromHex(modeRead.toLatin1()));
+    // The page has nothing to say of programming mode.
+    QCOMPARE(run.loader.controllerState(QStringLiteral("u1")).value(QStringLiteral("programmingMode")).toInt(),
+             int(LoadProject::NotLeft));
 }
 
 // A serial adapter pulled after the working mode: every reconnection fails inside the

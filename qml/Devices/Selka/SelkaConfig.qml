@@ -82,6 +82,9 @@ SelkaConfigForm {
             return
         }
         JSL_Selka.calcDeviceHash()
+        // The page set is left: its link lets the port go now, as on Back without a change,
+        // not once the moves are made.
+        JSL_Selka.DATA.syncStop("modbus")
         // Once the user is back from a page he opened meanwhile.
         JSL.ui.run(function() {
             JSL.ui.previos()

@@ -78,6 +78,9 @@ SelmoConfigForm {
         console.log("endSyncToDevicePrevios")
         if (ok) {
             JSL_Selmo.calcDeviceHash()
+            // The page set is left: its link lets the port go now, as on Back without a
+            // change, not once the moves are made.
+            JSL_Selmo.DATA.syncStop("modbus")
             // Once the user is back from a page he opened meanwhile.
             JSL.ui.run(function() {
                 JSL.ui.previos()

@@ -149,6 +149,9 @@ SelvoXConfigForm {
             return
         }
         JSL_Selvo.calcDeviceHash()
+        // The page set is left: its link lets the port go now, as on Back without a change,
+        // not once the moves are made.
+        JSL_Selvo.DATA.syncStop("modbus")
         // Once the user is back from a page he opened meanwhile.
         JSL.ui.run(function() {
             JSL.ui.previos()

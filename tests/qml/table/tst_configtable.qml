@@ -878,6 +878,141 @@ Item {
             waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
         }
 
+        // Forty parameters at registers 100 to 139 in groups of ten, "p100" to "p139", whose
+        // values are their registers; the controller holds 0 in each. The save goes out in
+        // three requests, 100-115, 116-131 and 132-139: groups 2 and 4 straddle two of them.
+        function openForty() {
+            var data = []
+            for (var r = 100; r < 140; ++r)
+                data.push({ "name": "p" + r, "group": "Группа " + (Math.floor((r - 100) / 10) + 1), "type": "ushort",
+                            "value": r, "source": { "modbus": { "register": r } } })
+            var zeros = []
+            for (r = 100; r < 140; ++r)
+                zeros.push(0)
+            verify(LINK.setHolding(100, zeros))
+            var path = TOOLS.tempPath("forty.json")
+            verify(TOOLS.writeFile(path, JSON.stringify({ "data": data })))
+            var page = host.openEntry("qrc:/ConfigTable.qml", {
+                "configFilePath": path,
+                "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0,
+                                "protocol": "RS485" } })
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+            return page
+        }
+
+        function names(first, last) {
+            var list = []
+            for (var r = first; r <= last; ++r)
+                list.push("p" + r)
+            return list.join(", ")
+        }
+
+        // What the report says of each parameter: its lines, each group in them by name or
+        // "частично" with the names, read back into {name: outcome}.
+        function told(detail) {
+            var outcomes = { "Записаны": "written", "Не подтверждены (могли быть приняты)": "unconfirmed",
+                             "Не записаны": "unwritten" }
+            var result = {}
+            var lines = detail.split("\n")
+            for (var i = 0; i < lines.length; ++i) {
+                var colon = lines[i].indexOf(": ")
+                var outcome = outcomes[lines[i].substring(0, colon)]
+                if (outcome === undefined)
+                    continue
+                var rest = lines[i].substring(colon + 2).replace(/\.$/, "")
+                // Whole groups and "Группа n (частично: …)", apart.
+                var parts = rest.match(/Группа \d+( \(частично: [^)]*\))?/g)
+                verify(parts !== null && parts.join(", ") === rest, "a line of groups: " + lines[i])
+                for (var k = 0; k < parts.length; ++k) {
+                    var some = parts[k].match(/^Группа (\d+) \(частично: (.*)\)$/)
+                    var list = []
+                    if (some !== null) {
+                        list = some[2].split(", ")
+                    } else {
+                        var g = Number(parts[k].substring(7))
+                        for (var r = 90 + 10 * g; r < 100 + 10 * g; ++r)
+                            list.push("p" + r)
+                    }
+                    for (var n = 0; n < list.length; ++n) {
+                        verify(!(list[n] in result), list[n] + " told twice")
+                        result[list[n]] = outcome
+                    }
+                }
+            }
+            return result
+        }
+
+        // A save refused, or left unanswered, at its first, middle or last request: the report
+        // tells each group whole where all its parameters fared alike, and parts of it by name
+        // where they did not. What it says of every parameter is what its register shows:
+        // written, the value; not written, the 0 it held; not confirmed, the device took it or not.
+        function test_reportTellsEachPartOfAGroup_data() {
+            var unconfirmed = "Не подтверждены (могли быть приняты): "
+            var g2written = "Группа 2 (частично: " + names(110, 115) + ")"
+            var g2rest = "Группа 2 (частично: " + names(116, 119) + ")"
+            var g4written = "Группа 4 (частично: " + names(130, 131) + ")"
+            var g4rest = "Группа 4 (частично: " + names(132, 139) + ")"
+            return [
+                { tag: "refused at the first", kind: "exception", at: "0064", sent: ["0064"],
+                  detail: "Не записаны: Группа 1, Группа 2, Группа 3, Группа 4." },
+                { tag: "refused at the middle", kind: "exception", at: "0074", sent: ["0064", "0074"],
+                  detail: "Записаны: Группа 1, " + g2written + ".\nНе записаны: " + g2rest + ", Группа 3, Группа 4." },
+                { tag: "refused at the last", kind: "exception", at: "0084", sent: ["0064", "0074", "0084"],
+                  detail: "Записаны: Группа 1, Группа 2, Группа 3, " + g4written + ".\nНе записаны: " + g4rest + "." },
+                { tag: "unanswered at the first", kind: "silence", at: "0064", sent: ["0064"],
+                  detail: unconfirmed + "Группа 1, " + g2written + ".\nНе записаны: " + g2rest + ", Группа 3, Группа 4." },
+                { tag: "unanswered at the middle", kind: "silence", at: "0074", sent: ["0064", "0074"],
+                  detail: "Записаны: Группа 1, " + g2written + ".\n" + unconfirmed + g2rest + ", Группа 3, "
+                          + g4written + ".\nНе записаны: " + g4rest + "." },
+                { tag: "unanswered at the last", kind: "silence", at: "0084", sent: ["0064", "0074", "0084"],
+                  detail: "Записаны: Группа 1, Группа 2, Группа 3, " + g4written + ".\n" + unconfirmed + g4rest + "." }
+            ]
+        }
+
+        function test_reportTellsEachPartOfAGroup(data) {
+            var page = openForty()
+            verify(LINK.fault({ "kind": data.kind, "code": 4, "prefix": "10" + data.at, "count": 100 }))
+            test.click(page, "Сохранить в устройство")
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            var detail = host.stackView.currentItem.msgDetail
+            compare(detail, "Не удалось записать настройки в контроллер.\n" + data.detail
+                    + "\nЗапишите настройки ещё раз или прочитайте их из контроллера.")
+            var writes = LINK.requests().filter(function(adu) { return adu.substr(2, 2) === "10" })
+                                        .map(function(adu) { return adu.substr(4, 4) })
+            compare(writes, data.sent)
+
+            var outcome = told(detail)
+            var held = LINK.holding(100, 40)
+            for (var r = 100; r < 140; ++r) {
+                var name = "p" + r
+                verify(name in outcome, name + " is told")
+                if (outcome[name] === "written")
+                    compare(held[r - 100], r, name + " told written")
+                else if (outcome[name] === "unwritten")
+                    compare(held[r - 100], 0, name + " told not written")
+                else
+                    verify(held[r - 100] === r || held[r - 100] === 0, name + " told not confirmed")
+            }
+            verify(host.back())
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+        }
+
+        // The same words in English, the groups' and parameters' own names as they are.
+        function test_reportInEnglish() {
+            TOOLS.setLanguage("en")
+            var page = openForty()
+            verify(LINK.fault({ "kind": "exception", "code": 4, "prefix": "100074" }))
+            test.click(page, "Save to device")
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            var detail = host.stackView.currentItem.msgDetail
+            TOOLS.setLanguage("ru")
+            compare(detail, "Could not write the settings to the controller.\nWritten: Группа 1, Группа 2 (partly: "
+                    + names(110, 115) + ").\nNot written: Группа 2 (partly: " + names(116, 119)
+                    + "), Группа 3, Группа 4.\nWrite the settings again or read them from the controller.")
+            verify(host.back())
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+        }
+
         function test_silentDevice() {
             var page = open()
             verify(LINK.setUnits([5]))

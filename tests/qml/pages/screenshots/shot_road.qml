@@ -73,6 +73,22 @@ Item {
             settle()
             save("road_searchport_" + lang)
             JSL.ui.nav.pop(null)
+            // A port this very copy holds, at the program's size and at full HD.
+            for (var size of [[800, 600], [1918, 1046]]) {
+                window.width = size[0]
+                window.height = size[1]
+                open("qrc:/ComSearch.qml", { connection: { protocol: "RS485", port: "COM3", baudrate: "9600", parity: 2 } })
+                SPMNG.foundDevice({ error: 3, errorDetail: qsTranslate("PortFailure",
+                    "Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с устройством. "
+                    + "Повторите поиск через несколько секунд; если порт так и не освободится, перезапустите конфигуратор.")
+                    .arg("/dev/ttyUSB0")
+                    + " " + qsTranslate("PortFailure", "Сообщение системы: %1").arg("Permission error while locking the device") })
+                settle()
+                save("road_searchport_here_" + size[0] + "_" + lang)
+                JSL.ui.nav.pop(null)
+            }
+            window.width = 800
+            window.height = 600
             var net = open("qrc:/TCPSearch.qml", {})
             TCPMNG.foundDevice(netRecord("192.168.1.10", 4867, "boiler-room"))
             TCPMNG.foundDevice(netRecord("192.168.1.2", 12544, "hall panel"))

@@ -199,6 +199,36 @@ Item {
             JSL.ui.previos()
             settle()
 
+            // Groups of ten over requests of sixteen: the one left unanswered takes parts of
+            // two groups, each told by its parameters. At the program's size and at full HD.
+            var forty = []
+            for (var r = 100; r < 140; ++r)
+                forty.push({ "name": "p" + r, "group": "Группа " + (Math.floor((r - 100) / 10) + 1), "type": "ushort",
+                             "value": r, "source": { "modbus": { "register": r } } })
+            var fortyPath = TOOLS.tempPath("forty.json")
+            verify(TOOLS.writeFile(fortyPath, JSON.stringify({ "data": forty })))
+            JSL.ui.forward({ url: "qrc:/ConfigTable.qml", replace: false,
+                             params: { "configFilePath": fortyPath, "connection": connection } })
+            settle()
+            for (var size of [[800, 600], [1918, 1046]]) {
+                window.width = size[0]
+                window.height = size[1]
+                settle()
+                verify(LINK.fault({ "kind": "silence", "prefix": "100074" }))
+                JSL.ui.nav.currentItem.writeToDevice()
+                tryVerify(function() { return String(JSL.ui.nav.currentItem).indexOf("ErrorMsg") === 0 }, 10000)
+                settle()
+                // The groups' and parameters' own names stay as the file has them.
+                PICTURES.take(window.contentItem, "configtable_partly_" + size[0] + "_" + lang,
+                              ["Группа 1", "Группа 2", "Группа 3", "Группа 4"])
+                JSL.ui.previos()
+                settle()
+            }
+            window.width = 800
+            window.height = 600
+            JSL.ui.previos()
+            settle()
+
             var variables = [{ "name": "k", "group": "Main1", "type": "bool", "source": { "modbus": { "register": 1 } } }]
             for (var r = 0; r < 26; ++r)
                 variables.push({ "name": "r" + r, "group": "Main1", "type": "ushort", "value": r,
