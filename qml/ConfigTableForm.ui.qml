@@ -112,23 +112,34 @@ Page {
                 Component {
                     id: variableRow
 
+                    // Every cell at the top: an editor's refusal reason makes the row taller
+                    // under the editor.
                     RowLayout {
                         objectName: "variableRow"
                         spacing: 20
 
                         Label {
                             Layout.preferredWidth: 120
+                            Layout.preferredHeight: 32
+                            Layout.alignment: Qt.AlignTop
+                            verticalAlignment: Text.AlignVCenter
                             text: row.model.name
                             elide: Text.ElideRight
                         }
                         Loader {
+                            id: editor
                             Layout.preferredWidth: 200
+                            Layout.alignment: Qt.AlignTop
+                            Layout.bottomMargin: editor.item && editor.item.reasonLine ? editor.item.reasonLine.room : 0
                             sourceComponent: row.model.type === 0 ? checkEditor
                                            : row.model.type === 2 ? decimalEditor : spinEditor
                         }
                         Label {
                             objectName: "comment"
                             Layout.fillWidth: true
+                            Layout.minimumHeight: 32
+                            Layout.alignment: Qt.AlignTop
+                            verticalAlignment: Text.AlignVCenter
                             text: row.model.comment
                             wrapMode: Text.WordWrap
                         }

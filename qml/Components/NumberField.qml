@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import "numbertext.js" as NumberText
 
 // A number the user types. Typing is never cut short or changed; when editing ends, a text
 // the field cannot take (no number, a fraction where a whole number is asked, more digits
 // after the point than kept, a number beyond the bounds) is refused: the field is framed
 // in red, its reason stands under it until the text changes, and nothing is given on.
-// Every number the field takes comes out through `entered`.
+// Every number the field takes comes out through `entered`. In a layout the field's cell
+// grows by its reason; elsewhere the page leaves `reasonLine.room` under the field.
 TextField {
     id: field
 
@@ -41,6 +43,10 @@ TextField {
 
     selectByMouse: true
     inputMethodHints: Qt.ImhFormattedNumbersOnly
+    // The reason grows the cell downwards: the rest of the row stays where it was when it
+    // stands at the top as well.
+    Layout.alignment: Qt.AlignTop
+    Layout.bottomMargin: why.room
 
     onTextEdited: refused = false
     onTextChanged: {

@@ -92,10 +92,12 @@ Page {
                 width: listView.rowWidth
                 spacing: 20
 
+                // Every cell at the top: a field's refusal reason makes the row taller below it.
                 Label {
                     id: nameId
                     Layout.preferredWidth: 50
                     Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
                     text: row.model.Pubname
                 }
@@ -103,6 +105,7 @@ Page {
                 Item {
                     Layout.preferredWidth: 200
                     Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     ComboBoxEx {
                         id: inType
                         objectName: "subType"
@@ -152,6 +155,7 @@ Page {
                     id: comment
                     objectName: "comment"
                     Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
                     Layout.rightMargin: 20
                     selectByMouse: true
                     text: row.model.Comment

@@ -79,10 +79,12 @@ Page {
                 width: listView.contentWidth
                 spacing: 20
 
+                // Every cell at the top: a filter's refusal reason makes the row taller below it.
                 Label {
                     objectName: "input"
                     Layout.preferredWidth: page.inputWidth
                     Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
                     text: row.model.Pubname + " (" + (row.uin >= 0 && row.uin < page.typeNames.length
                                                       ? page.typeNames[row.uin] : "") + ")"
@@ -90,11 +92,17 @@ Page {
                 Label {
                     objectName: "measured"
                     Layout.preferredWidth: page.valueWidth
+                    Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
+                    verticalAlignment: Text.AlignVCenter
                     text: row.uin === 5 ? String(row.model.Counter) : String(JSL_Selmo.round4(row.model.Fvalue))
                 }
                 Label {
                     objectName: "scaled"
                     Layout.preferredWidth: page.valueWidth
+                    Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
+                    verticalAlignment: Text.AlignVCenter
                     text: row.uin >= 4 ? "" : String(JSL_Selmo.round4(row.model.ScaleValue))
                 }
                 Item {
@@ -105,6 +113,7 @@ Page {
                     id: counterResetBtn
                     objectName: "counterResetBtn"
                     Layout.preferredWidth: 100
+                    Layout.alignment: Qt.AlignTop
                     visible: row.uin === 5
                     text: "Сбросить"
                     onClicked: page.resetCounter(row.model.Pubname.charAt(row.model.Pubname.length - 1))
@@ -129,6 +138,7 @@ Page {
                     objectName: "state"
                     Layout.fillWidth: true
                     Layout.minimumHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
                     wrapMode: Text.WordWrap
                     text: page.getStatus(row.model.St)

@@ -89,9 +89,11 @@ Page {
                 width: listView.rowWidth
                 spacing: 20
 
+                // Every cell at the top: a field's refusal reason makes the row taller below it.
                 Label {
                     Layout.preferredWidth: 60
                     Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
                     text: row.model.Pubname
                 }
@@ -99,6 +101,7 @@ Page {
                 Item {
                     Layout.preferredWidth: 200
                     Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     ComboBoxEx {
                         id: inType
                         objectName: "subType"
@@ -145,6 +148,7 @@ Page {
                 TextField {
                     objectName: "comment"
                     Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
                     Layout.rightMargin: 20
                     selectByMouse: true
                     text: row.model.Comment

@@ -61,21 +61,29 @@ Page {
                 width: listView.width
                 spacing: 20
 
+                // Every cell at the top: a filter's refusal reason makes the row taller below it.
                 Label {
                     objectName: "input"
                     Layout.preferredWidth: page.inputWidth
                     Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
                     text: row.model.Pubname + " (" + JSL_Selvo.typeName(JSL_Selvo.testTypeNames, row.uin) + ")"
                 }
                 Label {
                     objectName: "measured"
                     Layout.preferredWidth: page.valueWidth
+                    Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
+                    verticalAlignment: Text.AlignVCenter
                     text: row.counts ? String(row.model.Counter) : String(JSL_Selvo.round4(row.model.Fvalue))
                 }
                 Label {
                     objectName: "scaled"
                     Layout.preferredWidth: page.valueWidth
+                    Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
+                    verticalAlignment: Text.AlignVCenter
                     text: row.uin >= 4 ? "" : String(JSL_Selvo.round4(row.model.ScaleValue))
                 }
                 Item {
@@ -85,6 +93,7 @@ Page {
                 Button {
                     objectName: "counterReset"
                     Layout.preferredWidth: 100
+                    Layout.alignment: Qt.AlignTop
                     visible: row.counts
                     text: "Сбросить"
                     onClicked: page.resetCounter(row.model.Pubname)
@@ -107,6 +116,7 @@ Page {
                     objectName: "status"
                     Layout.fillWidth: true
                     Layout.minimumHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
                     wrapMode: Text.WordWrap
                     text: JSL_Selvo.statusText(row.model.St)
