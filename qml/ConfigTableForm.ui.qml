@@ -168,6 +168,14 @@ Page {
                         to: Math.min(row.model.max, 2147483647)
                         value: row.model.val
                         onValueModified: row.model.val = value
+                        // A row scrolled far away is built anew: what it refused goes with the row.
+                        onRefusedChanged: page.keepRefused(row.model, refused, refusedText, reason)
+                        Component.onCompleted: {
+                            if (row.model.typed !== "") {
+                                contentItem.text = row.model.typed
+                                commit()
+                            }
+                        }
                     }
                 }
 
@@ -183,6 +191,13 @@ Page {
                         to: row.model.max
                         decimals: row.model.decimal
                         onEntered: function (value) { row.model.val = value }
+                        onRefusedChanged: page.keepRefused(row.model, refused, text, reason)
+                        Component.onCompleted: {
+                            if (row.model.typed !== "") {
+                                text = row.model.typed
+                                finish()
+                            }
+                        }
                     }
                 }
             }

@@ -42,12 +42,13 @@ SpinBox {
     // The value `text` says, or the value kept when it is refused (the text stays shown).
     function take(text) {
         var judged = box.judge(text)
+        // What was refused is known before the box says it refuses.
+        if (judged.reason !== "") {
+            refusedText = text
+            refusedAt = value
+        }
         refusal = judged.reason
-        if (judged.reason === "")
-            return judged.value
-        refusedText = text
-        refusedAt = value
-        return value
+        return judged.reason === "" ? judged.value : value
     }
 
     // Takes what is typed, as leaving the box does: true when the box holds it.

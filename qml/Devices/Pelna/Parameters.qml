@@ -321,9 +321,12 @@ ParametersForm {
 
     spinOk.onClicked: {
         // A typed number counts even when Enter was not pressed; one the box refuses keeps
-        // the editor open with its reason.
-        if (!spinBox.commit())
+        // the editor open with its reason, and the box takes back the focus with the text
+        // as typed, so that a correction goes where the user looks.
+        if (!spinBox.commit()) {
+            spinBox.contentItem.forceActiveFocus()
             return
+        }
         tableModel.setProperty(editIndex, "val", spinBox.value)
         inputSpinBox.close()
     }

@@ -35,6 +35,9 @@ Page {
             Layout.bottomMargin: 0
             clip: true
             spacing: 5
+            // Rows stay built however far the list scrolls: an entry a row refuses lives in
+            // that row, and a save held back for it must find it and show it again.
+            cacheBuffer: 100000
             contentWidth: rowWidth
             flickableDirection: Flickable.AutoFlickDirection
             model: page.tableModel

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import "../common"
 import "../common/reasons.js" as Reasons
+import "qrc:/Components/entries.js" as Entries
 import "qrc:/Devices/Selvo/logic.js" as JSL_Selvo
 import "qrc:/Devices/Selmo/logic.js" as JSL_Selmo
 
@@ -160,6 +161,50 @@ Item {
               },
               fields: [["field1", "9.999"], ["field2", "12"]] }
         ]
+
+        // The part of `item` the user sees in `view`: beside the header, within its sides.
+        function wholeInSight(view, item) {
+            var at = item.mapToItem(view, 0, 0)
+            var top = view.headerItem ? view.headerItem.height : 0
+            return at.y >= top - 0.5 && at.y + item.height <= view.height + 0.5
+                    && at.x >= -0.5 && at.x + item.width <= view.width + 0.5
+        }
+
+        // A save held back by an entry refused in a row the user has scrolled away from:
+        // after the message, the field has the focus where he sees it, and the key he types
+        // next goes into it ("1 500" became "1 5007" out of sight).
+        function test_refusedComesIntoSight_data() {
+            return [{ tag: "Selvo parameters", page: 0, row: 0, field: "fieldX0", text: "15" },
+                    { tag: "Selvo parameters, far right", page: 0, row: 1, field: "filter", text: "2000" },
+                    { tag: "Selvo test", page: 1, row: 0, field: "filter", text: "2000" },
+                    { tag: "Selmo parameters", page: 2, row: 0, field: "fieldX0", text: "15" }]
+        }
+
+        function test_refusedComesIntoSight(data) {
+            root.width = 798
+            root.height = 566
+            host = createTemporaryObject(hostComponent, root)
+            var page = pages[data.page].reach()
+            var view = page.listView
+            var field = cell(view, data.row, data.field)
+            refuse(view, field, data.text)
+            // Away from it: the last row, at the other side.
+            view.contentY = view.originY + view.contentHeight - view.height
+            view.contentX = field.mapToItem(view.contentItem, 0, 0).x > view.width / 2 ? 0
+                                                                                     : view.contentWidth - view.width
+            view.forceLayout()
+            verify(!wholeInSight(view, field), "scrolled away")
+            mouseClick(page.saveButton)
+            tryVerify(function() { return Entries.shown !== null && Entries.shown.opened })
+            mouseClick(Entries.shown.standardButton(Dialog.Ok))
+            tryVerify(function() { return Entries.shown === null })
+            tryVerify(function() { return field.activeFocus })
+            verify(wholeInSight(view, field), "the field shows whole")
+            verify(wholeInSight(view, field.reasonLine), "its reason shows whole")
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_7)
+            compare(field.text, data.text + "7")
+        }
 
         function test_reasons_data() {
             var rows = []

@@ -211,8 +211,9 @@ Item {
             verify(editor.opened)
             compare(spin.contentItem.text, data.typed)
             verify(reason.visible)
-            // A number it takes: the reason goes, and the editor closes on it.
-            mouseClick(spin.contentItem)
+            // The box keeps the focus with the text as typed: a correction typed at once
+            // goes into it, and a number it takes closes the editor on it.
+            tryVerify(function() { return spin.contentItem.activeFocus }, 5000, "the box has the focus")
             if (data.step !== undefined) {
                 keyClick(data.step)
             } else {

@@ -1,7 +1,9 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import "../common"
 import "../common/reasons.js" as Reasons
+import "qrc:/Components/entries.js" as Entries
 
 // A refused value's reason in the parameter table: under its editor, over no other editor,
 // name, comment, reason or the column header, in either language, at the program's default
@@ -71,7 +73,7 @@ Item {
             TOOLS.setLanguage("ru")
         }
 
-        function test_reasons(data) {
+        function open(data) {
             TOOLS.setLanguage(data.lang)
             root.width = data.w
             root.height = data.h
@@ -85,6 +87,49 @@ Item {
                 "configFilePath": path,
                 "connection": { "addr": 1, "port": "ttyQ0", "baudrate": 19200, "parity": 0, "protocol": "RS485" } })
             tryVerify(function() { return !host.stackView.busy && host.page === page && page.tableModel.count > 30 }, 10000)
+            return page
+        }
+
+        // A save held back by a value refused in a row the user has scrolled away from:
+        // after the message the editor has the focus where he sees it, and the key he types
+        // next goes into it.
+        function test_refusedComesIntoSight_data() {
+            return [{ tag: "fraction", name: "p0", editor: "decimalEditor", text: "2.555" },
+                    { tag: "whole number", name: "p1", editor: "spinEditor", text: "1e9" }]
+        }
+
+        function test_refusedComesIntoSight(data) {
+            var page = open({ lang: "ru", w: 798, h: 566 })
+            var view = page.listView
+            var first = editor(page, data.name)
+            Reasons.refuse(test, first, data.text)
+            view.contentY = view.originY + view.contentHeight - view.height
+            view.forceLayout()
+            // So far away that the list has let the row go: the row holds what it refused.
+            tryVerify(function() { return view.itemAtIndex(rowIndex(page, data.name)) === null })
+            mouseClick(page.saveDeviceButton)
+            tryVerify(function() { return Entries.shown !== null && Entries.shown.opened })
+            verify(Entries.shown.text.indexOf("<b>" + data.name + "</b>: «" + data.text + "»") >= 0, Entries.shown.text)
+            mouseClick(Entries.shown.standardButton(Dialog.Ok))
+            tryVerify(function() { return Entries.shown === null })
+            var again = null
+            tryVerify(function() {
+                var row = view.itemAtIndex(rowIndex(page, data.name))
+                again = row ? findChild(row, data.editor) : null
+                return again !== null && again.activeFocus
+            })
+            verify(again.refused)
+            var at = again.mapToItem(view, 0, 0)
+            verify(at.y >= view.headerItem.height - 0.5 && at.y + again.height + again.reasonLine.room <= view.height + 0.5,
+                   "the editor and its reason show whole, at " + at.y)
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_7)
+            compare(Reasons.input(again).text, data.text + "7")
+            compare(RECORDER.writes().length, 0)
+        }
+
+        function test_reasons(data) {
+            var page = open(data)
             var window = host.view
             // A fraction and a whole number, one above the other, then the row under them.
             var first = editor(page, "p0")
