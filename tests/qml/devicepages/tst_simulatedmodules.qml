@@ -61,12 +61,13 @@ Item {
             return host.page
         }
 
-        // The module of `model` on the wire, its configuration page read from it.
-        function open(model, url, hwType, name) {
+        // The module of `model` on the wire, its configuration page read from it; in a
+        // window of `size` ({ width, height }) when given.
+        function open(model, url, hwType, name, size) {
             verify(LINK.start())
             LINK.useModbus()
             verify(LINK.play("modules/" + model + ".json"))
-            host = createTemporaryObject(wireHost, root)
+            host = createTemporaryObject(wireHost, root, size || {})
             host.openEntry(url, {
                 "parameters": { "hwType": hwType },
                 "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0, "protocol": "RS485" } })
@@ -150,6 +151,41 @@ Item {
             tryVerify(function() { return (DATA.variable("OutState").value & 4) !== 0 }, 10000)
             verify(outputs.out3.checked)
             verify(!outputs.linkStatus.visible)
+        }
+
+        // At the program's default size the input test's table scrolls sideways, as the
+        // parameter page does, to the status of each input: the broken sensor of input 2.7
+        // can be seen.
+        function test_selvoStatusAtDefaultSize() {
+            JSL_Selvo.io.deviceHash = undefined
+            open("selvo", "qrc:/Devices/Selvo/SelvoXConfig.qml", 4096, "SelvoXConfig", { "width": 798, "height": 566 })
+            host.window.width = 798
+            host.window.height = 566
+            forward("SelvoXConfigDetail")
+            var testPage = forward("SelvoXTest")
+            var view = testPage.listView
+            var status = cell(testPage, 14, "status")
+            tryCompare(status, "text", "обрыв датчика", 10000)
+            verify(view.contentWidth > view.width, "the table is wider than the view")
+            verify(findChild(testPage, "horizontalBar").visible)
+            view.contentX = view.contentWidth - view.width
+            view.forceLayout()
+            // The status and its heading show whole, the heading over the column.
+            var at = status.mapToItem(view, 0, 0)
+            verify(at.x >= 0 && at.x + status.contentWidth <= view.width, "status at " + at.x)
+            var heading = null
+            var walk = function(item) {
+                for (var i = 0; i < item.children.length; ++i) {
+                    if (item.children[i].text === "Статус")
+                        heading = item.children[i]
+                    walk(item.children[i])
+                }
+            }
+            walk(view.headerItem)
+            verify(heading !== null)
+            var top = heading.mapToItem(view, 0, 0)
+            verify(top.x >= 0 && top.x + heading.contentWidth <= view.width, "heading at " + top.x)
+            fuzzyCompare(top.x, at.x, 1)
         }
 
         function test_selka() {
