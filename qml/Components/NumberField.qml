@@ -26,6 +26,9 @@ TextField {
     readonly property string reason: NumberText.words(judged.reason, from, to, decimals)
     // Editing ended on a text the field cannot take, and the user has not typed since.
     property bool refused: false
+    // The text has changed since the field last gave its number on: leaving the field once
+    // more (after Return, say) gives it on no second time, where Return always does.
+    property bool fresh: true
     // The line that shows the reason (EntryReason).
     readonly property alias reasonLine: why
 
@@ -38,7 +41,11 @@ TextField {
             return
         }
         refused = false
+        if (!fresh)
+            return
         entered(value)
+        // After the page's handlers, which may have tidied the text.
+        fresh = false
     }
 
     selectByMouse: true
@@ -50,10 +57,19 @@ TextField {
 
     onTextEdited: refused = false
     onTextChanged: {
+        fresh = true
         if (judged.reason === "")
             refused = false
     }
     onEditingFinished: finish()
+    Keys.onReturnPressed: function (event) {
+        fresh = true
+        event.accepted = false
+    }
+    Keys.onEnterPressed: function (event) {
+        fresh = true
+        event.accepted = false
+    }
 
     EntryReason {
         id: why

@@ -188,6 +188,40 @@ Item {
             fuzzyCompare(top.x, at.x, 1)
         }
 
+        // An analog output typed and taken with Return is written once: leaving the field
+        // afterwards writes nothing more.
+        function test_selmoAnalogOutputWrittenOnce() {
+            JSL_Selmo.io.deviceHash = undefined
+            open("selmo", "qrc:/Devices/Selmo/SelmoConfig.qml", 4145, "SelmoConfig")
+            forward("SelmoConfigDetail")
+            forward("SelmoTest")
+            var outputs = forward("SelmoTestOut")
+            var writesOf = function(register) {
+                return LINK.requests().filter(function(adu) { return adu.substr(2, 6) === "10" + register }).length
+            }
+            var type = function(field, text) {
+                mouseClick(field)
+                tryVerify(function() { return field.activeFocus })
+                field.selectAll()
+                keyClick(Qt.Key_Delete)
+                for (var i = 0; i < text.length; ++i)
+                    keyClick(text.charAt(i))
+            }
+            type(outputs.aout1, "3.5")
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return writesOf("0140") === 1 }, 10000)
+            // Leaving it for the other field; that one's own write comes after anything the
+            // first field would have written on leaving.
+            type(outputs.aout2, "2")
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return writesOf("0142") === 1 }, 10000)
+            mouseClick(outputs.out1)
+            tryVerify(function() { return LINK.requests().filter(function(adu) { return adu.substr(2, 6) === "06012c" }).length === 1 }, 10000)
+            compare(writesOf("0140"), 1)
+            compare(writesOf("0142"), 1)
+            compare(LINK.holding(0x0140, 2), [0x4060, 0])
+        }
+
         function test_selka() {
             JSL_Selka.io.deviceHash = undefined
             var config = open("selka", "qrc:/Devices/Selka/SelkaConfig.qml", 4129, "SelkaConfig")
