@@ -34,6 +34,14 @@ TextField {
 
     signal entered(real value)
 
+    // Shows a value the page holds (one read from a device, say) as a text typed and left
+    // would be judged: one the field cannot take is marked with its reason, so that a save
+    // names it; nothing is given on.
+    function show(shown) {
+        text = shown
+        refused = judged.reason !== ""
+    }
+
     // Ends the editing as leaving the field does: the text is taken or refused.
     function finish() {
         if (judged.reason !== "") {

@@ -14,6 +14,10 @@ Page {
     property alias minADC: minADCField.text
     property alias maxVolt: maxVoltField.text
     property alias maxADC: maxADCField.text
+    property alias minVoltField: minVoltField
+    property alias minADCField: minADCField
+    property alias maxVoltField: maxVoltField
+    property alias maxADCField: maxADCField
     property alias phaseBox: phaseBox
     property alias linkStatus: linkStatus
 
