@@ -103,10 +103,13 @@ Item {
             var view = page.listView
             var first = editor(page, data.name)
             Reasons.refuse(test, first, data.text)
-            view.contentY = view.originY + view.contentHeight - view.height
-            view.forceLayout()
-            // So far away that the list has let the row go: the row holds what it refused.
-            tryVerify(function() { return view.itemAtIndex(rowIndex(page, data.name)) === null })
+            // So far away that the list has let the row go: the row holds what it refused. The
+            // list learns its full height as it lays the rows out on the way.
+            tryVerify(function() {
+                view.contentY = view.originY + view.contentHeight - view.height
+                view.forceLayout()
+                return view.itemAtIndex(rowIndex(page, data.name)) === null
+            })
             mouseClick(page.saveDeviceButton)
             tryVerify(function() { return Entries.shown !== null && Entries.shown.opened })
             verify(Entries.shown.text.indexOf("<b>" + data.name + "</b>: «" + data.text + "»") >= 0, Entries.shown.text)
