@@ -131,12 +131,17 @@ ParametersForm {
         return { "from": Math.min(lo, hi), "to": Math.max(lo, hi) }
     }
 
-    function openEditor(index) {
+    // `at`: where the press on the row was, in the window, when a press opens the editor.
+    function openEditor(index, at) {
         var row = tableModel.get(index)
         if (row.hasgroup)
             return
         listView.currentIndex = index
         editIndex = index
+        var opener = at !== undefined ? at : Qt.point(-1000, -1000)
+        inputSpinBox.openedAt = opener
+        inputBool.openedAt = opener
+        inputEnum.openedAt = opener
         switch (row.type) {
         case 1: {
             var b = editorBounds(row)
@@ -297,7 +302,7 @@ ParametersForm {
         font.bold: model.hasgroup
         font.pointSize: model.hasgroup ? 12 : 10
         text: model.hasgroup ? model.name : model.name + " : " + page.getTextParams(model)
-        onClicked: page.openEditor(index)
+        onClicked: page.openEditor(index, mapToItem(null, pressX, pressY))
     }
 
     buttonSaveFile.onClicked: {
