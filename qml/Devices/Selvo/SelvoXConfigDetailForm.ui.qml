@@ -37,6 +37,8 @@ Page {
             cacheBuffer: 100000
             contentWidth: rowWidth
             flickableDirection: Flickable.AutoFlickDirection
+            // Room for the horizontal scroll bar under the last row.
+            bottomMargin: 16
             model: page.tableModel
             headerPositioning: ListView.OverlayHeader
             ScrollBar.vertical: ScrollBar { visible: listView.contentHeight > listView.height }
