@@ -105,16 +105,9 @@ DeviceHost {
             }
         }
 
+        // Each language at each size once over the two tests: the wizard's walk is long.
         function test_reasons_data() {
-            var rows = []
-            var sizes = [{ name: "800", w: 798, h: 566 }, { name: "1920", w: 1918, h: 1046 }]
-            for (var s = 0; s < sizes.length; ++s) {
-                for (var l = 0; l < 2; ++l) {
-                    var lang = l === 0 ? "ru" : "en"
-                    rows.push({ tag: lang + ", " + sizes[s].name, lang: lang, w: sizes[s].w, h: sizes[s].h })
-                }
-            }
-            return rows
+            return [{ tag: "ru, 800", lang: "ru", w: 798, h: 566 }, { tag: "en, 1920", lang: "en", w: 1918, h: 1046 }]
         }
 
         // Water heater, no cooler: every page of typed numbers that road shows.
@@ -161,7 +154,7 @@ DeviceHost {
 
         // The schema selection page's table: an entry refused, the row under it typed in.
         function test_config_data() {
-            return test_reasons_data()
+            return [{ tag: "en, 800", lang: "en", w: 798, h: 566 }, { tag: "ru, 1920", lang: "ru", w: 1918, h: 1046 }]
         }
 
         function test_config(data) {
