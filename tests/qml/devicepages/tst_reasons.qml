@@ -243,42 +243,42 @@ Item {
             host = createTemporaryObject(hostComponent, root)
             host.window.width = data.w
             host.window.height = data.h
-            var spec = pages[data.page]
-            var page = spec.reach()
-            var view = spec.list ? page.listView : null
+            var walk = pages[data.page]
+            var page = walk.reach()
+            var view = walk.list ? page.listView : null
             var refused = []
             var f
-            if (spec.fields && spec.list) {
-                for (f = 0; f < spec.fields.length; ++f) {
-                    var field = cell(view, spec.fields[f][0], spec.fields[f][1])
-                    refuse(view, field, spec.fields[f][2])
+            if (walk.fields && walk.list) {
+                for (f = 0; f < walk.fields.length; ++f) {
+                    var field = cell(view, walk.fields[f][0], walk.fields[f][1])
+                    refuse(view, field, walk.fields[f][2])
                     refused.push(field)
-                    noOverlaps("after " + spec.fields[f][1] + " of row " + spec.fields[f][0])
+                    noOverlaps("after " + walk.fields[f][1] + " of row " + walk.fields[f][0])
                 }
-            } else if (spec.fields) {
-                for (f = 0; f < spec.fields.length; ++f) {
-                    var named = findChild(page, spec.fields[f][0]) || page[spec.fields[f][0]]
-                    verify(named, spec.fields[f][0])
-                    refuse(null, named, spec.fields[f][1])
+            } else if (walk.fields) {
+                for (f = 0; f < walk.fields.length; ++f) {
+                    var named = findChild(page, walk.fields[f][0]) || page[walk.fields[f][0]]
+                    verify(named, walk.fields[f][0])
+                    refuse(null, named, walk.fields[f][1])
                     refused.push(named)
-                    noOverlaps("after " + spec.fields[f][0])
+                    noOverlaps("after " + walk.fields[f][0])
                 }
             } else {
-                for (f = 0; f < spec.rows.length; ++f) {
-                    var rowField = page.rows[spec.rows[f][0]].field
-                    refuse(null, rowField, spec.rows[f][1])
+                for (f = 0; f < walk.rows.length; ++f) {
+                    var rowField = page.rows[walk.rows[f][0]].field
+                    refuse(null, rowField, walk.rows[f][1])
                     refused.push(rowField)
-                    noOverlaps("after row " + spec.rows[f][0])
+                    noOverlaps("after row " + walk.rows[f][0])
                 }
             }
             for (f = 0; f < refused.length; ++f)
                 verify(refused[f].refused && refused[f].reasonLine.standing, "every reason stands")
-            if (spec.next) {
+            if (walk.next) {
                 // Typing in the row under the refused ones.
-                var next = cell(view, spec.next[0], spec.next[1])
+                var next = cell(view, walk.next[0], walk.next[1])
                 Reasons.reveal(test, view, next)
                 Reasons.typeInto(test, next)
-                noOverlaps("typing in row " + spec.next[0])
+                noOverlaps("typing in row " + walk.next[0])
                 Reasons.underHeader(test, view, refused[0], host.view)
             }
         }
