@@ -93,6 +93,9 @@ Page {
                     objectName: "devMBAddr"
                     visible: checkBox.checked
                     width: 120
+                    // The narrow field's reason stands right of it, where the column is free.
+                    reasonLine.besideX: width + 10
+                    reasonLine.besideWidth: Math.max(0, parent.width - width - 10)
                 }
             }
         }

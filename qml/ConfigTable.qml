@@ -106,7 +106,7 @@ ConfigTableForm {
             if (variableGroup !== undefined && variableGroup !== null && variableGroup !== "" && variableGroup !== group) {
                 group = String(variableGroup)
                 model.append({ name: group, val: 0, type: -1, comment: "", min: 0, max: 0, decimal: 0,
-                               hasgroup: true })
+                               hasgroup: true, typed: "", typedReason: "" })
             }
             var range = variable.getRangeValue()
             // The editors offer no number the variable cannot hold: it would be written as another.
@@ -120,9 +120,42 @@ ConfigTableForm {
                 min: Number(bounds.min),
                 max: Number(bounds.max),
                 decimal: Number(range.decimal),
-                hasgroup: false
+                hasgroup: false,
+                // What the row's editor refused, kept with the row while the list has let the
+                // editor go (scrolled far away): built again, it refuses it again.
+                typed: "",
+                typedReason: ""
             })
         }
+    }
+
+    function keepRefused(row, refused, text, reason) {
+        row.typed = refused ? String(text) : ""
+        row.typedReason = refused ? reason : ""
+    }
+
+    // Entries refused in rows the list has not built now, for entries.js: each shows its
+    // row and gives its editor.
+    function entriesOutOfSight() {
+        var found = []
+        for (var i = 0; i < tableModel.count; ++i) {
+            var row = tableModel.get(i)
+            if (row.hasgroup || row.typed === "" || listView.itemAtIndex(i) !== null)
+                continue
+            found.push({ "name": row.name, "text": row.typed, "reason": row.typedReason, "show": showEditor.bind(null, i) })
+        }
+        return found
+    }
+
+    function showEditor(index) {
+        listView.positionViewAtIndex(index, ListView.Center)
+        var row = listView.itemAtIndex(index)
+        var cells = row && row.item ? row.item.children : []
+        for (var i = 0; i < cells.length; ++i) {
+            if (cells[i] instanceof Loader)
+                return cells[i].item
+        }
+        return null
     }
 
     function listModelToDS(model) {

@@ -112,23 +112,34 @@ Page {
                 Component {
                     id: variableRow
 
+                    // Every cell at the top: an editor's refusal reason makes the row taller
+                    // under the editor.
                     RowLayout {
                         objectName: "variableRow"
                         spacing: 20
 
                         Label {
                             Layout.preferredWidth: 120
+                            Layout.preferredHeight: 32
+                            Layout.alignment: Qt.AlignTop
+                            verticalAlignment: Text.AlignVCenter
                             text: row.model.name
                             elide: Text.ElideRight
                         }
                         Loader {
+                            id: editor
                             Layout.preferredWidth: 200
+                            Layout.alignment: Qt.AlignTop
+                            Layout.bottomMargin: editor.item && editor.item.reasonLine ? editor.item.reasonLine.room : 0
                             sourceComponent: row.model.type === 0 ? checkEditor
                                            : row.model.type === 2 ? decimalEditor : spinEditor
                         }
                         Label {
                             objectName: "comment"
                             Layout.fillWidth: true
+                            Layout.minimumHeight: 32
+                            Layout.alignment: Qt.AlignTop
+                            verticalAlignment: Text.AlignVCenter
                             text: row.model.comment
                             wrapMode: Text.WordWrap
                         }
@@ -157,6 +168,14 @@ Page {
                         to: Math.min(row.model.max, 2147483647)
                         value: row.model.val
                         onValueModified: row.model.val = value
+                        // A row scrolled far away is built anew: what it refused goes with the row.
+                        onRefusedChanged: page.keepRefused(row.model, refused, refusedText, reason)
+                        Component.onCompleted: {
+                            if (row.model.typed !== "") {
+                                contentItem.text = row.model.typed
+                                commit()
+                            }
+                        }
                     }
                 }
 
@@ -172,6 +191,13 @@ Page {
                         to: row.model.max
                         decimals: row.model.decimal
                         onEntered: function (value) { row.model.val = value }
+                        onRefusedChanged: page.keepRefused(row.model, refused, text, reason)
+                        Component.onCompleted: {
+                            if (row.model.typed !== "") {
+                                text = row.model.typed
+                                finish()
+                            }
+                        }
                     }
                 }
             }

@@ -103,14 +103,15 @@ Page {
         columnSpacing: 8
         rowSpacing: 8
 
-        Label { text: qsTr("Modbus адрес:") }
+        // At the top, beside the field: its refusal reason makes the row taller under it.
+        Label { text: qsTr("Modbus адрес:"); Layout.preferredHeight: 32; Layout.alignment: Qt.AlignTop; verticalAlignment: Text.AlignVCenter }
         ModbusAddressField {
             id: devMBAddr
             objectName: "devMBAddr"
             Layout.fillWidth: true
             Layout.preferredHeight: 32
         }
-        Label { id: addrMarker; objectName: "addrMarker"; text: form.addrMarker ? "*" : ""; font.bold: true; font.pointSize: 12; Layout.preferredWidth: 12 }
+        Label { id: addrMarker; objectName: "addrMarker"; text: form.addrMarker ? "*" : ""; font.bold: true; font.pointSize: 12; Layout.preferredWidth: 12; Layout.preferredHeight: 32; Layout.alignment: Qt.AlignTop; verticalAlignment: Text.AlignVCenter }
 
         Label { text: qsTr("Скорость:") }
         PortSpeedBox {

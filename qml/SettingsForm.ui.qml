@@ -101,9 +101,9 @@ Page {
                     model: [page.textNoProxy, page.textSystemProxy, page.textManualProxy]
                 }
                 RowLayout {
+                    id: proxyRow
                     objectName: "proxyRow"
-                    // Room for the port's reason, which would cover the heading below.
-                    Layout.bottomMargin: port.reasonLine.visible ? port.reasonLine.height : 0
+                    Layout.fillWidth: true
                     enabled: proxyMode.currentIndex === 2
                     spacing: 5
                     Label { text: qsTr("Адрес:") }
@@ -124,7 +124,11 @@ Page {
                         to: 65535
                         decimals: 0
                         inputMethodHints: Qt.ImhDigitsOnly
+                        // The narrow field's reason stands right of it, where the row is free.
+                        reasonLine.besideX: width + 10
+                        reasonLine.besideWidth: Math.max(0, proxyRow.width - x - width - 10)
                     }
+                    Item { Layout.fillWidth: true }
                 }
             }
 

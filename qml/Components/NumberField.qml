@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import "numbertext.js" as NumberText
 
 // A number the user types. Typing is never cut short or changed; when editing ends, a text
 // the field cannot take (no number, a fraction where a whole number is asked, more digits
 // after the point than kept, a number beyond the bounds) is refused: the field is framed
 // in red, its reason stands under it until the text changes, and nothing is given on.
-// Every number the field takes comes out through `entered`.
+// Every number the field takes comes out through `entered`. In a layout the field's cell
+// grows by its reason; elsewhere the page leaves `reasonLine.room` under the field.
 TextField {
     id: field
 
@@ -24,10 +26,21 @@ TextField {
     readonly property string reason: NumberText.words(judged.reason, from, to, decimals)
     // Editing ended on a text the field cannot take, and the user has not typed since.
     property bool refused: false
+    // The text has changed since the field last gave its number on: leaving the field once
+    // more (after Return, say) gives it on no second time, where Return always does.
+    property bool fresh: true
     // The line that shows the reason (EntryReason).
     readonly property alias reasonLine: why
 
     signal entered(real value)
+
+    // Shows a value the page holds (one read from a device, say) as a text typed and left
+    // would be judged: one the field cannot take is marked with its reason, so that a save
+    // names it; nothing is given on.
+    function show(shown) {
+        text = shown
+        refused = judged.reason !== ""
+    }
 
     // Ends the editing as leaving the field does: the text is taken or refused.
     function finish() {
@@ -36,18 +49,35 @@ TextField {
             return
         }
         refused = false
+        if (!fresh)
+            return
         entered(value)
+        // After the page's handlers, which may have tidied the text.
+        fresh = false
     }
 
     selectByMouse: true
     inputMethodHints: Qt.ImhFormattedNumbersOnly
+    // The reason grows the cell downwards: the rest of the row stays where it was when it
+    // stands at the top as well.
+    Layout.alignment: Qt.AlignTop
+    Layout.bottomMargin: why.room
 
     onTextEdited: refused = false
     onTextChanged: {
+        fresh = true
         if (judged.reason === "")
             refused = false
     }
     onEditingFinished: finish()
+    Keys.onReturnPressed: function (event) {
+        fresh = true
+        event.accepted = false
+    }
+    Keys.onEnterPressed: function (event) {
+        fresh = true
+        event.accepted = false
+    }
 
     EntryReason {
         id: why

@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import "numbertext.js" as NumberText
 
 // A spin box whose typed number is taken as it is or refused: typing is never cut short,
 // and a text the box cannot take (no whole number, beyond the bounds) leaves the value as
 // it was, with the box framed in red, the text as typed, and the reason beside it until the
-// text changes or a step is taken.
+// text changes or a step is taken. In a layout the box's cell grows by its reason; elsewhere
+// the page leaves `reasonLine.room` under the box.
 SpinBox {
     id: box
 
@@ -23,8 +25,8 @@ SpinBox {
     }
     property string refusal: ""
     readonly property bool refused: refusal !== ""
-    // False where the page shows the reason in its own place (see EntryReason).
-    property bool reasonFloats: true
+    // False where the page shows the reason in a place of its own (see EntryReason).
+    property alias reasonUnder: why.wanted
     // What a save held back by a refused entry calls the box (see entries.js).
     property string entryName: ""
     // The text refused, shown as typed while the value it left stands.
@@ -40,12 +42,13 @@ SpinBox {
     // The value `text` says, or the value kept when it is refused (the text stays shown).
     function take(text) {
         var judged = box.judge(text)
+        // What was refused is known before the box says it refuses.
+        if (judged.reason !== "") {
+            refusedText = text
+            refusedAt = value
+        }
         refusal = judged.reason
-        if (judged.reason === "")
-            return judged.value
-        refusedText = text
-        refusedAt = value
-        return value
+        return judged.reason === "" ? judged.value : value
     }
 
     // Takes what is typed, as leaving the box does: true when the box holds it.
@@ -78,6 +81,10 @@ SpinBox {
     // Every key reaches the text; what it says is judged when editing ends.
     validator: RegularExpressionValidator { regularExpression: /.*/ }
     inputMethodHints: Qt.ImhFormattedNumbersOnly
+    // The reason grows the cell downwards: the rest of the row stays where it was when it
+    // stands at the top as well.
+    Layout.alignment: Qt.AlignTop
+    Layout.bottomMargin: why.room
     textFromValue: function (number) {
         return box.refusal !== "" && number === box.refusedAt ? box.refusedText : String(number)
     }
@@ -102,7 +109,6 @@ SpinBox {
     EntryReason {
         id: why
         entry: box
-        visible: box.reasonFloats && shown
     }
 
     Rectangle {

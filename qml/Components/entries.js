@@ -16,7 +16,9 @@ function walk(item, visit) {
 
 // The fields under `root` that hold an entry they refuse: [{ item, name, text, reason }].
 // The field that has the focus ends its editing first, as leaving it would: a text typed
-// and not yet taken counts as well.
+// and not yet taken counts as well. A page whose list lets rows go that are scrolled far
+// away names their refused entries itself (`entriesOutOfSight()`: { name, text, reason,
+// show }, where show() brings the row back and gives its field).
 function refused(root) {
     var found = []
     walk(root, function (item) {
@@ -29,6 +31,12 @@ function refused(root) {
             found.push({ "item": item, "name": item.entryName || "", "text": String(text), "reason": item.reason })
         }
     })
+    if (typeof root.entriesOutOfSight === "function") {
+        root.entriesOutOfSight().forEach(function (entry) {
+            found.push({ "item": null, "name": entry.name, "text": entry.text, "reason": entry.reason,
+                         "show": entry.show })
+        })
+    }
     return found
 }
 
@@ -49,9 +57,51 @@ function message(entries) {
 // The message shown now, if any.
 var shown = null
 
+// Scrolls every view that holds `item` so that it shows whole, its reason with it, clear of
+// a list header that stays over the rows: the keys the user types next go where he sees.
+function bringIntoSight(item) {
+    if (!item)
+        return
+    var below = item.reasonLine ? item.reasonLine.room : 0
+    for (var view = item.parent; view; view = view.parent) {
+        if (view.contentY === undefined || view.flicking === undefined || !view.contentItem)
+            continue
+        var at = item.mapToItem(view.contentItem, 0, 0)
+        var top = 0
+        var header = view.headerItem
+        // 0 is ListView.InlineHeader, which scrolls away with the rows.
+        if (header && header.visible && view.headerPositioning !== undefined && view.headerPositioning !== 0)
+            top = header.height
+        var fromY = view.originY - view.topMargin
+        var toY = Math.max(fromY, view.originY + view.contentHeight + view.bottomMargin - view.height)
+        var y = view.contentY
+        if (at.y + item.height + below > y + view.height)
+            y = at.y + item.height + below - view.height
+        if (at.y - top < y)
+            y = at.y - top
+        view.contentY = Math.max(fromY, Math.min(toY, y))
+        var fromX = view.originX - view.leftMargin
+        var toX = Math.max(fromX, view.originX + view.contentWidth + view.rightMargin - view.width)
+        var x = view.contentX
+        if (at.x + item.width > x + view.width)
+            x = at.x + item.width - view.width
+        if (at.x < x)
+            x = at.x
+        view.contentX = Math.max(fromX, Math.min(toX, x))
+    }
+}
+
+// Gives `item` the focus where the user sees it.
+function focusInSight(item) {
+    if (!item)
+        return
+    bringIntoSight(item)
+    item.forceActiveFocus()
+}
+
 // Whether a save or a write from the page `root` must wait: when a field on it holds a
-// refused entry, the user is told which and why, the first such field takes the focus, and
-// true is given; nothing is saved or written then.
+// refused entry, the user is told which and why, the first such field takes the focus in
+// sight, and true is given; nothing is saved or written then.
 function heldBack(root) {
     if (!root)
         return false
@@ -68,12 +118,11 @@ function heldBack(root) {
         console.warn("Refused entries:", component.errorString())
         return true
     }
-    var first = entries[0].item
+    var first = entries[0]
     box.closed.connect(function () {
         if (shown === box)
             shown = null
-        if (first)
-            first.forceActiveFocus()
+        focusInSight(first.item ? first.item : first.show())
         box.destroy()
     })
     shown = box

@@ -2804,6 +2804,14 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Check the values entered</translation>
     </message>
     <message>
+        <source>Максимальное напряжение должно быть больше минимального.</source>
+        <translation>The maximum voltage must be above the minimum voltage.</translation>
+    </message>
+    <message>
+        <source>Показание АЦП при максимальном напряжении должно быть больше, чем при минимальном.</source>
+        <translation>The ADC reading at the maximum voltage must be above the one at the minimum voltage.</translation>
+    </message>
+    <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
     </message>

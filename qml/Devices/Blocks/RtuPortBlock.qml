@@ -42,7 +42,11 @@ ColumnLayout {
         columnSpacing: 10
         rowSpacing: 6
 
+        // At the top, beside the box: its refusal reason makes the row taller under it.
         Label {
+            Layout.preferredHeight: addr.height
+            Layout.alignment: Qt.AlignTop
+            verticalAlignment: Text.AlignVCenter
             visible: block.showAddress
             text: qsTranslate(block.context, "Адрес Modbus")
         }
@@ -87,6 +91,9 @@ ColumnLayout {
         }
 
         Label {
+            Layout.preferredHeight: timeout.height
+            Layout.alignment: Qt.AlignTop
+            verticalAlignment: Text.AlignVCenter
             visible: block.showTimeout
             text: qsTranslate(block.context, "Таймаут, мсек")
         }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/Components"
 
-// One output of a measurement page: its name, the measured voltage and the unit.
+// One output of a measurement page: its name, the measured voltage and the unit; a refused
+// voltage's reason right of them, where the row is free.
 RowLayout {
     id: row
 
@@ -15,6 +16,7 @@ RowLayout {
     // TestCal keeps the focus after a number is tidied.
     property bool keepFocus: false
 
+    Layout.fillWidth: true
     spacing: 6
 
     Label {
@@ -32,6 +34,8 @@ RowLayout {
         from: row.minVolt
         to: row.maxVolt
         decimals: 2
+        reasonLine.besideX: width + row.spacing + unit.width + 12
+        reasonLine.besideWidth: Math.max(0, row.width - x - reasonLine.besideX)
         onEntered: function (value) {
             text = String(value)
             if (!row.keepFocus)
@@ -39,7 +43,11 @@ RowLayout {
         }
     }
     Label {
+        id: unit
         text: "Вольт"
         verticalAlignment: Text.AlignVCenter
+    }
+    Item {
+        Layout.fillWidth: true
     }
 }

@@ -16,11 +16,17 @@ GavroConfigForm {
     property var connection
     property bool connected: false
 
+    // A point the device holds is judged as a typed one: one beyond its field's range (the
+    // 0 of a device never calibrated) is marked, and Forward names it.
+    function showPoint(id, value) {
+        config[id + "Field"].show(String(value))
+    }
+
     function adcChange(id, value) {
         if (id === JSL_Gavro.getCurrentPhaseName())
             adc = value
         else if (id === "minVolt" || id === "minADC" || id === "maxVolt" || id === "maxADC")
-            config[id] = value
+            showPoint(id, value)
     }
 
     function follow(on) {
@@ -41,10 +47,10 @@ GavroConfigForm {
         JSL_Gavro.DATA.syncFrom("modbus", ["Calibration", "ADC"])
         var vars = JSL_Gavro.DATA.vars
         if (forward !== false) {
-            minVolt = vars["minVolt"].value
-            minADC = vars["minADC"].value
-            maxVolt = vars["maxVolt"].value
-            maxADC = vars["maxADC"].value
+            showPoint("minVolt", vars["minVolt"].value)
+            showPoint("minADC", vars["minADC"].value)
+            showPoint("maxVolt", vars["maxVolt"].value)
+            showPoint("maxADC", vars["maxADC"].value)
         }
         adc = vars[JSL_Gavro.getCurrentPhaseName()].value
     }
@@ -62,17 +68,32 @@ GavroConfigForm {
 
     function onForward() {
         console.log("GavroConfigForm onForward()")
-        // A point its field refuses is named; nothing is written.
+        // A point its field refuses is named, whoever put it there; nothing is written.
+        var fields = [minVoltField, minADCField, maxVoltField, maxADCField]
+        fields.forEach(function (field) {
+            if (!field.activeFocus)
+                field.show(field.text)
+        })
         if (Entries.heldBack(config))
             return true
         if (!JSL_Gavro.points(minVolt, minADC, maxVolt, maxADC)) {
             JSL.ui.error({ "title": qsTr("Внимание"), "msgTitle": qsTr("Ошибка"),
-                           "msgDetail": qsTr("Проверьте введённые значения"), "previos": qsTr("<<< Назад"),
+                           "msgDetail": reversedPoints(), "previos": qsTr("<<< Назад"),
                            "replace": false })
             return true
         }
         JSL_Gavro.writeCalibration(endWriteCalibration)
         return true
+    }
+
+    // Each field holds a point of its range here: what is left is a pair the wrong way round.
+    function reversedPoints() {
+        var lines = []
+        if (Number(maxVolt) <= Number(minVolt))
+            lines.push(qsTr("Максимальное напряжение должно быть больше минимального."))
+        if (Number(maxADC) <= Number(minADC))
+            lines.push(qsTr("Показание АЦП при максимальном напряжении должно быть больше, чем при минимальном."))
+        return qsTr("Проверьте введённые значения") + (lines.length > 0 ? ". " + lines.join(" ") : "")
     }
 
     function onPrevios() {

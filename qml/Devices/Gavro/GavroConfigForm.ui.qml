@@ -14,18 +14,26 @@ Page {
     property alias minADC: minADCField.text
     property alias maxVolt: maxVoltField.text
     property alias maxADC: maxADCField.text
+    property alias minVoltField: minVoltField
+    property alias minADCField: minADCField
+    property alias maxVoltField: maxVoltField
+    property alias maxADCField: maxADCField
     property alias phaseBox: phaseBox
     property alias linkStatus: linkStatus
 
     title: qsTr("Калибровка Gavro")
     footer: LinkStatus { id: linkStatus; objectName: "linkStatus" }
 
-    // A calibration point: a whole number within its bounds; what is beyond them is refused.
+    // A calibration point: a whole number within its bounds; what is beyond them is refused,
+    // with the reason right of the field and its unit, where the row is free.
     component PointField: NumberField {
         Layout.preferredWidth: 100
         decimals: 0
+        reasonLine.besideX: width + 10 + page.unitWidth + 10
+        reasonLine.besideWidth: Math.max(0, parent.width - x - reasonLine.besideX)
         onEntered: focus = false
     }
+    readonly property int unitWidth: 60
 
     ColumnLayout {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 21 }
@@ -63,15 +71,19 @@ Page {
                     text: "Подайте МИНИМАЛЬНОЕ напряжение на выбранную фазу, и введите значение напряжения и АЦП"
                 }
                 RowLayout {
+                    Layout.fillWidth: true
                     spacing: 10
                     Label { Layout.preferredWidth: 200; text: "Значение напряжения:" }
                     PointField { id: minVoltField; objectName: "minVolt"; entryName: "Минимальное напряжение"; from: 12; to: 600 }
-                    Label { text: "Вольт" }
+                    Label { Layout.preferredWidth: page.unitWidth; text: "Вольт" }
+                    Item { Layout.fillWidth: true }
                 }
                 RowLayout {
+                    Layout.fillWidth: true
                     spacing: 10
                     Label { Layout.preferredWidth: 200; text: "Текущее показание АЦП:" }
                     PointField { id: minADCField; objectName: "minADC"; entryName: "АЦП при минимальном напряжении"; from: 0; to: 4095 }
+                    Item { Layout.fillWidth: true }
                 }
             }
         }
@@ -85,15 +97,19 @@ Page {
                     text: "Подайте МАКСИМАЛЬНОЕ напряжение на выбранную фазу, и введите значение напряжения и АЦП"
                 }
                 RowLayout {
+                    Layout.fillWidth: true
                     spacing: 10
                     Label { Layout.preferredWidth: 200; text: "Значение напряжения:" }
                     PointField { id: maxVoltField; objectName: "maxVolt"; entryName: "Максимальное напряжение"; from: 12; to: 600 }
-                    Label { text: "Вольт" }
+                    Label { Layout.preferredWidth: page.unitWidth; text: "Вольт" }
+                    Item { Layout.fillWidth: true }
                 }
                 RowLayout {
+                    Layout.fillWidth: true
                     spacing: 10
                     Label { Layout.preferredWidth: 200; text: "Текущее показание АЦП:" }
                     PointField { id: maxADCField; objectName: "maxADC"; entryName: "АЦП при максимальном напряжении"; from: 0; to: 4095 }
+                    Item { Layout.fillWidth: true }
                 }
             }
         }

@@ -131,12 +131,17 @@ ParametersForm {
         return { "from": Math.min(lo, hi), "to": Math.max(lo, hi) }
     }
 
-    function openEditor(index) {
+    // `at`: where the press on the row was, in the window, when a press opens the editor.
+    function openEditor(index, at) {
         var row = tableModel.get(index)
         if (row.hasgroup)
             return
         listView.currentIndex = index
         editIndex = index
+        var opener = at !== undefined ? at : Qt.point(-1000, -1000)
+        inputSpinBox.openedAt = opener
+        inputBool.openedAt = opener
+        inputEnum.openedAt = opener
         switch (row.type) {
         case 1: {
             var b = editorBounds(row)
@@ -297,7 +302,7 @@ ParametersForm {
         font.bold: model.hasgroup
         font.pointSize: model.hasgroup ? 12 : 10
         text: model.hasgroup ? model.name : model.name + " : " + page.getTextParams(model)
-        onClicked: page.openEditor(index)
+        onClicked: page.openEditor(index, mapToItem(null, pressX, pressY))
     }
 
     buttonSaveFile.onClicked: {
@@ -321,9 +326,12 @@ ParametersForm {
 
     spinOk.onClicked: {
         // A typed number counts even when Enter was not pressed; one the box refuses keeps
-        // the editor open with its reason.
-        if (!spinBox.commit())
+        // the editor open with its reason, and the box takes back the focus with the text
+        // as typed, so that a correction goes where the user looks.
+        if (!spinBox.commit()) {
+            spinBox.contentItem.forceActiveFocus()
             return
+        }
         tableModel.setProperty(editIndex, "val", spinBox.value)
         inputSpinBox.close()
     }

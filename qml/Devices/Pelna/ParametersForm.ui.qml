@@ -120,7 +120,7 @@ Page {
                 objectName: "spinBox"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 200
-                reasonFloats: false
+                reasonUnder: false
             }
             // Why the number typed was not taken, for as long as the editor stays open on it.
             Label {

@@ -35,6 +35,9 @@ Page {
             Layout.bottomMargin: 0
             clip: true
             spacing: 5
+            // Rows stay built however far the list scrolls: an entry a row refuses lives in
+            // that row, and a save held back for it must find it and show it again.
+            cacheBuffer: 100000
             contentWidth: rowWidth
             flickableDirection: Flickable.AutoFlickDirection
             model: page.tableModel
@@ -92,10 +95,12 @@ Page {
                 width: listView.rowWidth
                 spacing: 20
 
+                // Every cell at the top: a field's refusal reason makes the row taller below it.
                 Label {
                     id: nameId
                     Layout.preferredWidth: 50
                     Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
                     text: row.model.Pubname
                 }
@@ -103,6 +108,7 @@ Page {
                 Item {
                     Layout.preferredWidth: 200
                     Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     ComboBoxEx {
                         id: inType
                         objectName: "subType"
@@ -152,6 +158,7 @@ Page {
                     id: comment
                     objectName: "comment"
                     Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
                     Layout.rightMargin: 20
                     selectByMouse: true
                     text: row.model.Comment

@@ -44,6 +44,9 @@ Page {
             Layout.bottomMargin: 0
             clip: true
             spacing: 5
+            // Rows stay built however far the list scrolls: an entry a row refuses lives in
+            // that row, and a save held back for it must find it and show it again.
+            cacheBuffer: 100000
             headerPositioning: ListView.OverlayHeader
             ScrollBar.vertical: ScrollBar { visible: listView.contentHeight > listView.height }
             ScrollBar.horizontal: ScrollBar {
@@ -79,10 +82,12 @@ Page {
                 width: listView.contentWidth
                 spacing: 20
 
+                // Every cell at the top: a filter's refusal reason makes the row taller below it.
                 Label {
                     objectName: "input"
                     Layout.preferredWidth: page.inputWidth
                     Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
                     text: row.model.Pubname + " (" + (row.uin >= 0 && row.uin < page.typeNames.length
                                                       ? page.typeNames[row.uin] : "") + ")"
@@ -90,11 +95,17 @@ Page {
                 Label {
                     objectName: "measured"
                     Layout.preferredWidth: page.valueWidth
+                    Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
+                    verticalAlignment: Text.AlignVCenter
                     text: row.uin === 5 ? String(row.model.Counter) : String(JSL_Selmo.round4(row.model.Fvalue))
                 }
                 Label {
                     objectName: "scaled"
                     Layout.preferredWidth: page.valueWidth
+                    Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
+                    verticalAlignment: Text.AlignVCenter
                     text: row.uin >= 4 ? "" : String(JSL_Selmo.round4(row.model.ScaleValue))
                 }
                 Item {
@@ -105,6 +116,7 @@ Page {
                     id: counterResetBtn
                     objectName: "counterResetBtn"
                     Layout.preferredWidth: 100
+                    Layout.alignment: Qt.AlignTop
                     visible: row.uin === 5
                     text: "Сбросить"
                     onClicked: page.resetCounter(row.model.Pubname.charAt(row.model.Pubname.length - 1))
@@ -129,6 +141,7 @@ Page {
                     objectName: "state"
                     Layout.fillWidth: true
                     Layout.minimumHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
                     wrapMode: Text.WordWrap
                     text: page.getStatus(row.model.St)

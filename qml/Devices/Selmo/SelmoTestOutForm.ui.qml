@@ -55,7 +55,8 @@ Page {
             Item {
                 id: scrollViewContent
                 implicitWidth: scrollView.availableWidth - 16
-                implicitHeight: scrollView.height
+                // The groups may outgrow the view (a small window): then it scrolls.
+                implicitHeight: Math.max(scrollView.height, groups.implicitHeight)
 
                 property var outState: null
                 Component.onCompleted: {
@@ -72,6 +73,7 @@ Page {
                 }
 
                 ColumnLayout {
+                    id: groups
                     width: parent.width
                     spacing: 4
 
@@ -130,13 +132,24 @@ Page {
                                     text: qsTr("Напряжение")
                                 }
                             }
+                            // A refused voltage's reason right of its field, where the row is free.
                             OutputRow {
                                 caption: "Выход 1"
-                                AOutField { id: aout1; onEntered: page.writeAOut(1, aout1) }
+                                AOutField {
+                                    id: aout1
+                                    reasonLine.besideX: width + 20
+                                    reasonLine.besideWidth: Math.max(0, groupBox_2.availableWidth - x - width - 20)
+                                    onEntered: page.writeAOut(1, aout1)
+                                }
                             }
                             OutputRow {
                                 caption: "Выход 2"
-                                AOutField { id: aout2; onEntered: page.writeAOut(2, aout2) }
+                                AOutField {
+                                    id: aout2
+                                    reasonLine.besideX: width + 20
+                                    reasonLine.besideWidth: Math.max(0, groupBox_2.availableWidth - x - width - 20)
+                                    onEntered: page.writeAOut(2, aout2)
+                                }
                             }
                         }
                     }

@@ -32,8 +32,13 @@ Page {
             Layout.bottomMargin: 0
             clip: true
             spacing: 5
+            // Rows stay built however far the list scrolls: an entry a row refuses lives in
+            // that row, and a save held back for it must find it and show it again.
+            cacheBuffer: 100000
             contentWidth: rowWidth
             flickableDirection: Flickable.AutoFlickDirection
+            // Room for the horizontal scroll bar under the last row.
+            bottomMargin: 16
             model: page.tableModel
             headerPositioning: ListView.OverlayHeader
             ScrollBar.vertical: ScrollBar { visible: listView.contentHeight > listView.height }
@@ -89,9 +94,11 @@ Page {
                 width: listView.rowWidth
                 spacing: 20
 
+                // Every cell at the top: a field's refusal reason makes the row taller below it.
                 Label {
                     Layout.preferredWidth: 60
                     Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
                     text: row.model.Pubname
                 }
@@ -99,6 +106,7 @@ Page {
                 Item {
                     Layout.preferredWidth: 200
                     Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     ComboBoxEx {
                         id: inType
                         objectName: "subType"
@@ -145,6 +153,7 @@ Page {
                 TextField {
                     objectName: "comment"
                     Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
                     Layout.rightMargin: 20
                     selectByMouse: true
                     text: row.model.Comment

@@ -15,6 +15,8 @@ Page {
 
     readonly property int inputWidth: 235
     readonly property int valueWidth: 120
+    // The least the status takes: "обрыв датчика" on one line.
+    readonly property int statusWidth: 200
 
     title: qsTr("Тест Selvo")
     footer: LinkStatus { id: linkStatus; objectName: "linkStatus" }
@@ -24,18 +26,36 @@ Page {
 
         ListView {
             id: listView
+
+            // The rows fill the view; one too narrow for the fixed columns and a status of a
+            // few words scrolls sideways, as the parameter page does.
+            readonly property real rowWidth: Math.max(width, page.inputWidth + 2 * page.valueWidth + 100 + 100
+                                                             + 5 * 20 + page.statusWidth)
+
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.margins: 20
             Layout.bottomMargin: 0
             clip: true
             spacing: 5
+            // Rows stay built however far the list scrolls: an entry a row refuses lives in
+            // that row, and a save held back for it must find it and show it again.
+            cacheBuffer: 100000
+            contentWidth: rowWidth
+            flickableDirection: Flickable.AutoFlickDirection
+            // Room for the horizontal scroll bar under the last row.
+            bottomMargin: 16
             headerPositioning: ListView.OverlayHeader
             ScrollBar.vertical: ScrollBar { visible: listView.contentHeight > listView.height }
+            ScrollBar.horizontal: ScrollBar {
+                objectName: "horizontalBar"
+                active: true
+                visible: listView.contentWidth > listView.width
+            }
 
             header: Rectangle {
                 z: 3
-                width: listView.width
+                width: listView.rowWidth
                 // Two lines: the value headings wrap in their narrow columns.
                 height: 52
                 color: page.Universal.background
@@ -58,24 +78,32 @@ Page {
                 readonly property int uin: Math.round(Number(model.Uin))
                 readonly property bool counts: uin === 5 || uin === 8
 
-                width: listView.width
+                width: listView.rowWidth
                 spacing: 20
 
+                // Every cell at the top: a filter's refusal reason makes the row taller below it.
                 Label {
                     objectName: "input"
                     Layout.preferredWidth: page.inputWidth
                     Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
                     text: row.model.Pubname + " (" + JSL_Selvo.typeName(JSL_Selvo.testTypeNames, row.uin) + ")"
                 }
                 Label {
                     objectName: "measured"
                     Layout.preferredWidth: page.valueWidth
+                    Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
+                    verticalAlignment: Text.AlignVCenter
                     text: row.counts ? String(row.model.Counter) : String(JSL_Selvo.round4(row.model.Fvalue))
                 }
                 Label {
                     objectName: "scaled"
                     Layout.preferredWidth: page.valueWidth
+                    Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignTop
+                    verticalAlignment: Text.AlignVCenter
                     text: row.uin >= 4 ? "" : String(JSL_Selvo.round4(row.model.ScaleValue))
                 }
                 Item {
@@ -85,6 +113,7 @@ Page {
                 Button {
                     objectName: "counterReset"
                     Layout.preferredWidth: 100
+                    Layout.alignment: Qt.AlignTop
                     visible: row.counts
                     text: "Сбросить"
                     onClicked: page.resetCounter(row.model.Pubname)
@@ -107,6 +136,7 @@ Page {
                     objectName: "status"
                     Layout.fillWidth: true
                     Layout.minimumHeight: 32
+                    Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
                     wrapMode: Text.WordWrap
                     text: JSL_Selvo.statusText(row.model.St)

@@ -127,13 +127,20 @@ ConfigForm {
             width: ListView.view ? ListView.view.width : 0
             spacing: 20
 
+            // At the top, beside the editor: its refusal reason makes the row taller under it.
             Label {
                 Layout.preferredWidth: 300
                 Layout.fillWidth: true
+                Layout.minimumHeight: 32
+                Layout.alignment: Qt.AlignTop
+                verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.WordWrap
                 text: row.model.name
             }
             Loader {
+                id: editor
+                Layout.alignment: Qt.AlignTop
+                Layout.bottomMargin: editor.item && editor.item.reasonLine ? editor.item.reasonLine.room : 0
                 sourceComponent: [checkEditor, spinEditor, decimalEditor, listEditor][row.model.type]
             }
             Item {

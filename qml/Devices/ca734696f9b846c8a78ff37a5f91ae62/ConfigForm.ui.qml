@@ -74,6 +74,9 @@ EntryPage {
                 anchors.fill: parent
                 clip: true
                 spacing: 6
+                // Rows stay built however far the list scrolls: an entry a row refuses lives
+                // in that row, and a save held back for it must find it and show it again.
+                cacheBuffer: 100000
                 bottomMargin: footer.height
                 ScrollBar.vertical: ScrollBar {
                     active: listView.contentHeight > listView.height

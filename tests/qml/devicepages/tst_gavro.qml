@@ -85,15 +85,19 @@ Item {
             tryCompare(host.page, "volt", "230")
         }
 
-        // Points that would miscalibrate the inputs are never written.
+        // Points that would miscalibrate the inputs are never written: a point beyond its
+        // field's range is named in the message that holds Forward back, a pair the wrong
+        // way round on the error page.
         function test_refused_data() {
             return [
-                { tag: "voltage below 12", points: ["5", "100", "230", "3000"] },
-                { tag: "empty", points: ["", "100", "230", "3000"] },
-                { tag: "ADC above 4095", points: ["50", "100", "230", "5000"] },
-                { tag: "high voltage not above low", points: ["230", "100", "230", "3000"] },
-                { tag: "high ADC below low", points: ["50", "3000", "230", "100"] },
-                { tag: "fraction", points: ["50.5", "100", "230", "3000"] }
+                { tag: "voltage below 12", points: ["5", "100", "230", "3000"], named: "Минимальное напряжение" },
+                { tag: "empty", points: ["", "100", "230", "3000"], named: "Минимальное напряжение" },
+                { tag: "ADC above 4095", points: ["50", "100", "230", "5000"], named: "АЦП при максимальном напряжении" },
+                { tag: "high voltage not above low", points: ["230", "100", "230", "3000"],
+                  detail: "Проверьте введённые значения. Максимальное напряжение должно быть больше минимального." },
+                { tag: "high ADC below low", points: ["50", "3000", "230", "100"],
+                  detail: "Проверьте введённые значения. Показание АЦП при максимальном напряжении должно быть больше, чем при минимальном." },
+                { tag: "fraction", points: ["50.5", "100", "230", "3000"], named: "Минимальное напряжение" }
             ]
         }
 
@@ -102,8 +106,21 @@ Item {
             setPoints(data.points[0], data.points[1], data.points[2], data.points[3])
             RECORDER.clear()
             verify(host.forward())
+            if (data.named) {
+                var told = Entries.shown
+                verify(told !== null, "held back")
+                tryCompare(told, "opened", true)
+                verify(told.text.indexOf("<b>" + data.named + "</b>: «" + data.points[data.named === "АЦП при максимальном напряжении" ? 3 : 0] + "»") >= 0,
+                       told.text)
+                told.close()
+                tryVerify(function () { return Entries.shown === null })
+                compare(host.stackNames(), base(["GavroConfig"]))
+                compare(RECORDER.writes().length, 0)
+                compare(DATA.variable("minVolt").value, 20)
+                return
+            }
             waitStack(base(["GavroConfig", "ErrorMsg"]))
-            compare(host.page.msgDetail, "Проверьте введённые значения")
+            compare(host.page.msgDetail, data.detail)
             compare(RECORDER.writes().length, 0)
             compare(DATA.variable("minVolt").value, 20)
             // Back: the typed values stay, for the user to correct the wrong one.
@@ -228,6 +245,56 @@ Item {
             LINK.stop()
             LINK.useRecorder()
             DATA.clear()
+        }
+
+        function base(rest) { return ["Home", "ConfigDevSearch", "LoadProject"].concat(rest) }
+
+        function type(field, text) {
+            mouseClick(field)
+            tryVerify(function() { return field.activeFocus })
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text.charAt(i))
+            keyClick(Qt.Key_Tab)
+        }
+
+        // A module never calibrated holds 0 V for both points, below the fields' 12 V: the
+        // fields show the 0 marked with the range, and Forward names them, not "check the
+        // values entered". Put right, the points reach the module.
+        function test_moduleZeroMarked() {
+            verify(LINK.start())
+            LINK.useModbus()
+            verify(LINK.play("modules/gavro.json"))
+            JSL_Gavro.phaseTest = 1
+            host = createTemporaryObject(wireHost, root)
+            var page = host.openEntry("qrc:/Devices/Gavro/GavroConfig.qml", {
+                "parameters": { "hwType": 769 },
+                "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0, "protocol": "RS485" } })
+            tryCompare(page, "adc", "1000", 10000)
+            compare([page.minVolt, page.minADC, page.maxVolt, page.maxADC], ["0", "0", "0", "0"])
+            verify(page.minVoltField.refused && page.maxVoltField.refused)
+            verify(!page.minADCField.refused && !page.maxADCField.refused)
+            compare(page.minVoltField.reason, "Допустимо от 12 до 600")
+            tryVerify(function() { return page.minVoltField.reasonLine.visible && page.maxVoltField.reasonLine.visible })
+            verify(host.forward())
+            var told = Entries.shown
+            verify(told !== null, "held back")
+            tryCompare(told, "opened", true)
+            verify(told.text.indexOf("<b>Минимальное напряжение</b>: «0» — Допустимо от 12 до 600") >= 0, told.text)
+            verify(told.text.indexOf("<b>Максимальное напряжение</b>: «0» — Допустимо от 12 до 600") >= 0, told.text)
+            mouseClick(told.standardButton(Dialog.Ok))
+            tryVerify(function() { return Entries.shown === null })
+            tryVerify(function() { return page.minVoltField.activeFocus })
+            compare(LINK.block(0x2000, 4), [0, 0, 0, 0])
+            type(page.minVoltField, "20")
+            type(page.minADCField, "150")
+            type(page.maxVoltField, "240")
+            type(page.maxADCField, "3600")
+            verify(!page.minVoltField.refused && !page.maxVoltField.refused)
+            verify(host.forward())
+            tryVerify(function() { return host.stackNames().indexOf("CalibrationEnd") >= 0 }, 10000)
+            compare(LINK.block(0x2000, 4), [20, 150, 240, 3600])
         }
 
         function test_linkDownThenUp_data() {

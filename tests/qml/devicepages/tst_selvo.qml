@@ -391,7 +391,10 @@ Item {
                     compare(field.text, c.text, c.tag)
                     verify(field.refused, c.tag)
                     compare(field.reason, c.refused, c.tag)
-                    verify(field.reasonLine.visible, c.tag)
+                    // Shown once the row is clear of the header that stays over the rows.
+                    verify(field.reasonLine.standing, c.tag)
+                    detail.listView.positionViewAtIndex(i, ListView.Center)
+                    tryVerify(function() { return field.reasonLine.visible }, 5000, c.tag)
                 } else {
                     compare(detail.tableModel.get(i)[role], c.stored, c.tag)
                     compare(field.text, String(c.stored), c.tag)

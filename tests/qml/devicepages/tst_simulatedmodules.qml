@@ -61,12 +61,13 @@ Item {
             return host.page
         }
 
-        // The module of `model` on the wire, its configuration page read from it.
-        function open(model, url, hwType, name) {
+        // The module of `model` on the wire, its configuration page read from it; in a
+        // window of `size` ({ width, height }) when given.
+        function open(model, url, hwType, name, size) {
             verify(LINK.start())
             LINK.useModbus()
             verify(LINK.play("modules/" + model + ".json"))
-            host = createTemporaryObject(wireHost, root)
+            host = createTemporaryObject(wireHost, root, size || {})
             host.openEntry(url, {
                 "parameters": { "hwType": hwType },
                 "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0, "protocol": "RS485" } })
@@ -150,6 +151,75 @@ Item {
             tryVerify(function() { return (DATA.variable("OutState").value & 4) !== 0 }, 10000)
             verify(outputs.out3.checked)
             verify(!outputs.linkStatus.visible)
+        }
+
+        // At the program's default size the input test's table scrolls sideways, as the
+        // parameter page does, to the status of each input: the broken sensor of input 2.7
+        // can be seen.
+        function test_selvoStatusAtDefaultSize() {
+            JSL_Selvo.io.deviceHash = undefined
+            open("selvo", "qrc:/Devices/Selvo/SelvoXConfig.qml", 4096, "SelvoXConfig", { "width": 798, "height": 566 })
+            host.window.width = 798
+            host.window.height = 566
+            forward("SelvoXConfigDetail")
+            var testPage = forward("SelvoXTest")
+            var view = testPage.listView
+            var status = cell(testPage, 14, "status")
+            tryCompare(status, "text", "обрыв датчика", 10000)
+            verify(view.contentWidth > view.width, "the table is wider than the view")
+            verify(findChild(testPage, "horizontalBar").visible)
+            view.contentX = view.contentWidth - view.width
+            view.forceLayout()
+            // The status and its heading show whole, the heading over the column.
+            var at = status.mapToItem(view, 0, 0)
+            verify(at.x >= 0 && at.x + status.contentWidth <= view.width, "status at " + at.x)
+            var heading = null
+            var walk = function(item) {
+                for (var i = 0; i < item.children.length; ++i) {
+                    if (item.children[i].text === "Статус")
+                        heading = item.children[i]
+                    walk(item.children[i])
+                }
+            }
+            walk(view.headerItem)
+            verify(heading !== null)
+            var top = heading.mapToItem(view, 0, 0)
+            verify(top.x >= 0 && top.x + heading.contentWidth <= view.width, "heading at " + top.x)
+            fuzzyCompare(top.x, at.x, 1)
+        }
+
+        // An analog output typed and taken with Return is written once: leaving the field
+        // afterwards writes nothing more.
+        function test_selmoAnalogOutputWrittenOnce() {
+            JSL_Selmo.io.deviceHash = undefined
+            open("selmo", "qrc:/Devices/Selmo/SelmoConfig.qml", 4145, "SelmoConfig")
+            forward("SelmoConfigDetail")
+            forward("SelmoTest")
+            var outputs = forward("SelmoTestOut")
+            var writesOf = function(register) {
+                return LINK.requests().filter(function(adu) { return adu.substr(2, 6) === "10" + register }).length
+            }
+            var type = function(field, text) {
+                mouseClick(field)
+                tryVerify(function() { return field.activeFocus })
+                field.selectAll()
+                keyClick(Qt.Key_Delete)
+                for (var i = 0; i < text.length; ++i)
+                    keyClick(text.charAt(i))
+            }
+            type(outputs.aout1, "3.5")
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return writesOf("0140") === 1 }, 10000)
+            // Leaving it for the other field; that one's own write comes after anything the
+            // first field would have written on leaving.
+            type(outputs.aout2, "2")
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return writesOf("0142") === 1 }, 10000)
+            mouseClick(outputs.out1)
+            tryVerify(function() { return LINK.requests().filter(function(adu) { return adu.substr(2, 6) === "06012c" }).length === 1 }, 10000)
+            compare(writesOf("0140"), 1)
+            compare(writesOf("0142"), 1)
+            compare(LINK.holding(0x0140, 2), [0x4060, 0])
         }
 
         function test_selka() {

@@ -590,6 +590,11 @@ MainWindowCase {
         tryCompare(popup, "visible", false)
         popup.open()
         tryCompare(popup, "opened", true)
+        // A press beside it closes it, once it is no longer the second press of the double
+        // click that may have opened it.
+        mouseClick(window.contentItem, 2, window.height - 2)
+        verify(popup.opened)
+        tryCompare(popup, "settling", false)
         mouseClick(window.contentItem, 2, window.height - 2)
         tryCompare(popup, "visible", false)
     }

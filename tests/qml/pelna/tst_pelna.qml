@@ -15,7 +15,13 @@ Item {
         DeviceHost {}
     }
 
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
     TestCase {
+        id: test
         name: "PelnaParameters"
         when: windowShown
 
@@ -100,6 +106,80 @@ Item {
             // The page read nothing and works over TCP at the found address.
             compare(RECORDER.requestCount, 0)
             compare(page.forwardUrl, "qrc:/ConfigDevSearch.qml")
+        }
+
+        // A double click on a row opens its editor once and leaves it open, wherever the
+        // row lies under the editor, also when the editor is up before the second press
+        // lands (a slow PC).
+        function test_doubleClickOpensOnce_data() {
+            var rows = []
+            var at = [{ tag: "top", first: 0 }, { tag: "middle", first: 8 }, { tag: "low", first: 14 }]
+            for (var i = 0; i < at.length; ++i) {
+                rows.push({ tag: at[i].tag + ", quick", first: at[i].first, late: false })
+                rows.push({ tag: at[i].tag + ", second press late", first: at[i].first, late: true })
+            }
+            var buttons = ["spinOk", "spinCancel"]
+            for (var b = 0; b < buttons.length; ++b) {
+                rows.push({ tag: "under " + buttons[b] + ", quick", under: buttons[b], late: false })
+                rows.push({ tag: "under " + buttons[b] + ", second press late", under: buttons[b], late: true })
+            }
+            return rows
+        }
+
+        function test_doubleClickOpensOnce(data) {
+            open()
+            answerNo()
+            var view = child("parameterList")
+            var editor = child("inputSpinBox")
+            var index = -1
+            if (data.under !== undefined) {
+                // The row that lies where the editor shows the button named: the editor's
+                // place is found by opening it once.
+                page.openEditor(rowIndex("Параметр A4"))
+                tryCompare(editor, "opened", true)
+                var button = child(data.under)
+                var spot = button.mapToItem(view, button.width / 2, button.height / 2)
+                child("spinCancel").clicked()
+                tryCompare(editor, "visible", false)
+                // A number row brought under that place.
+                index = rowIndex("Параметр B3")
+                view.positionViewAtIndex(index, ListView.Center)
+                view.forceLayout()
+                var row = view.itemAtIndex(index)
+                view.contentY += row.mapToItem(view, 0, row.height / 2).y - spot.y
+                view.forceLayout()
+                compare(view.indexAt(spot.x + view.contentX, spot.y + view.contentY), index)
+            } else {
+                view.positionViewAtIndex(data.first, ListView.Beginning)
+                view.forceLayout()
+                // The number row in the middle of what shows.
+                for (var i = data.first + 4; i < page.tableModel.count && index < 0; ++i) {
+                    if (!page.tableModel.get(i).hasgroup && page.tableModel.get(i).type === 1)
+                        index = i
+                }
+            }
+            var delegate = view.itemAtIndex(index)
+            verify(delegate, "row " + index)
+            var spy = createTemporaryObject(spyComponent, test, { target: editor, signalName: "aboutToShow" })
+            var x = data.under !== undefined ? spot.x - delegate.mapToItem(view, 0, 0).x : delegate.width / 4
+            if (data.late) {
+                var at = delegate.mapToItem(host.window.contentItem, x, delegate.height / 2)
+                mousePress(host.window.contentItem, at.x, at.y)
+                mouseRelease(host.window.contentItem, at.x, at.y)
+                tryCompare(editor, "opened", true)
+                POINTER.secondPress(host.window.contentItem, at.x, at.y)
+                mouseRelease(host.window.contentItem, at.x, at.y)
+            } else {
+                mouseDoubleClickSequence(delegate, x, delegate.height / 2)
+            }
+            tryCompare(editor, "opened", true)
+            // Once the editor takes presses again, it is still open on the row clicked.
+            tryCompare(editor, "settling", false)
+            verify(editor.opened)
+            compare(spy.count, 1)
+            compare(editor.varModel.name, page.tableModel.get(index).name)
+            child("spinCancel").clicked()
+            tryCompare(editor, "visible", false)
         }
 
         function test_editorBounds_data() {
@@ -211,8 +291,9 @@ Item {
             verify(editor.opened)
             compare(spin.contentItem.text, data.typed)
             verify(reason.visible)
-            // A number it takes: the reason goes, and the editor closes on it.
-            mouseClick(spin.contentItem)
+            // The box keeps the focus with the text as typed: a correction typed at once
+            // goes into it, and a number it takes closes the editor on it.
+            tryVerify(function() { return spin.contentItem.activeFocus }, 5000, "the box has the focus")
             if (data.step !== undefined) {
                 keyClick(data.step)
             } else {

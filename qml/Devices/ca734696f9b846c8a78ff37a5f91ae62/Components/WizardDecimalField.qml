@@ -44,6 +44,12 @@ Column {
             text = field.value.toFixed(1)
         }
     }
+    // Room for the field's refusal reason, which would cover what follows.
+    Item {
+        width: 1
+        height: Math.max(0, input.reasonLine.room - field.spacing)
+        visible: input.reasonLine.room > 0
+    }
 
     Component.onCompleted: {
         var v = DATA.vars[variable]

@@ -56,6 +56,12 @@ Column {
                 v.value = value
         }
     }
+    // Room for the box's refusal reason, which would cover the note or what follows.
+    Item {
+        width: 1
+        height: Math.max(0, spin.reasonLine.room - field.spacing)
+        visible: spin.reasonLine.room > 0
+    }
     Label {
         objectName: "limitNote"
         width: field.width

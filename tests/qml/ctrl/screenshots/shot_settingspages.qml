@@ -50,6 +50,20 @@ Item {
                     window.Window.window.update()
                     waitForRendering(window)
                     PICTURES.take(window, "settings_" + pages[i][0] + "_" + langs[l])
+                    // Its address refused: the reason under the box, the rows below moved down.
+                    var addr = findChild(stackView.currentItem, "addr")
+                    addr.contentItem.text = "1e9"
+                    addr.commit()
+                    verify(addr.refused)
+                    for (var view = addr.parent; view; view = view.parent) {
+                        if (view instanceof Flickable) {
+                            var at = addr.mapToItem(view.contentItem, 0, 0)
+                            view.contentY = Math.max(0, Math.min(at.y - 120, view.contentHeight - view.height))
+                        }
+                    }
+                    window.Window.window.update()
+                    waitForRendering(window)
+                    PICTURES.take(window, "settings_" + pages[i][0] + "_refused_" + langs[l])
                 }
             }
             INFO.applayTranslator("ru")

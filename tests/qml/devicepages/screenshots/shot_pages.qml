@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "../../common"
 import "keptrussian.js" as KeptRussian
+import "qrc:/Components/entries.js" as Entries
 
 // The device pages, in Russian and in English, at the program's default size.
 Item {
@@ -173,9 +174,18 @@ Item {
             RECORDER.setRegisters(0x2000, [20, 150, 240, 3600, 1000, 2000, 3000, 230, 231, 232])
             host.openEntry("qrc:/Devices/Gavro/GavroConfig.qml", { "parameters": { "hwType": 769 } })
             save("gavro_config_" + lang)
-            // Values the check refuses: the message, and Back with the typed values kept.
+            // Points beyond their fields' ranges: the message that names them.
             host.page.minVolt = "5"
             host.page.maxADC = "5000"
+            host.forward()
+            tryVerify(function() { return Entries.shown !== null && Entries.shown.opened })
+            save("gavro_held_" + lang)
+            Entries.shown.close()
+            tryVerify(function() { return Entries.shown === null })
+            // A pair the wrong way round: the error page says which, and Back keeps the typed
+            // values.
+            host.page.minVolt = "300"
+            host.page.maxADC = "3600"
             host.forward()
             tryVerify(function() { return host.stackNames().indexOf("ErrorMsg") >= 0 })
             save("gavro_check_" + lang)
@@ -183,7 +193,6 @@ Item {
             tryVerify(function() { return host.stackNames().indexOf("ErrorMsg") < 0 })
             save("gavro_typed_" + lang)
             host.page.minVolt = "20"
-            host.page.maxADC = "3600"
             host.forward()
             tryVerify(function() { return host.stackNames().indexOf("CalibrationEnd") >= 0 })
             save("gavro_end_" + lang)

@@ -138,6 +138,20 @@ DeviceHost {
             shoot("06_fan", l)
             forwardTo("ConfigWizardAddDetails.qml")
             shoot("07_details", l)
+            // dI and dP refused one under the other: each reason under its field, over no
+            // caption; put right before Forward.
+            var di = findChild(host.page, "di").input
+            var dp = findChild(host.page, "dp").input
+            var kept = [di.text, dp.text]
+            di.text = "x"
+            di.finish()
+            dp.text = "1000"
+            dp.finish()
+            shoot("07_details_refused", l)
+            di.text = kept[0]
+            di.finish()
+            dp.text = kept[1]
+            dp.finish()
             forwardTo("ConfigWizardFinal.qml")
             shoot("08_final_schema3", l)
             // The controller takes the coil, leaves the registers from 2000 unanswered, and the

@@ -53,6 +53,12 @@ Item {
                 mouseClick(search.checkBox)
             waitForItemPolished(search.devMBAddr.parent)
             save("road_searchsettings_" + lang)
+            // An address refused: the reason beside the field.
+            search.devMBAddr.text = "300"
+            search.devMBAddr.finish()
+            save("road_searchsettings_refused_" + lang)
+            search.devMBAddr.text = "1"
+            search.devMBAddr.finish()
             var com = open("qrc:/ComSearch.qml", { connection: { protocol: "RS485", port: "COM3", baudrate: "9600", parity: 2 } })
             SPMNG.progressSearch({ position: 4, count: 24, baudrate: 19200, parity: "чет" })
             save("road_comsearch_" + lang)
@@ -116,6 +122,11 @@ Item {
                                                      swVersion: 4, swBuild: 10, invalidProject: false, uid: "s" } })
             // The firmware marker reads the same in every language.
             save("road_devinfo_serial_" + lang, [" - устаревшая"])
+            // An address refused: the reason under the field, the rows below moved down.
+            var info = JSL.ui.nav.currentItem
+            info.devMBAddr.text = "0"
+            info.devMBAddr.finish()
+            save("road_devinfo_refused_" + lang, [" - устаревшая"])
             open("qrc:/DevInfo.qml", netRecord("192.168.1.10", 4867, "boiler-room"))
             save("road_devinfo_network_" + lang)
             var fw = open("qrc:/LoadFirwareProcess.qml", { connection: { devIP: "192.168.1.10" }, parameters: { uid: "u" },

@@ -70,6 +70,23 @@ Item {
             JSL.ui.forward({ url: "qrc:/ConfigTable.qml", replace: false,
                              params: { "configFilePath": path, "connection": connection } })
             save("configtable_" + lang)
+            // Values the editors refuse, one row above the other: each reason under its editor.
+            var table = JSL.ui.nav.currentItem
+            var editors = []
+            for (var r = 1; r <= 3; ++r) {
+                table.listView.positionViewAtIndex(r, ListView.Contain)
+                var row = table.listView.itemAtIndex(r)
+                editors.push(findChild(row, "spinEditor") || findChild(row, "decimalEditor"))
+            }
+            editors[0].contentItem.text = "1e9"
+            editors[0].commit()
+            editors[1].text = "2,555"
+            editors[1].finish()
+            table.listView.positionViewAtBeginning()
+            save("configtable_refused_" + lang)
+            editors[0].reset(0)
+            editors[1].text = "1.50"
+            editors[1].finish()
             // The button row after the window grew and shrank back, and after a language switch
             // on the open page: it wraps as a page opened so does.
             window.width = 1280
