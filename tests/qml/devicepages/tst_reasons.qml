@@ -188,12 +188,15 @@ Item {
             var view = page.listView
             var field = cell(view, data.row, data.field)
             refuse(view, field, data.text)
-            // Away from it: the last row, at the other side.
-            view.contentY = view.originY + view.contentHeight - view.height
-            view.contentX = field.mapToItem(view.contentItem, 0, 0).x > view.width / 2 ? 0
-                                                                                     : view.contentWidth - view.width
-            view.forceLayout()
-            verify(!wholeInSight(view, field), "scrolled away")
+            // Away from it: the last row, at the other side. The window may still be taking
+            // its new size on a crowded machine, so scroll again until the field is away.
+            tryVerify(function() {
+                view.contentY = view.originY + view.contentHeight - view.height
+                view.contentX = field.mapToItem(view.contentItem, 0, 0).x > view.width / 2
+                        ? 0 : view.contentWidth - view.width
+                view.forceLayout()
+                return !wholeInSight(view, field)
+            }, 10000, "scrolled away")
             mouseClick(page.saveButton)
             tryVerify(function() { return Entries.shown !== null && Entries.shown.opened })
             mouseClick(Entries.shown.standardButton(Dialog.Ok))
