@@ -67,6 +67,10 @@ const int windowSlices = 20;
 // Past its half of the window, the description's runs still get this part of the limit each
 // (10 ms of 1.5 s): a short step or trigger goes on, and the thread turns between runs.
 const qint64 windowGrace = 150;
+// While the description is held (past its half, or it was within the last window), each of its runs gets this part of the limit at most (20 ms of 1.5 s), and the runs
+// that wait are let go one at a time, each after a rest as long as the run before it took: the
+// window's input waits no longer than that, and the description keeps about half.
+const qint64 heldSlicePart = 75;
 // Runs held back at most; one more is refused (its promise rejected), so that a description
 // whose handlers are called faster than it may run piles up nothing.
 const int maxHeld = 256;
@@ -674,6 +678,7 @@ qint64 ScriptGuard::windowUsed()
         std::fill(m_slices.begin(), m_slices.end(), 0);
         m_sliceAt = at;
         m_pastHalfAt = -1;
+        m_heldAt = -1;
     }
     for (qint64 i = std::max(m_sliceAt + 1, at - windowSlices + 1); i <= at; ++i)
         m_slices[size_t(i % windowSlices)] = 0;
@@ -692,7 +697,19 @@ qint64 ScriptGuard::ownNs() const
 
 bool ScriptGuard::pastHalf()
 {
-    return windowUsed() * 2 > windowNs();
+    if (windowUsed() * 2 <= windowNs())
+        return false;
+    m_heldAt = ownNs();
+    return true;
+}
+
+// The description is held: past its half now, or it was within the last window. A run it
+// begins then has no room of the window's to take at a stretch, only a short slice.
+bool ScriptGuard::held()
+{
+    if (pastHalf())
+        return true;
+    return m_heldAt >= 0 && ownNs() - m_heldAt < windowNs();
 }
 
 // The thread runs again since it began to wait for events (`cpu`: its clock now): the wall
@@ -748,6 +765,7 @@ void ScriptGuard::push(Context context)
     context.excusedFrom = m_excused;
     context.heapFrom = engineBytes();
     context.pushedAt = m_clock.nsecsElapsed();
+    context.held = context.kind != Context::Build && held();
     // The watcher's look at the resident size from before the run, when it is fresh.
     const qint64 residentAt = m_residentAt.load();
     context.residentFrom = residentAt > 0 && context.pushedAt - residentAt < 10 * 1000000LL ? m_resident.load() : -1;
@@ -864,6 +882,11 @@ bool ScriptGuard::check()
             stop(lowest, TimeStop);
         else if (used >= limitNs / windowGrace && (context.windowFrom + used) * 2 > windowNs())
             stop(lowest, ShareStop);
+        else if (context.held && used >= limitNs / heldSlicePart) {
+            // A run that takes its whole slice keeps the description held.
+            m_heldAt = ownNs();
+            stop(lowest, ShareStop);
+        }
         else if (heap >= 0 && context.heapFrom >= 0 && heap - context.heapFrom > memoryLimit)
             stop(lowest, MemoryStop);
         // Other threads take memory meanwhile too: the resident size gets more room.
@@ -941,12 +964,18 @@ double ScriptGuard::onEnter()
                 lowerFlags(true);
             return 0;
         }
-        // Called by the stopped run's own frames, it stops too; called by the program (a
-        // catch that reports the error, the next step), it is a run of its own, but not inside
-        // two stopped runs: a description that starts itself again from there ends.
+        // Called by the stopped run's own frames (a handler its own write calls, say), it
+        // gives back nothing at once: no error for the engine to report at each of a deep
+        // recursion's levels, and the frames above end at their own next check. Called by the
+        // program (a catch that reports the error, the next step), it is a run of its own, but
+        // not inside two stopped runs: a description that starts itself again from there ends.
+        if (calledByDescription()) {
+            m_heldValue = QJSValue();
+            return -1;
+        }
         const auto roots =
                 std::count_if(m_contexts.cbegin(), m_contexts.cend(), [](const Context &c) { return c.root; });
-        if (calledByDescription() || roots >= 2) {
+        if (roots >= 2) {
             throwStop();
             return 0;
         }
@@ -1005,7 +1034,7 @@ bool ScriptGuard::holdBack(QV4::CppStackFrame *frame)
     if (!frame->isJSTypesFrame())
         return false;
     account();
-    if (!pastHalf())
+    if (!held())
         return false;
     auto *js = static_cast<QV4::JSTypesStackFrame *>(frame);
     // A constructor has to give its object now.
@@ -1063,30 +1092,43 @@ bool ScriptGuard::holdBack(QV4::CppStackFrame *frame)
     return true;
 }
 
-// The held runs wait at least until the oldest slice of the window goes: until then the
-// description's share cannot fall.
+// Past its half, the held runs wait at least until the oldest slice of the window goes: until
+// then the description's share cannot fall. Else the next goes once the thread has rested as
+// long as the run before it took.
 void ScriptGuard::scheduleRelease()
 {
     if (m_release->isActive() || m_held.isEmpty())
         return;
-    const qint64 sliceNs = std::max<qint64>(1, windowNs() / windowSlices);
-    m_release->start(int((sliceNs - ownNs() % sliceNs) / 1000000) + 1);
+    account();
+    if (pastHalf()) {
+        const qint64 sliceNs = std::max<qint64>(1, windowNs() / windowSlices);
+        m_release->start(int((sliceNs - ownNs() % sliceNs) / 1000000) + 1);
+        return;
+    }
+    const qint64 rest = std::max<qint64>(0, m_restUntil - m_clock.nsecsElapsed());
+    m_release->start(int((rest + 999999) / 1000000));
 }
 
-// Made one by one, as runs of their own, while the description stays under its half.
+// One at a time, as a run of its own, while the description stays under its half: the
+// events that came meanwhile (the user's among them) are served before the next.
 void ScriptGuard::releaseHeld()
 {
-    while (!m_held.isEmpty() && m_contexts.isEmpty()) {
+    if (!m_held.isEmpty() && m_contexts.isEmpty()) {
         account();
-        if (pastHalf())
-            break;
-        const Held held = m_held.takeFirst();
-        if (held.paged && (!held.page || !held.page->isValid()))
-            continue;
-        const QJSValue value = invoke(held.function, held.self, held.arguments, held.what);
-        if (value.isError() && !value.strictlyEquals(m_token))
-            qCWarning(lcScriptGuard).noquote() << held.what + QStringLiteral(": ") + value.toString();
-        (value.isError() ? held.reject : held.resolve).call({ value });
+        if (!pastHalf()) {
+            Held held = m_held.takeFirst();
+            // A run of a page that is gone is dropped.
+            while (held.paged && (!held.page || !held.page->isValid()) && !m_held.isEmpty())
+                held = m_held.takeFirst();
+            if (!held.paged || (held.page && held.page->isValid())) {
+                const qint64 from = cpuNs();
+                const QJSValue value = invoke(held.function, held.self, held.arguments, held.what);
+                m_restUntil = m_clock.nsecsElapsed() + std::max<qint64>(0, cpuNs() - from);
+                if (value.isError() && !value.strictlyEquals(m_token))
+                    qCWarning(lcScriptGuard).noquote() << held.what + QStringLiteral(": ") + value.toString();
+                (value.isError() ? held.reject : held.resolve).call({ value });
+            }
+        }
     }
     scheduleRelease();
 }

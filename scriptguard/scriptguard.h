@@ -44,10 +44,13 @@ struct PersistentValue;
 //   own time: its processor time and the time it slept waiting for events, so that a thread
 //   that gets only part of a crowded core still counts a whole window. A run stops once it has
 //   had a 150th of the limit and, with the description's time in the window when it began,
-//   more than half of the window. While the description is past its half, the runs that events
-//   begin (its timers and deferred calls, its signal handlers and promise reactions) wait, to
-//   be made one by one as soon as it is under its half again; meanwhile the thread sleeps or
-//   does the program's work. The user is told once while it goes on.
+//   more than half of the window. The description is held while it is past its half, and for a
+//   window after it was last past it or a run of it took its whole slice: the runs that events
+//   begin then (its timers and deferred calls, its signal handlers and promise reactions)
+//   wait, to be made one at a time while it is under its half, each after a rest as long as
+//   the run before it took; and any run it begins while held is stopped once it has had a 75th
+//   of the limit (20 ms of 1.5 s). Between two runs the thread serves its events: the user's
+//   input waits no longer than one such slice. The user is told once while it goes on.
 // - MemoryStop: a run stops once the program's memory has grown by more than the memory limit
 //   while it ran.
 //
@@ -62,8 +65,9 @@ struct PersistentValue;
 // plain script first): slower, and bounded all the same. The guard counts and, past a bound,
 // throws a stop: an ordinary script exception, which the description's own catch blocks let
 // through and the program's frames on the way handle as any other error (their finally blocks
-// run). The stop stands for the frames
-// of the run that was stopped. The description's code that the program calls afterwards (an
+// run). The stop stands for the frames of the run that was stopped; a function of the
+// description's those frames call afterwards (a handler their own write calls) gives back
+// nothing at once, without running. The description's code that the program calls afterwards (an
 // error callback, the next step) runs with a budget of its own, once: code the program calls
 // inside two stopped runs stops at once, so that a description that starts itself again from
 // its error callback ends after two limits.
@@ -147,6 +151,8 @@ private:
         qint64 pushedAt = 0;
         double token = 0;
         int stopped = 0;
+        // Begun while the description was held: it gets a short slice.
+        bool held = false;
         // Where a stop began, and whether it is told once its frames are gone.
         bool root = false;
         bool announce = false;
@@ -212,6 +218,7 @@ private:
     qint64 windowNs() const;
     qint64 windowUsed();
     bool pastHalf();
+    bool held();
     bool shareEvent();
     double bound(int reason) const;
     QString rule(int reason) const;
@@ -289,6 +296,10 @@ private:
     QJSValue m_promiseMaker;
     QTimer *m_release = nullptr;
     qint64 m_pastHalfAt = -1;
+    // When it was last seen past its half (own time; -1: never), and when the next run that
+    // waits may go (on m_clock).
+    qint64 m_heldAt = -1;
+    qint64 m_restUntil = 0;
     // The script frame that was on top when the event being delivered began (null: none).
     QV4::CppStackFrame *m_eventFrame = nullptr;
 

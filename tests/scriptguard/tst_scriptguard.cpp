@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -68,6 +69,11 @@ public:
         return m_guard->call(function, {}, QStringLiteral("trigger"));
     }
     Q_INVOKABLE void fire() { Q_EMIT fired(); }
+    // A note once the thread is back at its events, with the processor time then.
+    Q_INVOKABLE void noteLater(const QString &text)
+    {
+        QTimer::singleShot(0, this, [this, text] { notes.append(QStringLiteral("%1 %2").arg(text).arg(threadCpuMs())); });
+    }
     Q_INVOKABLE void tell(const QJSValue &value) { Q_EMIT told(value); }
 
 Q_SIGNALS:
@@ -105,6 +111,7 @@ private Q_SLOTS:
     void runsHaveBudgetsOfTheirOwn();
     void restartFromTheErrorCallback();
     void heldRunsWaitInTurn();
+    void heldRunsTakeShortSlices();
     void memory_data();
     void memory();
 
@@ -115,6 +122,8 @@ private:
     void expectFlagsUp(const QString &qtVersion, int slotShift);
     // Runs the events for `ms` as the program's loop does, sleeping while there are none.
     void idle(int ms);
+    // The same until `done` holds, for `ms` at most: whether it held.
+    bool idleUntil(const std::function<bool()> &done, int ms);
     // The description's function from its text, compiled by the guard.
     QJSValue description(const QString &code);
     // The program's own script: plain, as the pages are.
@@ -183,6 +192,18 @@ void tst_ScriptGuard::idle(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool tst_ScriptGuard::idleUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer wall;
+    wall.start();
+    while (!done()) {
+        if (wall.elapsed() > ms)
+            return false;
+        idle(10);
+    }
+    return true;
 }
 
 void tst_ScriptGuard::cleanup()
@@ -735,8 +756,7 @@ void tst_ScriptGuard::heldRunsWaitInTurn()
     QCOMPARE(m_probe->notes, QStringList());
     // The second 2 is the same run as the first: one waits for both.
     QCOMPARE(m_guard->waiting(), 4);
-    idle(1000);
-    QCOMPARE(m_guard->waiting(), 0);
+    QVERIFY2(idleUntil([this] { return m_guard->waiting() == 0; }, 20000), qPrintable(QString::number(m_guard->waiting())));
     // The reaction waited first, and its value settles the promise that the next one waits on.
     QCOMPARE(m_probe->notes,
              QStringList({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("then 10") }));
@@ -752,6 +772,45 @@ void tst_ScriptGuard::heldRunsWaitInTurn()
     for (int i = 0; i < 300; ++i)
         m_probe->tell(i);
     QCOMPARE(m_guard->waiting(), 256);
+}
+
+// A held run, let go, has a short slice (a 75th of the limit) before it is stopped, and the
+// thread is back at its events before the next is let go: what came meanwhile (the user's
+// input) waits no longer than one slice.
+void tst_ScriptGuard::heldRunsTakeShortSlices()
+{
+    ScriptGuard::setLimit(300);
+    QSignalSpy told(m_guard, &ScriptGuard::stopped);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    // Its handler notes its start, asks for a note once the thread is back at its events, and
+    // spins.
+    QVERIFY(run(description(QStringLiteral(
+                    "(probe) => { probe.told.connect(v => { probe.note('run ' + probe.cpuMs()); probe.noteLater('served');"
+                    " for (;;) {} }) }")))
+                    .isUndefined());
+    // Past its half of the window of 2 s.
+    const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(run(spin).isError());
+    for (int value = 0; value < 5; ++value)
+        m_probe->tell(value);
+    QCOMPARE(m_guard->waiting(), 5);
+    QVERIFY2(idleUntil([this] { return m_guard->waiting() == 0 && m_probe->notes.size() == 10; }, 60000),
+             qPrintable(m_probe->notes.join(QStringLiteral("; "))));
+    // Each let go alone, and the thread served its events after it, before the next.
+    for (int i = 0; i < 10; ++i) {
+        const QStringList words = m_probe->notes.at(i).split(QLatin1Char(' '));
+        QCOMPARE(words.first(), i % 2 ? QStringLiteral("served") : QStringLiteral("run"));
+        if (i % 2) {
+            const double took = words.at(1).toDouble() - m_probe->notes.at(i - 1).split(QLatin1Char(' ')).at(1).toDouble();
+            // 4 ms, and the stop's way out; a run given the window's room took hundreds.
+            QVERIFY2(took < 40, qPrintable(QStringLiteral("a run of %1 ms").arg(took)));
+        }
+    }
+    // Four stops at the limit, then the half, said once.
+    QTRY_COMPARE(told.count(), 4);
+    QCOMPARE(m_guard->stops(), 9);
 }
 
 void tst_ScriptGuard::memory_data()
