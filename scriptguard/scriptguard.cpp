@@ -77,7 +77,7 @@ const int maxHeld = 256;
 // Description units kept listed, the oldest let go first (each compiled step makes one).
 const int maxUnits = 2048;
 const int maxCachedSources = 256;
-// Where the flags stay up: the checks let through at most, between two calls of the guard.
+// Where the script counts: the checks it lets go by at most, between two calls of the guard.
 const int maxChecks = 1 << 20;
 // Flags kept raised by the watcher; one let go is raised for good, until its script calls
 // the guard again.
@@ -151,8 +151,9 @@ class ScriptCounters : public QObject
 public:
     explicit ScriptCounters(ScriptGuard *guard) : QObject(guard), m_guard(guard) { }
 
-    // The flag was up: count, and stop when the run has had its bound.
-    Q_INVOKABLE void t() { m_guard->onCheck(); }
+    // The flag was up, or the script's count ran out: count, and stop when the run has had its
+    // bound. What it gives is the count a counting script lets go by before it calls again.
+    Q_INVOKABLE double t() { return m_guard->onCheck(); }
     // The same at the entry of a function the program may call: outside any run it begins
     // one, and the number it gives is that run's, for l().
     Q_INVOKABLE double e() { return m_guard->onEnter(); }
@@ -161,6 +162,8 @@ public:
     Q_INVOKABLE void c() { m_guard->onCatch(); }
     // Text for a direct eval, rewritten.
     Q_INVOKABLE QJSValue i(const QJSValue &text) { return m_guard->rewritten(text); }
+    // A counting text's setter of its flag.
+    Q_INVOKABLE void w(const QJSValue &set) { m_guard->onSetter(set); }
     // eval called other than directly: the text rewritten, run in the global scope.
     Q_INVOKABLE QJSValue eval(const QJSValue &text) { return m_guard->evaluateGlobal(text); }
     // What a function held back gives back in its stead (e() gave a negative number).
@@ -256,22 +259,6 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
         connect(qmlEngine->rootContext(), &QObject::destroyed, this, &ScriptGuard::detach);
         m_writes = startCheck();
     }
-    if (!m_writes) {
-        // The flags stay up, and the script's checks go first to a countdown of plain script,
-        // which the guard sets from this thread: a call of the guard costs about a hundred
-        // rounds of a tight loop, a call of plain script a few.
-        const QJSValue made = engine->evaluate(QStringLiteral(
-                "(function (guard) { const s = { n: 0 }; return [s, {"
-                " t() { if (--s.n < 0) guard.t() },"
-                " e() { if (s.n > 0) { --s.n; return 0 } return guard.e() },"
-                " l(token) { guard.l(token) },"
-                " c() { if (s.n <= 0) guard.c() },"
-                " i(text) { return guard.i(text) },"
-                " eval(text) { return guard.eval(text) },"
-                " h() { return guard.h() } }] })")).call({ m_handle });
-        m_countdown = made.property(0);
-        m_handle = made.property(1);
-    }
     // Where the thread waits for events, no script of a run is left: one that lost its end
     // ends there. The time it then sleeps is its own, for the window.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread())) {
@@ -321,7 +308,7 @@ bool ScriptGuard::startCheck()
     if (!g_toldFallbacks.contains(why)) {
         g_toldFallbacks.insert(why);
         qCWarning(lcScriptGuard).noquote()
-                << QStringLiteral("Script guard: %1; descriptions' scripts call the guard at every check").arg(why);
+                << QStringLiteral("Script guard: %1; descriptions' scripts count their rounds and calls instead").arg(why);
     }
     return false;
 }
@@ -406,6 +393,7 @@ void ScriptGuard::detach()
     m_release->stop();
     m_held.clear();
     m_heldValue = QJSValue();
+    m_setters.clear();
     forgetFlags(0);
     for (void *unit : std::as_const(m_units))
         static_cast<QV4::ExecutableCompilationUnit *>(unit)->release();
@@ -527,12 +515,10 @@ bool ScriptGuard::isDescription(const QV4::Function *function) const
     return function && m_functions.contains(function);
 }
 
-// The frame of the rewritten script that called the guard; where the flags stay up, it called
-// through the countdown's function.
+// The frame of the rewritten script that called the guard.
 QV4::CppStackFrame *ScriptGuard::scriptFrame() const
 {
-    QV4::CppStackFrame *frame = m_v4->currentStackFrame;
-    return frame && !m_writes ? frame->parentFrame() : frame;
+    return m_v4->currentStackFrame;
 }
 
 // The function that called the guard was called by the description's code, not the program's.
@@ -623,7 +609,7 @@ void ScriptGuard::raiseFlags()
         return;
     m_raised = true;
     if (!m_writes) {
-        m_countdown.setProperty(QStringLiteral("n"), 0);
+        setFlags(true);
         return;
     }
     QMutexLocker locker(&m_mutex);
@@ -634,11 +620,17 @@ void ScriptGuard::raiseFlags()
 // `spent`: the checks let through since the last lowering all went by (else it began a run).
 void ScriptGuard::lowerFlags(bool spent)
 {
+    const bool wasRaised = m_raised;
     m_raised = false;
     if (!m_writes) {
-        // As many checks as take about a sample period go by before the next comes on.
+        // A run begins: its rounds may be slow ones, each a call into the program, so the
+        // script calls again at its next check. Then as many checks go by as take about a
+        // sample period.
         const qint64 now = m_clock.nsecsElapsed();
-        if (spent) {
+        if (wasRaised) {
+            m_checks = 1;
+            setFlags(false);
+        } else if (spent) {
             const qint64 took = now - m_lastLook;
             if (took < samplePeriodNs / 2)
                 m_checks = std::min(m_checks * 2, maxChecks);
@@ -646,12 +638,36 @@ void ScriptGuard::lowerFlags(bool spent)
                 m_checks = std::max(m_checks / 2, 1);
         }
         m_lastLook = now;
-        m_countdown.setProperty(QStringLiteral("n"), m_checks);
         return;
     }
     QMutexLocker locker(&m_mutex);
     for (const Flag &flag : std::as_const(m_flags))
         store(flag.slot, lowered);
+}
+
+// Where the script counts: its texts' flags, set through their own setters, which also empty
+// their counts.
+void ScriptGuard::setFlags(bool up)
+{
+    const QJSValueList value { QJSValue(up ? 1 : 0) };
+    for (const QJSValue &setter : std::as_const(m_setters))
+        setter.call(value);
+}
+
+// A counting text hands its flag's setter as it is made: set as the others are. One let go
+// stays up for good: its entries call the guard each time, slower and bounded all the same.
+void ScriptGuard::onSetter(const QJSValue &set)
+{
+    if (m_writes || !set.isCallable())
+        return;
+    set.call({ QJSValue(m_raised ? 1 : 0) });
+    m_setters.append(set);
+    if (m_setters.size() > maxFlags) {
+        const QJSValueList up { QJSValue(1) };
+        for (qsizetype i = 0; i < maxFlags / 2; ++i)
+            m_setters.at(i).call(up);
+        m_setters.remove(0, maxFlags / 2);
+    }
 }
 
 bool ScriptGuard::counting() const
@@ -926,7 +942,7 @@ void ScriptGuard::throwStop()
     m_engine->throwError(m_token);
 }
 
-void ScriptGuard::onCheck()
+double ScriptGuard::onCheck()
 {
     QV4::CppStackFrame *frame = scriptFrame();
     if (frame)
@@ -944,9 +960,10 @@ void ScriptGuard::onCheck()
     }
     if (m_contexts.constLast().stopped || check()) {
         throwStop();
-        return;
+        return 0;
     }
     lowerFlags(true);
+    return m_checks;
 }
 
 double ScriptGuard::onEnter()
@@ -1213,7 +1230,7 @@ QString ScriptGuard::cachedSource(const QString &text, int mode)
     const auto found = m_sources.constFind(key);
     if (found != m_sources.constEnd())
         return found.value();
-    const ScriptInstrument::Result result = ScriptInstrument::instrument(text, ScriptInstrument::Mode(mode));
+    const ScriptInstrument::Result result = ScriptInstrument::instrument(text, ScriptInstrument::Mode(mode), checks());
     // A text that cannot be guarded throws what the engine would throw: it never runs unguarded.
     QString source;
     if (result.ok())
@@ -1226,6 +1243,11 @@ QString ScriptGuard::cachedSource(const QString &text, int mode)
         m_sources.clear();
     m_sources.insert(key, source);
     return source;
+}
+
+ScriptInstrument::Checks ScriptGuard::checks() const
+{
+    return m_writes ? ScriptInstrument::Checks::Flag : ScriptInstrument::Checks::Counted;
 }
 
 QJSValue ScriptGuard::rewritten(const QJSValue &text)
@@ -1291,7 +1313,7 @@ QJSValue ScriptGuard::bind(const QJSValue &made)
 
 QJSValue ScriptGuard::compile(const QString &code, const QString &what)
 {
-    const ScriptInstrument::Result result = ScriptInstrument::instrument(code, ScriptInstrument::Mode::Expression);
+    const ScriptInstrument::Result result = ScriptInstrument::instrument(code, ScriptInstrument::Mode::Expression, checks());
     if (!result.ok()) {
         QJSValue error = m_engine->newErrorObject(QJSValue::SyntaxError, result.error);
         error.setProperty(QStringLiteral("lineNumber"), result.errorLine);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scriptinstrument.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJSValue>
@@ -61,8 +63,10 @@ struct PersistentValue;
 // tells the time the engine's collector took meanwhile. The write is made only where the build
 // verified that layout (cmake/ScriptGuardFlagWrite.cmake pins the Qt versions), the Qt in use is
 // the very one built against, and a small script of the guard's own read back what the guard
-// wrote; else the flag stays up and the script calls the guard at every check (a countdown of
-// plain script first): slower, and bounded all the same. The guard counts and, past a bound,
+// wrote. Else the script counts (ScriptInstrument::Checks::Counted): each round and entry counts
+// down a count of its own, and once it is spent calls the guard, which gives the next; the
+// guard sets the flag through a function the script hands it, up outside a run and down in
+// one: a little slower, and bounded all the same. The guard counts and, past a bound,
 // throws a stop: an ordinary script exception, which the description's own catch blocks let
 // through and the program's frames on the way handle as any other error (their finally blocks
 // run). The stop stands for the frames of the run that was stopped; a function of the
@@ -205,6 +209,7 @@ private:
     void settleFlags();
     void raiseFlags();
     void lowerFlags(bool spent = false);
+    void setFlags(bool up);
     quint64 *flagSlot(const void **owner) const;
     void seen();
     void forgetFlags(qsizetype keep);
@@ -238,15 +243,17 @@ private:
     QJSValue evaluateGlobal(const QJSValue &text);
     QJSValue rewritten(const QJSValue &text);
     QString cachedSource(const QString &text, int mode);
+    ScriptInstrument::Checks checks() const;
     void noteValue(const QJSValue &value);
     QJSValue made(const QJSValue &maker);
 
     // What the rewritten script calls (ScriptCounters).
-    void onCheck();
+    double onCheck();
     double onEnter();
     void onLeave(double token);
     void onCatch();
     QJSValue onHeld();
+    void onSetter(const QJSValue &set);
 
     QJSEngine *m_engine;
     QV4::ExecutionEngine *m_v4;
@@ -263,11 +270,11 @@ private:
     int m_stops = 0;
     double m_nextToken = 0;
     QElapsedTimer m_clock;
-    // Whether the watcher writes the flags. Else they stay up, and the script's checks count
-    // down m_countdown's "n", which the guard sets to m_checks while a run goes on and to 0
-    // where the flags would be raised (m_lastLook: when it was last set, on m_clock).
+    // Whether the watcher writes the flags. Else the script counts: it lets m_checks checks go
+    // by between two calls of the guard (m_lastLook: when it last called, on m_clock).
     bool m_writes = false;
-    QJSValue m_countdown;
+    // There, the flags' setters the counting texts handed over, the oldest first.
+    QList<QJSValue> m_setters;
     int m_checks = 1;
     qint64 m_lastLook = 0;
     // The description's processor time so far, and where the thread's clock stood when last read.

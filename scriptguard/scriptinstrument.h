@@ -26,6 +26,16 @@ enum class Mode {
     Nested,
 };
 
+enum class Checks {
+    // Each check reads the flag, and calls the guard only while it is up (the guard writes it).
+    Flag,
+    // For a guard that cannot write the flag from its thread: each round and entry counts down
+    // a count of the text's, and once it is spent calls the handle, which gives the next; the
+    // text hands the handle (w) a function that sets its flag and empties its count, which the
+    // guard raises outside a run (an entry then calls it at once) and lowers inside one.
+    Counted,
+};
+
 struct Result
 {
     QString text;
@@ -36,7 +46,7 @@ struct Result
     bool ok() const { return error.isEmpty(); }
 };
 
-Result instrument(const QString &source, Mode mode);
+Result instrument(const QString &source, Mode mode, Checks checks = Checks::Flag);
 
 // The rewritten script's own names begin so: no description writes them.
 inline QString reservedPrefix() { return QStringLiteral("__$g"); }

@@ -31,10 +31,11 @@ double statusMiB(const char *key)
     return double(processStatusKiB(key)) / 1024.0;
 }
 
-// A row of a table whose rows run twice, the second time where the guard's flags stay up.
-QTestData &newRow(const char *tag, bool flagsUp)
+// A row of a table whose rows run twice, the second time where the guard does not write the
+// flags and the script counts its checks.
+QTestData &newRow(const char *tag, bool counted)
 {
-    return QTest::newRow(flagsUp ? qPrintable(QStringLiteral("%1, flags up").arg(QLatin1String(tag))) : tag);
+    return QTest::newRow(counted ? qPrintable(QStringLiteral("%1, counted").arg(QLatin1String(tag))) : tag);
 }
 
 } // namespace
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void runawaysStop();
     void wholeTimeCounts_data();
     void wholeTimeCounts();
+    void honestWorkInTheFallback_data();
+    void honestWorkInTheFallback();
     void runsInARow_data();
     void runsInARow();
     void collectionsDoNotCount();
@@ -118,7 +121,7 @@ private Q_SLOTS:
 private:
     // A new engine and guard, after the start check's seams are set so.
     void makeEngine(const QString &qtVersion = QString(), int slotShift = 0);
-    // The guard's words where its flags stay up, as the start check said them.
+    // The guard's words where it does not write the flags, as the start check said them.
     void expectFlagsUp(const QString &qtVersion, int slotShift);
     // Runs the events for `ms` as the program's loop does, sleeping while there are none.
     void idle(int ms);
@@ -183,7 +186,7 @@ void tst_ScriptGuard::expectFlagsUp(const QString &qtVersion, int slotShift)
     const QString why = slotShift != 0
             ? QStringLiteral("a script of its own did not read what it wrote")
             : QStringLiteral("it runs on Qt %1, and was built against Qt %2").arg(qtVersion, QLatin1String(QT_VERSION_STR));
-    const QString said = QStringLiteral("Script guard: %1; descriptions' scripts call the guard at every check").arg(why);
+    const QString said = QStringLiteral("Script guard: %1; descriptions' scripts count their rounds and calls instead").arg(why);
     QTest::ignoreMessage(QtWarningMsg, qPrintable(said));
 }
 
@@ -252,8 +255,8 @@ void tst_ScriptGuard::startCheck_data()
 }
 
 // The watcher writes the scripts' flags only on the Qt the guard was built against, and only
-// once a script of the guard's own read what it wrote; else it says why, once, and the flags
-// stay up: a runaway still stops, and honest work still ends.
+// once a script of the guard's own read what it wrote; else it says why, once, and the script
+// counts its checks: a runaway still stops, and honest work still ends.
 void tst_ScriptGuard::startCheck()
 {
     QFETCH(QString, qtVersion);
@@ -285,7 +288,7 @@ void tst_ScriptGuard::runawaysStop_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("qt");
     // Each row twice: the second time on a Qt other than the one built against, where the
-    // flags stay up.
+    // script counts its checks.
     for (const QString &qt : { QString(), QStringLiteral("6.4.3") }) {
         const auto row = [&qt](const char *tag) -> QTestData & { return newRow(tag, !qt.isEmpty()); };
         row("while") << "() => { while (true) {} }" << qt;
@@ -354,7 +357,7 @@ void tst_ScriptGuard::wholeTimeCounts_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("slotShift");
     // Each row twice: the second time where the guard's proof of its flag write read the word
-    // after the flag's, and its flags stay up.
+    // after the flag's, and the script counts its checks.
     for (const int shift : { 0, 1 }) {
         const auto row = [shift](const char *tag) -> QTestData & { return newRow(tag, shift != 0); };
         // Within the limit of 100 ms, as a slow PC sees an honest step.
@@ -406,6 +409,70 @@ void tst_ScriptGuard::wholeTimeCounts()
         QCOMPARE(value.toString(), result);
         QCOMPARE(m_guard->stops(), stops);
     }
+}
+
+void tst_ScriptGuard::honestWorkInTheFallback_data()
+{
+    QTest::addColumn<int>("slotShift");
+    QTest::addColumn<bool>("timer");
+    QTest::newRow("a timer of 100 ms doing 16 ms") << 0 << true;
+    QTest::newRow("a timer of 100 ms doing 16 ms, counted") << 1 << true;
+    QTest::newRow("a step of 0.27 s") << 0 << false;
+    QTest::newRow("a step of 0.27 s, counted") << 1 << false;
+}
+
+// Where the guard cannot write the flags, the script counts its checks: honest work costs
+// little more than with the flags written, so that what runs within the bounds there runs
+// within them here. Timed as plain script takes it on this machine now.
+void tst_ScriptGuard::honestWorkInTheFallback()
+{
+    QFETCH(int, slotShift);
+    QFETCH(bool, timer);
+    if (slotShift != 0) {
+        expectFlagsUp(QString(), slotShift);
+        makeEngine(QString(), slotShift);
+        QVERIFY(!m_guard->writesFlags());
+    }
+    // Plain script: rounds of a loop with a call in each, as a description's work is.
+    const QString work = QStringLiteral(
+            "function work(rounds) { const o = { add(a, b) { return a + b } }; let s = 0;"
+            " for (let i = 0; i < rounds; i++) s = o.add(s * 31, i) | 0; return s }");
+    const QJSValue plainWork = program(QStringLiteral("(function () { %1 return work })()").arg(work));
+    const auto roundsFor = [&](double ms) {
+        double rounds = 10000;
+        for (;;) {
+            const double at = threadCpuMs();
+            plainWork.call({ rounds });
+            const double took = threadCpuMs() - at;
+            if (took > 20)
+                return rounds * ms / took;
+            rounds *= 4;
+        }
+    };
+    QSignalSpy told(m_guard, &ScriptGuard::stopped);
+    if (!timer) {
+        // The program's own limit: a step of less than a fifth of it.
+        ScriptGuard::setLimit(-1);
+        const QJSValue step = description(QStringLiteral("(rounds) => { %1 work(rounds); return 'done' }").arg(work));
+        QCOMPARE(m_guard->call(step, { roundsFor(270) }, QStringLiteral("step")).toString(), QStringLiteral("done"));
+        QCOMPARE(m_guard->stops(), 0);
+        return;
+    }
+    // A window of 2 s; the timer runs one and a half windows.
+    ScriptGuard::setLimit(300);
+    QVERIFY(run(description(QStringLiteral("(probe) => { %1 probe.fired.connect(() => { work(%2); probe.note('ran') }) }")
+                                    .arg(work)
+                                    .arg(roundsFor(16)))).isUndefined());
+    QTimer ticks;
+    ticks.setInterval(100);
+    connect(&ticks, &QTimer::timeout, m_probe, &Probe::fire);
+    ticks.start();
+    idle(3000);
+    ticks.stop();
+    QVERIFY2(m_probe->notes.size() >= 20, qPrintable(QString::number(m_probe->notes.size())));
+    QCOMPARE(m_guard->stops(), 0);
+    QCOMPARE(m_guard->waiting(), 0);
+    QCOMPARE(told.count(), 0);
 }
 
 // Runs each under the limit, one right after another: the description gets no more than half
