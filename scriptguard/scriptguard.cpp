@@ -1,5 +1,6 @@
 #include "scriptguard.h"
 
+#include "privateqt.h"
 #include "scriptguardlogging.h"
 #include "scriptinstrument.h"
 
@@ -22,7 +23,6 @@
 
 // The engine's contexts, functions and heap have no public face.
 #include <private/qjsvalue_p.h>
-#include <private/qqmlcontextdata_p.h>
 #include <private/qv4context_p.h>
 #include <private/qv4engine_p.h>
 #include <private/qv4executablecompilationunit_p.h>
@@ -31,8 +31,12 @@
 #include <private/qv4identifiertable_p.h>
 #include <private/qv4mm_p.h>
 #include <private/qv4persistent_p.h>
-#include <private/qv4qmlcontext_p.h>
 #include <private/qv4stackframe_p.h>
+// What the hold-back reads of the page a function was made in (scriptguard/check/framelayout.cpp).
+#if QUORVEL_GUARD_HOLD_BACK
+#include <private/qqmlcontextdata_p.h>
+#include <private/qv4qmlcontext_p.h>
+#endif
 
 #if defined(Q_OS_LINUX)
 #include <fcntl.h>
@@ -71,9 +75,11 @@ const qint64 windowGrace = 150;
 // that wait are let go one at a time, each after a rest as long as the run before it took: the
 // window's input waits no longer than that, and the description keeps about half.
 const qint64 heldSlicePart = 75;
+#if QUORVEL_GUARD_HOLD_BACK
 // Runs held back at most; one more is refused (its promise rejected), so that a description
 // whose handlers are called faster than it may run piles up nothing.
 const int maxHeld = 256;
+#endif
 // Description units kept listed, the oldest let go first (each compiled step makes one).
 const int maxUnits = 2048;
 const int maxCachedSources = 256;
@@ -257,8 +263,8 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
         m_attached = true;
         m_manager = m_v4->memoryManager;
         connect(qmlEngine->rootContext(), &QObject::destroyed, this, &ScriptGuard::detach);
-        m_writes = startCheck();
     }
+    startCheck();
     // Where the thread waits for events, no script of a run is left: one that lost its end
     // ends there. The time it then sleeps is its own, for the window.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread())) {
@@ -286,31 +292,42 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
 }
 
 // Whether the watcher may write the scripts' flags: the build verified Qt's private layout, the
-// Qt in use is the one built against, and the write proves itself. Why not is logged once.
-bool ScriptGuard::startCheck()
+// Qt in use is the one built against, and the write proves itself. Whether the guard may hold
+// runs back, which reads the engine's frames: the build verified them, the Qt in use is the one
+// built against, and the proof of the layout, where there was one, held. Why not is logged once.
+void ScriptGuard::startCheck()
 {
     QString running;
     {
         QMutexLocker locker(&g_startMutex);
-        running = g_pretendedQt.isEmpty() ? QString::fromLatin1(qVersion()) : g_pretendedQt;
+        running = g_pretendedQt.isEmpty() ? PrivateQt::versionInUse() : g_pretendedQt;
     }
+    const bool sameQt = running == QLatin1String(QT_VERSION_STR);
     QString why;
     if (!QUORVEL_GUARD_FLAG_WRITE)
         why = QStringLiteral("it was built where Qt's private layout was not verified");
-    else if (running != QLatin1String(QT_VERSION_STR))
-        why = QStringLiteral("it runs on Qt %1, and was built against Qt %2")
-                      .arg(running, QLatin1String(QT_VERSION_STR));
-    else if (!proveFlagWrite())
+    else if (!sameQt)
+        why = QStringLiteral("it runs on Qt %1, and was built against Qt %2").arg(running, QLatin1String(QT_VERSION_STR));
+    else if (m_attached && !proveFlagWrite())
         why = QStringLiteral("a script of its own did not read what it wrote");
-    if (why.isEmpty())
-        return true;
-    QMutexLocker locker(&g_startMutex);
-    if (!g_toldFallbacks.contains(why)) {
-        g_toldFallbacks.insert(why);
-        qCWarning(lcScriptGuard).noquote()
-                << QStringLiteral("Script guard: %1; descriptions' scripts count their rounds and calls instead").arg(why);
+    m_writes = m_attached && why.isEmpty();
+    m_holdsBack = QUORVEL_GUARD_HOLD_BACK && sameQt && (why.isEmpty() || !QUORVEL_GUARD_FLAG_WRITE);
+    QStringList fallbacks;
+    if (m_attached && !m_writes)
+        fallbacks.append(QStringLiteral("descriptions' scripts count their rounds and calls instead"));
+    if (!m_holdsBack) {
+        fallbacks.append(QStringLiteral("a description past its half is not held back"));
+        if (why.isEmpty())
+            why = QStringLiteral("it was built where the engine's frames were not verified");
     }
-    return false;
+    if (fallbacks.isEmpty())
+        return;
+    const QString said = QStringLiteral("Script guard: %1; %2").arg(why, fallbacks.join(QStringLiteral(", and ")));
+    QMutexLocker locker(&g_startMutex);
+    if (!g_toldFallbacks.contains(said)) {
+        g_toldFallbacks.insert(said);
+        qCWarning(lcScriptGuard).noquote() << said;
+    }
 }
 
 // A script of the guard's own, shaped as a rewritten one: its flag in the context of its outer
@@ -1048,7 +1065,8 @@ QJSValue ScriptGuard::onHeld()
 // `this` and arguments (a timer that fired again) is not held twice.
 bool ScriptGuard::holdBack(QV4::CppStackFrame *frame)
 {
-    if (!frame->isJSTypesFrame())
+#if QUORVEL_GUARD_HOLD_BACK
+    if (!m_holdsBack || !frame->isJSTypesFrame())
         return false;
     account();
     if (!held())
@@ -1107,6 +1125,10 @@ bool ScriptGuard::holdBack(QV4::CppStackFrame *frame)
     m_held.append(held);
     scheduleRelease();
     return true;
+#else
+    Q_UNUSED(frame);
+    return false;
+#endif
 }
 
 // Past its half, the held runs wait at least until the oldest slice of the window goes: until

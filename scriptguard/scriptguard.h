@@ -52,7 +52,10 @@ struct PersistentValue;
 //   wait, to be made one at a time while it is under its half, each after a rest as long as
 //   the run before it took; and any run it begins while held is stopped once it has had a 75th
 //   of the limit (20 ms of 1.5 s). Between two runs the thread serves its events: the user's
-//   input waits no longer than one such slice. The user is told once while it goes on.
+//   input waits no longer than one such slice. The user is told once while it goes on. The
+//   hold-back reads the engine's frames: only where the build verified them
+//   (QUORVEL_GUARD_HOLD_BACK) and the Qt in use is the one built against; elsewhere nothing
+//   waits, and the runs only have their slice.
 // - MemoryStop: a run stops once the program's memory has grown by more than the memory limit
 //   while it ran.
 //
@@ -61,7 +64,7 @@ struct PersistentValue;
 // while it is up. A thread of the guard raises it about once a millisecond while a run goes on,
 // writing into the script's context at a place taken from the engine's private layout, and
 // tells the time the engine's collector took meanwhile. The write is made only where the build
-// verified that layout (cmake/ScriptGuardFlagWrite.cmake pins the Qt versions), the Qt in use is
+// verified that layout (cmake/QtPrivateChecks.cmake pins the Qt versions), the Qt in use is
 // the very one built against, and a small script of the guard's own read back what the guard
 // wrote. Else the script counts (ScriptInstrument::Checks::Counted): each round and entry counts
 // down a count of its own, and once it is spent calls the guard, which gives the next; the
@@ -122,6 +125,8 @@ public:
     // Whether its watcher writes the scripts' flags (the start check passed), and runs that
     // wait now (held back).
     bool writesFlags() const { return m_writes; }
+    // Whether it holds back the runs of a description past its half (the start check passed).
+    bool holdsBack() const { return m_holdsBack; }
     int waiting() const { return int(m_held.size()); }
 
     ~ScriptGuard() override;
@@ -198,7 +203,7 @@ private:
     void detach();
     void watch();
     std::size_t sweptSlots() const;
-    bool startCheck();
+    void startCheck();
     bool proveFlagWrite();
 
     // GUI thread.
@@ -273,6 +278,7 @@ private:
     // Whether the watcher writes the flags. Else the script counts: it lets m_checks checks go
     // by between two calls of the guard (m_lastLook: when it last called, on m_clock).
     bool m_writes = false;
+    bool m_holdsBack = false;
     // There, the flags' setters the counting texts handed over, the oldest first.
     QList<QJSValue> m_setters;
     int m_checks = 1;

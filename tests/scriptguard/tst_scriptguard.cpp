@@ -115,6 +115,7 @@ private Q_SLOTS:
     void restartFromTheErrorCallback();
     void heldRunsWaitInTurn();
     void heldRunsTakeShortSlices();
+    void runsNotHeldBackStayShort();
     void memory_data();
     void memory();
 
@@ -186,7 +187,9 @@ void tst_ScriptGuard::expectFlagsUp(const QString &qtVersion, int slotShift)
     const QString why = slotShift != 0
             ? QStringLiteral("a script of its own did not read what it wrote")
             : QStringLiteral("it runs on Qt %1, and was built against Qt %2").arg(qtVersion, QLatin1String(QT_VERSION_STR));
-    const QString said = QStringLiteral("Script guard: %1; descriptions' scripts count their rounds and calls instead").arg(why);
+    const QString said = QStringLiteral("Script guard: %1; descriptions' scripts count their rounds and calls instead,"
+                                        " and a description past its half is not held back")
+                                 .arg(why);
     QTest::ignoreMessage(QtWarningMsg, qPrintable(said));
 }
 
@@ -266,6 +269,8 @@ void tst_ScriptGuard::startCheck()
         expectFlagsUp(qtVersion, slotShift);
     makeEngine(qtVersion, slotShift);
     QCOMPARE(m_guard->writesFlags(), writes);
+    // The hold-back reads the engine's frames: only where the flag write proved the layout.
+    QCOMPARE(m_guard->holdsBack(), writes);
     // Said once: the next engine's guard says nothing.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^Script guard: ")));
     QQmlEngine second;
@@ -877,6 +882,39 @@ void tst_ScriptGuard::heldRunsTakeShortSlices()
     }
     // Four stops at the limit, then the half, said once.
     QTRY_COMPARE(told.count(), 4);
+    QCOMPARE(m_guard->stops(), 9);
+}
+
+// Where the guard may not read the engine's frames (another Qt), it holds nothing back: a
+// description past its half runs when its events come, but each of its runs has the same short
+// slice.
+void tst_ScriptGuard::runsNotHeldBackStayShort()
+{
+    expectFlagsUp(QStringLiteral("6.4.3"), 0);
+    makeEngine(QStringLiteral("6.4.3"), 0);
+    QVERIFY(!m_guard->holdsBack());
+    ScriptGuard::setLimit(300);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QVERIFY(run(description(QStringLiteral(
+                    "(probe) => { probe.told.connect(v => { probe.note('run ' + probe.cpuMs()); for (;;) {} }) }")))
+                    .isUndefined());
+    const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(run(spin).isError());
+    for (int value = 0; value < 5; ++value) {
+        // The engine's word on the handler's stop.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(": Error: Script stopped: ")));
+        m_probe->tell(value);
+        QCOMPARE(m_guard->waiting(), 0);
+        QCOMPARE(m_probe->notes.size(), value + 1);
+    }
+    const double end = threadCpuMs();
+    for (int i = 0; i < 5; ++i) {
+        const double from = m_probe->notes.at(i).split(QLatin1Char(' ')).at(1).toDouble();
+        const double to = i + 1 < 5 ? m_probe->notes.at(i + 1).split(QLatin1Char(' ')).at(1).toDouble() : end;
+        QVERIFY2(to - from < 40, qPrintable(QStringLiteral("a run of %1 ms").arg(to - from)));
+    }
     QCOMPARE(m_guard->stops(), 9);
 }
 
