@@ -243,6 +243,11 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
     m_promiseMaker = engine->evaluate(QStringLiteral(
             "(function () { const made = {}; made.promise = new Promise((resolve, reject) => {"
             " made.resolve = resolve; made.reject = reject }); return made })"));
+    // How this engine takes eval called in parentheses: the rewriting keeps its meaning.
+    const QJSValue parenthesized = engine->evaluate(QStringLiteral(
+            "(function () { var seenByEval = 1; try { return (eval)('seenByEval') === 1 } catch (e) { return false } })()"));
+    m_parenthesizedEval = parenthesized.toBool() ? ScriptInstrument::ParenthesizedEval::Direct
+                                                 : ScriptInstrument::ParenthesizedEval::Indirect;
     m_release = new QTimer(this);
     m_release->setSingleShot(true);
     connect(m_release, &QTimer::timeout, this, &ScriptGuard::releaseHeld);
@@ -1252,7 +1257,7 @@ QString ScriptGuard::cachedSource(const QString &text, int mode)
     const auto found = m_sources.constFind(key);
     if (found != m_sources.constEnd())
         return found.value();
-    const ScriptInstrument::Result result = ScriptInstrument::instrument(text, ScriptInstrument::Mode(mode), checks());
+    const ScriptInstrument::Result result = ScriptInstrument::instrument(text, ScriptInstrument::Mode(mode), checks(), m_parenthesizedEval);
     // A text that cannot be guarded throws what the engine would throw: it never runs unguarded.
     QString source;
     if (result.ok())
@@ -1335,7 +1340,7 @@ QJSValue ScriptGuard::bind(const QJSValue &made)
 
 QJSValue ScriptGuard::compile(const QString &code, const QString &what)
 {
-    const ScriptInstrument::Result result = ScriptInstrument::instrument(code, ScriptInstrument::Mode::Expression, checks());
+    const ScriptInstrument::Result result = ScriptInstrument::instrument(code, ScriptInstrument::Mode::Expression, checks(), m_parenthesizedEval);
     if (!result.ok()) {
         QJSValue error = m_engine->newErrorObject(QJSValue::SyntaxError, result.error);
         error.setProperty(QStringLiteral("lineNumber"), result.errorLine);

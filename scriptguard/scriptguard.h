@@ -272,6 +272,7 @@ private:
     QSet<const void *> m_unitSet;
     QSet<const QV4::Function *> m_functions;
     QHash<QString, QString> m_sources;
+    ScriptInstrument::ParenthesizedEval m_parenthesizedEval = ScriptInstrument::ParenthesizedEval::Indirect;
     int m_stops = 0;
     double m_nextToken = 0;
     QElapsedTimer m_clock;

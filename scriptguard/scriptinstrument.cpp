@@ -160,23 +160,29 @@ public:
     }
 };
 
-// A direct eval's callee, as the engine takes it: eval itself, called plainly (in parentheses
-// or optionally called, it is indirect).
-AST::IdentifierExpression *directEval(AST::CallExpression *call)
+// A direct eval's callee, as the engine takes it: eval itself, called plainly; in parentheses
+// as the engine in use takes it (the language makes it direct, Qt 6.4's engine indirect);
+// optionally called, it is indirect.
+AST::IdentifierExpression *directEval(AST::CallExpression *call, ScriptInstrument::ParenthesizedEval parenthesized)
 {
     if (call->isOptional)
         return nullptr;
-    auto *callee = AST::cast<AST::IdentifierExpression *>(call->base);
+    AST::ExpressionNode *base = call->base;
+    while (parenthesized == ScriptInstrument::ParenthesizedEval::Direct && AST::cast<AST::NestedExpression *>(base))
+        base = AST::cast<AST::NestedExpression *>(base)->expression;
+    auto *callee = AST::cast<AST::IdentifierExpression *>(base);
     return callee && callee->name == QLatin1String("eval") ? callee : nullptr;
 }
 
 class Rewriter : public AST::Visitor
 {
 public:
-    Rewriter(const QString &source, const Scan &scan, bool nested, bool counted)
+    Rewriter(const QString &source, const Scan &scan, bool nested, bool counted,
+             ScriptInstrument::ParenthesizedEval parenthesized)
         : m_source(source)
         , m_scan(scan)
         , m_nested(nested)
+        , m_parenthesized(parenthesized)
         , m_check(counted ? countedCheckText : checkText)
         , m_enter(counted ? countedEnterText : enterText)
     {
@@ -239,7 +245,7 @@ public:
     bool visit(AST::CallExpression *node) override
     {
         // A direct eval: the text it runs is rewritten too, and it stays direct.
-        if (AST::IdentifierExpression *callee = directEval(node)) {
+        if (AST::IdentifierExpression *callee = directEval(node, m_parenthesized)) {
             m_directEvals.insert(callee);
             if (node->arguments && !node->arguments->isSpreadElement && node->arguments->expression) {
                 // An arrow's first location leaves out its parenthesis: the call's own is exact.
@@ -498,6 +504,7 @@ private:
     const QString &m_source;
     const Scan &m_scan;
     const bool m_nested;
+    const ScriptInstrument::ParenthesizedEval m_parenthesized;
     const QString m_check;
     const QString m_enter;
     QSet<const AST::IdentifierExpression *> m_directEvals;
@@ -555,7 +562,7 @@ QString apply(const QString &source, QList<Edit> edits)
 
 namespace ScriptInstrument {
 
-Result instrument(const QString &source, Mode mode, Checks checks)
+Result instrument(const QString &source, Mode mode, Checks checks, ParenthesizedEval parenthesized)
 {
     Result result;
     Parsed parsed(source);
@@ -568,7 +575,7 @@ Result instrument(const QString &source, Mode mode, Checks checks)
     Scan scan;
     if (root)
         root->accept(&scan);
-    Rewriter rewriter(source, scan, mode == Mode::Nested, checks == Checks::Counted);
+    Rewriter rewriter(source, scan, mode == Mode::Nested, checks == Checks::Counted, parenthesized);
     if (root)
         root->accept(&rewriter);
     if (!rewriter.error.isEmpty()) {

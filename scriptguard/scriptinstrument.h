@@ -36,6 +36,13 @@ enum class Checks {
     Counted,
 };
 
+// How the engine in use takes `(eval)(text)`: the language makes it a direct eval, which sees
+// the caller's names; Qt 6.4's engine runs it as an indirect one. The rewriting keeps it so.
+enum class ParenthesizedEval {
+    Indirect,
+    Direct,
+};
+
 struct Result
 {
     QString text;
@@ -46,7 +53,8 @@ struct Result
     bool ok() const { return error.isEmpty(); }
 };
 
-Result instrument(const QString &source, Mode mode, Checks checks = Checks::Flag);
+Result instrument(const QString &source, Mode mode, Checks checks = Checks::Flag,
+                  ParenthesizedEval parenthesized = ParenthesizedEval::Indirect);
 
 // The rewritten script's own names begin so: no description writes them.
 inline QString reservedPrefix() { return QStringLiteral("__$g"); }

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void refused();
     void linesStay();
     void nestedEval();
+    void parenthesizedEval();
 
 private:
     // A stand-in for the guard's handle: it counts the calls the script makes while its flag
@@ -315,6 +316,27 @@ void tst_ScriptInstrument::linesStay()
         QVERIFY(thrown.isError());
         QCOMPARE(thrown.property(QStringLiteral("lineNumber")).toInt(), plain.property(QStringLiteral("lineNumber")).toInt());
     }
+}
+
+// A direct eval in the description's script hands its text to the guard first; eval in
+// parentheses too, where the engine takes it for a direct one, and else it goes to the guard's
+// own global eval.
+void tst_ScriptInstrument::parenthesizedEval()
+{
+    const QString source = QStringLiteral("(function () { var x = 2; return (eval)('x * ' + 3) })()");
+    const auto direct = ScriptInstrument::instrument(source, Mode::Expression, Checks::Flag,
+                                                     ScriptInstrument::ParenthesizedEval::Direct);
+    QVERIFY2(direct.ok(), qPrintable(direct.error));
+    QVERIFY2(direct.text.contains(QStringLiteral("(eval)(__$gq.i('x * ' + 3))")), qPrintable(direct.text));
+    QJSValue q = handle();
+    m_engine->evaluate(direct.text).call({ q });
+    const QJSValue inners = q.property(QStringLiteral("inners"));
+    QCOMPARE(inners.property(QStringLiteral("length")).toInt(), 1);
+    QCOMPARE(inners.property(0).toString(), QStringLiteral("x * 3"));
+
+    const auto indirect = ScriptInstrument::instrument(source, Mode::Expression);
+    QVERIFY2(indirect.ok(), qPrintable(indirect.error));
+    QVERIFY2(indirect.text.contains(QStringLiteral("(__$gq.eval)('x * ' + 3)")), qPrintable(indirect.text));
 }
 
 // A direct eval in the description's script hands its text to the guard first.
