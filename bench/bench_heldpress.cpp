@@ -6,7 +6,7 @@
 // display, and takes the time until the page changed. It prints each press, the share and the
 // messages the user was told, and the longest gap of a 500 ms timer of the window's meanwhile,
 // beside the targets: every press answered within 100 ms, a share of at most 0.55, one message
-// a run.
+// of the rule of the half a run and none while the presses are made.
 //
 // Run it under a virtual display, as the README says:
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_heldpress [rounds] [timer|reentry]
@@ -105,6 +105,8 @@ struct Round
     double share = -1;
     qint64 longestBeatMs = -1;
     int messages = 0;
+    int shareMessages = 0;
+    int otherMessages = 0;
 };
 
 // One run of the program on one description: its rounds.
@@ -178,6 +180,8 @@ std::vector<Round> runProgram(Display &display, const QString &description, int 
                 current.latencyMs = words.at(2).toLongLong() - pressedAt;
                 current.longestBeatMs = words.at(3).toLongLong();
                 current.messages = words.at(4).toInt();
+                current.shareMessages = words.value(5).toInt();
+                current.otherMessages = words.value(6).toInt();
                 done.push_back(current);
                 std::printf("  press %2zu: %5lld ms   share %.2f   longest tick %5lld ms   messages %d\n", done.size(),
                             current.latencyMs, current.share, current.longestBeatMs, current.messages);
@@ -231,27 +235,33 @@ int main(int argc, char **argv)
         double shareSum = 0;
         double shareMax = 0;
         int messages = 0;
+        int shareMessages = 0;
+        int otherMessages = 0;
         qint64 beat = 0;
         for (const Round &round : done) {
             latencies.push_back(round.latencyMs);
             shareSum += round.share;
             shareMax = std::max(shareMax, round.share);
             messages += round.messages;
+            shareMessages = std::max(shareMessages, round.shareMessages);
+            otherMessages = std::max(otherMessages, round.otherMessages);
             beat = std::max(beat, round.longestBeatMs);
         }
         std::sort(latencies.begin(), latencies.end());
         const auto late = std::count_if(latencies.begin(), latencies.end(), [](qint64 ms) { return ms > 100; });
         const auto lost = std::count_if(latencies.begin(), latencies.end(), [](qint64 ms) { return ms > 2000; });
         const double share = shareSum / double(done.size());
-        // The first round's message is said before the presses begin.
-        const bool ok = late == 0 && share <= 0.55 && messages <= 1;
+        // The message of the rule of the half is said once, before the presses begin; the runs
+        // before it is held each tell of their own stop.
+        const bool ok = late == 0 && share <= 0.55 && shareMessages <= 1 && messages == 0;
         met = met && ok;
         std::printf("  press to page change: median %lld ms, longest %lld ms, %lld over 100 ms, %lld over 2 s"
                     " (target: none over 100 ms)\n",
                     latencies[latencies.size() / 2], latencies.back(), qint64(late), qint64(lost));
         std::printf("  share of a core: %.2f over all presses (target: at most 0.55), %.2f in the busiest 3 s\n", share, shareMax);
-        std::printf("  messages while held: %d (target: at most 1); longest gap of a 500 ms tick: %lld ms\n",
-                    messages, beat);
+        std::printf("  messages: %d while the presses were made, %d of the rule of the half in the whole run"
+                    " (target: at most 1), %d of other stops before it; longest gap of a 500 ms tick: %lld ms\n",
+                    messages, shareMessages, otherMessages, beat);
         std::printf("  %s\n", ok ? "ok" : "OVER");
         std::fflush(stdout);
     }

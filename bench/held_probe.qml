@@ -8,10 +8,13 @@ import "qrc:/logic.js" as JSL
 // user does, through the display, and this page reports when the page changed. Lines on the
 // error output:
 //   held <round> <x> <y>              the button's centre on the screen
-//   moved <round> <ms since epoch> <longest gap of a 500 ms tick while held> <messages>
+//   moved <round> <ms since epoch> <longest gap of a 500 ms tick while held> <messages while
+//         held> <messages of the rule of the half since the start> <other messages since then>
 //   done
 // "--rounds N" (16), "--first-warm ms" (8000: the description's first runs take their whole
-// limit before it is held), "--warm ms" (2500).
+// limit before it is held), "--warm ms" (2500). "--lang en" shows the pages in English;
+// "--shot file" saves a picture of the window as each round's press is due (the round's
+// number before the file's ending), to look at.
 QtObject {
     id: probe
 
@@ -25,6 +28,7 @@ QtObject {
     readonly property int rounds: Number(argument("--rounds", "16"))
     readonly property int firstWarm: Number(argument("--first-warm", "8000"))
     readonly property int warm: Number(argument("--warm", "2500"))
+    readonly property string shot: argument("--shot", "")
 
     property int round: 0
     property var host: null
@@ -32,6 +36,8 @@ QtObject {
     // What the user was told meanwhile: each stop or hold the guard reports is a message
     // on the host's screen.
     property int messages: 0
+    property int shareMessages: 0
+    property int otherMessages: 0
     property double lastBeat: 0
     property double longestBeat: 0
 
@@ -58,6 +64,10 @@ QtObject {
             probe.lastBeat = Date.now()
             probe.messages = 0
             probe.waiting = true
+            if (probe.shot !== "") {
+                const file = probe.shot.replace(/(\.[a-z]+)$/, "-" + probe.round + "$1")
+                probe.window.contentItem.children[0].grabToImage(function (result) { result.saveToFile(file) })
+            }
             console.info("held " + probe.round + " " + Math.round(centre.x) + " " + Math.round(centre.y))
         }
     }
@@ -93,14 +103,22 @@ QtObject {
             probe.waiting = false
             const now = Date.now()
             probe.longestBeat = Math.max(probe.longestBeat, now - probe.lastBeat)
-            console.info("moved " + probe.round + " " + now + " " + probe.longestBeat + " " + probe.messages)
+            console.info("moved " + probe.round + " " + now + " " + probe.longestBeat + " " + probe.messages + " "
+                         + probe.shareMessages + " " + probe.otherMessages)
             probe.next.start()
         }
     }
 
     property Connections guard: Connections {
         target: ScriptGuard
-        function onStopped() { probe.messages++ }
+        // The rule of the half is reason 3 where it has a reason of its own.
+        function onStopped(reason) {
+            probe.messages++
+            if (reason === 3)
+                probe.shareMessages++
+            else
+                probe.otherMessages++
+        }
     }
 
     function find(item, name) {
@@ -118,6 +136,9 @@ QtObject {
     }
 
     Component.onCompleted: {
+        const lang = probe.argument("--lang", "")
+        if (lang !== "")
+            INFO.applayTranslator(lang)
         const component = Qt.createComponent("qrc:/main.qml")
         window = component.createObject(null)
         if (!window) {

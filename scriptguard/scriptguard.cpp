@@ -71,10 +71,11 @@ const int windowSlices = 20;
 // Past its half of the window, the description's runs still get this part of the limit each
 // (10 ms of 1.5 s): a short step or trigger goes on, and the thread turns between runs.
 const qint64 windowGrace = 150;
-// While the description is held (past its half, or it was within the last window), each of its runs gets this part of the limit at most (20 ms of 1.5 s), and the runs
-// that wait are let go one at a time, each after a rest as long as the run before it took: the
-// window's input waits no longer than that, and the description keeps about half.
-const qint64 heldSlicePart = 75;
+// While the description is held (past its half, or it was within the last window), each of its
+// runs gets this part of the limit at most (15 ms of 1.5 s), and the runs that wait are let go
+// one at a time, each after a rest as long as the run before it took: the window's input waits
+// no longer than that, and the description keeps about half.
+const qint64 heldSlicePart = 100;
 #if QUORVEL_GUARD_HOLD_BACK
 // Runs held back at most; one more is refused (its promise rejected), so that a description
 // whose handlers are called faster than it may run piles up nothing.

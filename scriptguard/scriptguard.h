@@ -50,8 +50,8 @@ struct PersistentValue;
 //   window after it was last past it or a run of it took its whole slice: the runs that events
 //   begin then (its timers and deferred calls, its signal handlers and promise reactions)
 //   wait, to be made one at a time while it is under its half, each after a rest as long as
-//   the run before it took; and any run it begins while held is stopped once it has had a 75th
-//   of the limit (20 ms of 1.5 s). Between two runs the thread serves its events: the user's
+//   the run before it took; and any run it begins while held is stopped once it has had a 100th
+//   of the limit (15 ms of 1.5 s). Between two runs the thread serves its events: the user's
 //   input waits no longer than one such slice. The user is told once while it goes on. The
 //   hold-back reads the engine's frames: only where the build verified them
 //   (QUORVEL_GUARD_HOLD_BACK) and the Qt in use is the one built against; elsewhere nothing

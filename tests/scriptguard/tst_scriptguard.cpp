@@ -846,7 +846,7 @@ void tst_ScriptGuard::heldRunsWaitInTurn()
     QCOMPARE(m_guard->waiting(), 256);
 }
 
-// A held run, let go, has a short slice (a 75th of the limit) before it is stopped, and the
+// A held run, let go, has a short slice (a 100th of the limit) before it is stopped, and the
 // thread is back at its events before the next is let go: what came meanwhile (the user's
 // input) waits no longer than one slice.
 void tst_ScriptGuard::heldRunsTakeShortSlices()
@@ -876,7 +876,7 @@ void tst_ScriptGuard::heldRunsTakeShortSlices()
         QCOMPARE(words.first(), i % 2 ? QStringLiteral("served") : QStringLiteral("run"));
         if (i % 2) {
             const double took = words.at(1).toDouble() - m_probe->notes.at(i - 1).split(QLatin1Char(' ')).at(1).toDouble();
-            // 4 ms, and the stop's way out; a run given the window's room took hundreds.
+            // 3 ms, and the stop's way out; a run given the window's room took hundreds.
             QVERIFY2(took < 40, qPrintable(QStringLiteral("a run of %1 ms").arg(took)));
         }
     }
