@@ -1,16 +1,32 @@
 #include "externalurlfilter.h"
 
+#include "privateqt.h"
 #include "shelllogging.h"
 
 #include <QDesktopServices>
+#include <QObject>
 #include <QStringList>
 #include <QUrl>
 
 // Qt.openUrlExternally has no public hook: it goes to the QML engine's GUI provider, which
-// Qt Quick installs at start. The filter takes its place and hands everything else on.
+// Qt Quick installs at start. The filter takes its place and hands everything else on, where
+// the build verified that provider (app/check/guiprovider.cpp).
+#if QUORVEL_QML_GUI_PROVIDER
 #include <private/qqmlglobal_p.h>
+#endif
 
 namespace {
+
+// Where the provider is not taken over: the desktop's handler of the schemes that reach the
+// user's files and programs on every desktop.
+class Refusal : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void refuse(const QUrl &url) { ExternalUrlFilter::open(url); }
+};
+
+#if QUORVEL_QML_GUI_PROVIDER
 
 class FilteringGuiProvider : public QQmlGuiProvider
 {
@@ -36,6 +52,7 @@ FilteringGuiProvider *filteringProvider()
     static FilteringGuiProvider provider;
     return &provider;
 }
+#endif
 
 } // namespace
 
@@ -57,8 +74,26 @@ bool ExternalUrlFilter::open(const QUrl &url)
 
 void ExternalUrlFilter::install()
 {
-    FilteringGuiProvider *provider = filteringProvider();
-    QQmlGuiProvider *previous = QQml_setGuiProvider(provider);
-    if (previous != provider)
-        provider->next = previous;
+    QString why = PrivateQt::whyNotInUse();
+#if QUORVEL_QML_GUI_PROVIDER
+    if (why.isEmpty()) {
+        FilteringGuiProvider *provider = filteringProvider();
+        QQmlGuiProvider *previous = QQml_setGuiProvider(provider);
+        if (previous != provider)
+            provider->next = previous;
+        return;
+    }
+#else
+    why = QStringLiteral("it was built where the QML engine's provider was not verified");
+#endif
+    static Refusal *refusal = nullptr;
+    if (refusal)
+        return;
+    refusal = new Refusal;
+    for (const char *scheme : { "file", "ftp", "smb" })
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), refusal, "refuse");
+    PrivateQt::tellFallback(QStringLiteral("Addresses handed to the desktop"),
+                            why + QStringLiteral("; only file, ftp and smb addresses are refused"));
 }
+
+#include "externalurlfilter.moc"

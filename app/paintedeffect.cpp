@@ -5,16 +5,21 @@
 #include <QSGImageNode>
 #include <QSGTextureProvider>
 
-#include <private/qsgadaptationlayer_p.h>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
-// The blur of Qt's own widget effects.
-Q_DECL_IMPORT void qt_blurImage(QImage &blurImage, qreal radius, bool quality, int transposed);
+// A layer's content as an image, where the build verified Qt Quick's private API
+// (app/check/quicklayout.cpp); elsewhere the kit draws its effects plainly (QuickRenderer).
+#if QUORVEL_QUICK_PRIVATE
+#include <private/qsgadaptationlayer_p.h>
+#endif
 
 namespace {
 // A large radius is blurred on a smaller copy: the result looks the same, at a fraction of the work.
 constexpr qreal FullSizeBlur = 8;
-// The shader blur of the same radius spreads half again as far as Qt's painted one.
-constexpr qreal FastBlurSpread = 1.5;
+// The shader blur of a radius spreads about as far as a Gaussian whose deviation is a sixth of it.
+constexpr qreal FastBlurDeviation = 1.0 / 6;
 
 // How a source's layer is turned: a ShaderEffectSource mirrors it vertically by default, the
 // way GL reads textures; the painted image is the right way up.
@@ -57,16 +62,58 @@ QImage contentOf(QSGTextureProvider *provider, bool *changed)
     QSGTexture *texture = provider ? provider->texture() : nullptr;
     if (auto *dynamic = qobject_cast<QSGDynamicTexture *>(texture))
         *changed = dynamic->updateTexture() || *changed;
+#if QUORVEL_QUICK_PRIVATE
     auto *layer = qobject_cast<QSGLayer *>(texture);
     return layer ? layer->toImage() : QImage();
+#else
+    return QImage();
+#endif
 }
 
+// One pass of a box `2 * half + 1` wide along each row (or, `columns`, each column) of a
+// premultiplied image; the edges repeat.
+void boxPass(QImage &image, int half, bool columns)
+{
+    const int length = columns ? image.height() : image.width();
+    const int lines = columns ? image.width() : image.height();
+    const int width = 2 * half + 1;
+    std::vector<quint32> line = std::vector<quint32>(size_t(length));
+    for (int at = 0; at < lines; ++at) {
+        const auto pixel = [&](int i) -> quint32 & {
+            return columns ? reinterpret_cast<quint32 *>(image.scanLine(i))[at]
+                           : reinterpret_cast<quint32 *>(image.scanLine(at))[i];
+        };
+        for (int i = 0; i < length; ++i)
+            line[size_t(i)] = pixel(i);
+        const auto value = [&](int i) { return line[size_t(std::clamp(i, 0, length - 1))]; };
+        quint32 sum[4] = { 0, 0, 0, 0 };
+        for (int i = -half; i <= half; ++i) {
+            for (int c = 0; c < 4; ++c)
+                sum[c] += (value(i) >> (8 * c)) & 0xff;
+        }
+        for (int i = 0; i < length; ++i) {
+            quint32 out = 0;
+            for (int c = 0; c < 4; ++c)
+                out |= ((sum[c] + quint32(width) / 2) / quint32(width)) << (8 * c);
+            pixel(i) = out;
+            for (int c = 0; c < 4; ++c)
+                sum[c] += ((value(i + half + 1) >> (8 * c)) & 0xff) - ((value(i - half) >> (8 * c)) & 0xff);
+        }
+    }
+}
+
+// Three box passes each way come close to a Gaussian blur.
 QImage blurred(const QImage &image, qreal radius)
 {
     const qreal scale = qMin<qreal>(1, FullSizeBlur / radius);
     QImage small = image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    qt_blurImage(small, radius * scale * FastBlurSpread, true, 0);
+    const qreal sigma = radius * scale * FastBlurDeviation;
+    const int half = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(small, half, false);
+        boxPass(small, half, true);
+    }
     return small.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -1,5 +1,7 @@
 #include "quickrenderer.h"
 
+#include "privateqt.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -9,8 +11,11 @@
 #include <QPointer>
 #include <QQuickWindow>
 
+// The software renderer's own renderer, where the build verified it (app/check/quicklayout.cpp).
+#if QUORVEL_QUICK_PRIVATE
 #include <private/qquickwindow_p.h>
 #include <private/qsgabstractsoftwarerenderer_p.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcRenderer, "quorvel.app.renderer")
 
@@ -57,13 +62,23 @@ protected:
         if (!window || window->property(Followed).toBool() || !drawnBySoftware(window))
             return false;
         window->setProperty(Followed, true);
+        if (!QuickRenderer::privateApiInUse()) {
+            PrivateQt::tellFallback(QStringLiteral("The software renderer's frames"),
+                                    QuickRenderer::whyNoPrivateApi()
+                                            + QStringLiteral("; each is drawn only where it changed"));
+            return false;
+        }
         connect(
                 window, &QQuickWindow::beforeRendering, window,
                 [window] {
                     // On the thread that renders, just before the frame is drawn.
+#if QUORVEL_QUICK_PRIVATE
                     if (auto *renderer = static_cast<QSGAbstractSoftwareRenderer *>(
                                 QQuickWindowPrivate::get(window)->renderer))
                         renderer->markDirty();
+#else
+                    Q_UNUSED(window);
+#endif
                 },
                 Qt::DirectConnection);
         return false;
@@ -101,8 +116,34 @@ void QuickRenderer::keepFramesWhole()
     static QPointer<WholeFrames> filter;
     if (filter || !qApp)
         return;
+
     filter = new WholeFrames(qApp);
     qApp->installEventFilter(filter);
+}
+
+QString QuickRenderer::whyNoPrivateApi()
+{
+#if QUORVEL_QUICK_PRIVATE
+    return PrivateQt::whyNotInUse();
+#else
+    return QStringLiteral("it was built where Qt Quick's private API was not verified");
+#endif
+}
+
+bool QuickRenderer::privateApiInUse()
+{
+    return whyNoPrivateApi().isEmpty();
+}
+
+bool QuickRenderer::effectsPainted()
+{
+    if (!painted())
+        return false;
+    if (privateApiInUse())
+        return true;
+    PrivateQt::tellFallback(QStringLiteral("The kit's effects under the software renderer"),
+                            whyNoPrivateApi() + QStringLiteral("; they are drawn plainly: no mask, no blur"));
+    return false;
 }
 
 bool QuickRenderer::painted()

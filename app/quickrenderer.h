@@ -14,6 +14,7 @@ class QuickRenderer : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool painted READ painted CONSTANT)
+    Q_PROPERTY(bool effectsPainted READ effectsPainted CONSTANT)
 
 public:
     using QObject::QObject;
@@ -26,10 +27,19 @@ public:
     static bool isSoftwareRasterizer(const QByteArray &glRenderer);
     // Every window the software renderer draws is drawn whole at each frame, not only where
     // something changed: Qt 6.4's renderer leaves behind, on the screen, an item that moved in
-    // one frame under an opaque one (rows scrolled under a list's header).
+    // one frame under an opaque one (rows scrolled under a list's header). It marks the
+    // renderer through Qt's private API: not where that is not in use.
     static void keepFramesWhole();
 
     // Whether windows are drawn by the software renderer, whoever chose it (start-up, the
     // environment, or Qt itself on a platform without a graphics API).
     static bool painted();
+    // Whether the kit's effects are painted there (PaintedEffect): they read the layers'
+    // images through Qt's private API. Elsewhere under the software renderer they are drawn
+    // plainly, without their mask or blur.
+    static bool effectsPainted();
+    // Whether Qt Quick's private API is in use: the build verified it and the Qt in use is the
+    // one built against; else why not.
+    static bool privateApiInUse();
+    static QString whyNoPrivateApi();
 };

@@ -1,9 +1,10 @@
 // What the script guard costs honest script: the same function of a description, evaluated
 // plain and compiled by the guard, in the same engine, timed in the GUI thread's processor
-// time, side by side, with the targets beside the figures. Then a task step of about 0.75 s
-// of plain script, run under the guard's own limit: it must finish. The last column is the
-// guard where its flags stay up (on a Qt it was not built against), for the record: slower,
-// no target.
+// time, side by side, with the targets beside the figures. The last column is the guard's
+// fallback, where it does not write the scripts' flags (on a Qt it was not built against, or
+// where its start check failed) and the script counts its checks: within twice plain. Then a
+// task step of about 0.75 s of plain script, run under the guard's own limit, in each: it
+// must finish.
 //
 // Each round compiles the text anew, as a task step is; the best of the rounds counts.
 //   bench_scriptguard [rounds]
@@ -54,7 +55,7 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QQmlEngine engine;
     ScriptGuard *guard = ScriptGuard::of(&engine);
-    // A guard whose start check failed: its flags stay up.
+    // A guard whose start check failed: the script counts.
     ScriptGuard::setStartCheck(QStringLiteral("0.0.0"), 0);
     QQmlEngine upEngine;
     ScriptGuard *upGuard = ScriptGuard::of(&upEngine);
@@ -66,8 +67,9 @@ int main(int argc, char **argv)
     // The figures, not the bound: no round may be stopped.
     ScriptGuard::setLimit(600000);
 
-    std::printf("%-34s %10s %10s %7s %7s %10s %7s\n", "processor time, best of rounds (ms)", "plain", "guarded", "ratio",
-                "target", "flags up", "ratio");
+    const double fallbackTarget = 2.0;
+    std::printf("%-34s %10s %10s %7s %7s %10s %7s %7s\n", "processor time, best of rounds (ms)", "plain", "guarded",
+                "ratio", "target", "fallback", "ratio", "target");
     bool met = true;
     for (const Workload &workload : workloads) {
         const QString code = QString::fromLatin1(workload.code);
@@ -93,10 +95,10 @@ int main(int argc, char **argv)
         }
         const double ratio = guarded / plain;
         const bool same = plainValue == guardedValue && plainValue == upValue;
-        const bool ok = ratio <= workload.target && same;
+        const bool ok = ratio <= workload.target && up / plain <= fallbackTarget && same;
         met = met && ok;
-        std::printf("%-34s %10.1f %10.1f %6.2fx %6.1fx %10.1f %6.2fx %s\n", workload.name, plain, guarded, ratio,
-                    workload.target, up, up / plain, !same ? "DIFFERENT VALUE" : ok ? "ok" : "OVER");
+        std::printf("%-34s %10.1f %10.1f %6.2fx %6.1fx %10.1f %6.2fx %6.1fx %s\n", workload.name, plain, guarded, ratio,
+                    workload.target, up, up / plain, fallbackTarget, !same ? "DIFFERENT VALUE" : ok ? "ok" : "OVER");
         std::fflush(stdout);
     }
 
@@ -111,14 +113,18 @@ int main(int argc, char **argv)
     at = threadCpuMs();
     engine.evaluate(step.arg(qint64(millions) * 1000000)).call();
     const double plainStep = threadCpuMs() - at;
-    const int stops = guard->stops();
-    at = threadCpuMs();
-    const QJSValue result = guard->call(guard->compile(step.arg(qint64(millions) * 1000000), QStringLiteral("step")), {},
-                                        QStringLiteral("step"));
-    const double guardedStep = threadCpuMs() - at;
-    const bool finished = result.toString() == QLatin1String("done") && guard->stops() == stops;
-    met = met && finished;
-    std::printf("a step of %.2f s of plain script, limit %d ms: guarded %.2f s, %s\n", plainStep / 1000.0,
-                ScriptGuard::limit(), guardedStep / 1000.0, finished ? "finished" : "STOPPED");
+    std::printf("a step of %.2f s of plain script, limit %d ms:", plainStep / 1000.0, ScriptGuard::limit());
+    for (ScriptGuard *each : { guard, upGuard }) {
+        const int stops = each->stops();
+        at = threadCpuMs();
+        const QJSValue result = each->call(each->compile(step.arg(qint64(millions) * 1000000), QStringLiteral("step")),
+                                           {}, QStringLiteral("step"));
+        const double guardedStep = threadCpuMs() - at;
+        const bool finished = result.toString() == QLatin1String("done") && each->stops() == stops;
+        met = met && finished;
+        std::printf(" %s %.2f s, %s;", each == guard ? "guarded" : "fallback", guardedStep / 1000.0,
+                    finished ? "finished" : "STOPPED");
+    }
+    std::printf("\n");
     return met ? 0 : 1;
 }

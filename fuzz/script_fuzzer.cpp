@@ -18,10 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString source = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     for (const auto mode : { ScriptInstrument::Mode::Expression,
                              ScriptInstrument::Mode::Nested }) {
-        const ScriptInstrument::Result result = ScriptInstrument::instrument(source, mode);
-        // What parsed and came out unparsable would be run as something else than written.
-        if (!result.ok() && result.error.startsWith(QLatin1String("the script cannot be guarded")))
-            abort();
+        // Counting, or where the engine takes eval in parentheses for a direct one.
+        const ScriptInstrument::Result results[] = {
+            ScriptInstrument::instrument(source, mode),
+            ScriptInstrument::instrument(source, mode, ScriptInstrument::Checks::Counted),
+            ScriptInstrument::instrument(source, mode, ScriptInstrument::Checks::Flag,
+                                         ScriptInstrument::ParenthesizedEval::Direct),
+        };
+        for (const ScriptInstrument::Result &result : results) {
+            // What parsed and came out unparsable would be run as something else than written.
+            if (!result.ok() && result.error.startsWith(QLatin1String("the script cannot be guarded")))
+                abort();
+        }
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "scriptguard.h"
 
+#include "privateqt.h"
 #include "scriptguardlogging.h"
 #include "scriptinstrument.h"
 
@@ -22,7 +23,6 @@
 
 // The engine's contexts, functions and heap have no public face.
 #include <private/qjsvalue_p.h>
-#include <private/qqmlcontextdata_p.h>
 #include <private/qv4context_p.h>
 #include <private/qv4engine_p.h>
 #include <private/qv4executablecompilationunit_p.h>
@@ -31,8 +31,12 @@
 #include <private/qv4identifiertable_p.h>
 #include <private/qv4mm_p.h>
 #include <private/qv4persistent_p.h>
-#include <private/qv4qmlcontext_p.h>
 #include <private/qv4stackframe_p.h>
+// What the hold-back reads of the page a function was made in (scriptguard/check/framelayout.cpp).
+#if QUORVEL_GUARD_HOLD_BACK
+#include <private/qqmlcontextdata_p.h>
+#include <private/qv4qmlcontext_p.h>
+#endif
 
 #if defined(Q_OS_LINUX)
 #include <fcntl.h>
@@ -67,13 +71,20 @@ const int windowSlices = 20;
 // Past its half of the window, the description's runs still get this part of the limit each
 // (10 ms of 1.5 s): a short step or trigger goes on, and the thread turns between runs.
 const qint64 windowGrace = 150;
+// While the description is held (past its half, or it was within the last window), each of its
+// runs gets this part of the limit at most (15 ms of 1.5 s), and the runs that wait are let go
+// one at a time, each after a rest as long as the run before it took: the window's input waits
+// no longer than that, and the description keeps about half.
+const qint64 heldSlicePart = 100;
+#if QUORVEL_GUARD_HOLD_BACK
 // Runs held back at most; one more is refused (its promise rejected), so that a description
 // whose handlers are called faster than it may run piles up nothing.
 const int maxHeld = 256;
+#endif
 // Description units kept listed, the oldest let go first (each compiled step makes one).
 const int maxUnits = 2048;
 const int maxCachedSources = 256;
-// Where the flags stay up: the checks let through at most, between two calls of the guard.
+// Where the script counts: the checks it lets go by at most, between two calls of the guard.
 const int maxChecks = 1 << 20;
 // Flags kept raised by the watcher; one let go is raised for good, until its script calls
 // the guard again.
@@ -147,8 +158,9 @@ class ScriptCounters : public QObject
 public:
     explicit ScriptCounters(ScriptGuard *guard) : QObject(guard), m_guard(guard) { }
 
-    // The flag was up: count, and stop when the run has had its bound.
-    Q_INVOKABLE void t() { m_guard->onCheck(); }
+    // The flag was up, or the script's count ran out: count, and stop when the run has had its
+    // bound. What it gives is the count a counting script lets go by before it calls again.
+    Q_INVOKABLE double t() { return m_guard->onCheck(); }
     // The same at the entry of a function the program may call: outside any run it begins
     // one, and the number it gives is that run's, for l().
     Q_INVOKABLE double e() { return m_guard->onEnter(); }
@@ -157,6 +169,8 @@ public:
     Q_INVOKABLE void c() { m_guard->onCatch(); }
     // Text for a direct eval, rewritten.
     Q_INVOKABLE QJSValue i(const QJSValue &text) { return m_guard->rewritten(text); }
+    // A counting text's setter of its flag.
+    Q_INVOKABLE void w(const QJSValue &set) { m_guard->onSetter(set); }
     // eval called other than directly: the text rewritten, run in the global scope.
     Q_INVOKABLE QJSValue eval(const QJSValue &text) { return m_guard->evaluateGlobal(text); }
     // What a function held back gives back in its stead (e() gave a negative number).
@@ -230,6 +244,11 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
     m_promiseMaker = engine->evaluate(QStringLiteral(
             "(function () { const made = {}; made.promise = new Promise((resolve, reject) => {"
             " made.resolve = resolve; made.reject = reject }); return made })"));
+    // How this engine takes eval called in parentheses: the rewriting keeps its meaning.
+    const QJSValue parenthesized = engine->evaluate(QStringLiteral(
+            "(function () { var seenByEval = 1; try { return (eval)('seenByEval') === 1 } catch (e) { return false } })()"));
+    m_parenthesizedEval = parenthesized.toBool() ? ScriptInstrument::ParenthesizedEval::Direct
+                                                 : ScriptInstrument::ParenthesizedEval::Indirect;
     m_release = new QTimer(this);
     m_release->setSingleShot(true);
     connect(m_release, &QTimer::timeout, this, &ScriptGuard::releaseHeld);
@@ -250,24 +269,8 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
         m_attached = true;
         m_manager = m_v4->memoryManager;
         connect(qmlEngine->rootContext(), &QObject::destroyed, this, &ScriptGuard::detach);
-        m_writes = startCheck();
     }
-    if (!m_writes) {
-        // The flags stay up, and the script's checks go first to a countdown of plain script,
-        // which the guard sets from this thread: a call of the guard costs about a hundred
-        // rounds of a tight loop, a call of plain script a few.
-        const QJSValue made = engine->evaluate(QStringLiteral(
-                "(function (guard) { const s = { n: 0 }; return [s, {"
-                " t() { if (--s.n < 0) guard.t() },"
-                " e() { if (s.n > 0) { --s.n; return 0 } return guard.e() },"
-                " l(token) { guard.l(token) },"
-                " c() { if (s.n <= 0) guard.c() },"
-                " i(text) { return guard.i(text) },"
-                " eval(text) { return guard.eval(text) },"
-                " h() { return guard.h() } }] })")).call({ m_handle });
-        m_countdown = made.property(0);
-        m_handle = made.property(1);
-    }
+    startCheck();
     // Where the thread waits for events, no script of a run is left: one that lost its end
     // ends there. The time it then sleeps is its own, for the window.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread())) {
@@ -295,31 +298,42 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
 }
 
 // Whether the watcher may write the scripts' flags: the build verified Qt's private layout, the
-// Qt in use is the one built against, and the write proves itself. Why not is logged once.
-bool ScriptGuard::startCheck()
+// Qt in use is the one built against, and the write proves itself. Whether the guard may hold
+// runs back, which reads the engine's frames: the build verified them, the Qt in use is the one
+// built against, and the proof of the layout, where there was one, held. Why not is logged once.
+void ScriptGuard::startCheck()
 {
     QString running;
     {
         QMutexLocker locker(&g_startMutex);
-        running = g_pretendedQt.isEmpty() ? QString::fromLatin1(qVersion()) : g_pretendedQt;
+        running = g_pretendedQt.isEmpty() ? PrivateQt::versionInUse() : g_pretendedQt;
     }
+    const bool sameQt = running == QLatin1String(QT_VERSION_STR);
     QString why;
     if (!QUORVEL_GUARD_FLAG_WRITE)
         why = QStringLiteral("it was built where Qt's private layout was not verified");
-    else if (running != QLatin1String(QT_VERSION_STR))
-        why = QStringLiteral("it runs on Qt %1, and was built against Qt %2")
-                      .arg(running, QLatin1String(QT_VERSION_STR));
-    else if (!proveFlagWrite())
+    else if (!sameQt)
+        why = QStringLiteral("it runs on Qt %1, and was built against Qt %2").arg(running, QLatin1String(QT_VERSION_STR));
+    else if (m_attached && !proveFlagWrite())
         why = QStringLiteral("a script of its own did not read what it wrote");
-    if (why.isEmpty())
-        return true;
-    QMutexLocker locker(&g_startMutex);
-    if (!g_toldFallbacks.contains(why)) {
-        g_toldFallbacks.insert(why);
-        qCWarning(lcScriptGuard).noquote()
-                << QStringLiteral("Script guard: %1; descriptions' scripts call the guard at every check").arg(why);
+    m_writes = m_attached && why.isEmpty();
+    m_holdsBack = QUORVEL_GUARD_HOLD_BACK && sameQt && (why.isEmpty() || !QUORVEL_GUARD_FLAG_WRITE);
+    QStringList fallbacks;
+    if (m_attached && !m_writes)
+        fallbacks.append(QStringLiteral("descriptions' scripts count their rounds and calls instead"));
+    if (!m_holdsBack) {
+        fallbacks.append(QStringLiteral("a description past its half is not held back"));
+        if (why.isEmpty())
+            why = QStringLiteral("it was built where the engine's frames were not verified");
     }
-    return false;
+    if (fallbacks.isEmpty())
+        return;
+    const QString said = QStringLiteral("Script guard: %1; %2").arg(why, fallbacks.join(QStringLiteral(", and ")));
+    QMutexLocker locker(&g_startMutex);
+    if (!g_toldFallbacks.contains(said)) {
+        g_toldFallbacks.insert(said);
+        qCWarning(lcScriptGuard).noquote() << said;
+    }
 }
 
 // A script of the guard's own, shaped as a rewritten one: its flag in the context of its outer
@@ -402,6 +416,7 @@ void ScriptGuard::detach()
     m_release->stop();
     m_held.clear();
     m_heldValue = QJSValue();
+    m_setters.clear();
     forgetFlags(0);
     for (void *unit : std::as_const(m_units))
         static_cast<QV4::ExecutableCompilationUnit *>(unit)->release();
@@ -523,12 +538,10 @@ bool ScriptGuard::isDescription(const QV4::Function *function) const
     return function && m_functions.contains(function);
 }
 
-// The frame of the rewritten script that called the guard; where the flags stay up, it called
-// through the countdown's function.
+// The frame of the rewritten script that called the guard.
 QV4::CppStackFrame *ScriptGuard::scriptFrame() const
 {
-    QV4::CppStackFrame *frame = m_v4->currentStackFrame;
-    return frame && !m_writes ? frame->parentFrame() : frame;
+    return m_v4->currentStackFrame;
 }
 
 // The function that called the guard was called by the description's code, not the program's.
@@ -619,7 +632,7 @@ void ScriptGuard::raiseFlags()
         return;
     m_raised = true;
     if (!m_writes) {
-        m_countdown.setProperty(QStringLiteral("n"), 0);
+        setFlags(true);
         return;
     }
     QMutexLocker locker(&m_mutex);
@@ -630,11 +643,17 @@ void ScriptGuard::raiseFlags()
 // `spent`: the checks let through since the last lowering all went by (else it began a run).
 void ScriptGuard::lowerFlags(bool spent)
 {
+    const bool wasRaised = m_raised;
     m_raised = false;
     if (!m_writes) {
-        // As many checks as take about a sample period go by before the next comes on.
+        // A run begins: its rounds may be slow ones, each a call into the program, so the
+        // script calls again at its next check. Then as many checks go by as take about a
+        // sample period.
         const qint64 now = m_clock.nsecsElapsed();
-        if (spent) {
+        if (wasRaised) {
+            m_checks = 1;
+            setFlags(false);
+        } else if (spent) {
             const qint64 took = now - m_lastLook;
             if (took < samplePeriodNs / 2)
                 m_checks = std::min(m_checks * 2, maxChecks);
@@ -642,12 +661,36 @@ void ScriptGuard::lowerFlags(bool spent)
                 m_checks = std::max(m_checks / 2, 1);
         }
         m_lastLook = now;
-        m_countdown.setProperty(QStringLiteral("n"), m_checks);
         return;
     }
     QMutexLocker locker(&m_mutex);
     for (const Flag &flag : std::as_const(m_flags))
         store(flag.slot, lowered);
+}
+
+// Where the script counts: its texts' flags, set through their own setters, which also empty
+// their counts.
+void ScriptGuard::setFlags(bool up)
+{
+    const QJSValueList value { QJSValue(up ? 1 : 0) };
+    for (const QJSValue &setter : std::as_const(m_setters))
+        setter.call(value);
+}
+
+// A counting text hands its flag's setter as it is made: set as the others are. One let go
+// stays up for good: its entries call the guard each time, slower and bounded all the same.
+void ScriptGuard::onSetter(const QJSValue &set)
+{
+    if (m_writes || !set.isCallable())
+        return;
+    set.call({ QJSValue(m_raised ? 1 : 0) });
+    m_setters.append(set);
+    if (m_setters.size() > maxFlags) {
+        const QJSValueList up { QJSValue(1) };
+        for (qsizetype i = 0; i < maxFlags / 2; ++i)
+            m_setters.at(i).call(up);
+        m_setters.remove(0, maxFlags / 2);
+    }
 }
 
 bool ScriptGuard::counting() const
@@ -674,6 +717,7 @@ qint64 ScriptGuard::windowUsed()
         std::fill(m_slices.begin(), m_slices.end(), 0);
         m_sliceAt = at;
         m_pastHalfAt = -1;
+        m_heldAt = -1;
     }
     for (qint64 i = std::max(m_sliceAt + 1, at - windowSlices + 1); i <= at; ++i)
         m_slices[size_t(i % windowSlices)] = 0;
@@ -692,7 +736,19 @@ qint64 ScriptGuard::ownNs() const
 
 bool ScriptGuard::pastHalf()
 {
-    return windowUsed() * 2 > windowNs();
+    if (windowUsed() * 2 <= windowNs())
+        return false;
+    m_heldAt = ownNs();
+    return true;
+}
+
+// The description is held: past its half now, or it was within the last window. A run it
+// begins then has no room of the window's to take at a stretch, only a short slice.
+bool ScriptGuard::held()
+{
+    if (pastHalf())
+        return true;
+    return m_heldAt >= 0 && ownNs() - m_heldAt < windowNs();
 }
 
 // The thread runs again since it began to wait for events (`cpu`: its clock now): the wall
@@ -748,6 +804,7 @@ void ScriptGuard::push(Context context)
     context.excusedFrom = m_excused;
     context.heapFrom = engineBytes();
     context.pushedAt = m_clock.nsecsElapsed();
+    context.held = context.kind != Context::Build && held();
     // The watcher's look at the resident size from before the run, when it is fresh.
     const qint64 residentAt = m_residentAt.load();
     context.residentFrom = residentAt > 0 && context.pushedAt - residentAt < 10 * 1000000LL ? m_resident.load() : -1;
@@ -864,6 +921,11 @@ bool ScriptGuard::check()
             stop(lowest, TimeStop);
         else if (used >= limitNs / windowGrace && (context.windowFrom + used) * 2 > windowNs())
             stop(lowest, ShareStop);
+        else if (context.held && used >= limitNs / heldSlicePart) {
+            // A run that takes its whole slice keeps the description held.
+            m_heldAt = ownNs();
+            stop(lowest, ShareStop);
+        }
         else if (heap >= 0 && context.heapFrom >= 0 && heap - context.heapFrom > memoryLimit)
             stop(lowest, MemoryStop);
         // Other threads take memory meanwhile too: the resident size gets more room.
@@ -903,7 +965,7 @@ void ScriptGuard::throwStop()
     m_engine->throwError(m_token);
 }
 
-void ScriptGuard::onCheck()
+double ScriptGuard::onCheck()
 {
     QV4::CppStackFrame *frame = scriptFrame();
     if (frame)
@@ -921,9 +983,10 @@ void ScriptGuard::onCheck()
     }
     if (m_contexts.constLast().stopped || check()) {
         throwStop();
-        return;
+        return 0;
     }
     lowerFlags(true);
+    return m_checks;
 }
 
 double ScriptGuard::onEnter()
@@ -941,12 +1004,18 @@ double ScriptGuard::onEnter()
                 lowerFlags(true);
             return 0;
         }
-        // Called by the stopped run's own frames, it stops too; called by the program (a
-        // catch that reports the error, the next step), it is a run of its own, but not inside
-        // two stopped runs: a description that starts itself again from there ends.
+        // Called by the stopped run's own frames (a handler its own write calls, say), it
+        // gives back nothing at once: no error for the engine to report at each of a deep
+        // recursion's levels, and the frames above end at their own next check. Called by the
+        // program (a catch that reports the error, the next step), it is a run of its own, but
+        // not inside two stopped runs: a description that starts itself again from there ends.
+        if (calledByDescription()) {
+            m_heldValue = QJSValue();
+            return -1;
+        }
         const auto roots =
                 std::count_if(m_contexts.cbegin(), m_contexts.cend(), [](const Context &c) { return c.root; });
-        if (calledByDescription() || roots >= 2) {
+        if (roots >= 2) {
             throwStop();
             return 0;
         }
@@ -1002,10 +1071,11 @@ QJSValue ScriptGuard::onHeld()
 // `this` and arguments (a timer that fired again) is not held twice.
 bool ScriptGuard::holdBack(QV4::CppStackFrame *frame)
 {
-    if (!frame->isJSTypesFrame())
+#if QUORVEL_GUARD_HOLD_BACK
+    if (!m_holdsBack || !frame->isJSTypesFrame())
         return false;
     account();
-    if (!pastHalf())
+    if (!held())
         return false;
     auto *js = static_cast<QV4::JSTypesStackFrame *>(frame);
     // A constructor has to give its object now.
@@ -1061,32 +1131,49 @@ bool ScriptGuard::holdBack(QV4::CppStackFrame *frame)
     m_held.append(held);
     scheduleRelease();
     return true;
+#else
+    Q_UNUSED(frame);
+    return false;
+#endif
 }
 
-// The held runs wait at least until the oldest slice of the window goes: until then the
-// description's share cannot fall.
+// Past its half, the held runs wait at least until the oldest slice of the window goes: until
+// then the description's share cannot fall. Else the next goes once the thread has rested as
+// long as the run before it took.
 void ScriptGuard::scheduleRelease()
 {
     if (m_release->isActive() || m_held.isEmpty())
         return;
-    const qint64 sliceNs = std::max<qint64>(1, windowNs() / windowSlices);
-    m_release->start(int((sliceNs - ownNs() % sliceNs) / 1000000) + 1);
+    account();
+    if (pastHalf()) {
+        const qint64 sliceNs = std::max<qint64>(1, windowNs() / windowSlices);
+        m_release->start(int((sliceNs - ownNs() % sliceNs) / 1000000) + 1);
+        return;
+    }
+    const qint64 rest = std::max<qint64>(0, m_restUntil - m_clock.nsecsElapsed());
+    m_release->start(int((rest + 999999) / 1000000));
 }
 
-// Made one by one, as runs of their own, while the description stays under its half.
+// One at a time, as a run of its own, while the description stays under its half: the
+// events that came meanwhile (the user's among them) are served before the next.
 void ScriptGuard::releaseHeld()
 {
-    while (!m_held.isEmpty() && m_contexts.isEmpty()) {
+    if (!m_held.isEmpty() && m_contexts.isEmpty()) {
         account();
-        if (pastHalf())
-            break;
-        const Held held = m_held.takeFirst();
-        if (held.paged && (!held.page || !held.page->isValid()))
-            continue;
-        const QJSValue value = invoke(held.function, held.self, held.arguments, held.what);
-        if (value.isError() && !value.strictlyEquals(m_token))
-            qCWarning(lcScriptGuard).noquote() << held.what + QStringLiteral(": ") + value.toString();
-        (value.isError() ? held.reject : held.resolve).call({ value });
+        if (!pastHalf()) {
+            Held held = m_held.takeFirst();
+            // A run of a page that is gone is dropped.
+            while (held.paged && (!held.page || !held.page->isValid()) && !m_held.isEmpty())
+                held = m_held.takeFirst();
+            if (!held.paged || (held.page && held.page->isValid())) {
+                const qint64 from = cpuNs();
+                const QJSValue value = invoke(held.function, held.self, held.arguments, held.what);
+                m_restUntil = m_clock.nsecsElapsed() + std::max<qint64>(0, cpuNs() - from);
+                if (value.isError() && !value.strictlyEquals(m_token))
+                    qCWarning(lcScriptGuard).noquote() << held.what + QStringLiteral(": ") + value.toString();
+                (value.isError() ? held.reject : held.resolve).call({ value });
+            }
+        }
     }
     scheduleRelease();
 }
@@ -1171,7 +1258,7 @@ QString ScriptGuard::cachedSource(const QString &text, int mode)
     const auto found = m_sources.constFind(key);
     if (found != m_sources.constEnd())
         return found.value();
-    const ScriptInstrument::Result result = ScriptInstrument::instrument(text, ScriptInstrument::Mode(mode));
+    const ScriptInstrument::Result result = ScriptInstrument::instrument(text, ScriptInstrument::Mode(mode), checks(), m_parenthesizedEval);
     // A text that cannot be guarded throws what the engine would throw: it never runs unguarded.
     QString source;
     if (result.ok())
@@ -1184,6 +1271,11 @@ QString ScriptGuard::cachedSource(const QString &text, int mode)
         m_sources.clear();
     m_sources.insert(key, source);
     return source;
+}
+
+ScriptInstrument::Checks ScriptGuard::checks() const
+{
+    return m_writes ? ScriptInstrument::Checks::Flag : ScriptInstrument::Checks::Counted;
 }
 
 QJSValue ScriptGuard::rewritten(const QJSValue &text)
@@ -1249,7 +1341,7 @@ QJSValue ScriptGuard::bind(const QJSValue &made)
 
 QJSValue ScriptGuard::compile(const QString &code, const QString &what)
 {
-    const ScriptInstrument::Result result = ScriptInstrument::instrument(code, ScriptInstrument::Mode::Expression);
+    const ScriptInstrument::Result result = ScriptInstrument::instrument(code, ScriptInstrument::Mode::Expression, checks(), m_parenthesizedEval);
     if (!result.ok()) {
         QJSValue error = m_engine->newErrorObject(QJSValue::SyntaxError, result.error);
         error.setProperty(QStringLiteral("lineNumber"), result.errorLine);

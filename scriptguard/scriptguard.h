@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scriptinstrument.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJSValue>
@@ -44,10 +46,16 @@ struct PersistentValue;
 //   own time: its processor time and the time it slept waiting for events, so that a thread
 //   that gets only part of a crowded core still counts a whole window. A run stops once it has
 //   had a 150th of the limit and, with the description's time in the window when it began,
-//   more than half of the window. While the description is past its half, the runs that events
-//   begin (its timers and deferred calls, its signal handlers and promise reactions) wait, to
-//   be made one by one as soon as it is under its half again; meanwhile the thread sleeps or
-//   does the program's work. The user is told once while it goes on.
+//   more than half of the window. The description is held while it is past its half, and for a
+//   window after it was last past it or a run of it took its whole slice: the runs that events
+//   begin then (its timers and deferred calls, its signal handlers and promise reactions)
+//   wait, to be made one at a time while it is under its half, each after a rest as long as
+//   the run before it took; and any run it begins while held is stopped once it has had a 100th
+//   of the limit (15 ms of 1.5 s). Between two runs the thread serves its events: the user's
+//   input waits no longer than one such slice. The user is told once while it goes on. The
+//   hold-back reads the engine's frames: only where the build verified them
+//   (QUORVEL_GUARD_HOLD_BACK) and the Qt in use is the one built against; elsewhere nothing
+//   waits, and the runs only have their slice.
 // - MemoryStop: a run stops once the program's memory has grown by more than the memory limit
 //   while it ran.
 //
@@ -56,14 +64,17 @@ struct PersistentValue;
 // while it is up. A thread of the guard raises it about once a millisecond while a run goes on,
 // writing into the script's context at a place taken from the engine's private layout, and
 // tells the time the engine's collector took meanwhile. The write is made only where the build
-// verified that layout (cmake/ScriptGuardFlagWrite.cmake pins the Qt versions), the Qt in use is
+// verified that layout (cmake/QtPrivateChecks.cmake pins the Qt versions), the Qt in use is
 // the very one built against, and a small script of the guard's own read back what the guard
-// wrote; else the flag stays up and the script calls the guard at every check (a countdown of
-// plain script first): slower, and bounded all the same. The guard counts and, past a bound,
+// wrote. Else the script counts (ScriptInstrument::Checks::Counted): each round and entry counts
+// down a count of its own, and once it is spent calls the guard, which gives the next; the
+// guard sets the flag through a function the script hands it, up outside a run and down in
+// one: a little slower, and bounded all the same. The guard counts and, past a bound,
 // throws a stop: an ordinary script exception, which the description's own catch blocks let
 // through and the program's frames on the way handle as any other error (their finally blocks
-// run). The stop stands for the frames
-// of the run that was stopped. The description's code that the program calls afterwards (an
+// run). The stop stands for the frames of the run that was stopped; a function of the
+// description's those frames call afterwards (a handler their own write calls) gives back
+// nothing at once, without running. The description's code that the program calls afterwards (an
 // error callback, the next step) runs with a budget of its own, once: code the program calls
 // inside two stopped runs stops at once, so that a description that starts itself again from
 // its error callback ends after two limits.
@@ -114,6 +125,8 @@ public:
     // Whether its watcher writes the scripts' flags (the start check passed), and runs that
     // wait now (held back).
     bool writesFlags() const { return m_writes; }
+    // Whether it holds back the runs of a description past its half (the start check passed).
+    bool holdsBack() const { return m_holdsBack; }
     int waiting() const { return int(m_held.size()); }
 
     ~ScriptGuard() override;
@@ -147,6 +160,8 @@ private:
         qint64 pushedAt = 0;
         double token = 0;
         int stopped = 0;
+        // Begun while the description was held: it gets a short slice.
+        bool held = false;
         // Where a stop began, and whether it is told once its frames are gone.
         bool root = false;
         bool announce = false;
@@ -188,7 +203,7 @@ private:
     void detach();
     void watch();
     std::size_t sweptSlots() const;
-    bool startCheck();
+    void startCheck();
     bool proveFlagWrite();
 
     // GUI thread.
@@ -199,6 +214,7 @@ private:
     void settleFlags();
     void raiseFlags();
     void lowerFlags(bool spent = false);
+    void setFlags(bool up);
     quint64 *flagSlot(const void **owner) const;
     void seen();
     void forgetFlags(qsizetype keep);
@@ -212,6 +228,7 @@ private:
     qint64 windowNs() const;
     qint64 windowUsed();
     bool pastHalf();
+    bool held();
     bool shareEvent();
     double bound(int reason) const;
     QString rule(int reason) const;
@@ -231,15 +248,17 @@ private:
     QJSValue evaluateGlobal(const QJSValue &text);
     QJSValue rewritten(const QJSValue &text);
     QString cachedSource(const QString &text, int mode);
+    ScriptInstrument::Checks checks() const;
     void noteValue(const QJSValue &value);
     QJSValue made(const QJSValue &maker);
 
     // What the rewritten script calls (ScriptCounters).
-    void onCheck();
+    double onCheck();
     double onEnter();
     void onLeave(double token);
     void onCatch();
     QJSValue onHeld();
+    void onSetter(const QJSValue &set);
 
     QJSEngine *m_engine;
     QV4::ExecutionEngine *m_v4;
@@ -253,14 +272,16 @@ private:
     QSet<const void *> m_unitSet;
     QSet<const QV4::Function *> m_functions;
     QHash<QString, QString> m_sources;
+    ScriptInstrument::ParenthesizedEval m_parenthesizedEval = ScriptInstrument::ParenthesizedEval::Indirect;
     int m_stops = 0;
     double m_nextToken = 0;
     QElapsedTimer m_clock;
-    // Whether the watcher writes the flags. Else they stay up, and the script's checks count
-    // down m_countdown's "n", which the guard sets to m_checks while a run goes on and to 0
-    // where the flags would be raised (m_lastLook: when it was last set, on m_clock).
+    // Whether the watcher writes the flags. Else the script counts: it lets m_checks checks go
+    // by between two calls of the guard (m_lastLook: when it last called, on m_clock).
     bool m_writes = false;
-    QJSValue m_countdown;
+    bool m_holdsBack = false;
+    // There, the flags' setters the counting texts handed over, the oldest first.
+    QList<QJSValue> m_setters;
     int m_checks = 1;
     qint64 m_lastLook = 0;
     // The description's processor time so far, and where the thread's clock stood when last read.
@@ -289,6 +310,10 @@ private:
     QJSValue m_promiseMaker;
     QTimer *m_release = nullptr;
     qint64 m_pastHalfAt = -1;
+    // When it was last seen past its half (own time; -1: never), and when the next run that
+    // waits may go (on m_clock).
+    qint64 m_heldAt = -1;
+    qint64 m_restUntil = 0;
     // The script frame that was on top when the event being delivered began (null: none).
     QV4::CppStackFrame *m_eventFrame = nullptr;
 

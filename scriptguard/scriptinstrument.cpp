@@ -32,6 +32,14 @@ const QString enterText = QStringLiteral("var __$gr=__$gs&&__$gq.e();if(__$gr<0)
 const QString leaveText = QStringLiteral("}finally{if(__$gr)__$gq.l(__$gr)}");
 // A stop is no error of the description's: its catch blocks let it through.
 const QString catchText = QStringLiteral("if(__$gs)__$gq.c();");
+// Where no thread of the guard's writes the flag, the script counts: each round and each entry
+// counts down a count of the text's own, and once it is spent the handle gives the next (as
+// many checks as take about a millisecond). The guard sets the flag itself, through a function
+// the text hands it, as a run begins and ends: up outside a run, so that an entry there begins
+// one at once.
+const QString countedCheckText = QStringLiteral("if(--__$gk<0)__$gk=__$gq.t();");
+const QString countedEnterText =
+        QStringLiteral("var __$gr=__$gs&&__$gq.e();if(__$gr<0)return __$gq.h();if(--__$gk<0)__$gk=__$gq.t();try{");
 
 struct Edit
 {
@@ -152,20 +160,33 @@ public:
     }
 };
 
-// A direct eval's callee, as the engine takes it: eval itself, called plainly (in parentheses
-// or optionally called, it is indirect).
-AST::IdentifierExpression *directEval(AST::CallExpression *call)
+// A direct eval's callee, as the engine takes it: eval itself, called plainly; in parentheses
+// as the engine in use takes it (the language makes it direct, Qt 6.4's engine indirect);
+// optionally called, it is indirect.
+AST::IdentifierExpression *directEval(AST::CallExpression *call, ScriptInstrument::ParenthesizedEval parenthesized)
 {
     if (call->isOptional)
         return nullptr;
-    auto *callee = AST::cast<AST::IdentifierExpression *>(call->base);
+    AST::ExpressionNode *base = call->base;
+    while (parenthesized == ScriptInstrument::ParenthesizedEval::Direct && AST::cast<AST::NestedExpression *>(base))
+        base = AST::cast<AST::NestedExpression *>(base)->expression;
+    auto *callee = AST::cast<AST::IdentifierExpression *>(base);
     return callee && callee->name == QLatin1String("eval") ? callee : nullptr;
 }
 
 class Rewriter : public AST::Visitor
 {
 public:
-    Rewriter(const QString &source, const Scan &scan, bool nested) : m_source(source), m_scan(scan), m_nested(nested) { }
+    Rewriter(const QString &source, const Scan &scan, bool nested, bool counted,
+             ScriptInstrument::ParenthesizedEval parenthesized)
+        : m_source(source)
+        , m_scan(scan)
+        , m_nested(nested)
+        , m_parenthesized(parenthesized)
+        , m_check(counted ? countedCheckText : checkText)
+        , m_enter(counted ? countedEnterText : enterText)
+    {
+    }
 
     QList<Edit> edits;
     QString error;
@@ -224,7 +245,7 @@ public:
     bool visit(AST::CallExpression *node) override
     {
         // A direct eval: the text it runs is rewritten too, and it stays direct.
-        if (AST::IdentifierExpression *callee = directEval(node)) {
+        if (AST::IdentifierExpression *callee = directEval(node, m_parenthesized)) {
             m_directEvals.insert(callee);
             if (node->arguments && !node->arguments->isSpreadElement && node->arguments->expression) {
                 // An arrow's first location leaves out its parenthesis: the call's own is exact.
@@ -379,7 +400,7 @@ private:
         // One that calls nothing either cannot run long: it needs nothing at all.
         if (!first && !Calls::in(node))
             return;
-        const QString enter = first ? enterText : checkText;
+        const QString enter = first ? m_enter : m_check;
         const QString leave = first ? leaveText : QString();
         if (first)
             redeclared(node);
@@ -427,11 +448,11 @@ private:
         if (!body)
             return;
         if (auto *block = AST::cast<AST::Block *>(body)) {
-            open(int(block->lbraceToken.end()), checkText);
+            open(int(block->lbraceToken.end()), m_check);
             return;
         }
         // One statement becomes a block of the tick and that statement.
-        open(head, QLatin1Char('{') + checkText);
+        open(head, QLatin1Char('{') + m_check);
         bool bare = false;
         const int end = statementEnd(body, &bare);
         close(end, bare ? QStringLiteral(";}") : QStringLiteral("}"));
@@ -483,6 +504,9 @@ private:
     const QString &m_source;
     const Scan &m_scan;
     const bool m_nested;
+    const ScriptInstrument::ParenthesizedEval m_parenthesized;
+    const QString m_check;
+    const QString m_enter;
     QSet<const AST::IdentifierExpression *> m_directEvals;
     int m_depth = 0;
 };
@@ -538,7 +562,7 @@ QString apply(const QString &source, QList<Edit> edits)
 
 namespace ScriptInstrument {
 
-Result instrument(const QString &source, Mode mode)
+Result instrument(const QString &source, Mode mode, Checks checks, ParenthesizedEval parenthesized)
 {
     Result result;
     Parsed parsed(source);
@@ -551,7 +575,7 @@ Result instrument(const QString &source, Mode mode)
     Scan scan;
     if (root)
         root->accept(&scan);
-    Rewriter rewriter(source, scan, mode == Mode::Nested);
+    Rewriter rewriter(source, scan, mode == Mode::Nested, checks == Checks::Counted, parenthesized);
     if (root)
         root->accept(&rewriter);
     if (!rewriter.error.isEmpty()) {
@@ -576,8 +600,10 @@ Result instrument(const QString &source, Mode mode)
     }
 
     // An arrow, so that the text has no `arguments` of its own to hand the handle out by; the
-    // flag is its variable, which the description's functions share.
-    const QString head = QStringLiteral("((__$gq)=>{var __$gs=1;return ");
+    // flag (or the count) is its variable, which the description's functions share.
+    const QString head = checks == Checks::Counted
+            ? QStringLiteral("((__$gq)=>{var __$gs=1,__$gk=0;__$gq.w(__$gv=>{__$gs=__$gv;__$gk=0});return ")
+            : QStringLiteral("((__$gq)=>{var __$gs=1;return ");
     auto *program = AST::cast<AST::Program *>(root);
     AST::StatementList *statements = program ? program->statements : nullptr;
     auto *statement = statements && !statements->next ? AST::cast<AST::ExpressionStatement *>(statements->statement)

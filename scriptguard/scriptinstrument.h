@@ -26,6 +26,23 @@ enum class Mode {
     Nested,
 };
 
+enum class Checks {
+    // Each check reads the flag, and calls the guard only while it is up (the guard writes it).
+    Flag,
+    // For a guard that cannot write the flag from its thread: each round and entry counts down
+    // a count of the text's, and once it is spent calls the handle, which gives the next; the
+    // text hands the handle (w) a function that sets its flag and empties its count, which the
+    // guard raises outside a run (an entry then calls it at once) and lowers inside one.
+    Counted,
+};
+
+// How the engine in use takes `(eval)(text)`: the language makes it a direct eval, which sees
+// the caller's names; Qt 6.4's engine runs it as an indirect one. The rewriting keeps it so.
+enum class ParenthesizedEval {
+    Indirect,
+    Direct,
+};
+
 struct Result
 {
     QString text;
@@ -36,7 +53,8 @@ struct Result
     bool ok() const { return error.isEmpty(); }
 };
 
-Result instrument(const QString &source, Mode mode);
+Result instrument(const QString &source, Mode mode, Checks checks = Checks::Flag,
+                  ParenthesizedEval parenthesized = ParenthesizedEval::Indirect);
 
 // The rewritten script's own names begin so: no description writes them.
 inline QString reservedPrefix() { return QStringLiteral("__$g"); }

@@ -1,13 +1,20 @@
-// Built at configure time only, never into the program: the facts of Qt's private layout that
-// the guard's watcher relies on when it writes a script's flag, as they were verified (Qt 6.4.2,
-// 64-bit). Where one differs this fails to compile, and the guard is built without the write.
+// Built at configure time only, never into the program (cmake/QtPrivateChecks.cmake): the
+// facts of Qt's private layout that the guard's watcher relies on when it writes a script's
+// flag, as they were verified (Qt 6.4.2, 64-bit). Where one differs this fails to compile, and
+// the guard is built without the write.
 
 #include <private/qv4context_p.h>
+#include <private/qv4engine_p.h>
+#include <private/qv4identifiertable_p.h>
 #include <private/qv4mm_p.h>
 #include <private/qv4value_p.h>
 
 #include <cstddef>
 #include <type_traits>
+
+#ifdef QUORVEL_PRIVATE_QT_CHECK_FAILS
+#error "made to fail, as on a Qt of another private layout"
+#endif
 
 // The flag is a variable of the script's own: a value in the locals of its context, found by
 // walking the contexts out from the current one.
@@ -26,3 +33,10 @@ static_assert(std::is_same_v<decltype(QV4::Heap::CallContext::locals.values[0]),
 static_assert(offsetof(QV4::MemoryManager, usedSlotsAfterLastFullSweep) == 400);
 static_assert(offsetof(QV4::MemoryManager, gcBlocked) == 408);
 static_assert(std::is_same_v<decltype(QV4::MemoryManager::gcBlocked), bool>);
+
+// What the guard calls of the engine there.
+int main()
+{
+    QV4::ExecutionEngine *engine = nullptr;
+    return engine && engine->identifierTable->asPropertyKey(QString()).isValid() ? 1 : 0;
+}

@@ -63,18 +63,26 @@ void tst_Renderer::chosenAtStart_data()
 {
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<int>("api");
+    QTest::addColumn<bool>("effects");
 
-    QTest::newRow("software GL: the software renderer") << QStringList{ "QT_QPA_PLATFORM=xcb" } << Software;
-    QTest::newRow("GL asked for") << QStringList{ "QT_QPA_PLATFORM=xcb", "QSG_RHI_BACKEND=opengl" } << OpenGL;
+    QTest::newRow("software GL: the software renderer") << QStringList{ "QT_QPA_PLATFORM=xcb" } << Software << true;
+    QTest::newRow("GL asked for") << QStringList{ "QT_QPA_PLATFORM=xcb", "QSG_RHI_BACKEND=opengl" } << OpenGL << true;
     QTest::newRow("software asked for") << QStringList{ "QT_QPA_PLATFORM=xcb", "QT_QUICK_BACKEND=software" }
-                                        << Software;
-    QTest::newRow("offscreen platform") << QStringList{ "QT_QPA_PLATFORM=offscreen" } << Software;
+                                        << Software << true;
+    QTest::newRow("offscreen platform") << QStringList{ "QT_QPA_PLATFORM=offscreen" } << Software << true;
+    // Where the Qt in use is not the one built against, Qt Quick's private API is not used: the
+    // software renderer draws the icon plainly, in its own colour, and says so once.
+    QTest::newRow("software GL, another Qt in use")
+            << QStringList{ "QT_QPA_PLATFORM=xcb", "QUORVEL_QT_IN_USE=6.9.0" } << Software << false;
+    QTest::newRow("GL, another Qt in use")
+            << QStringList{ "QT_QPA_PLATFORM=xcb", "QSG_RHI_BACKEND=opengl", "QUORVEL_QT_IN_USE=6.9.0" } << OpenGL << true;
 }
 
 void tst_Renderer::chosenAtStart()
 {
     QFETCH(QStringList, environment);
     QFETCH(int, api);
+    QFETCH(bool, effects);
 
     ProgramHome home;
     QVERIFY(home.isValid());
@@ -83,20 +91,32 @@ void tst_Renderer::chosenAtStart()
         extra.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     const QString shot = QDir(QDir::tempPath()).filePath(QStringLiteral("renderer-%1.png").arg(QTest::currentDataTag()));
     QFile::remove(shot);
+    // Drawn plainly, the icon has its own colour, black: on a white ground.
+    const QColor ground(effects ? Qt::black : Qt::white);
     QProcess *p = home.start(QStringLiteral("renderercheck.qml"), QProcess::MergedChannels,
-                             { QStringLiteral("--shot"), shot }, extra);
+                             { QStringLiteral("--shot"), shot, QStringLiteral("--ground"), ground.name() }, extra);
     QVERIFY(p->waitForFinished(30000));
     const QString output = QString::fromUtf8(p->readAll());
     QCOMPARE(p->exitCode(), 0);
     const bool painted = api == Software;
-    QVERIFY2(output.contains(QStringLiteral("renderer %1 painted %2").arg(api).arg(painted ? "true" : "false")),
+    QVERIFY2(output.contains(QStringLiteral("renderer %1 painted %2 effects %3")
+                                     .arg(api)
+                                     .arg(painted ? "true" : "false")
+                                     .arg(painted && effects ? "true" : "false")),
              qPrintable(output));
+    // What falls back says so, once.
+    const bool another = environment.contains(QStringLiteral("QUORVEL_QT_IN_USE=6.9.0"));
+    const QString told = QStringLiteral("runs on Qt 6.9.0, and was built against Qt %1").arg(QLatin1String(QT_VERSION_STR));
+    QCOMPARE(output.count(QStringLiteral("Addresses handed to the desktop: it ") + told), another ? 1 : 0);
+    QCOMPARE(output.count(QStringLiteral("The kit's effects under the software renderer: it ") + told),
+             another && painted ? 1 : 0);
+    QCOMPARE(output.count(QStringLiteral("The software renderer's frames: it ") + told), another && painted ? 1 : 0);
 
-    // The icon's colour through its shape, whichever renderer drew it.
+    // The icon's colour through its shape, whichever renderer drew it; drawn plainly, its shape.
     const QImage picture(shot);
     QVERIFY2(!picture.isNull(), qPrintable(output));
-    QCOMPARE(picture.pixelColor(30, 30), QColor(QStringLiteral("#FF4256")));
-    QCOMPARE(picture.pixelColor(12, 12), QColor(Qt::black));
+    QCOMPARE(picture.pixelColor(30, 30), painted && !effects ? QColor(Qt::black) : QColor(QStringLiteral("#FF4256")));
+    QCOMPARE(picture.pixelColor(12, 12), ground);
 }
 
 QTEST_GUILESS_MAIN(tst_Renderer)

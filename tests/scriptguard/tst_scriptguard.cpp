@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -30,10 +31,11 @@ double statusMiB(const char *key)
     return double(processStatusKiB(key)) / 1024.0;
 }
 
-// A row of a table whose rows run twice, the second time where the guard's flags stay up.
-QTestData &newRow(const char *tag, bool flagsUp)
+// A row of a table whose rows run twice, the second time where the guard does not write the
+// flags and the script counts its checks.
+QTestData &newRow(const char *tag, bool counted)
 {
-    return QTest::newRow(flagsUp ? qPrintable(QStringLiteral("%1, flags up").arg(QLatin1String(tag))) : tag);
+    return QTest::newRow(counted ? qPrintable(QStringLiteral("%1, counted").arg(QLatin1String(tag))) : tag);
 }
 
 } // namespace
@@ -68,6 +70,11 @@ public:
         return m_guard->call(function, {}, QStringLiteral("trigger"));
     }
     Q_INVOKABLE void fire() { Q_EMIT fired(); }
+    // A note once the thread is back at its events, with the processor time then.
+    Q_INVOKABLE void noteLater(const QString &text)
+    {
+        QTimer::singleShot(0, this, [this, text] { notes.append(QStringLiteral("%1 %2").arg(text).arg(threadCpuMs())); });
+    }
     Q_INVOKABLE void tell(const QJSValue &value) { Q_EMIT told(value); }
 
 Q_SIGNALS:
@@ -91,6 +98,8 @@ private Q_SLOTS:
     void runawaysStop();
     void wholeTimeCounts_data();
     void wholeTimeCounts();
+    void honestWorkInTheFallback_data();
+    void honestWorkInTheFallback();
     void runsInARow_data();
     void runsInARow();
     void collectionsDoNotCount();
@@ -105,16 +114,20 @@ private Q_SLOTS:
     void runsHaveBudgetsOfTheirOwn();
     void restartFromTheErrorCallback();
     void heldRunsWaitInTurn();
+    void heldRunsTakeShortSlices();
+    void runsNotHeldBackStayShort();
     void memory_data();
     void memory();
 
 private:
     // A new engine and guard, after the start check's seams are set so.
     void makeEngine(const QString &qtVersion = QString(), int slotShift = 0);
-    // The guard's words where its flags stay up, as the start check said them.
+    // The guard's words where it does not write the flags, as the start check said them.
     void expectFlagsUp(const QString &qtVersion, int slotShift);
     // Runs the events for `ms` as the program's loop does, sleeping while there are none.
     void idle(int ms);
+    // The same until `done` holds, for `ms` at most: whether it held.
+    bool idleUntil(const std::function<bool()> &done, int ms);
     // The description's function from its text, compiled by the guard.
     QJSValue description(const QString &code);
     // The program's own script: plain, as the pages are.
@@ -174,7 +187,9 @@ void tst_ScriptGuard::expectFlagsUp(const QString &qtVersion, int slotShift)
     const QString why = slotShift != 0
             ? QStringLiteral("a script of its own did not read what it wrote")
             : QStringLiteral("it runs on Qt %1, and was built against Qt %2").arg(qtVersion, QLatin1String(QT_VERSION_STR));
-    const QString said = QStringLiteral("Script guard: %1; descriptions' scripts call the guard at every check").arg(why);
+    const QString said = QStringLiteral("Script guard: %1; descriptions' scripts count their rounds and calls instead,"
+                                        " and a description past its half is not held back")
+                                 .arg(why);
     QTest::ignoreMessage(QtWarningMsg, qPrintable(said));
 }
 
@@ -183,6 +198,18 @@ void tst_ScriptGuard::idle(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool tst_ScriptGuard::idleUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer wall;
+    wall.start();
+    while (!done()) {
+        if (wall.elapsed() > ms)
+            return false;
+        idle(10);
+    }
+    return true;
 }
 
 void tst_ScriptGuard::cleanup()
@@ -231,8 +258,8 @@ void tst_ScriptGuard::startCheck_data()
 }
 
 // The watcher writes the scripts' flags only on the Qt the guard was built against, and only
-// once a script of the guard's own read what it wrote; else it says why, once, and the flags
-// stay up: a runaway still stops, and honest work still ends.
+// once a script of the guard's own read what it wrote; else it says why, once, and the script
+// counts its checks: a runaway still stops, and honest work still ends.
 void tst_ScriptGuard::startCheck()
 {
     QFETCH(QString, qtVersion);
@@ -242,6 +269,8 @@ void tst_ScriptGuard::startCheck()
         expectFlagsUp(qtVersion, slotShift);
     makeEngine(qtVersion, slotShift);
     QCOMPARE(m_guard->writesFlags(), writes);
+    // The hold-back reads the engine's frames: only where the flag write proved the layout.
+    QCOMPARE(m_guard->holdsBack(), writes);
     // Said once: the next engine's guard says nothing.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^Script guard: ")));
     QQmlEngine second;
@@ -264,7 +293,7 @@ void tst_ScriptGuard::runawaysStop_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("qt");
     // Each row twice: the second time on a Qt other than the one built against, where the
-    // flags stay up.
+    // script counts its checks.
     for (const QString &qt : { QString(), QStringLiteral("6.4.3") }) {
         const auto row = [&qt](const char *tag) -> QTestData & { return newRow(tag, !qt.isEmpty()); };
         row("while") << "() => { while (true) {} }" << qt;
@@ -333,7 +362,7 @@ void tst_ScriptGuard::wholeTimeCounts_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("slotShift");
     // Each row twice: the second time where the guard's proof of its flag write read the word
-    // after the flag's, and its flags stay up.
+    // after the flag's, and the script counts its checks.
     for (const int shift : { 0, 1 }) {
         const auto row = [shift](const char *tag) -> QTestData & { return newRow(tag, shift != 0); };
         // Within the limit of 100 ms, as a slow PC sees an honest step.
@@ -385,6 +414,70 @@ void tst_ScriptGuard::wholeTimeCounts()
         QCOMPARE(value.toString(), result);
         QCOMPARE(m_guard->stops(), stops);
     }
+}
+
+void tst_ScriptGuard::honestWorkInTheFallback_data()
+{
+    QTest::addColumn<int>("slotShift");
+    QTest::addColumn<bool>("timer");
+    QTest::newRow("a timer of 100 ms doing 16 ms") << 0 << true;
+    QTest::newRow("a timer of 100 ms doing 16 ms, counted") << 1 << true;
+    QTest::newRow("a step of 0.27 s") << 0 << false;
+    QTest::newRow("a step of 0.27 s, counted") << 1 << false;
+}
+
+// Where the guard cannot write the flags, the script counts its checks: honest work costs
+// little more than with the flags written, so that what runs within the bounds there runs
+// within them here. Timed as plain script takes it on this machine now.
+void tst_ScriptGuard::honestWorkInTheFallback()
+{
+    QFETCH(int, slotShift);
+    QFETCH(bool, timer);
+    if (slotShift != 0) {
+        expectFlagsUp(QString(), slotShift);
+        makeEngine(QString(), slotShift);
+        QVERIFY(!m_guard->writesFlags());
+    }
+    // Plain script: rounds of a loop with a call in each, as a description's work is.
+    const QString work = QStringLiteral(
+            "function work(rounds) { const o = { add(a, b) { return a + b } }; let s = 0;"
+            " for (let i = 0; i < rounds; i++) s = o.add(s * 31, i) | 0; return s }");
+    const QJSValue plainWork = program(QStringLiteral("(function () { %1 return work })()").arg(work));
+    const auto roundsFor = [&](double ms) {
+        double rounds = 10000;
+        for (;;) {
+            const double at = threadCpuMs();
+            plainWork.call({ rounds });
+            const double took = threadCpuMs() - at;
+            if (took > 20)
+                return rounds * ms / took;
+            rounds *= 4;
+        }
+    };
+    QSignalSpy told(m_guard, &ScriptGuard::stopped);
+    if (!timer) {
+        // The program's own limit: a step of less than a fifth of it.
+        ScriptGuard::setLimit(-1);
+        const QJSValue step = description(QStringLiteral("(rounds) => { %1 work(rounds); return 'done' }").arg(work));
+        QCOMPARE(m_guard->call(step, { roundsFor(270) }, QStringLiteral("step")).toString(), QStringLiteral("done"));
+        QCOMPARE(m_guard->stops(), 0);
+        return;
+    }
+    // A window of 2 s; the timer runs one and a half windows.
+    ScriptGuard::setLimit(300);
+    QVERIFY(run(description(QStringLiteral("(probe) => { %1 probe.fired.connect(() => { work(%2); probe.note('ran') }) }")
+                                    .arg(work)
+                                    .arg(roundsFor(16)))).isUndefined());
+    QTimer ticks;
+    ticks.setInterval(100);
+    connect(&ticks, &QTimer::timeout, m_probe, &Probe::fire);
+    ticks.start();
+    idle(3000);
+    ticks.stop();
+    QVERIFY2(m_probe->notes.size() >= 20, qPrintable(QString::number(m_probe->notes.size())));
+    QCOMPARE(m_guard->stops(), 0);
+    QCOMPARE(m_guard->waiting(), 0);
+    QCOMPARE(told.count(), 0);
 }
 
 // Runs each under the limit, one right after another: the description gets no more than half
@@ -735,8 +828,7 @@ void tst_ScriptGuard::heldRunsWaitInTurn()
     QCOMPARE(m_probe->notes, QStringList());
     // The second 2 is the same run as the first: one waits for both.
     QCOMPARE(m_guard->waiting(), 4);
-    idle(1000);
-    QCOMPARE(m_guard->waiting(), 0);
+    QVERIFY2(idleUntil([this] { return m_guard->waiting() == 0; }, 20000), qPrintable(QString::number(m_guard->waiting())));
     // The reaction waited first, and its value settles the promise that the next one waits on.
     QCOMPARE(m_probe->notes,
              QStringList({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("then 10") }));
@@ -752,6 +844,78 @@ void tst_ScriptGuard::heldRunsWaitInTurn()
     for (int i = 0; i < 300; ++i)
         m_probe->tell(i);
     QCOMPARE(m_guard->waiting(), 256);
+}
+
+// A held run, let go, has a short slice (a 100th of the limit) before it is stopped, and the
+// thread is back at its events before the next is let go: what came meanwhile (the user's
+// input) waits no longer than one slice.
+void tst_ScriptGuard::heldRunsTakeShortSlices()
+{
+    ScriptGuard::setLimit(300);
+    QSignalSpy told(m_guard, &ScriptGuard::stopped);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    // Its handler notes its start, asks for a note once the thread is back at its events, and
+    // spins.
+    QVERIFY(run(description(QStringLiteral(
+                    "(probe) => { probe.told.connect(v => { probe.note('run ' + probe.cpuMs()); probe.noteLater('served');"
+                    " for (;;) {} }) }")))
+                    .isUndefined());
+    // Past its half of the window of 2 s.
+    const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(run(spin).isError());
+    for (int value = 0; value < 5; ++value)
+        m_probe->tell(value);
+    QCOMPARE(m_guard->waiting(), 5);
+    QVERIFY2(idleUntil([this] { return m_guard->waiting() == 0 && m_probe->notes.size() == 10; }, 60000),
+             qPrintable(m_probe->notes.join(QStringLiteral("; "))));
+    // Each let go alone, and the thread served its events after it, before the next.
+    for (int i = 0; i < 10; ++i) {
+        const QStringList words = m_probe->notes.at(i).split(QLatin1Char(' '));
+        QCOMPARE(words.first(), i % 2 ? QStringLiteral("served") : QStringLiteral("run"));
+        if (i % 2) {
+            const double took = words.at(1).toDouble() - m_probe->notes.at(i - 1).split(QLatin1Char(' ')).at(1).toDouble();
+            // 3 ms, and the stop's way out; a run given the window's room took hundreds.
+            QVERIFY2(took < 40, qPrintable(QStringLiteral("a run of %1 ms").arg(took)));
+        }
+    }
+    // Four stops at the limit, then the half, said once.
+    QTRY_COMPARE(told.count(), 4);
+    QCOMPARE(m_guard->stops(), 9);
+}
+
+// Where the guard may not read the engine's frames (another Qt), it holds nothing back: a
+// description past its half runs when its events come, but each of its runs has the same short
+// slice.
+void tst_ScriptGuard::runsNotHeldBackStayShort()
+{
+    expectFlagsUp(QStringLiteral("6.4.3"), 0);
+    makeEngine(QStringLiteral("6.4.3"), 0);
+    QVERIFY(!m_guard->holdsBack());
+    ScriptGuard::setLimit(300);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QVERIFY(run(description(QStringLiteral(
+                    "(probe) => { probe.told.connect(v => { probe.note('run ' + probe.cpuMs()); for (;;) {} }) }")))
+                    .isUndefined());
+    const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(run(spin).isError());
+    for (int value = 0; value < 5; ++value) {
+        // The engine's word on the handler's stop.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(": Error: Script stopped: ")));
+        m_probe->tell(value);
+        QCOMPARE(m_guard->waiting(), 0);
+        QCOMPARE(m_probe->notes.size(), value + 1);
+    }
+    const double end = threadCpuMs();
+    for (int i = 0; i < 5; ++i) {
+        const double from = m_probe->notes.at(i).split(QLatin1Char(' ')).at(1).toDouble();
+        const double to = i + 1 < 5 ? m_probe->notes.at(i + 1).split(QLatin1Char(' ')).at(1).toDouble() : end;
+        QVERIFY2(to - from < 40, qPrintable(QStringLiteral("a run of %1 ms").arg(to - from)));
+    }
+    QCOMPARE(m_guard->stops(), 9);
 }
 
 void tst_ScriptGuard::memory_data()

@@ -3,6 +3,7 @@
 #include <QJSEngine>
 #include <QTest>
 
+using ScriptInstrument::Checks;
 using ScriptInstrument::Mode;
 
 // The rewritten script does what the description wrote, and only adds its calls to the guard.
@@ -16,15 +17,20 @@ private Q_SLOTS:
     void sameResult();
     void ticks_data();
     void ticks();
+    void countedChecks_data();
+    void countedChecks();
     void stopPassesCatch();
     void refused_data();
     void refused();
     void linesStay();
     void nestedEval();
+    void parenthesizedEval();
 
 private:
     // A stand-in for the guard's handle: it counts the calls the script makes while its flag
-    // is up (it never lowers it), and stops nothing until `stop` is set.
+    // is up (it never lowers it), and stops nothing until `stop` is set. A counting text's
+    // flag is set to `up` as the text hands its setter over, and its count to `budget` at
+    // each call.
     QJSValue handle();
     QString shown(const QJSValue &value);
 
@@ -40,9 +46,10 @@ void tst_ScriptInstrument::init()
 QJSValue tst_ScriptInstrument::handle()
 {
     const QJSValue q = m_engine->evaluate(QStringLiteral(
-            "({ ticks: 0, runs: 0, inners: [], stop: null,"
-            "   t() { this.ticks++; if (this.stop) throw this.stop },"
-            "   e() { this.ticks++; if (this.stop) throw this.stop; return ++this.runs },"
+            "({ ticks: 0, checks: 0, enters: 0, runs: 0, inners: [], stop: null, up: 1, budget: 0,"
+            "   t() { this.ticks++; this.checks++; if (this.stop) throw this.stop; return this.budget },"
+            "   e() { this.ticks++; this.enters++; if (this.stop) throw this.stop; return ++this.runs },"
+            "   w(set) { set(this.up) },"
             "   l(token) { if (token !== this.runs--) throw new Error('unbalanced') },"
             "   c() { if (this.stop) throw this.stop },"
             "   i(x) { this.inners.push(x); return x } })"));
@@ -137,28 +144,33 @@ void tst_ScriptInstrument::sameResult_data()
     QTest::newRow("statements closed early") << "(device)=>{return 0;}; var x = 4; x * 2" << "8";
 }
 
-// Evaluated as it is and rewritten, each mode: the same value, and every run that began ended.
+// Evaluated as it is and rewritten, each mode, reading the flag or counting: the same value,
+// and every run that began ended.
 void tst_ScriptInstrument::sameResult()
 {
     QFETCH(QString, source);
     QFETCH(QString, expected);
     QCOMPARE(shown(m_engine->evaluate(source)), expected);
 
-    const auto expression = ScriptInstrument::instrument(source, Mode::Expression);
-    QVERIFY2(expression.ok(), qPrintable(expression.error));
-    QJSValue q = handle();
-    const QJSValue maker = m_engine->evaluate(expression.text);
-    QVERIFY2(maker.isCallable(), qPrintable(shown(maker) + " " + expression.text));
-    QCOMPARE(shown(maker.call({ q })), expected);
-    QCOMPARE(q.property(QStringLiteral("runs")).toInt(), 0);
+    for (const Checks checks : { Checks::Flag, Checks::Counted }) {
+        const auto expression = ScriptInstrument::instrument(source, Mode::Expression, checks);
+        QVERIFY2(expression.ok(), qPrintable(expression.error));
+        QJSValue q = handle();
+        const QJSValue maker = m_engine->evaluate(expression.text);
+        QVERIFY2(maker.isCallable(), qPrintable(shown(maker) + " " + expression.text));
+        QCOMPARE(shown(maker.call({ q })), expected);
+        QCOMPARE(q.property(QStringLiteral("runs")).toInt(), 0);
 
-    // As a direct eval inside the description's code: where the handle and the flag are in reach.
-    const auto nested = ScriptInstrument::instrument(source, Mode::Nested);
-    QVERIFY2(nested.ok(), qPrintable(nested.error));
-    q = handle();
-    const QJSValue evaluate = m_engine->evaluate(QStringLiteral("(function (__$gq, text) { var __$gs = 1; return eval(text) })"));
-    QCOMPARE(shown(evaluate.call({ q, nested.text })), expected);
-    QCOMPARE(q.property(QStringLiteral("runs")).toInt(), 0);
+        // As a direct eval inside the description's code: where the handle and the flag (and
+        // the count) are in reach.
+        const auto nested = ScriptInstrument::instrument(source, Mode::Nested, checks);
+        QVERIFY2(nested.ok(), qPrintable(nested.error));
+        q = handle();
+        const QJSValue evaluate =
+                m_engine->evaluate(QStringLiteral("(function (__$gq, text) { var __$gs = 1, __$gk = 0; return eval(text) })"));
+        QCOMPARE(shown(evaluate.call({ q, nested.text })), expected);
+        QCOMPARE(q.property(QStringLiteral("runs")).toInt(), 0);
+    }
 }
 
 void tst_ScriptInstrument::ticks_data()
@@ -193,6 +205,42 @@ void tst_ScriptInstrument::ticks()
     const QJSValue result = m_engine->evaluate(nested.text).call({ q });
     QVERIFY2(!result.isError(), qPrintable(result.toString()));
     QCOMPARE(q.property(QStringLiteral("ticks")).toInt(), ticks);
+}
+
+void tst_ScriptInstrument::countedChecks_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("up");
+    QTest::addColumn<int>("budget");
+    QTest::addColumn<int>("checks");
+    QTest::addColumn<int>("enters");
+    QTest::newRow("100 rounds, 9 let by between calls") << "for (let i = 0; i < 100; i++) {}" << 0 << 9 << 10 << 0;
+    QTest::newRow("100 rounds, none let by") << "var i = 0; while (i < 100) i++" << 0 << 0 << 100 << 0;
+    QTest::newRow("rounds of a loop in a function") << "(function () { for (let i = 0; i < 100; i++) {} })()" << 0 << 9 << 11 << 0;
+    // An entry counts as a round does; with the flag up it also begins a run.
+    QTest::newRow("calls, the flag down") << "[1, 2, 3, 4, 5].map(x => x)" << 0 << 1000 << 1 << 0;
+    QTest::newRow("calls, the flag up") << "[1, 2, 3, 4, 5].map(x => x)" << 1 << 1000 << 1 << 5;
+    QTest::newRow("recursion only called by name") << "function f(n) { return n ? f(n - 1) : 0 } f(99)" << 0 << 9 << 10 << 0;
+}
+
+// Where the script counts, it calls the handle once its count is spent, and takes the next
+// count from it; an entry calls at once only while the guard keeps the flag up.
+void tst_ScriptInstrument::countedChecks()
+{
+    QFETCH(QString, source);
+    QFETCH(int, up);
+    QFETCH(int, budget);
+    QFETCH(int, checks);
+    QFETCH(int, enters);
+    const auto rewritten = ScriptInstrument::instrument(source, Mode::Expression, Checks::Counted);
+    QVERIFY2(rewritten.ok(), qPrintable(rewritten.error));
+    QJSValue q = handle();
+    q.setProperty(QStringLiteral("up"), up);
+    q.setProperty(QStringLiteral("budget"), budget);
+    const QJSValue result = m_engine->evaluate(rewritten.text).call({ q });
+    QVERIFY2(!result.isError(), qPrintable(result.toString()));
+    QCOMPARE(q.property(QStringLiteral("checks")).toInt(), checks);
+    QCOMPARE(q.property(QStringLiteral("enters")).toInt(), enters);
 }
 
 // A stop is not an error of the description's: while it stands, its catch blocks pass it on.
@@ -245,11 +293,13 @@ void tst_ScriptInstrument::refused()
     QFETCH(QString, error);
     QFETCH(int, line);
     for (const Mode mode : { Mode::Expression, Mode::Nested }) {
-        const auto result = ScriptInstrument::instrument(source, mode);
-        QVERIFY(!result.ok());
-        QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
-        QCOMPARE(result.errorLine, line);
-        QVERIFY(result.text.isEmpty());
+        for (const Checks checks : { Checks::Flag, Checks::Counted }) {
+            const auto result = ScriptInstrument::instrument(source, mode, checks);
+            QVERIFY(!result.ok());
+            QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
+            QCOMPARE(result.errorLine, line);
+            QVERIFY(result.text.isEmpty());
+        }
     }
 }
 
@@ -266,6 +316,27 @@ void tst_ScriptInstrument::linesStay()
         QVERIFY(thrown.isError());
         QCOMPARE(thrown.property(QStringLiteral("lineNumber")).toInt(), plain.property(QStringLiteral("lineNumber")).toInt());
     }
+}
+
+// A direct eval in the description's script hands its text to the guard first; eval in
+// parentheses too, where the engine takes it for a direct one, and else it goes to the guard's
+// own global eval.
+void tst_ScriptInstrument::parenthesizedEval()
+{
+    const QString source = QStringLiteral("(function () { var x = 2; return (eval)('x * ' + 3) })()");
+    const auto direct = ScriptInstrument::instrument(source, Mode::Expression, Checks::Flag,
+                                                     ScriptInstrument::ParenthesizedEval::Direct);
+    QVERIFY2(direct.ok(), qPrintable(direct.error));
+    QVERIFY2(direct.text.contains(QStringLiteral("(eval)(__$gq.i('x * ' + 3))")), qPrintable(direct.text));
+    QJSValue q = handle();
+    m_engine->evaluate(direct.text).call({ q });
+    const QJSValue inners = q.property(QStringLiteral("inners"));
+    QCOMPARE(inners.property(QStringLiteral("length")).toInt(), 1);
+    QCOMPARE(inners.property(0).toString(), QStringLiteral("x * 3"));
+
+    const auto indirect = ScriptInstrument::instrument(source, Mode::Expression);
+    QVERIFY2(indirect.ok(), qPrintable(indirect.error));
+    QVERIFY2(indirect.text.contains(QStringLiteral("(__$gq.eval)('x * ' + 3)")), qPrintable(indirect.text));
 }
 
 // A direct eval in the description's script hands its text to the guard first.

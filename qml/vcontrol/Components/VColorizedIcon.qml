@@ -35,6 +35,8 @@ Item {
         anchors.fill: foregroundItem
         source: foregroundItem
         maskSource: maskImage
+        // Drawn plainly, the icon keeps its shape.
+        plainShowsMask: true
         visible: maskImage.status === Image.Ready && root.width > 0 && root.height > 0
     }
 }

@@ -3,13 +3,19 @@ import QtQuick.Window
 import Quorvel 1.0
 import "qrc:/vcontrol/Components"
 
-// Saves a picture of a coloured icon, drawn by whichever renderer start-up chose, to the path
-// after "--shot", prints "renderer <api> painted <bool>" and exits. <api> is the window's
+// Saves a picture of a coloured icon, drawn by whichever renderer start-up chose, on the
+// ground named after "--ground" (black without it), to the path after "--shot", prints
+// "renderer <api> painted <bool> effects <bool>" and exits. <api> is the window's
 // GraphicsInfo.api: 1 the software renderer, 3 OpenGL.
 Window {
     id: window
 
     property bool shot: false
+    readonly property string ground: {
+        const args = Qt.application.arguments
+        const at = args.indexOf("--ground")
+        return at >= 0 ? args[at + 1] : "black"
+    }
 
     function activatWindow() {
     }
@@ -18,7 +24,8 @@ Window {
         window.contentItem.grabToImage(function (result) {
             const args = Qt.application.arguments
             result.saveToFile(args[args.indexOf("--shot") + 1])
-            console.info("renderer " + window.contentItem.GraphicsInfo.api + " painted " + QuickRenderer.painted)
+            console.info("renderer " + window.contentItem.GraphicsInfo.api + " painted " + QuickRenderer.painted
+                         + " effects " + QuickRenderer.effectsPainted)
             Qt.exit(0)
         })
     }
@@ -26,7 +33,7 @@ Window {
     width: 100
     height: 60
     visible: true
-    color: "black"
+    color: ground
 
     onFrameSwapped: {
         if (!shot) {
@@ -37,7 +44,7 @@ Window {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: window.ground
     }
 
     VColorizedIcon {

@@ -316,19 +316,27 @@ Item {
                         + " t.triggered.connect(() => { GUARD.note('run'); for (;;) {} }); return true }" },
                 { tag: "a deferred call that defers itself and spins",
                   step: "() => { function spin() { GUARD.note('run'); Qt.callLater(spin); for (;;) {} }"
-                        + " Qt.callLater(spin); return true }" }
+                        + " Qt.callLater(spin); return true }" },
+                // The descriptions a device could send, started by their screens.
+                { tag: "a timer of 10 ms that spins, from its description", file: "runawaytimer.json" },
+                { tag: "a handler that calls itself through its own property, from its description",
+                  file: "runawayreentry.json" }
             ]
         }
 
         // Runs of the description's, one after another, each stopped or not: once it has had
         // half of the thread's time over the window, its timers and deferred calls wait their
         // turn, and the thread rests the other half, for as long as the screen is open. The
-        // user is told once.
+        // user is told once, and "Закрыть" closes the screen.
         function test_heldBack(data) {
-            open(description([task([data.step])]))
             // A window of 1 s: the limit stands for 1.5 s, 10 s of window.
             GUARD.limit = 150
-            probe().run()
+            if (data.file) {
+                open(TOOLS.readFile(duiFixtures + "/" + data.file))
+            } else {
+                open(description([task([data.step])]))
+                probe().run()
+            }
             tryVerify(function() { return GUARD.waiting() > 0 }, 10000, "a run waits")
             const shareTold = function() {
                 let count = 0
@@ -339,6 +347,7 @@ Item {
             tryCompare(app.toast, "text", "Скрипт устройства сдерживается: его запуски заняли больше половины времени программы за последние 1 с")
             const toldBefore = told.count
             const runs = GUARD.notes().length
+            const stops = GUARD.stops()
             // Three windows, standing for 30 s.
             const cpu = GUARD.cpuMs()
             const begun = Date.now()
@@ -346,11 +355,17 @@ Item {
             const share = (GUARD.cpuMs() - cpu) / (Date.now() - begun)
             verify(share < 0.65, share)
             // Held back, not shut out: its runs go on, in the half it has.
-            verify(GUARD.notes().length - runs >= 3, (GUARD.notes().length - runs) + " runs")
+            if (data.file)
+                verify(GUARD.stops() - stops >= 3, (GUARD.stops() - stops) + " runs")
+            else
+                verify(GUARD.notes().length - runs >= 3, (GUARD.notes().length - runs) + " runs")
             compare(shareTold(), 1)
             compare(told.count, toldBefore)
-            // The host goes, and the description's runs with it, waiting or not.
-            JSL.ui.previos({})
+            // The user closes the screen; the host goes, and the description's runs with it,
+            // waiting or not.
+            const close = host.control("forwardButton")
+            compare(close.text, "Закрыть")
+            mouseClick(close)
             waitStack(["Home", "ConfigDevSearch", "LoadProject"])
             GUARD.idle(500)
             compare(GUARD.waiting(), 0)

@@ -3,7 +3,8 @@ import Qt5Compat.GraphicalEffects
 import Quorvel 1.0
 
 // The blurred, darkened copy of what lies behind a sheet. Without a source item it draws nothing.
-// The software renderer runs no shader: there the blur is painted.
+// The software renderer runs no shader: there the blur is painted, or, where the program does
+// not read Qt Quick's layers (QuickRenderer.effectsPainted), left out: only the darkening.
 Item {
     id: root
 
@@ -14,7 +15,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: QuickRenderer.painted ? painted : shaded
+        sourceComponent: !QuickRenderer.painted ? shaded : QuickRenderer.effectsPainted ? painted : null
     }
 
     Component {
