@@ -64,7 +64,8 @@ Item {
         // The module of `model` on the wire, its configuration page read from it.
         function open(model, url, hwType, name) {
             verify(LINK.start())
-            LINK.useModbus()
+            // The page reads the module as it opens: one retry, as in the program.
+            LINK.useModbus(150, 1)
             verify(LINK.play("modules/" + model + ".json"))
             host = createTemporaryObject(wireHost, root)
             host.openEntry(url, {
