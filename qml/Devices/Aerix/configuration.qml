@@ -497,14 +497,24 @@ Page {
                     Label { text: "v " + page.parameters.ver + "." + page.parameters.build }
                     BlinkMarker { objectName: "firmwareMark"; text: page.firmwareMark }
                 }
-                Label { text: qsTr("Версия проекта:") }
+                // The caption stands on the line of the value's first text: the version, or the
+                // mark where a damaged project has none.
+                Label {
+                    objectName: "projectCaption"
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                    text: qsTr("Версия проекта:")
+                }
                 ColumnLayout {
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                    spacing: 0
                     Label {
                         objectName: "projectVersion"
+                        visible: text !== ""
                         text: page.parameters.invalidProject ? "" : "v " + page.parameters.swVersion + "." + page.parameters.swBuild
                     }
                     ProjectMarker {
                         objectName: "projectMark"
+                        visible: text !== ""
                         text: page.projectMark
                         damaged: !!page.parameters.invalidProject
                         projectState: page.actual.actualSW
