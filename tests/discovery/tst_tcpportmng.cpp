@@ -108,6 +108,7 @@ private Q_SLOTS:
     void setCurrentTimeException();
     void setCurrentTimeNoConnection();
     void setCurrentTimeBadAddressReportsOnce();
+    void setCurrentTimeUnreachable();
     void requestsEndInBoundedTime_data();
     void requestsEndInBoundedTime();
     void setCurrentTimeSilentDevice();
@@ -906,6 +907,24 @@ void tst_TCPPortMng::setCurrentTimeBadAddressReportsOnce()
     QTRY_VERIFY(mng.findChildren<QModbusTcpClient *>().isEmpty());
     QVERIFY(!errors.wait(200));
     QCOMPARE(errors.count(), 1);
+}
+
+// An address on the network where no device answers at all: the connection is given up
+// within the clock's tries, and said as a controller the network does not reach.
+void tst_TCPPortMng::setCurrentTimeUnreachable()
+{
+    NEED_NETWORK();
+    TCPPortMng mng;
+    TCPPortMng::TimeLimits limits;
+    limits.clockTimeoutMs = 300;
+    mng.setTimeLimits(limits);
+    QSignalSpy errors(&mng, &TCPPortMng::errorSetCurrentTime);
+    mng.setCurrentTime(QStringLiteral("10.231.0.77")); // no host has it
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    QCOMPARE(errors.first().first().toString(),
+             QStringLiteral("Ошибка подключения к контроллеру - контроллер недоступен по сети"));
+    QTRY_VERIFY(mng.findChildren<QModbusTcpClient *>().isEmpty());
+    QVERIFY(!errors.wait(200));
 }
 
 // A device that accepts the request and stays silent, or trickles its answer a byte at a
