@@ -1,5 +1,6 @@
 #include "controlexchange.h"
 
+#include "devicefailure.h"
 #include "devicehttp.h"
 #include "discoverylogging.h"
 
@@ -23,10 +24,8 @@ ControlExchange::ControlExchange(const QString &address, const QByteArray &autho
     m_total->setSingleShot(true);
     // The reasons end a sentence of the page's ("Запись настроек не подтверждена: ..."): in
     // its case, and in the user's words; the system's own words go to the log.
-    connect(m_idle, &QTimer::timeout, this,
-            [this] { fail(tr("контроллер не отвечает %1 с").arg((m_idleMs + 999) / 1000)); });
-    connect(m_total, &QTimer::timeout, this,
-            [this] { fail(tr("контроллер не передал ответ за %1 с").arg((m_totalMs + 999) / 1000)); });
+    connect(m_idle, &QTimer::timeout, this, [this] { fail(DeviceFailure::silent(m_idleMs)); });
+    connect(m_total, &QTimer::timeout, this, [this] { fail(DeviceFailure::overdue(m_totalMs)); });
     connect(m_socket, &QTcpSocket::connected, this, &ControlExchange::send);
     connect(m_socket, &QTcpSocket::bytesWritten, m_idle, qOverload<>(&QTimer::start));
     connect(m_socket, &QTcpSocket::readyRead, this, &ControlExchange::take);
@@ -55,6 +54,7 @@ void ControlExchange::abort()
 
 void ControlExchange::send()
 {
+    m_connected = true;
     m_socket->write(m_request);
 }
 
@@ -66,7 +66,7 @@ void ControlExchange::take()
         m_idle->start(m_idleMs);
     m_answer += m_socket->readAll();
     if (m_answer.size() > DeviceHttp::MaxAnswerBytes) {
-        fail(tr("ответ контроллера длиннее %1 КиБ, приём прерван").arg(DeviceHttp::MaxAnswerBytes / 1024));
+        fail(DeviceFailure::tooLong(DeviceHttp::MaxAnswerBytes));
         return;
     }
     if (parse())
@@ -79,7 +79,7 @@ bool ControlExchange::parse()
     for (;;) {
         if (m_status == 0) {
             if (!m_answer.startsWith(http.left(qMin(m_answer.size(), http.size())))) {
-                fail(tr("контроллер ответил не по HTTP"));
+                fail(DeviceFailure::notHttp());
                 return false;
             }
             const qsizetype eol = m_answer.indexOf('\n');
@@ -89,7 +89,7 @@ bool ControlExchange::parse()
             const QRegularExpressionMatch match
                     = statusLine.match(QString::fromLatin1(m_answer.left(eol)).trimmed());
             if (!match.hasMatch()) {
-                fail(tr("контроллер ответил не по HTTP"));
+                fail(DeviceFailure::notHttp());
                 return false;
             }
             m_status = match.captured(1).toInt();
@@ -142,7 +142,7 @@ void ControlExchange::closed()
         return;
     m_answer += m_socket->readAll();
     if (m_answer.isEmpty()) {
-        fail(tr("контроллер закрыл подключение, не ответив"));
+        fail(DeviceFailure::closed(false));
         return;
     }
     // An answer without a length ends with the connection.
@@ -152,7 +152,7 @@ void ControlExchange::closed()
     if (m_status > 0)
         end(m_status, m_statusText, QString());
     else
-        fail(tr("контроллер закрыл подключение, не закончив ответ"));
+        fail(DeviceFailure::closed(true));
 }
 
 void ControlExchange::socketError()
@@ -170,21 +170,7 @@ void ControlExchange::socketError()
         end(m_status, m_statusText, QString());
         return;
     }
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-        fail(tr("контроллер отказал в подключении"));
-        return;
-    case QAbstractSocket::HostNotFoundError:
-        fail(tr("адрес контроллера не найден"));
-        return;
-    case QAbstractSocket::NetworkError:
-    case QAbstractSocket::SocketTimeoutError:
-        fail(tr("контроллер недоступен по сети"));
-        return;
-    default:
-        fail(tr("подключение к контроллеру прервано"));
-        return;
-    }
+    fail(DeviceFailure::ofSocket(error, m_connected));
 }
 
 void ControlExchange::end(int status, QString statusText, const QString &reason)

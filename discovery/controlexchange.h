@@ -55,5 +55,6 @@ private:
     qsizetype m_bodyAt = -1;
     qint64 m_length = -1;
     bool m_chunked = false;
+    bool m_connected = false;
     bool m_done = false;
 };

@@ -1,5 +1,6 @@
 #include "devicehttp.h"
 
+#include "devicefailure.h"
 #include "discoverylogging.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ void limitAnswer(QNetworkReply *reply, qint64 maxBytes)
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (qMax<qint64>(buffer->data.size(), announced) <= maxBytes)
             return;
-        const QString text = tooLongText(maxBytes);
+        const QString text = DeviceFailure::tooLong(maxBytes);
         qCWarning(lcDiscovery).noquote() << text + QStringLiteral(": ")
                         + reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         reply->setProperty(StopReasonProperty, text);
@@ -89,7 +90,7 @@ void limitTime(QNetworkReply *reply, int idleMs, int totalMs)
     if (idleMs > 0) {
         auto *idle = new QTimer(reply);
         idle->setSingleShot(true);
-        const QString text = silentText(idleMs);
+        const QString text = DeviceFailure::silent(idleMs);
         QObject::connect(idle, &QTimer::timeout, reply, [stop, text] { stop(text); });
         auto moved = [idle] { idle->start(); };
         QObject::connect(reply, &QNetworkReply::uploadProgress, idle, moved);
@@ -101,26 +102,11 @@ void limitTime(QNetworkReply *reply, int idleMs, int totalMs)
     if (totalMs > 0) {
         auto *total = new QTimer(reply);
         total->setSingleShot(true);
-        const QString text = overdueText(totalMs);
+        const QString text = DeviceFailure::overdue(totalMs);
         QObject::connect(total, &QTimer::timeout, reply, [stop, text] { stop(text); });
         QObject::connect(reply, &QNetworkReply::finished, total, &QTimer::stop);
         total->start(totalMs);
     }
-}
-
-QString silentText(int idleMs)
-{
-    return QCoreApplication::translate("DeviceHttp", "Устройство не отвечает %1 с").arg((idleMs + 999) / 1000);
-}
-
-QString overdueText(int totalMs)
-{
-    return QCoreApplication::translate("DeviceHttp", "Устройство не передало ответ за %1 с").arg((totalMs + 999) / 1000);
-}
-
-QString tooLongText(qint64 maxBytes)
-{
-    return QCoreApplication::translate("DeviceHttp", "Ответ устройства длиннее %1 КиБ, приём прерван").arg(maxBytes / 1024);
 }
 
 QByteArray answer(QNetworkReply *reply)
@@ -136,7 +122,7 @@ QByteArray answer(QNetworkReply *reply)
 QString errorText(const QNetworkReply *reply)
 {
     const QVariant stopped = reply->property(StopReasonProperty);
-    return stopped.isValid() ? stopped.toString() : reply->errorString();
+    return stopped.isValid() ? stopped.toString() : DeviceFailure::ofReply(reply);
 }
 
 QString unexpectedAnswer(const QNetworkReply *reply, const QString &fileName)

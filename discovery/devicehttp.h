@@ -38,14 +38,11 @@ void limitAnswer(QNetworkReply *reply, qint64 maxBytes = MaxAnswerBytes);
 // passed (0 leaves that bound out); errorText then says which. A device that accepts the
 // connection and stays silent, or trickles its answer, cannot hold the request for ever.
 void limitTime(QNetworkReply *reply, int idleMs, int totalMs);
-// Why a request ended without its answer: the device was silent for idleMs, did not
-// finish its answer within totalMs, or answered more than maxBytes.
-QString silentText(int idleMs);
-QString overdueText(int totalMs);
-QString tooLongText(qint64 maxBytes);
 // The whole answer of a finished reply, limited or not.
 QByteArray answer(QNetworkReply *reply);
-// The reply's error text, or why limitAnswer or limitTime aborted it.
+// Why a failed reply brought no answer, in the user's words (a clause, as DeviceFailure
+// gives them): why limitAnswer or limitTime aborted it, or what the device or the network
+// did.
 QString errorText(const QNetworkReply *reply);
 // Why an answer without a network error is not the document asked for: a redirect
 // (never followed) or another file; empty when it is the document.

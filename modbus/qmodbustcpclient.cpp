@@ -28,6 +28,12 @@ QModbusTcpClient::~QModbusTcpClient()
     d->socket = nullptr;
 }
 
+QAbstractSocket::SocketError QModbusTcpClient::socketError() const
+{
+    Q_D(const QModbusTcpClient);
+    return d->socket ? d->socket->error() : QAbstractSocket::UnknownSocketError;
+}
+
 bool QModbusTcpClient::isOpen() const
 {
     Q_D(const QModbusTcpClient);

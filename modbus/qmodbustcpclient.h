@@ -2,6 +2,8 @@
 
 #include "qmodbusclient.h"
 
+#include <QAbstractSocket>
+
 class QModbusTcpClientPrivate;
 
 // Modbus TCP client: every request is written at once under its own
@@ -12,6 +14,10 @@ class QModbusTcpClient : public QModbusClient
 public:
     explicit QModbusTcpClient(QObject *parent = nullptr);
     ~QModbusTcpClient() override;
+
+    // The kind of the connection's last failure, for a caller that tells it in words of
+    // its own (errorString() holds the system's).
+    QAbstractSocket::SocketError socketError() const;
 
 protected:
     bool open() override;

@@ -2,6 +2,7 @@
 
 #include "broadcastfinder.h"
 #include "controlexchange.h"
+#include "devicefailure.h"
 #include "devicehttp.h"
 #include "discoverylogging.h"
 #include "ipv4.h"
@@ -24,6 +25,23 @@ constexpr int ClockRetries = 3;
 QString urlFileName(const QNetworkReply *reply)
 {
     return reply->url().fileName();
+}
+
+// Why a request ended without its answer, as a sentence in the user's words.
+QString failureOf(const QNetworkReply *reply)
+{
+    return DeviceFailure::sentence(DeviceHttp::errorText(reply));
+}
+
+// The system's own words on a failed request, for the log. They may quote the URL, whose
+// query (a pairing token) stays out, as the password does.
+void logFailure(const QNetworkReply *reply)
+{
+    QString system = reply->errorString();
+    if (reply->url().hasQuery())
+        system.replace(reply->url().query(QUrl::FullyEncoded), QStringLiteral("(query hidden)"));
+    qCWarning(lcDiscovery).noquote() << "Request" << reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)
+                                     << "failed:" << reply->error() << system;
 }
 
 // Puts a key back as it was before a write that could not be stored.
@@ -129,7 +147,7 @@ void TCPPortMng::settingsReplied(QNetworkReply *reply, QVariantMap record, const
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         record.insert(kError, int(reply->error()));
-        record.insert(kErrorDetail, DeviceHttp::errorText(reply));
+        record.insert(kErrorDetail, failureOf(reply));
         Q_EMIT foundDevice(record);
         return;
     }
@@ -201,7 +219,7 @@ int TCPPortMng::control(QString address, QString authorization, QString body, QJ
             return;
         qCDebug(lcDiscovery) << "control answered" << status << statusText << reason << answer;
         if (done.isCallable())
-            done.call({ status, statusText, reason });
+            done.call({ status, statusText, status > 0 ? DeviceFailure::ofStatus(status) : reason });
     });
     exchange->start();
     return id;
@@ -222,9 +240,12 @@ void TCPPortMng::replyError(QNetworkReply::NetworkError e)
     if (!reply)
         return;
     const QString file = urlFileName(reply);
+    // A request the program gave up itself has said why in the log already.
+    if (e != QNetworkReply::OperationCanceledError)
+        logFailure(reply);
     if ((file == QLatin1String("pairing") || file == QLatin1String("data.json"))
         && e != QNetworkReply::OperationCanceledError)
-        Q_EMIT errorPairing(reply->errorString());
+        Q_EMIT errorPairing(failureOf(reply));
     reply->deleteLater();
 }
 
@@ -247,7 +268,7 @@ void TCPPortMng::pairingReplied(QNetworkReply *reply, int request, const QString
         Q_EMIT pairingAnswered(request, false, text);
     };
     if (reply->error() != QNetworkReply::NoError) {
-        failed(tr("Ошибка связи с устройством. %1.").arg(DeviceHttp::errorText(reply)));
+        failed(tr("Ошибка связи с устройством. %1.").arg(failureOf(reply)));
         return;
     }
     if (const QString unexpected = DeviceHttp::unexpectedAnswer(reply, QStringLiteral("data.json"));
@@ -259,7 +280,10 @@ void TCPPortMng::pairingReplied(QNetworkReply *reply, int request, const QString
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(DeviceHttp::answer(reply), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        failed(tr("Ошибка расшифровки данных, полученных от устройства. %1.").arg(parseError.errorString()));
+        qCWarning(lcDiscovery).noquote() << "The pairing answer is no JSON:" << parseError.errorString() << "at"
+                                         << parseError.offset;
+        failed(tr("Ошибка расшифровки данных, полученных от устройства. %1.")
+                       .arg(tr("Контроллер прислал повреждённый документ настроек")));
         return;
     }
     const qint64 transportPassword = DeviceHttp::transportPassword(doc.object());
@@ -357,8 +381,10 @@ void TCPPortMng::setCurrentTime(QString ipAddress)
             const QPointer<QModbusTcpClient> guard(clock);
             QMetaObject::invokeMethod(this, [this, guard] {
                 QString message = tr("Ошибка подключения к контроллеру");
-                if (guard && guard->error() != QModbusDevice::NoError)
-                    message += QStringLiteral(" - ") + guard->errorString();
+                if (guard && guard->error() != QModbusDevice::NoError) {
+                    qCWarning(lcDiscovery).noquote() << "Clock: no connection:" << guard->errorString();
+                    message += QStringLiteral(" - ") + DeviceFailure::ofSocket(guard->socketError(), false);
+                }
                 Q_EMIT errorSetCurrentTime(message);
                 if (guard)
                     guard->deleteLater();
@@ -368,7 +394,10 @@ void TCPPortMng::setCurrentTime(QString ipAddress)
     const bool started = clock->connectDevice();
     *inConnectCall = false;
     if (!started) {
-        Q_EMIT errorSetCurrentTime(tr("Ошибка открытия порта") + QStringLiteral(" - ") + clock->errorString());
+        qCWarning(lcDiscovery).noquote() << "Clock: no connection to" << ipAddress << clock->errorString();
+        const QString why = ipAddress.trimmed().isEmpty() ? tr("адрес контроллера не задан")
+                                                          : tr("адрес контроллера \"%1\" задан неверно").arg(ipAddress);
+        Q_EMIT errorSetCurrentTime(tr("Ошибка открытия порта") + QStringLiteral(" - ") + why);
         clock->deleteLater();
     }
 }
@@ -377,11 +406,28 @@ void TCPPortMng::clockConnected(QModbusTcpClient *clock, const QByteArray &data)
 {
     QModbusReply *reply = clock->sendRawRequest(QModbusRequest(QModbusPdu::FunctionCode(0x47), data), 0);
     if (!reply) {
-        Q_EMIT errorSetCurrentTime(clock->errorString());
+        qCWarning(lcDiscovery).noquote() << "Clock: not sent:" << clock->errorString();
+        Q_EMIT errorSetCurrentTime(DeviceFailure::sentence(DeviceFailure::ofSocket(clock->socketError(), true)));
         clock->deleteLater();
         return;
     }
     connect(reply, &QModbusReply::finished, this, [this, reply, clock] { clockReplied(reply, clock); });
+}
+
+QString TCPPortMng::clockFailure(const QModbusReply *reply, const QModbusTcpClient *clock) const
+{
+    switch (reply->error()) {
+    case QModbusDevice::TimeoutError:
+        // Every try waited its time-out.
+        return DeviceFailure::silent(m_limits.clockTimeoutMs * (ClockRetries + 1));
+    case QModbusDevice::ConnectionError:
+    case QModbusDevice::ReplyAbortedError:
+    case QModbusDevice::ReadError:
+    case QModbusDevice::WriteError:
+        return DeviceFailure::ofSocket(clock->socketError(), true);
+    default:
+        return tr("контроллер прислал ответ, который не удалось разобрать");
+    }
 }
 
 void TCPPortMng::clockReplied(QModbusReply *reply, QModbusTcpClient *clock)
@@ -391,7 +437,8 @@ void TCPPortMng::clockReplied(QModbusReply *reply, QModbusTcpClient *clock)
         const int code = data.isEmpty() ? 255 : quint8(data.at(0));
         Q_EMIT errorSetCurrentTime(tr("Устройство вернуло ошибку %1").arg(code));
     } else if (reply->error() != QModbusDevice::NoError) {
-        Q_EMIT errorSetCurrentTime(reply->errorString());
+        qCWarning(lcDiscovery).noquote() << "Clock: failed:" << reply->error() << reply->errorString();
+        Q_EMIT errorSetCurrentTime(DeviceFailure::sentence(clockFailure(reply, clock)));
     }
     reply->deleteLater();
     clock->deleteLater();
@@ -404,10 +451,10 @@ void TCPPortMng::upload(QString masterPass, QString uid, QString address, QStrin
     address = Ipv4::withoutMappedPrefix(address);
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCDebug(lcDiscovery) << "cannot open the firmware image" << filePath << file.errorString();
+        qCWarning(lcDiscovery) << "cannot open the firmware image" << filePath << file.errorString();
         // Reported as any other failed upload, and after the call, as they are.
-        QMetaObject::invokeMethod(this, [this, uid, text = file.errorString()] { Q_EMIT uploadError(uid, text); },
-                                  Qt::QueuedConnection);
+        const QString text = tr("Не удалось прочитать файл прошивки %1").arg(QDir::toNativeSeparators(filePath));
+        QMetaObject::invokeMethod(this, [this, uid, text] { Q_EMIT uploadError(uid, text); }, Qt::QueuedConnection);
         return;
     }
     const QByteArray body = DeviceHttp::uploadBody(file.readAll());
@@ -426,9 +473,11 @@ void TCPPortMng::upload(QString masterPass, QString uid, QString address, QStrin
     // Judged on the whole answer, which may come in several pieces.
     connect(reply, &QNetworkReply::finished, this, [this, reply, uid] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
-            Q_EMIT uploadError(uid, DeviceHttp::errorText(reply));
-        else
+        if (reply->error() != QNetworkReply::NoError) {
+            if (reply->error() != QNetworkReply::OperationCanceledError)
+                logFailure(reply);
+            Q_EMIT uploadError(uid, failureOf(reply));
+        } else
             Q_EMIT uploadFinished(uid, DeviceHttp::uploadAnswerOk(DeviceHttp::answer(reply)));
     });
 }

@@ -44,9 +44,11 @@ public:
 
     // Posts a settings page's command (`body`, a form) to a controller's /control with the
     // given Authorization header. It ends within the control limits; `done` is called once
-    // with the HTTP status and its text when the controller answered in HTTP, else with
-    // status 0, an empty text and why no answer came (refused, none within the limit, not
-    // HTTP). Returns the request's number for abortControl.
+    // with the HTTP status, its text and what the status means should the page take it as
+    // a refusal, when the controller answered in HTTP; else with status 0, an empty text
+    // and why no answer came (refused, none within the limit, not HTTP). The reasons are
+    // in the user's words, as clauses that end the page's sentence. Returns the request's
+    // number for abortControl.
     Q_INVOKABLE int control(QString address, QString authorization, QString body, QJSValue done);
     // Drops the request: it ends at once and `done` is not called.
     Q_INVOKABLE void abortControl(int id);
@@ -103,6 +105,8 @@ private:
     void pairingReplied(QNetworkReply *reply, int request, const QString &password, const QString &uid);
     void clockConnected(QModbusTcpClient *clock, const QByteArray &data);
     void clockReplied(QModbusReply *reply, QModbusTcpClient *clock);
+    // Why the clock's request failed, in the user's words.
+    QString clockFailure(const QModbusReply *reply, const QModbusTcpClient *clock) const;
 
     QPointer<BroadcastFinder> m_finder;
     int m_searchTimeout = 6000;

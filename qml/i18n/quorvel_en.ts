@@ -542,10 +542,6 @@
 <context>
     <name>DeviceHttp</name>
     <message>
-        <source>Ответ устройства длиннее %1 КиБ, приём прерван</source>
-        <translation>The device's answer is longer than %1 KiB, reception aborted</translation>
-    </message>
-    <message>
         <source>Устройство перенаправило запрос %1 на &quot;%2&quot;</source>
         <translation>The device redirected the request %1 to &quot;%2&quot;</translation>
     </message>
@@ -553,17 +549,9 @@
         <source>Устройство ответило на запрос %1 файлом &quot;%2&quot;</source>
         <translation>The device answered the request %1 with the file &quot;%2&quot;</translation>
     </message>
-    <message>
-        <source>Устройство не отвечает %1 с</source>
-        <translation>The device has not answered for %1 s</translation>
-    </message>
-    <message>
-        <source>Устройство не передало ответ за %1 с</source>
-        <translation>The device did not deliver its answer within %1 s</translation>
-    </message>
 </context>
 <context>
-    <name>ControlExchange</name>
+    <name>DeviceFailure</name>
     <message>
         <source>контроллер не отвечает %1 с</source>
         <translation>the controller has not answered for %1 s</translation>
@@ -604,6 +592,26 @@
         <source>контроллер закрыл подключение, не закончив ответ</source>
         <translation>the controller closed the connection before its answer ended</translation>
     </message>
+    <message>
+        <source>контроллер отказал в доступе (HTTP %1). Выполните сопряжение с ним заново или проверьте пароль</source>
+        <translation>the controller refused access (HTTP %1). Pair with it again or check the password</translation>
+    </message>
+    <message>
+        <source>контроллер не смог принять запрос (HTTP %1)</source>
+        <translation>the controller could not take the request (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>контроллер отклонил запрос (HTTP %1)</source>
+        <translation>the controller rejected the request (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>контроллер отклонил запрос</source>
+        <translation>the controller rejected the request</translation>
+    </message>
+    <message>
+        <source>запрос отменён</source>
+        <translation>the request was cancelled</translation>
+    </message>
 </context>
 <context>
     <name>TCPPortMng</name>
@@ -638,6 +646,26 @@
     <message>
         <source>Устройство вернуло ошибку %1</source>
         <translation>The device returned error %1</translation>
+    </message>
+    <message>
+        <source>Контроллер прислал повреждённый документ настроек</source>
+        <translation>The controller sent a damaged settings document</translation>
+    </message>
+    <message>
+        <source>адрес контроллера не задан</source>
+        <translation>no address of the controller is given</translation>
+    </message>
+    <message>
+        <source>адрес контроллера &quot;%1&quot; задан неверно</source>
+        <translation>the controller's address &quot;%1&quot; is not valid</translation>
+    </message>
+    <message>
+        <source>контроллер прислал ответ, который не удалось разобрать</source>
+        <translation>the controller sent an answer that cannot be read</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл прошивки %1</source>
+        <translation>Cannot read the firmware file %1</translation>
     </message>
 </context>
 <context>
@@ -920,6 +948,26 @@ The device address is set to 247, all ports to 9600/Even</translation>
     <message>
         <source>Устройство вернуло ошибку %1</source>
         <translation>The device returned error %1</translation>
+    </message>
+    <message>
+        <source>Контроллер прислал повреждённый документ настроек</source>
+        <translation>The controller sent a damaged settings document</translation>
+    </message>
+    <message>
+        <source>адрес контроллера не задан</source>
+        <translation>no address of the controller is given</translation>
+    </message>
+    <message>
+        <source>адрес контроллера &quot;%1&quot; задан неверно</source>
+        <translation>the controller's address &quot;%1&quot; is not valid</translation>
+    </message>
+    <message>
+        <source>контроллер прислал ответ, который не удалось разобрать</source>
+        <translation>the controller sent an answer that cannot be read</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл прошивки %1</source>
+        <translation>Cannot read the firmware file %1</translation>
     </message>
 </context>
 <context>
@@ -3140,18 +3188,6 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
     <message>
         <source>Ошибка сброса настроек</source>
         <translation>Error resetting the settings</translation>
-    </message>
-    <message>
-        <source>контроллер отказал в доступе (HTTP %1). Выполните сопряжение с ним заново или проверьте пароль</source>
-        <translation>the controller refused access (HTTP %1). Pair with it again or check the password</translation>
-    </message>
-    <message>
-        <source>контроллер не смог принять запрос (HTTP %1)</source>
-        <translation>the controller could not take the request (HTTP %1)</translation>
-    </message>
-    <message>
-        <source>контроллер отклонил запрос (HTTP %1)</source>
-        <translation>the controller rejected the request (HTTP %1)</translation>
     </message>
     <message>
         <source>Сброс настроек не подтверждён</source>

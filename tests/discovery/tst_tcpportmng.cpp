@@ -1,3 +1,4 @@
+#include "devicehttp.h"
 #include "messagecapture.h"
 #include "netnsenvironment.h"
 #include "qmodbusresponse.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTranslator>
 #include <QUdpSocket>
 
 namespace {
@@ -41,6 +43,16 @@ QStringList serve(const QString &ip, const QStringList &more = {})
 QJsonObject header(const QJsonObject &httpEvent)
 {
     return httpEvent.value(QLatin1String("headers")).toObject();
+}
+
+// A text for the user in Russian: Cyrillic words, none of the system's English (the
+// protocol's name aside).
+bool russianWords(const QString &text)
+{
+    QString words = text;
+    words.remove(QStringLiteral("HTTP"));
+    return !text.isEmpty() && text.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]")))
+           && !words.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
 }
 
 QString headerValue(const QJsonObject &httpEvent, const QString &name)
@@ -82,6 +94,8 @@ private Q_SLOTS:
     void pairing();
     void pairingNetworkError();
     void pairingAborted();
+    void failuresInUserWords_data();
+    void failuresInUserWords();
     void showPairingCode_data();
     void showPairingCode();
     void blink();
@@ -94,6 +108,7 @@ private Q_SLOTS:
     void setCurrentTimeException();
     void setCurrentTimeNoConnection();
     void setCurrentTimeBadAddressReportsOnce();
+    void setCurrentTimeUnreachable();
     void requestsEndInBoundedTime_data();
     void requestsEndInBoundedTime();
     void setCurrentTimeSilentDevice();
@@ -303,7 +318,7 @@ void tst_TCPPortMng::searchHttpFailureReportsTheDevice()
     const QVariantMap record = found.first().first().toMap();
     QCOMPARE(record.value(QStringLiteral("error")).toInt(), int(QNetworkReply::ConnectionRefusedError));
     const QString detail = record.value(QStringLiteral("errorDetail")).toString();
-    QVERIFY(!detail.isEmpty());
+    QCOMPARE(detail, QStringLiteral("Контроллер отказал в подключении"));
     QVERIFY(!record.contains(QStringLiteral("settings")));
     QVERIFY(!record.contains(QStringLiteral("parameters")));
     QCOMPARE(pairingErrors.count(), 1);
@@ -364,7 +379,7 @@ void tst_TCPPortMng::searchAnswerWithoutEnd()
     QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
     const QVariantMap record = found.first().first().toMap();
     QCOMPARE(record.value(QStringLiteral("errorDetail")).toString(),
-             QStringLiteral("Ответ устройства длиннее 256 КиБ, приём прерван"));
+             QStringLiteral("Ответ контроллера длиннее 256 КиБ, приём прерван"));
     QVERIFY(!record.contains(QStringLiteral("settings")));
     QVERIFY(!record.contains(QStringLiteral("parameters")));
     // The device sees its answer refused.
@@ -432,12 +447,14 @@ void tst_TCPPortMng::pairing_data()
         << webPassword << QStringList{ QStringLiteral("--access"), QStringLiteral(R"([{"login":"Admin","password":9}])") }
         << wrong << qint64(0) << QString();
     QTest::newRow("not JSON") << webPassword << QStringList{ QStringLiteral("--data-body"), QStringLiteral("{oops") }
-                              << QStringLiteral("Ошибка расшифровки данных, полученных от устройства. ") << qint64(0) << QString();
+                              << QStringLiteral("Ошибка расшифровки данных, полученных от устройства. "
+                                                "Контроллер прислал повреждённый документ настроек.")
+                              << qint64(0) << QString();
     // A redirect to an answer that exists: followed, it would end in silence.
     QTest::newRow("redirect") << webPassword << QStringList{ QStringLiteral("--redirect"), QStringLiteral("data.json=/blink") }
                               << QStringLiteral("Ошибка связи с устройством. Устройство перенаправило запрос data.json на \"/blink\".")
                               << qint64(0) << QString();
-    const QString tooLong = QStringLiteral("Ошибка связи с устройством. Ответ устройства длиннее 256 КиБ, приём прерван.");
+    const QString tooLong = QStringLiteral("Ошибка связи с устройством. Ответ контроллера длиннее 256 КиБ, приём прерван.");
     QTest::newRow("answer without end") << webPassword << QStringList{ QStringLiteral("--endless"), QStringLiteral("data.json") }
                                         << tooLong << qint64(0) << QString();
     // Taken in a little at a time, a long document still arrives whole.
@@ -506,7 +523,7 @@ void tst_TCPPortMng::pairingNetworkError()
     const int request = mng.pairing(deviceA, webPassword, uid); // nothing listens there
     QTRY_COMPARE(failure.count(), 2);
     const QString bare = failure.at(0).first().toString();
-    QVERIFY(!bare.isEmpty());
+    QCOMPARE(bare, QStringLiteral("Контроллер отказал в подключении"));
     QCOMPARE(failure.at(1).first().toString(), QStringLiteral("Ошибка связи с устройством. %1.").arg(bare));
     // The request's own end is told once, with the full message.
     QCOMPARE(answered.count(), 1);
@@ -525,8 +542,112 @@ void tst_TCPPortMng::pairingAborted()
     QVERIFY(device.waitForEvent(QStringLiteral("http")));
     Q_EMIT mng.abortHTTP();
     QTRY_COMPARE(failure.count(), 1);
-    QVERIFY(failure.first().first().toString().startsWith(QStringLiteral("Ошибка связи с устройством. ")));
+    QCOMPARE(failure.first().first().toString(), QStringLiteral("Ошибка связи с устройством. Запрос отменён."));
     QVERIFY(!failure.wait(200));
+}
+
+// Whatever the device does, the page is told in the user's words and language what the
+// device did or why it could not be reached; the system's English goes to the log.
+void tst_TCPPortMng::failuresInUserWords_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("deviceArgs");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("reason");
+
+    struct Device
+    {
+        const char *name;
+        QStringList pairingArgs;
+        QStringList uploadArgs;
+        QString ru;
+        QString en;
+    };
+    const QString refusedAccess = QStringLiteral("Контроллер отказал в доступе (HTTP 401). Выполните сопряжение с ним "
+                                                 "заново или проверьте пароль");
+    const QList<Device> devices{
+        { "no listener", { QStringLiteral("--no-http") }, { QStringLiteral("--no-http") },
+          QStringLiteral("Контроллер отказал в подключении"), QStringLiteral("The controller refused the connection") },
+        { "401", { QStringLiteral("--status"), QStringLiteral("data.json=401") },
+          { QStringLiteral("--web-password"), QStringLiteral("another") }, refusedAccess,
+          QStringLiteral("The controller refused access (HTTP 401). Pair with it again or check the password") },
+        { "500", { QStringLiteral("--status"), QStringLiteral("data.json=500") },
+          { QStringLiteral("--status"), QStringLiteral("updateFirmware=500") },
+          QStringLiteral("Контроллер не смог принять запрос (HTTP 500)"),
+          QStringLiteral("The controller could not take the request (HTTP 500)") },
+        { "404", { QStringLiteral("--status"), QStringLiteral("data.json=404") },
+          { QStringLiteral("--status"), QStringLiteral("updateFirmware=404") },
+          QStringLiteral("Контроллер отклонил запрос (HTTP 404)"), QStringLiteral("The controller rejected the request (HTTP 404)") },
+        { "closing", { QStringLiteral("--close"), QStringLiteral("data.json") },
+          { QStringLiteral("--close"), QStringLiteral("updateFirmware") },
+          QStringLiteral("Контроллер закрыл подключение, не ответив"),
+          QStringLiteral("The controller closed the connection without an answer") },
+    };
+    for (const Device &device : devices) {
+        for (const QString &language : { QStringLiteral("ru"), QStringLiteral("en") }) {
+            const QString reason = language == QLatin1String("ru") ? device.ru : device.en;
+            const QString pairing = language == QLatin1String("ru")
+                                            ? QStringLiteral("Ошибка связи с устройством. %1.").arg(reason)
+                                            : QStringLiteral("Device communication error. %1.").arg(reason);
+            QTest::addRow("pairing, %s, %s", device.name, qPrintable(language))
+                    << QStringLiteral("pairing") << device.pairingArgs << language << pairing;
+            QTest::addRow("upload, %s, %s", device.name, qPrintable(language))
+                    << QStringLiteral("upload") << device.uploadArgs << language << reason;
+            QTest::addRow("settings, %s, %s", device.name, qPrintable(language))
+                    << QStringLiteral("settings") << device.pairingArgs << language << reason;
+        }
+    }
+}
+
+void tst_TCPPortMng::failuresInUserWords()
+{
+    NEED_NETWORK();
+    QFETCH(QString, operation);
+    QFETCH(QStringList, deviceArgs);
+    QFETCH(QString, language);
+    QFETCH(QString, reason);
+
+    QTranslator translator;
+    if (language == QLatin1String("en")) {
+        QVERIFY(translator.load(QStringLiteral(QM_FILE)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+    NetDevicePeer device;
+    QVERIFY(device.start(serve(deviceA, QStringList{ QStringLiteral("--no-udp"), QStringLiteral("--no-modbus") } + deviceArgs)));
+    QTemporaryFile image;
+    QVERIFY(image.open());
+    image.write("image");
+    image.close();
+    TCPPortMng mng;
+    QSignalSpy answered(&mng, &TCPPortMng::pairingAnswered);
+    QSignalSpy found(&mng, &TCPPortMng::foundDevice);
+    QSignalSpy uploadErrors(&mng, &TCPPortMng::uploadError);
+    MessageCapture capture;
+
+    QString shown;
+    if (operation == QLatin1String("pairing")) {
+        mng.pairing(deviceA, webPassword, uid);
+        QTRY_COMPARE(answered.count(), 1);
+        shown = answered.first().at(2).toString();
+    } else if (operation == QLatin1String("settings")) {
+        mng.readSettings(deviceA);
+        QTRY_COMPARE(found.count(), 1);
+        shown = found.first().first().toMap().value(QStringLiteral("errorDetail")).toString();
+    } else {
+        mng.upload(webPassword, uid, deviceA, image.fileName());
+        QTRY_COMPARE(uploadErrors.count(), 1);
+        shown = uploadErrors.first().at(1).toString();
+    }
+    QCOMPARE(shown, reason);
+    if (language == QLatin1String("ru"))
+        QVERIFY2(russianWords(shown), qPrintable(shown));
+    else
+        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]"))), qPrintable(shown));
+    // The system's own words are kept for whoever reads the log, without the pairing token.
+    QVERIFY2(capture.text().contains(QLatin1String("failed:")), qPrintable(capture.text()));
+    const QString token = QString::fromLatin1(DeviceHttp::pairingToken(webPassword.toLatin1()));
+    QVERIFY2(!capture.text().contains(token), qPrintable(capture.text()));
 }
 
 void tst_TCPPortMng::showPairingCode_data()
@@ -640,7 +761,9 @@ void tst_TCPPortMng::upload()
         QCOMPARE(finished.first().at(1).toBool(), outcome == 1);
     } else {
         QCOMPARE(errors.first().at(0).toString(), uid);
-        QVERIFY(!errors.first().at(1).toString().isEmpty());
+        QCOMPARE(errors.first().at(1).toString(),
+                 QStringLiteral("Контроллер отказал в доступе (HTTP 401). Выполните сопряжение с ним заново или "
+                                "проверьте пароль"));
     }
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(0).toString(), uid);
@@ -696,7 +819,7 @@ void tst_TCPPortMng::uploadAnswerWithoutEnd()
     QSignalSpy errors(&mng, &TCPPortMng::uploadError);
     mng.upload(webPassword, uid, deviceA, image.fileName());
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
-    QCOMPARE(errors.first(), QVariantList({ uid, QStringLiteral("Ответ устройства длиннее 256 КиБ, приём прерван") }));
+    QCOMPARE(errors.first(), QVariantList({ uid, QStringLiteral("Ответ контроллера длиннее 256 КиБ, приём прерван") }));
     QVERIFY(!errors.wait(200));
     QCOMPARE(finished.count(), 0);
 }
@@ -715,9 +838,7 @@ void tst_TCPPortMng::uploadOfMissingFileReportsTheFileError()
     mng.upload(webPassword, uid, deviceA, path);
     QCOMPARE(errors.count(), 0);
     QTRY_COMPARE(errors.count(), 1);
-    QFile file(path);
-    QVERIFY(!file.open(QIODevice::ReadOnly));
-    QCOMPARE(errors.first(), QVariantList({ uid, file.errorString() }));
+    QCOMPARE(errors.first(), QVariantList({ uid, QStringLiteral("Не удалось прочитать файл прошивки ") + path }));
     if (needNetwork())
         QVERIFY(!device.waitForEvent(QStringLiteral("http"), 1, 300));
     QCOMPARE(finished.count(), 0);
@@ -768,8 +889,8 @@ void tst_TCPPortMng::setCurrentTimeNoConnection()
     QSignalSpy errors(&mng, &TCPPortMng::errorSetCurrentTime);
     mng.setCurrentTime(deviceB); // nothing listens there
     QTRY_COMPARE(errors.count(), 1);
-    QVERIFY2(errors.first().first().toString().startsWith(QStringLiteral("Ошибка подключения к контроллеру - ")),
-             qPrintable(errors.first().first().toString()));
+    QCOMPARE(errors.first().first().toString(),
+             QStringLiteral("Ошибка подключения к контроллеру - контроллер отказал в подключении"));
     // The client of a failed connection is released.
     QTRY_VERIFY(mng.findChildren<QModbusTcpClient *>().isEmpty());
     QVERIFY(!errors.wait(200));
@@ -782,11 +903,28 @@ void tst_TCPPortMng::setCurrentTimeBadAddressReportsOnce()
     QSignalSpy errors(&mng, &TCPPortMng::errorSetCurrentTime);
     mng.setCurrentTime(QString());
     QCOMPARE(errors.count(), 1);
-    QVERIFY2(errors.first().first().toString().startsWith(QStringLiteral("Ошибка открытия порта - ")),
-             qPrintable(errors.first().first().toString()));
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("Ошибка открытия порта - адрес контроллера не задан"));
     QTRY_VERIFY(mng.findChildren<QModbusTcpClient *>().isEmpty());
     QVERIFY(!errors.wait(200));
     QCOMPARE(errors.count(), 1);
+}
+
+// An address on the network where no device answers at all: the connection is given up
+// within the clock's tries, and said as a controller the network does not reach.
+void tst_TCPPortMng::setCurrentTimeUnreachable()
+{
+    NEED_NETWORK();
+    TCPPortMng mng;
+    TCPPortMng::TimeLimits limits;
+    limits.clockTimeoutMs = 300;
+    mng.setTimeLimits(limits);
+    QSignalSpy errors(&mng, &TCPPortMng::errorSetCurrentTime);
+    mng.setCurrentTime(QStringLiteral("10.231.0.77")); // no host has it
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    QCOMPARE(errors.first().first().toString(),
+             QStringLiteral("Ошибка подключения к контроллеру - контроллер недоступен по сети"));
+    QTRY_VERIFY(mng.findChildren<QModbusTcpClient *>().isEmpty());
+    QVERIFY(!errors.wait(200));
 }
 
 // A device that accepts the request and stays silent, or trickles its answer a byte at a
@@ -799,8 +937,8 @@ void tst_TCPPortMng::requestsEndInBoundedTime_data()
     QTest::addColumn<QString>("deviceSees");
     QTest::addColumn<int>("limitMs");
 
-    const QString silent = QStringLiteral("Устройство не отвечает 2 с");
-    const QString trickled = QStringLiteral("Устройство не передало ответ за 4 с");
+    const QString silent = QStringLiteral("Контроллер не отвечает 2 с");
+    const QString trickled = QStringLiteral("Контроллер не передал ответ за 4 с");
     const QString linkError = QStringLiteral("Ошибка связи с устройством. %1.");
     QTest::newRow("pairing, silent") << QStringLiteral("pairing") << QStringList{ QStringLiteral("--hang"), QStringLiteral("data.json") }
                                      << linkError.arg(silent) << QStringLiteral("hang-ended") << 2000;
@@ -843,7 +981,7 @@ void tst_TCPPortMng::requestsEndInBoundedTime()
     QSignalSpy found(&mng, &TCPPortMng::foundDevice);
     QSignalSpy uploadErrors(&mng, &TCPPortMng::uploadError);
     QSignalSpy uploaded(&mng, &TCPPortMng::uploadFinished);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Устройство не (отвечает|передало ответ) ")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^контроллер не (отвечает|передал ответ) ")));
 
     QElapsedTimer clock;
     clock.start();
@@ -895,7 +1033,7 @@ void tst_TCPPortMng::setCurrentTimeSilentDevice()
     // Four tries of 300 ms.
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
     QVERIFY2(clock.elapsed() >= 4 * 300 * 95 / 100 - 50, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(errors.first().first().toString(), QStringLiteral("Request timeout."));
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("Контроллер не отвечает 2 с"));
     QTRY_VERIFY(mng.findChildren<QModbusTcpClient *>().isEmpty());
     const QJsonArray requests = device.command({ { QStringLiteral("cmd"), QStringLiteral("requests") } })
                                     .value(QLatin1String("requests")).toArray();

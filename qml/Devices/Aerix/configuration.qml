@@ -162,21 +162,12 @@ Page {
         busy = true
     }
 
-    // What the controller did, told by the status of its answer in the user's words; the
-    // status itself is there for whoever the user asks for help.
-    function refusal(status) {
-        if (status === 401 || status === 403)
-            return qsTr("контроллер отказал в доступе (HTTP %1). Выполните сопряжение с ним заново или проверьте пароль").arg(status)
-        if (status >= 500)
-            return qsTr("контроллер не смог принять запрос (HTTP %1)").arg(status)
-        return qsTr("контроллер отклонил запрос (HTTP %1)").arg(status)
-    }
-
     // An HTTP answer is told by its status: the controller refused. Without one, what was
-    // asked may or may not have been done: it is not confirmed, and the reason says why.
+    // asked may or may not have been done: it is not confirmed. The network manager gives
+    // the reason either way, in the user's words.
     function failed(status, statusText, reason) {
         var texts = askTexts[asking]
-        failure = (status > 0 ? texts.refused + ": " + refusal(status) : texts.unconfirmed + ": " + reason) + "."
+        failure = (status > 0 ? texts.refused : texts.unconfirmed) + ": " + reason + "."
         console.warn("controller refused:", status, statusText, reason)
     }
 
@@ -506,14 +497,24 @@ Page {
                     Label { text: "v " + page.parameters.ver + "." + page.parameters.build }
                     BlinkMarker { objectName: "firmwareMark"; text: page.firmwareMark }
                 }
-                Label { text: qsTr("Версия проекта:") }
+                // The caption stands on the line of the value's first text: the version, or the
+                // mark where a damaged project has none.
+                Label {
+                    objectName: "projectCaption"
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                    text: qsTr("Версия проекта:")
+                }
                 ColumnLayout {
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                    spacing: 0
                     Label {
                         objectName: "projectVersion"
+                        visible: text !== ""
                         text: page.parameters.invalidProject ? "" : "v " + page.parameters.swVersion + "." + page.parameters.swBuild
                     }
                     ProjectMarker {
                         objectName: "projectMark"
+                        visible: text !== ""
                         text: page.projectMark
                         damaged: !!page.parameters.invalidProject
                         projectState: page.actual.actualSW

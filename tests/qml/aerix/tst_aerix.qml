@@ -485,6 +485,19 @@ Item {
             compare(mark.animating, data.blinking)
             if (!data.blinking)
                 compare(mark.color, Qt.color("white"))
+            // The caption reads on one line with the value's first text; the mark, where there
+            // is a version, on the line below it.
+            var caption = child("projectCaption")
+            var version = child("projectVersion")
+            var first = data.version !== "" ? version : mark
+            waitForItemPolished(page)
+            tryVerify(function() { return first.height > 0 })
+            compare(version.visible, data.version !== "")
+            compare(mark.visible, data.mark !== "")
+            compare(Math.round(first.mapToItem(page, 0, first.baselineOffset).y),
+                    Math.round(caption.mapToItem(page, 0, caption.baselineOffset).y))
+            if (data.version !== "" && data.mark !== "")
+                verify(mark.mapToItem(page, 0, 0).y >= version.mapToItem(page, 0, version.height).y - 1)
         }
 
         // A blinking mark changes its colour a few times a second, not once a frame, and only

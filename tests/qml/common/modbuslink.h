@@ -25,16 +25,20 @@ public:
     Q_INVOKABLE void useRecorder() { m_recorder->install(m_data); }
 
     // Short time-outs, so that a silent device fails within the test's patience; a test
-    // that holds an answer back for a while gives a longer one.
-    Q_INVOKABLE void useModbus(int serialTimeoutMs = 150)
+    // that holds an answer back for a while gives a longer one. Without retries, a request
+    // the device leaves unanswered stays so. A suite that waits for pages which read the
+    // device as they open gives one retry, as the program has three: the time-out counts
+    // from the send, and a window held up building the page on a crowded machine (well
+    // beyond 150 ms on two busy cores) takes the answer waiting on the pty for none.
+    Q_INVOKABLE void useModbus(int serialTimeoutMs = 150, int retries = 0)
     {
         // As start-up does before any client exists: the answers of the devices' own
         // functions have sizes of their own.
         for (int code : { 0x45, 0x47, 0x64 })
             QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(code), controllerResponseSize);
-        m_data->setTransportFactory(QStringLiteral("modbus"), [serialTimeoutMs](DataSource *source) -> Transport * {
+        m_data->setTransportFactory(QStringLiteral("modbus"), [serialTimeoutMs, retries](DataSource *source) -> Transport * {
             auto *transport = new ModbusTransport(source);
-            transport->setLinkTiming(serialTimeoutMs, 300, 0);
+            transport->setLinkTiming(serialTimeoutMs, 300, retries);
             return transport;
         });
     }

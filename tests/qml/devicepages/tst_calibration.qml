@@ -514,7 +514,8 @@ Item {
 
         function toEnd() {
             verify(LINK.start())
-            LINK.useModbus()
+            // The page reads the module as it opens: one retry, as in the program.
+            LINK.useModbus(150, 1)
             verify(LINK.clear())
             host = createTemporaryObject(wireHost, root)
             host.openEntry("qrc:/Devices/Lumo5/CalibrationStart.qml", {

@@ -140,8 +140,13 @@ Item {
             mover.reach()
             RECORDER.clear()
             RECORDER.endInCall = data.how !== "click as the page arrives"
-            // The window's own pause after a page arrives, as the program has it.
-            host.window.settleInterval = Qt.styleHints.mouseDoubleClickInterval
+            // The window's own pause after a page arrives, as the program has it. A click that
+            // follows the page's arrival is the second of a double click only while it lands
+            // within that pause: on two busy cores this test may be held up longer than the
+            // double-click interval between seeing the page and clicking, so it gets a pause
+            // longer than any such hold-up.
+            var arriving = data.how === "click as the page arrives"
+            host.window.settleInterval = arriving ? 3000 : Qt.styleHints.mouseDoubleClickInterval
             tryVerify(function() { return host.window.navigationSettled })
             var button = host.control("forwardButton")
             var first = host.page
@@ -154,13 +159,14 @@ Item {
                 mouseClick(button)
                 tryVerify(function() { return host.page !== first && !host.stackView.busy
                                               && host.page.forwardVisible === true })
+                verify(Date.now() - host.window.moveDoneAt < host.window.settleInterval, "the click lands in the pause")
                 mouseClick(button)
             }
             waitStack(mover.end)
             tryVerify(function() { return !RECORDER.pending() })
             compare(RECORDER.writes().length, mover.writes)
             // A moment later the page that came is still there.
-            tryVerify(function() { return host.window.navigationSettled })
+            tryVerify(function() { return host.window.navigationSettled }, host.window.settleInterval + 5000)
             compare(host.stackNames(), mover.end)
         }
     }

@@ -306,7 +306,8 @@ Item {
 
         function test_linkDownThenUp(data) {
             verify(LINK.start())
-            LINK.useModbus()
+            // The page reads the module as it opens: one retry, as in the program.
+            LINK.useModbus(150, 1)
             JSL_Gavro.phaseTest = 1
             verify(LINK.setBlock(0x2000, [20, 150, 240, 3600, 1234, 2000, 3000, 230, 231, 232]))
             var port = LINK.ptyPath

@@ -214,7 +214,8 @@ Item {
 
         function openTestPage() {
             verify(LINK.start())
-            LINK.useModbus()
+            // The page reads the module as it opens: one retry, as in the program.
+            LINK.useModbus(150, 1)
             JSL_Selka.io.deviceHash = undefined
             verify(LINK.setHolding(0x0020, [1, 1, 1, 1, 1, 1, 1, 1]))
             verify(LINK.setHolding(0x0010, [1, 0, 0, 0, 0, 0, 0, 0]))

@@ -405,7 +405,8 @@ Item {
 
         function toOut() {
             verify(LINK.start())
-            LINK.useModbus()
+            // The page reads the module as it opens: one retry, as in the program.
+            LINK.useModbus(150, 1)
             JSL_Selmo.io.deviceHash = undefined
             // Output 1 on; the first analog output holds 2.5 V.
             verify(LINK.setHolding(0x0001, [0x01]))

@@ -862,7 +862,8 @@ Item {
 
         function test_readAndWriteOnTheWire() {
             verify(LINK.start())
-            LINK.useModbus()
+            // The page reads the module as it opens: one retry, as in the program.
+            LINK.useModbus(150, 1)
             JSL_Selvo.io.deviceHash = undefined
             // 2.1 counter, 1.1 resistance; X1 of input 1.1 = 100.0 (0x42C8 0x0000).
             verify(LINK.setHolding(0x0010, [3, 4, 5, 6, 3, 4, 3, 4, 5, 4, 3, 6, 3, 4, 3, 4]))
@@ -892,7 +893,8 @@ Item {
         // shows the filter the module holds.
         function test_refusedFilters() {
             verify(LINK.start())
-            LINK.useModbus()
+            // The page reads the module as it opens: one retry, as in the program.
+            LINK.useModbus(150, 1)
             JSL_Selvo.io.deviceHash = undefined
             verify(LINK.setHolding(0x0000, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16]))
             host = createTemporaryObject(wireHost, root)

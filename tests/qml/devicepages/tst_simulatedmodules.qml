@@ -65,7 +65,8 @@ Item {
         // window of `size` ({ width, height }) when given.
         function open(model, url, hwType, name, size) {
             verify(LINK.start())
-            LINK.useModbus()
+            // The page reads the module as it opens: one retry, as in the program.
+            LINK.useModbus(150, 1)
             verify(LINK.play("modules/" + model + ".json"))
             host = createTemporaryObject(wireHost, root, size || {})
             host.openEntry(url, {

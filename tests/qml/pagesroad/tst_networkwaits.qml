@@ -15,6 +15,7 @@ RoadCase {
     function afterTest() {
         NETDEV.stop()
         SETTINGSWALL.lower()
+        INFO.applayTranslator("ru")
     }
 
     function startDevice(more) {
@@ -24,8 +25,9 @@ RoadCase {
                             .concat(more)), NETDEV.diagnostics())
     }
 
-    // The pairing page as the search list opens it, the password typed and sent.
-    function sendPairing(unwritableSettings) {
+    // The pairing page as the search list opens it, the password typed and sent; the device
+    // sees the request unless it serves no HTTP.
+    function sendPairing(unwritableSettings, unheard) {
         openMain()
         forward()
         waitForPage("qrc:/ConfigDevSearch.qml")
@@ -42,17 +44,18 @@ RoadCase {
         if (unwritableSettings)
             SETTINGSWALL.raise()
         var progress = waitForPage("PairingTCPDevice")
-        tryVerify(function () { return NETDEV.eventArray("http").some(function (e) {
-            return e.path.indexOf("/data.json?token=") === 0 }) }, 5000, "the pairing request is sent")
+        if (unheard !== true)
+            tryVerify(function () { return NETDEV.eventArray("http").some(function (e) {
+                return e.path.indexOf("/data.json?token=") === 0 }) }, 5000, "the pairing request is sent")
         return progress
     }
 
     function test_pairing_wait_data() {
         return [
             { tag: "silent device", args: ["--hang", "data.json"],
-              text: "Ошибка сопряжения.Ошибка связи с устройством. Устройство не отвечает 2 с." },
+              text: "Ошибка сопряжения.Ошибка связи с устройством. Контроллер не отвечает 2 с." },
             { tag: "trickling device", args: ["--trickle", "data.json=100"],
-              text: "Ошибка сопряжения.Ошибка связи с устройством. Устройство не передало ответ за 4 с." }
+              text: "Ошибка сопряжения.Ошибка связи с устройством. Контроллер не передал ответ за 4 с." }
         ]
     }
 
@@ -69,6 +72,57 @@ RoadCase {
         // Back leads to the list's place, here the search settings.
         mouseClick(control("backButton"))
         waitForPage("qrc:/ConfigDevSearch.qml")
+    }
+
+    // A device that refuses or fails the request: the page tells what it did, in the
+    // user's words and language, never in the system's English.
+    function test_pairing_refused_data() {
+        return [
+            { tag: "nothing listens", args: ["--no-http"], lang: "ru",
+              text: "Ошибка сопряжения.Ошибка связи с устройством. Контроллер отказал в подключении." },
+            { tag: "access refused", args: ["--status", "data.json=401"], lang: "ru",
+              text: "Ошибка сопряжения.Ошибка связи с устройством. Контроллер отказал в доступе (HTTP 401). "
+                    + "Выполните сопряжение с ним заново или проверьте пароль." },
+            { tag: "nothing listens, English", args: ["--no-http"], lang: "en",
+              text: "Pairing error.Device communication error. The controller refused the connection." },
+            { tag: "failed, English", args: ["--status", "data.json=500"], lang: "en",
+              text: "Pairing error.Device communication error. The controller could not take the request (HTTP 500)." }
+        ]
+    }
+
+    function test_pairing_refused(data) {
+        INFO.applayTranslator(data.lang)
+        startDevice(data.args)
+        var progress = sendPairing(false, data.args.indexOf("--no-http") >= 0)
+        tryCompare(progress, "message", data.text, 10000)
+        verify(!progress.busyIndicator)
+        verify(control("backButton").visible)
+        verify(!control("forwardButton").visible)
+    }
+
+    function test_upload_refused_data() {
+        return [
+            { tag: "wrong password", args: [], password: "guess", lang: "ru",
+              text: "Ошибка обновления версии прошивки. Контроллер отказал в доступе (HTTP 401). "
+                    + "Выполните сопряжение с ним заново или проверьте пароль." },
+            { tag: "failed", args: ["--status", "updateFirmware=500"], password: "secret12", lang: "ru",
+              text: "Ошибка обновления версии прошивки. Контроллер не смог принять запрос (HTTP 500)." },
+            { tag: "wrong password, English", args: [], password: "guess", lang: "en",
+              text: "Firmware update error. The controller refused access (HTTP 401). Pair with it again or check the password." },
+            { tag: "nothing listens, English", args: ["--no-http"], password: "secret12", lang: "en",
+              text: "Firmware update error. The controller refused the connection." }
+        ]
+    }
+
+    function test_upload_refused(data) {
+        INFO.applayTranslator(data.lang)
+        startDevice(data.args)
+        var upload = openUpload(data.password)
+        tryCompare(upload, "caption", data.text, 10000)
+        verify(!window.longProcess)
+        verify(!upload.indicator)
+        verify(control("backButton").visible)
+        verify(!control("forwardButton").visible)
     }
 
     // Back while the request waits: the page leaves at once, the request still ends within
@@ -100,23 +154,28 @@ RoadCase {
         compare(window.isPairing({ uid: uid }, undefined), 0, "not paired")
     }
 
-    // The firmware page against a device that takes the image and never answers.
-    function test_upload_wait() {
-        startDevice(["--hang", "updateFirmware"])
+    // The firmware page as the device-information page opens it.
+    function openUpload(password) {
         openMain()
         forward()
         waitForPage("qrc:/ConfigDevSearch.qml")
         JSL.ui.forward({
             url: "qrc:/LoadFirwareProcess.qml",
             params: { connection: { devIP: deviceIp }, parameters: { uid: uid },
-                      settings: { identification: { web: { password: "secret12" } } },
+                      settings: { identification: { web: { password: password } } },
                       firmwarePath: ":/Devices/Koral/firmware-1300-3-35.cbin",
                       forwardUrl: "qrc:/ConfigDevSearch.qml", forwardCaption: "Закрыть" },
             replace: false
         })
-        var upload = waitForPage("LoadFirwareProcess")
+        return waitForPage("LoadFirwareProcess")
+    }
+
+    // The firmware page against a device that takes the image and never answers.
+    function test_upload_wait() {
+        startDevice(["--hang", "updateFirmware"])
+        var upload = openUpload("secret12")
         verify(window.longProcess)
-        tryCompare(upload, "caption", "Ошибка обновления версии прошивки. Устройство не отвечает 3 с.", 10000)
+        tryCompare(upload, "caption", "Ошибка обновления версии прошивки. Контроллер не отвечает 3 с.", 10000)
         verify(!window.longProcess)
         tryVerify(function () { return NETDEV.eventArray("hang-ended").length === 1 }, 5000, "the upload is given up")
         mouseClick(control("backButton"))

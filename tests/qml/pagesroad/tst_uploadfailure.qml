@@ -22,7 +22,9 @@ RoadCase {
             replace: false
         })
         var upload = waitForPage("LoadFirwareProcess")
-        tryCompare(upload, "caption", "Ошибка обновления версии прошивки. No such file or directory.", 5000)
+        tryCompare(upload, "caption",
+                   "Ошибка обновления версии прошивки. Не удалось прочитать файл прошивки /nonexistent/firmware-1300-3-35.cbin.",
+                   5000)
         verify(!upload.indicator)
         verify(!window.longProcess)
         verify(control("backButton").visible)

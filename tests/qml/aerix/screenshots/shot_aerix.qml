@@ -21,7 +21,7 @@ Item {
         when: windowShown
 
         // The page shows its marks, menus and popups as written, in Russian in every language.
-        readonly property var keptRussian: ["- устаревшая", "Отмена", "Обновление версии"]
+        readonly property var keptRussian: ["- устаревшая", "- нестандартный проект", "Отмена", "Обновление версии"]
 
         function shot(name) {
             // A window at rest draws no frame of its own: ask for one.
@@ -30,7 +30,7 @@ Item {
             PICTURES.take(host.view, name, keptRussian)
         }
 
-        function open() {
+        function open(project) {
             host.start()
             var doc = {
                 "device": { "timezone": 180 },
@@ -39,10 +39,12 @@ Item {
                              "ipv4": { "gettingType": 1, "ip": "192.168.1.50", "netmask": "255.255.255.0", "gateway": "192.168.1.1", "dns": "8.8.8.8" } },
                 "identification": { "web": { "password": "secret12" } }
             }
+            var parameters = { "hwType": 12544, "ver": 5, "build": 90, "swGuid": "", "swVersion": 1, "swBuild": 2,
+                               "invalidProject": true, "uid": "u" }
+            for (var key in project)
+                parameters[key] = project[key]
             var page = host.stackView.push("qrc:/Devices/Aerix/configuration.qml", {
-                "connection": { "devIP": "192.168.1.50" }, "settings": doc,
-                "parameters": { "hwType": 12544, "ver": 5, "build": 90, "swGuid": "", "swVersion": 1, "swBuild": 2,
-                                "invalidProject": true, "uid": "u" } })
+                "connection": { "devIP": "192.168.1.50" }, "settings": doc, "parameters": parameters })
             tryCompare(host.stackView, "busy", false)
             return page
         }
@@ -88,6 +90,13 @@ Item {
                 tryCompare(menu, "visible", false)
                 page.removeFromFav("Home")
                 requestShots(page, langs[l])
+                // A project the controller holds: its version beside the caption, the mark below.
+                open({ "invalidProject": false, "swGuid": "00000000000000000000000000000001", "swVersion": 4,
+                       "swBuild": 12 })
+                shot("aerix_project_" + langs[l] + "_800")
+                resize(1918, 1046)
+                shot("aerix_project_" + langs[l] + "_1920")
+                resize(798, 566)
             }
             INFO.applayTranslator("ru")
         }

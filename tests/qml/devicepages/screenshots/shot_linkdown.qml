@@ -124,7 +124,8 @@ Item {
         function test_shots(data) {
             verify(screenshotDir.length > 0)
             verify(LINK.start())
-            LINK.useModbus()
+            // The page reads the module as it opens: one retry, as in the program.
+            LINK.useModbus(150, 1)
             TOOLS.setLanguage(data.lang)
             host = createTemporaryObject(hostComponent, root)
             gavro(data.lang)

@@ -26,6 +26,25 @@ Item {
             PICTURES.take(window.contentItem, name, keptRussian !== undefined ? keptRussian : [])
         }
 
+        // At the program's default size and at full HD.
+        function saveBothSizes(name) {
+            save(name + "_800")
+            window.width = 1920
+            window.height = 1080
+            tryCompare(window, "width", 1920)
+            save(name + "_1920")
+            window.width = 800
+            window.height = 600
+            tryCompare(window, "width", 800)
+        }
+
+        // What the network manager says of a controller that refused access, as a sentence.
+        function refusedAccess() {
+            var reason = qsTranslate("DeviceFailure", "контроллер отказал в доступе (HTTP %1). Выполните сопряжение с ним "
+                                     + "заново или проверьте пароль").arg(401)
+            return reason.charAt(0).toUpperCase() + reason.slice(1)
+        }
+
         function open(url, props) {
             JSL.ui.forward({ url: url, params: props, replace: false })
             settle()
@@ -116,6 +135,12 @@ Item {
             if (lang === "en")
                 verify(!/[А-яЁё]/.test(pairing.message), pairing.message)
             save("road_pairingprogress_" + lang)
+            // The longest reason the network manager gives: the controller refused access.
+            TCPMNG.pairingAnswered(pairing.request, false,
+                                   qsTranslate("TCPPortMng", "Ошибка связи с устройством. %1.").arg(refusedAccess()))
+            if (lang === "en")
+                verify(!/[А-яЁё]/.test(pairing.message), pairing.message)
+            saveBothSizes("road_pairingrefused_" + lang)
             JSL.ui.nav.pop(null)
             open("qrc:/DevInfo.qml", { connection: { protocol: "RS485", port: "COM3", addr: 12, baudrate: 1200, parity: 2 },
                                        parameters: { hwType: 12544, ver: 5, build: 90, swGuid: "c21d14c83c564a8b950e0bb5e78bec97",
@@ -134,6 +159,13 @@ Item {
             TCPMNG.uploadProgress("u", 400000, 1245184)
             save("road_firmware_" + lang)
             TCPMNG.uploadFinished("u", true)
+            JSL.ui.nav.pop(null)
+            var refusedFw = open("qrc:/LoadFirwareProcess.qml", { connection: { devIP: "192.168.1.10" },
+                                                                  parameters: { uid: "u" }, settings: {}, firmwarePath: ":/x" })
+            TCPMNG.uploadError("u", refusedAccess())
+            if (lang === "en")
+                verify(!/[А-яЁё]/.test(refusedFw.caption), refusedFw.caption)
+            saveBothSizes("road_firmwarerefused_" + lang)
             JSL.ui.nav.pop(null)
             LOADER.projectFileResult = { HWType: 4096, SWUid: "368eea9cbfb943308168c20dcf3b311a", SWVersion: 2, SWBuild: 3 }
             open("qrc:/LoadProject.qml", { connection: { protocol: "RS485", port: "COM3" }, settings: {},
