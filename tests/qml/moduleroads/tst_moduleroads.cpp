@@ -2,7 +2,7 @@
 
 #include "loadproject.h"
 #include "qmodbusresponse.h"
-#include "simdevice.h"
+#include "simhandle.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -17,12 +17,12 @@
 // The simulated module of a model on a pty of its own, as scripts/run-simulated.sh starts it
 // for a newcomer: at address 12, answering only at 9600 baud, with what the module holds
 // (tests/fixtures/modules), and offered to the port list.
-class ModuleLine : public QObject
+class ModuleLine : public SimHandle
 {
     Q_OBJECT
     Q_PROPERTY(QString port READ port NOTIFY started)
 public:
-    using QObject::QObject;
+    using SimHandle::SimHandle;
 
     QString port() const { return m_device ? m_device->ptyPath() : QString(); }
 
@@ -55,11 +55,6 @@ public:
         Q_EMIT started();
         return true;
     }
-    Q_INVOKABLE void stop()
-    {
-        delete m_device;
-        m_device = nullptr;
-    }
     // Whether another program could open the port now.
     Q_INVOKABLE bool portFree() const
     {
@@ -68,26 +63,6 @@ public:
             return false;
         port.close();
         return true;
-    }
-    Q_INVOKABLE bool fault(const QVariantMap &fault) { return m_device->fault(QJsonObject::fromVariantMap(fault)); }
-    Q_INVOKABLE QVariantList holding(int address, int count) const
-    {
-        QVariantList values;
-        for (int v : m_device->table(QStringLiteral("holding"), address, count))
-            values << v;
-        return values;
-    }
-    // The block memory of the devices' own functions, one word per register.
-    Q_INVOKABLE QVariantList block(int address, int count) const
-    {
-        const QJsonObject reply = m_device->command({ { QStringLiteral("cmd"), QStringLiteral("block") },
-                                                      { QStringLiteral("address"), address },
-                                                      { QStringLiteral("count"), count } });
-        const QByteArray bytes = QByteArray::fromHex(reply.value(QLatin1String("hex")).toString().toLatin1());
-        QVariantList words;
-        for (int i = 0; i + 1 < bytes.size(); i += 2)
-            words << ((quint8(bytes.at(i)) << 8) | quint8(bytes.at(i + 1)));
-        return words;
     }
     // A project file for a model without a standard one: a small program, the MD5 trailer.
     Q_INVOKABLE QString writeProject(int hwType)
@@ -116,11 +91,7 @@ public:
         return count;
     }
 
-Q_SIGNALS:
-    void started();
-
 private:
-    SimDevice *m_device = nullptr;
     QTemporaryDir m_files;
 };
 
