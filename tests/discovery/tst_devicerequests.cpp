@@ -472,7 +472,7 @@ void tst_DeviceRequests::answersTooLong()
     QFETCH(bool, pairing);
     QVERIFY(startPeer(peerArgs));
     m_device->setConfigs(settings());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Ответ устройства длиннее 256 КиБ, приём прерван: "
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^ответ контроллера длиннее 256 КиБ, приём прерван: "
                                                                          "http://10\\.231\\.0\\.2/data\\.json$")));
     if (pairing)
         m_device->requestPairing(WebPassword, callback(QStringLiteral("success")), callback(QStringLiteral("failed")));
