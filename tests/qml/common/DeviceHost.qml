@@ -107,6 +107,10 @@ Item {
             return
         }
         window = component.createObject(null, { "width": host.width, "height": host.height })
+        // Its settings restore the size the window before it stored, which may still be
+        // another row's: the host's size holds, as far as the window's least.
+        window.width = Math.max(window.minimumWidth, host.width)
+        window.height = Math.max(window.minimumHeight, host.height)
         stackView = JSL.ui.nav
         PACE.quicken(stackView)
         closeQuestion = dialog("prevertCloseDlg")
