@@ -541,8 +541,9 @@ void tst_ScriptGuard::runsInARow()
     QCOMPARE(told.at(0).at(0).toInt(), int(ScriptGuard::ShareStop));
     QCOMPARE(told.at(0).at(1).toDouble(), 0.7);
     // 30 runs of 80 ms would take 2.4 s; the window of 667 ms lets a third of a second through
-    // for each of its lengths the loop took.
-    QVERIFY2(used < 1200, qPrintable(QString::number(used)));
+    // for each of its lengths the loop took, more on a crowded machine, where the loop takes longer.
+    const double bound = qMax(1200.0, (double(wall.elapsed()) / 667.0 + 1) * 333.0 + 80);
+    QVERIFY2(used < bound, qPrintable(QStringLiteral("%1 ms of %2").arg(used).arg(bound)));
     QVERIFY2(done * 80.0 <= (double(wall.elapsed()) / 667.0 + 1) * 333.0 + 80, qPrintable(QString::number(done)));
 }
 

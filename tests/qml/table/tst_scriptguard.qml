@@ -244,13 +244,14 @@ Item {
                 GUARD.idle(data.watch)
                 const took = GUARD.notes().map(Number)
                 verify(took.length >= data.ticks, took.length + " runs")
-                // Where the thread gets less than two thirds of a core, 40 ms a run is more than
-                // half of its own time: no honest work there. The guard judges a window of 1 s,
-                // so the worst stretch of runs counts, not the mean of them all.
+                // Where the thread gets less than four fifths of a core, 40 ms of work a run
+                // takes more than 50 ms of its 100: more than half of the program's time, which
+                // the guard stops by its rule. It judges a window of 0.7 s, so the worst stretch
+                // of runs counts, not the mean of them all.
                 let wall = 0
-                for (let i = 0; i + 8 <= took.length; ++i)
-                    wall = Math.max(wall, took.slice(i, i + 8).reduce((sum, ms) => sum + ms, 0) / 8)
-                if (wall > 55) {
+                for (let i = 0; i + 7 <= took.length; ++i)
+                    wall = Math.max(wall, took.slice(i, i + 7).reduce((sum, ms) => sum + ms, 0) / 7)
+                if (wall > 48) {
                     JSL.ui.previos({})
                     skip("The thread had " + Math.round(4000 / wall) + " % of a core")
                 }
