@@ -5,26 +5,42 @@
 #include "qmodbusrtu_p.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
 
-// RTU answers carry no transaction id, so what cannot be told apart is never outstanding at
-// the same time. Two requests look alike when they go to the same server with the same
-// function and the same answer length (QModbusClientPrivate::answerKey). A request's answers
-// due are its sends less those settled; a request goes only when no other request of its
-// class has answers due and no earlier queued one of its class waits, so a frame is the
-// answer of the one request of its class with answers due, or of none. The same request again
-// (the same server and bytes, a block polled anew) is no other: any answer of either answers
-// both. Answers due last from the later of the request's last send and last answer for the
-// server's lateness and half a time-out more, at least one time-out and at most ten; a
-// request none of whose sends was answered keeps them for ten. An answer later than that can
-// be taken for a look-alike's. A device answers in turn: once it has answered a send, no
-// earlier send to it is answered any more.
+// The rule. An RTU answer carries no transaction id: only its server, function and answer
+// key (the byte count of a read, the echoed address of a write) tell whose it may be.
+//
+// - Each send awaits its answer within a window: from half the shortest lateness its server
+//   has shown to its longest lateness and half a time-out more, at most ten time-outs (the
+//   server's last 16 answers count). A device never answers faster than it can, nor later
+//   than it has lately.
+// - One send per server is awaited at a time: nothing goes to a server while an earlier
+//   send to it is open and its window not over. A request goes again, or is given up, once
+//   its last send's window is over, and not before a time-out on the line. Other servers go
+//   meanwhile; the line carries one request at a time.
+// - A frame is credited only where every open send it could answer, within its window, is
+//   of the same request bytes: that request's answer. Frames that fit several are dropped.
+// - Which send it answered: the only one awaited then, where one was; else the oldest of
+//   those bytes, and the later ones stay awaited. A frame that fits none in its window says
+//   the server is later than learned: its lateness is learned from the oldest open send it
+//   could answer, and it is looked at again.
+// - A server's first answer leaves the other sends of that request that went out before it
+//   awaited for ten time-outs: a device of unknown lateness that queues requests answers
+//   them one after the other.
+// - Every arrival rests the line for the inter-frame delay: no send goes into an answer on
+//   its way.
+//
+// The limit: an answer that comes outside its send's window when it arrives, or that
+// answers a send a second time after the line has rested, may be taken for another
+// request's.
 
 namespace {
 constexpr int LongestWaitTimeouts = 10;
-}
+constexpr int LatenessMemory = 16;
+} // namespace
 
 struct QModbusRtuLine::Private
 {
@@ -33,63 +49,160 @@ struct QModbusRtuLine::Private
         Id id = 0;
         int server = 0;
         QModbusRequest pdu;
-        int timeout = 0; // T
         QByteArray adu;
+        int timeout = 0; // T
         int sendsLeft = 0;
+        qint64 lastSent = -1;
         qint64 bytesWritten = 0;
-        QList<qint64> sentAt;
-        int settled = 0;
-        qint64 lastAnswer = -1;
-        qint64 lateness = 0;
-        bool done = false;
         bool cancelled = false;
-
-        int due() const { return server == 0 ? 0 : int(sentAt.size()) - settled; }
     };
-    using RequestPointer = std::shared_ptr<Request>;
 
+    struct Send
+    {
+        Id request = 0;
+        int server = 0;
+        QModbusRequest pdu;
+        QByteArray adu;
+        int timeout = 0;
+        qint64 at = 0;
+        bool alone = false;      // nothing else open to its server when it went
+        bool longWindow = false; // awaited while the server works through a queue
+        qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
+    };
+
+    // What a server's answers have shown.
     struct Server
     {
-        qint64 lateness = 0;
-        qint64 waitLateness = 0;
+        struct Seen
+        {
+            qint64 lateness;
+            bool certain; // the only send awaited then: its lateness exactly
+        };
+        QList<Seen> seen; // newest last
+        bool heard = false;
+        qint64 lastHeard = -1;      // its latest frame
+        QByteArray lastFrame;
+        bool sentSince = false;     // a request went to it after its latest frame
+        QSet<QByteArray> classes;   // kinds of request it has answered surely
+        QHash<QByteArray, QList<qint64>> kindLateness; // the latest of each kind, newest last
+
+        void learnKind(const QByteArray &kind, qint64 lateness)
+        {
+            QList<qint64> &latest = kindLateness[kind];
+            latest.append(lateness);
+            if (latest.size() > LatenessMemory)
+                latest.removeFirst();
+        }
+        // Of a kind it has answered surely, and always within half a time-out of late.
+        bool promptKind(const QByteArray &kind, int timeout) const
+        {
+            if (!classes.contains(kind))
+                return false;
+            const QList<qint64> latest = kindLateness.value(kind);
+            return std::all_of(latest.cbegin(), latest.cend(), [timeout](qint64 late) { return late <= timeout / 2; });
+        }
+
+        qint64 longest() const
+        {
+            qint64 most = 0;
+            for (const Seen &each : seen)
+                most = qMax(most, each.lateness);
+            return most;
+        }
+        qint64 shortest() const
+        {
+            qint64 least = -1;
+            for (const Seen &each : seen) {
+                if (each.certain && (least < 0 || each.lateness < least))
+                    least = each.lateness;
+            }
+            return qMax<qint64>(least, 0);
+        }
+        // How late after its send an answer may come: its longest lateness (twice that while
+        // it has given few answers) and half a time-out, at most ten time-outs.
+        qint64 reach(int timeout) const
+        {
+            const qint64 late = seen.size() < LatenessMemory ? 2 * longest() : longest();
+            return qMin(late + timeout / 2, qint64(LongestWaitTimeouts) * timeout);
+        }
+        // How soon: its shortest lateness less half a time-out.
+        qint64 earliest(int timeout) const { return qMax<qint64>(0, shortest() - timeout / 2); }
+        void learn(qint64 lateness, bool certain)
+        {
+            seen.append({ lateness, certain });
+            if (seen.size() > LatenessMemory)
+                seen.removeFirst();
+        }
     };
 
-    static qint64 lateSpan(qint64 lateness, int timeout)
+    const Server &serverOf(int server) const
     {
-        return qBound<qint64>(timeout, lateness + timeout / 2, qint64(LongestWaitTimeouts) * timeout);
+        static const Server none;
+        const auto found = servers.constFind(server);
+        return found == servers.cend() ? none : *found;
     }
-    qint64 waitSpan(const Request &request) const
+    qint64 windowStart(const Send &send) const { return send.at + serverOf(send.server).earliest(send.timeout); }
+    qint64 windowEnd(const Send &send) const
     {
-        return lateSpan(servers.value(request.server).waitLateness, request.timeout);
+        const Server &seen = serverOf(send.server);
+        // Awaited while the server works through what it was sent before it, each answer as
+        // late as it may be after the one before.
+        if (send.longWindow)
+            return qMax(qMax(send.at, seen.lastHeard) + seen.reach(send.timeout), send.awaitedUntil);
+        return qMax(send.at + seen.reach(send.timeout), send.awaitedUntil);
     }
-    qint64 dueUntil(const Request &request) const
+    // Still awaited at `now`: its window is not over (it may not have begun).
+    bool awaited(const Send &send, qint64 now) const { return now < windowEnd(send); }
+    bool inWindow(const Send &send, qint64 now) const { return now >= windowStart(send) && now < windowEnd(send); }
+    bool serverBusy(int server, qint64 now) const
     {
-        if (request.sentAt.isEmpty())
-            return 0;
-        if (request.lastAnswer < 0)
-            return request.sentAt.last() + qint64(LongestWaitTimeouts) * request.timeout;
-        const qint64 lateness = qMax(servers.value(request.server).lateness, request.lateness);
-        return qMax(request.sentAt.last(), request.lastAnswer) + lateSpan(lateness, request.timeout);
+        return std::any_of(sends.cbegin(), sends.cend(),
+                           [&](const Send &send) { return send.server == server && awaited(send, now); });
     }
-    bool hasDue(const Request &request, qint64 now) const { return request.due() > 0 && now < dueUntil(request); }
-    static bool lookAlike(const Request &a, const Request &b)
+    bool ownAwaited(Id id, qint64 now) const
     {
-        return a.server == b.server && a.pdu.functionCode() == b.pdu.functionCode()
-                && QModbusClientPrivate::answerKey(a.pdu) == QModbusClientPrivate::answerKey(b.pdu);
+        return std::any_of(sends.cbegin(), sends.cend(),
+                           [&](const Send &send) { return send.request == id && awaited(send, now); });
+    }
+    // What tells its answers from others': the function and the answer key.
+    static QByteArray classOf(const Send &send)
+    {
+        return char(send.pdu.functionCode()) + QModbusClientPrivate::answerKey(send.pdu);
+    }
+    static bool fits(const Send &send, int server, const QModbusResponse &response)
+    {
+        if (send.server != server || send.pdu.functionCode() != response.functionCode()
+            || !QModbusClientPrivate::fitsRequest(send.pdu, response)) {
+            return false;
+        }
+        // Return Query Data echoes the request.
+        if (response.functionCode() == QModbusPdu::Diagnostics && !response.isException()
+            && response.data().startsWith(QByteArray(2, '\0'))) {
+            return response.data() == send.pdu.data();
+        }
+        return true;
     }
 
     void forgetPast(qint64 now);
-    RequestPointer answeredBy(int server, const QModbusResponse &response, qint64 now, qint64 *earliest) const;
     qsizetype frameLengthAt(qsizetype at) const;
     bool awaitedAt(qsizetype at) const;
     void processBuffer(qint64 now);
     void takeFrame(const QByteArray &adu, qint64 now);
-    void credit(Request &request, qint64 now, qint64 earliest);
+    void close(qsizetype index, const char *why);
     void note(QModbusDevice::IntermediateError error);
-    void drop(const RequestPointer &request) { requests.removeOne(request); }
+    void finish(Request *request, const Action &action);
+    Request *request(Id id)
+    {
+        for (Request &each : queue) {
+            if (each.id == id)
+                return &each;
+        }
+        return nullptr;
+    }
 
-    QList<RequestPointer> requests;
-    RequestPointer onLine;
+    QList<Request> queue; // the requests not over, in the order taken
+    QList<Send> sends;    // open sends, oldest first
+    Id onLine = 0;
     qint64 onLineUntil = 0;
     qint64 restUntil = 0;
     QHash<int, Server> servers;
@@ -97,6 +210,7 @@ struct QModbusRtuLine::Private
     QList<Action> out; // decided on what arrived or was written; handed out first
     int interFrameDelay = 2;
     int turnaroundDelay = 100;
+    qint64 byteMicros = 0; // a character on the wire
     bool open = false;
     Id lastId = 0;
 };
@@ -115,6 +229,11 @@ void QModbusRtuLine::setTurnaroundDelay(int ms)
     d->turnaroundDelay = ms;
 }
 
+void QModbusRtuLine::setByteTime(qint64 microseconds)
+{
+    d->byteMicros = microseconds;
+}
+
 void QModbusRtuLine::setOpen(bool open)
 {
     d->open = open;
@@ -123,32 +242,30 @@ void QModbusRtuLine::setOpen(bool open)
 QModbusRtuLine::Id QModbusRtuLine::enqueue(int server, const QModbusRequest &request, int timeout, int sends,
                                            qint64 now)
 {
-    auto taken = std::make_shared<Private::Request>();
-    taken->id = ++d->lastId;
-    taken->server = server;
-    taken->pdu = request;
-    taken->timeout = timeout;
-    taken->sendsLeft = sends;
-    taken->adu = QModbusRtu::wrapAdu(server, request);
-    d->requests.append(taken);
+    Private::Request taken;
+    taken.id = ++d->lastId;
+    taken.server = server;
+    taken.pdu = request;
+    taken.timeout = timeout;
+    taken.sendsLeft = sends;
+    taken.adu = QModbusRtu::wrapAdu(server, request);
+    d->queue.append(taken);
     if (!d->onLine)
         d->restUntil = qMax(d->restUntil, now + d->interFrameDelay);
-    return taken->id;
+    return taken.id;
 }
 
 void QModbusRtuLine::cancel(Id id)
 {
-    for (const auto &request : std::as_const(d->requests)) {
-        if (request->id == id)
-            request->cancelled = true;
-    }
+    if (Private::Request *request = d->request(id))
+        request->cancelled = true;
 }
 
 void QModbusRtuLine::written(qint64 bytes, qint64 now)
 {
-    if (!d->onLine)
+    Private::Request *request = d->request(d->onLine);
+    if (!request)
         return;
-    const Private::RequestPointer request = d->onLine;
     request->bytesWritten += bytes;
     if (request->bytesWritten < request->adu.size())
         return;
@@ -156,89 +273,100 @@ void QModbusRtuLine::written(qint64 bytes, qint64 now)
     if (request->server != 0) {
         // Counted again from here, so that a slow write does not eat into the answer's time.
         d->onLineUntil = now + request->timeout;
+        for (Private::Send &send : d->sends) {
+            if (send.request == request->id && send.at == request->lastSent)
+                send.at = now;
+        }
+        request->lastSent = now;
         return;
     }
     // Nobody answers a broadcast: give the servers time to act on it.
-    d->onLine.reset();
-    request->done = true;
-    d->drop(request);
-    d->restUntil = now + d->turnaroundDelay;
+    d->onLine = 0;
+    d->restUntil = qMax(d->restUntil, now + d->turnaroundDelay);
     Action answered;
     answered.kind = Action::Answer;
     answered.id = request->id;
-    d->out.append(answered);
+    d->finish(request, answered);
 }
 
 void QModbusRtuLine::writeFailed(qint64 now)
 {
-    const Private::RequestPointer request = d->onLine;
+    Private::Request *request = d->request(d->onLine);
     if (!request)
         return;
     qCWarning(QT_MODBUS) << "(RTU client) Cannot write request to serial port.";
-    d->onLine.reset();
-    request->sentAt.removeLast();
-    request->done = true;
-    if (!request->due())
-        d->drop(request);
-    d->restUntil = now + d->interFrameDelay;
+    d->onLine = 0;
+    d->sends.removeIf([&](const Private::Send &send) { return send.request == request->id && send.at == request->lastSent; });
+    d->restUntil = qMax(d->restUntil, now + d->interFrameDelay);
     Action failed;
     failed.kind = Action::Fail;
     failed.id = request->id;
     failed.error = QModbusDevice::WriteError;
-    d->out.append(failed);
+    d->finish(request, failed);
 }
 
 QList<QModbusRtuLine::Id> QModbusRtuLine::endAll()
 {
-    d->onLine.reset();
+    d->onLine = 0;
     d->out.clear();
     QList<Id> ended;
-    const QList<Private::RequestPointer> all = d->requests;
-    for (const auto &request : all) {
-        if (request->done)
-            continue;
-        request->done = true;
-        if (!request->due())
-            d->drop(request);
-        ended.append(request->id);
-    }
+    for (const Private::Request &request : std::as_const(d->queue))
+        ended.append(request.id);
+    d->queue.clear();
     return ended;
 }
 
 void QModbusRtuLine::reopen(bool sameLine)
 {
     d->buffer.clear();
-    d->onLine.reset();
+    d->onLine = 0;
     if (!sameLine) {
-        d->requests.clear();
+        d->sends.clear();
         d->servers.clear();
     }
 }
 
 qint64 QModbusRtuLine::answerWait(int server, int timeout) const
 {
-    return Private::lateSpan(d->servers.value(server).waitLateness, timeout);
+    return qMax<qint64>(timeout, d->serverOf(server).reach(timeout));
+}
+
+QPair<qint64, qint64> QModbusRtuLine::answerWindow(int server, int timeout) const
+{
+    const Private::Server &seen = d->serverOf(server);
+    return { seen.earliest(timeout), seen.reach(timeout) };
+}
+
+void QModbusRtuLine::Private::finish(Request *request, const Action &action)
+{
+    const Id id = request->id;
+    queue.removeIf([id](const Request &each) { return each.id == id; });
+    out.append(action);
+}
+
+void QModbusRtuLine::Private::close(qsizetype index, const char *why)
+{
+    qCDebug(QT_MODBUS).noquote() << "(RTU client)" << why << sends.at(index).pdu;
+    sends.removeAt(index);
 }
 
 void QModbusRtuLine::Private::forgetPast(qint64 now)
 {
-    const QList<RequestPointer> all = requests;
-    for (const RequestPointer &request : all) {
-        // A reply destroyed before its turn is skipped; one destroyed after a send still had it.
-        if (!request->done && request->cancelled) {
-            request->done = true;
-            if (request->sentAt.isEmpty())
-                qCDebug(QT_MODBUS) << "(RTU client) Skipping a request whose reply is gone:" << request->pdu;
-        }
-        if (!request->done)
-            continue;
-        if (request->due() > 0 && now < dueUntil(*request))
-            continue;
-        if (request->due() > 0)
-            qCDebug(QT_MODBUS) << "(RTU client) Answers due did not come:" << request->due() << "to"
-                               << request->pdu;
-        drop(request);
-    }
+    // Past ten time-outs nothing of a send is awaited any more, unless its window is longer.
+    // One awaited as late as an earlier send of its bytes was answered, and not answered
+    // then, is answered no more: that one's answer was its own.
+    sends.removeIf([this, now](const Send &send) {
+        return now >= qMax(send.at + qint64(LongestWaitTimeouts) * send.timeout, windowEnd(send))
+                || (send.awaitedUntil > 0 && !send.longWindow && now >= windowEnd(send));
+    });
+    // A reply destroyed before its turn is skipped; one destroyed after a send had it.
+    queue.removeIf([](const Request &request) {
+        if (!request.cancelled)
+            return false;
+        if (request.lastSent < 0)
+            qCDebug(QT_MODBUS) << "(RTU client) Skipping a request whose reply is gone:" << request.pdu;
+        return true;
+    });
 }
 
 QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
@@ -246,62 +374,61 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
     if (!d->out.isEmpty())
         return d->out.takeFirst();
     if (d->onLine && now >= d->onLineUntil) {
-        qCDebug(QT_MODBUS) << "(RTU client) Receive timeout:" << d->onLine->pdu;
-        d->onLine.reset();
-        d->restUntil = now + d->interFrameDelay;
+        if (const Private::Request *request = d->request(d->onLine))
+            qCDebug(QT_MODBUS) << "(RTU client) Receive timeout:" << request->pdu;
+        d->onLine = 0;
+        d->restUntil = qMax(d->restUntil, now + d->interFrameDelay);
     }
+    if (d->onLine && !d->request(d->onLine))
+        d->onLine = 0;
     d->forgetPast(now);
-    for (const Private::RequestPointer &request : std::as_const(d->requests)) {
-        if (!request->done && request != d->onLine && !request->sentAt.isEmpty() && request->sendsLeft <= 0
-            && now >= request->sentAt.last() + d->waitSpan(*request)) {
-            request->done = true;
-            const Private::RequestPointer givenUp = request;
-            if (!givenUp->due())
-                d->drop(givenUp);
+    // Given up: all its sends went, and the last one's time is over.
+    for (Private::Request &request : d->queue) {
+        if (request.id != d->onLine && request.lastSent >= 0 && request.sendsLeft <= 0
+            && now >= request.lastSent + request.timeout && !d->ownAwaited(request.id, now)) {
             Action failed;
             failed.kind = Action::Fail;
-            failed.id = givenUp->id;
+            failed.id = request.id;
             failed.error = QModbusDevice::TimeoutError;
-            return failed;
+            d->finish(&request, failed);
+            return d->out.takeFirst();
         }
     }
     if (!d->open || d->onLine || now < d->restUntil)
         return {};
 
-    // The first in the queue that may go: no other of its class has answers due, none
-    // earlier of its class waits, and its own wait is over.
-    QList<const Private::Request *> earlier;
-    for (const Private::RequestPointer &request : std::as_const(d->requests)) {
-        if (request->done)
-            continue;
-        const bool behind = std::any_of(earlier.cbegin(), earlier.cend(), [&](const Private::Request *other) {
-            return Private::lookAlike(*other, *request);
-        });
-        earlier.append(request.get());
-        if (behind || request->sendsLeft <= 0
-            || (!request->sentAt.isEmpty() && now < request->sentAt.last() + d->waitSpan(*request))) {
+    // The first in the queue whose server awaits nothing; its own last send's time over.
+    for (Private::Request &request : d->queue) {
+        if (request.sendsLeft <= 0 || (request.lastSent >= 0 && now < request.lastSent + request.timeout)
+            || (request.server != 0 && d->serverBusy(request.server, now))) {
             continue;
         }
-        // The same request again (a block polled anew) is no other: any answer of either
-        // answers both.
-        const bool held = std::any_of(d->requests.cbegin(), d->requests.cend(), [&](const Private::RequestPointer &other) {
-            return other->adu != request->adu && Private::lookAlike(*other, *request) && d->hasDue(*other, now);
-        });
-        if (held)
-            continue;
-        request->bytesWritten = 0;
-        --request->sendsLeft;
-        request->sentAt.append(now);
+        request.bytesWritten = 0;
+        --request.sendsLeft;
+        request.lastSent = now;
+        if (request.server != 0) {
+            Private::Send send;
+            send.request = request.id;
+            send.server = request.server;
+            send.pdu = request.pdu;
+            send.adu = request.adu;
+            send.timeout = request.timeout;
+            send.at = now;
+            d->servers[request.server].sentSince = true;
+            send.alone = std::none_of(d->sends.cbegin(), d->sends.cend(),
+                                      [&](const Private::Send &other) { return other.server == send.server; });
+            d->sends.append(send);
+        }
         // Counted from the hand-over: a driver that never reports the bytes written (a held
         // handshake line, a wedged adapter) must not hold this request and all behind it.
-        d->onLine = request;
-        d->onLineUntil = now + request->timeout;
-        qCDebug(QT_MODBUS) << "(RTU client) Sent Serial PDU:" << request->pdu;
-        qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Sent Serial ADU: 0x" + request->adu.toHex();
+        d->onLine = request.id;
+        d->onLineUntil = now + request.timeout;
+        qCDebug(QT_MODBUS) << "(RTU client) Sent Serial PDU:" << request.pdu;
+        qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Sent Serial ADU: 0x" + request.adu.toHex();
         Action send;
         send.kind = Action::Send;
-        send.id = request->id;
-        send.adu = request->adu;
+        send.id = request.id;
+        send.adu = request.adu;
         return send;
     }
     return {};
@@ -311,23 +438,24 @@ qint64 QModbusRtuLine::wakeAt(qint64 now) const
 {
     if (!d->out.isEmpty())
         return now;
-    // Asleep until the next thing is due: the line's time-out, its rest, a wait that ends, or
-    // answers due that are past.
+    // Asleep until the next thing is due: the line's time-out, its rest, a window that ends
+    // or a request's own time on the line.
     qint64 wake = std::numeric_limits<qint64>::max();
-    const auto consider = [&wake, now](qint64 at) { wake = qMin(wake, qMax(at, now)); };
+    const auto consider = [&wake, now](qint64 at) {
+        if (at > now)
+            wake = qMin(wake, at);
+    };
     if (d->onLine)
         consider(d->onLineUntil);
-    for (const Private::RequestPointer &request : std::as_const(d->requests)) {
-        if (!request->done) {
-            if (request->cancelled)
-                consider(now);
-            if (!d->onLine)
-                consider(d->restUntil);
-            if (!request->sentAt.isEmpty())
-                consider(request->sentAt.last() + d->waitSpan(*request));
-        }
-        if (request->due() > 0)
-            consider(d->dueUntil(*request));
+    if (!d->queue.isEmpty())
+        consider(d->restUntil);
+    for (const Private::Request &request : std::as_const(d->queue)) {
+        if (request.lastSent >= 0)
+            consider(request.lastSent + request.timeout);
+    }
+    if (!d->queue.isEmpty()) {
+        for (const Private::Send &send : std::as_const(d->sends))
+            consider(d->windowEnd(send));
     }
     return wake == std::numeric_limits<qint64>::max() ? -1 : wake;
 }
@@ -335,6 +463,8 @@ qint64 QModbusRtuLine::wakeAt(qint64 now) const
 void QModbusRtuLine::arrived(const QByteArray &bytes, qint64 now)
 {
     d->buffer += bytes;
+    // Nothing goes while bytes come: a send would run into them.
+    d->restUntil = qMax(d->restUntil, now + d->interFrameDelay);
     qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Response buffer:" << d->buffer.toHex();
     d->processBuffer(now);
 }
@@ -343,8 +473,8 @@ bool QModbusRtuLine::Private::awaitedAt(qsizetype at) const
 {
     const int server = quint8(buffer.at(at));
     const int code = at + 1 < buffer.size() ? quint8(buffer.at(at + 1)) & 0x7F : -1;
-    return std::any_of(requests.cbegin(), requests.cend(), [&](const RequestPointer &request) {
-        return request->due() > 0 && request->server == server && (code < 0 || request->pdu.functionCode() == code);
+    return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+        return send.server == server && (code < 0 || send.pdu.functionCode() == code);
     });
 }
 
@@ -367,10 +497,10 @@ qsizetype QModbusRtuLine::Private::frameLengthAt(qsizetype at) const
     if (tentative.functionCode() == QModbusPdu::Diagnostics && !tentative.isException() && size >= 4
         && buffer.mid(at + 2, 2) == QByteArray(2, '\0')) {
         const int server = quint8(buffer.at(at));
-        for (const RequestPointer &request : requests) {
-            if (request->due() > 0 && request->server == server && request->pdu.functionCode() == QModbusPdu::Diagnostics
-                && request->pdu.data().startsWith(QByteArray(2, '\0'))) {
-                return request->pdu.dataSize() + 4;
+        for (const Send &send : sends) {
+            if (send.server == server && send.pdu.functionCode() == QModbusPdu::Diagnostics
+                && send.pdu.data().startsWith(QByteArray(2, '\0'))) {
+                return send.pdu.dataSize() + 4;
             }
         }
     }
@@ -429,55 +559,13 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
     }
 }
 
-QModbusRtuLine::Private::RequestPointer QModbusRtuLine::Private::answeredBy(int server, const QModbusResponse &response,
-                                                                            qint64 now, qint64 *earliest) const
-{
-    const bool echo = response.functionCode() == QModbusPdu::Diagnostics && !response.isException()
-            && response.data().startsWith(QByteArray(2, '\0'));
-    RequestPointer taker;
-    for (const RequestPointer &request : requests) {
-        if (request->server != server || request->pdu.functionCode() != response.functionCode() || !hasDue(*request, now)
-            || !QModbusClientPrivate::fitsRequest(request->pdu, response) || (echo && response.data() != request->pdu.data())) {
-            continue;
-        }
-        const qint64 oldest = request->sentAt.at(request->settled);
-        if (!taker || oldest < *earliest)
-            *earliest = oldest;
-        // Several fit only where they are the same request, or where the frame is an
-        // exception: one still waiting has it, else the oldest send unsettled, as a device
-        // answers in turn.
-        if (!taker || (taker->done && !request->done)
-            || (taker->done == request->done && oldest < taker->sentAt.at(taker->settled))) {
-            taker = request;
-        }
-    }
-    return taker;
-}
-
-void QModbusRtuLine::Private::credit(Request &request, qint64 now, qint64 earliest)
-{
-    const int dueBefore = request.due();
-    request.lateness = now - request.sentAt.at(request.settled);
-    ++request.settled;
-    request.lastAnswer = now;
-    Server &seen = servers[request.server];
-    seen.lateness = request.lateness;
-    seen.waitLateness = request.done || dueBefore == 1 ? request.lateness : now - request.sentAt.last();
-    for (const RequestPointer &other : std::as_const(requests)) {
-        if (other->server != request.server)
-            continue;
-        while (other->settled < other->sentAt.size() && other->sentAt.at(other->settled) < earliest)
-            ++other->settled;
-    }
-}
-
 void QModbusRtuLine::Private::note(QModbusDevice::IntermediateError error)
 {
     if (!onLine)
         return;
     Action noted;
     noted.kind = Action::Note;
-    noted.id = onLine->id;
+    noted.id = onLine;
     noted.note = error;
     out.append(noted);
 }
@@ -489,35 +577,185 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     QModbusResponse response;
     response.setReceivedCode(quint8(adu.at(1)));
     response.setData(adu.mid(2, adu.size() - 4));
-    qint64 earliest = 0;
-    const RequestPointer request = answeredBy(server, response, now, &earliest);
-    if (!request) {
-        if (onLine) {
-            qCWarning(QT_MODBUS) << "(RTU client) Cannot match response with open request, ignoring";
-            note(QModbusDevice::ResponseRequestMismatch);
-        } else {
-            qCDebug(QT_MODBUS) << "(RTU client) Dropping a frame that answers no request";
+    forgetPast(now);
+    // Lateness is counted to the start of the answer: its own length on the wire is none.
+    const qint64 answeredAt = now - adu.size() * byteMicros / 1000;
+    Server &seen = servers[server];
+    // The same frame again right behind it: a device or a repeater that sends its answer twice.
+    if (adu == seen.lastFrame && !seen.sentSince
+        && now - seen.lastHeard <= (adu.size() + 10) * byteMicros / 1000 + interFrameDelay) {
+        qCDebug(QT_MODBUS) << "(RTU client) Dropping the same answer again:" << adu.toHex();
+        seen.lastHeard = now;
+        return;
+    }
+    seen.lastFrame = adu;
+    seen.sentSince = false;
+    const bool first = !seen.heard;
+    seen.heard = true;
+    // What is awaited is told by what was heard before this frame.
+    const qint64 heardBefore = seen.lastHeard;
+    struct Heard
+    {
+        Server &server;
+        qint64 now;
+        ~Heard() { server.lastHeard = now; }
+    } heard { seen, now };
+
+    // The open sends it could answer: those whose window is not over, and those whose
+    // window is over but that the server has answered past since (it may work through a
+    // queue, or answer some requests later than others).
+    // A server that answers within half a time-out answers nothing later: what it has not
+    // answered in time was lost.
+    const auto lapsed = [&](const Send &send) { return !awaited(send, answeredAt); };
+    const auto fitting = [&] {
+        QList<qsizetype> found;
+        for (qsizetype i = 0; i < sends.size(); ++i) {
+            const Send &send = sends.at(i);
+            const bool lingering = heardBefore > send.at
+                    && (send.longWindow || !seen.promptKind(classOf(send), send.timeout));
+            if (fits(send, server, response) && (!lapsed(send) || lingering))
+                found.append(i);
         }
-        return;
+        return found;
+    };
+    QList<qsizetype> candidates = fitting();
+    bool learned = false;
+    if (candidates.isEmpty() || first || lapsed(sends.at(candidates.first()))) {
+        // Later than awaited, or a server's first answer (of any send it was given): the
+        // oldest open send it could answer says how late the server may be.
+        qsizetype oldest = -1;
+        for (qsizetype i = 0; i < sends.size() && oldest < 0; ++i) {
+            if (fits(sends.at(i), server, response))
+                oldest = i;
+        }
+        if (oldest < 0) {
+            if (onLine) {
+                qCWarning(QT_MODBUS) << "(RTU client) Cannot match response with open request, ignoring";
+                note(QModbusDevice::ResponseRequestMismatch);
+            } else {
+                qCDebug(QT_MODBUS) << "(RTU client) Dropping a frame that answers no request";
+            }
+            return;
+        }
+        seen.learn(answeredAt - sends.at(oldest).at, false);
+        seen.learnKind(classOf(sends.at(oldest)), answeredAt - sends.at(oldest).at);
+        learned = true;
+        // Later than its window: it may work through a queue of what it was sent.
+        for (Send &send : sends) {
+            if (send.server == server)
+                send.longWindow = true;
+        }
+        if (!first) {
+            qCDebug(QT_MODBUS) << "(RTU client) An answer later than awaited: server" << server << "may be"
+                               << seen.longest() << "ms late";
+        }
+        candidates = fitting();
+        if (candidates.isEmpty()) {
+            close(oldest, "Dropping an answer later than any awaited, to");
+            note(QModbusDevice::ResponseRequestMismatch);
+            return;
+        }
     }
-    if (request != onLine)
-        note(QModbusDevice::ResponseRequestMismatch);
-    const bool over = request->done;
-    credit(*request, now, earliest);
-    if (over) {
+    const QByteArray bytes = sends.at(candidates.first()).adu;
+    for (qsizetype i : std::as_const(candidates)) {
+        if (sends.at(i).adu != bytes) {
+            // Any of several requests' answer: none gets it. A send the server has answered
+            // past is answered no more, as it answers in turn, or it is later than awaited.
+            qCWarning(QT_MODBUS) << "(RTU client) An answer that may be either of two requests', dropped";
+            note(QModbusDevice::ResponseRequestMismatch);
+            if (lapsed(sends.at(candidates.first())) || sends.at(candidates.first()).longWindow)
+                close(candidates.first(), "An answer passed over:");
+            return;
+        }
+    }
+
+    // The send it answered. Of a kind the server has answered surely before: the oldest
+    // awaited whose window has begun. Else, or where none has begun (it came sooner than the
+    // server answers), the oldest of those bytes that could have brought it, as a device
+    // answers in turn; else the oldest awaited, quicker than ever.
+    const QByteArray kind = classOf(sends.at(candidates.first()));
+    const bool known = seen.classes.contains(kind);
+    const bool prompt = seen.promptKind(kind, sends.at(candidates.first()).timeout);
+    qsizetype picked = -1;
+    for (qsizetype i : std::as_const(candidates)) {
+        if (prompt && !lapsed(sends.at(i)) && answeredAt >= windowStart(sends.at(i))) {
+            picked = i;
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < sends.size() && picked < 0; ++i) {
+        if (sends.at(i).server == server && sends.at(i).adu == bytes && answeredAt >= windowStart(sends.at(i)))
+            picked = i;
+    }
+    if (picked < 0)
+        picked = candidates.first();
+    // Sure where it is the only send of its kind the server has open, awaited; of a kind it
+    // has answered surely, where the server answers within half a time-out (the sends of
+    // those bytes before it were lost). A slow server's answer to the send before may come
+    // just after the next went.
+    const auto openOfKind = std::count_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
+        return send.server == server && classOf(send) == kind;
+    });
+    const bool certain = candidates.size() == 1 && picked == candidates.first() && !lapsed(sends.at(picked))
+            && answeredAt >= windowStart(sends.at(picked)) && (openOfKind == 1 || (known && prompt && !learned));
+    const Send answered = sends.at(picked);
+    // Lateness where nothing was queued before it is the device's own time to answer. Of a
+    // server that answers within half a time-out, an answer that may be of an earlier send
+    // says nothing: that one was lost, most likely; a slow one may have been answering it.
+    if (certain || (!learned && known && !prompt)) {
+        seen.learn(answeredAt - answered.at, certain && answered.alone);
+        seen.learnKind(kind, answeredAt - answered.at);
+    }
+    if (certain) {
+        seen.classes.insert(kind);
+        // It answers in turn: what it was sent before, of a kind it has answered surely, and
+        // whose window is over, is answered no more.
+        const qint64 at = answered.at;
+        sends.removeIf([&](const Send &send) {
+            return send.server == server && send.at <= at
+                    && (send.at == at || (lapsed(send) && seen.classes.contains(classOf(send))));
+        });
+    } else {
+        // The later ones may yet be answered: as late after theirs as this one came.
+        sends.removeAt(picked);
+        const qint64 late = answeredAt - answered.at;
+        for (Send &send : sends) {
+            if (send.server == server && send.adu == bytes)
+                send.awaitedUntil = qMax(send.awaitedUntil, send.at + late + send.timeout / 2);
+        }
+    }
+
+    if (first) {
+        // A device of unknown lateness may work through all it was sent, one after the other.
+        for (Send &send : sends) {
+            if (send.adu == bytes)
+                send.longWindow = true;
+        }
+    }
+    // The request it answers: the one that sent it, or the same request again.
+    Request *taker = request(answered.request);
+    if (!taker) {
+        for (Request &each : queue) {
+            if (each.adu == bytes) {
+                taker = &each;
+                break;
+            }
+        }
+    }
+    if (!taker) {
         qCDebug(QT_MODBUS).noquote() << "(RTU client) Dropping a late answer to a request that is over:" << adu.toHex();
+        note(QModbusDevice::ResponseRequestMismatch);
         return;
     }
-    request->done = true;
-    if (request == onLine) {
-        onLine.reset();
-        restUntil = now + interFrameDelay;
+    if (taker->id != onLine)
+        note(QModbusDevice::ResponseRequestMismatch);
+    if (taker->id == onLine) {
+        onLine = 0;
+        restUntil = qMax(restUntil, now + interFrameDelay);
     }
-    if (!request->due())
-        drop(request);
-    Action answered;
-    answered.kind = Action::Answer;
-    answered.id = request->id;
-    answered.response = response;
-    out.append(answered);
+    Action answer;
+    answer.kind = Action::Answer;
+    answer.id = taker->id;
+    answer.response = response;
+    finish(taker, answer);
 }

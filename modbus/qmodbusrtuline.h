@@ -1,11 +1,13 @@
 #pragma once
 
 #include "qmodbusdevice.h"
-#include "qmodbuspdu.h"
+#include "qmodbusrequest.h"
+#include "qmodbusresponse.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 
 #include <memory>
 
@@ -42,6 +44,9 @@ public:
 
     void setInterFrameDelay(int ms);
     void setTurnaroundDelay(int ms);
+    // How long a character takes on the wire, so that an answer's own length is not taken
+    // for lateness.
+    void setByteTime(qint64 microseconds);
     // Whether anything may be written: the port is open and the link connected.
     void setOpen(bool open);
 
@@ -67,6 +72,9 @@ public:
     // The longest a request to `server` now waits for an answer before it goes again or is
     // given up, in ms, for a request of time-out `timeout`.
     qint64 answerWait(int server, int timeout) const;
+    // How soon and how late after its send an answer from `server` may come now and never
+    // be taken for another request's, in ms.
+    QPair<qint64, qint64> answerWindow(int server, int timeout) const;
 
     struct Private;
 

@@ -48,6 +48,9 @@ bool QModbusRtuSerialClient::open()
     QSerialPort *port = d->serialPort;
     QModbusRtu::applySerialSettings(port, *d);
     d->line.setInterFrameDelay(d->interFrameDelayMilliseconds);
+    // Start, 8 data bits, parity or a second stop bit, stop.
+    if (port->baudRate() > 0)
+        d->line.setByteTime(11 * 1000000 / port->baudRate());
     // Opened again on the same line with the same settings, the devices there may still
     // answer what they were sent; on another, nothing sent before is answered.
     const QString line = QStringLiteral("%1 %2 %3 %4 %5")

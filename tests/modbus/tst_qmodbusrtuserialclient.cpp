@@ -388,25 +388,34 @@ void tst_QModbusRtuSerialClient::ownAnswerBehindMismatch()
     QCOMPARE(m_device.requests().size(), 1);
 }
 
-// A device that lost both sends of a request (noise, a restart): their answers may yet come.
-// A request that looks like it (the same count) waits for them for ten time-outs, unless the
-// device answers a request sent after them (one of another count, which goes meanwhile): a
-// device answers in turn, and theirs will not come any more. Each is answered with its own
-// values.
+// A device that lost both sends of a request (noise, a restart). One known to answer promptly
+// answers nothing of them later: the request that looks like it goes at once, and is
+// answered with its own values. Of one never heard before, an answer may be of any send it
+// was given, late: the look-alike's first answers are passed over, none is taken for
+// another's, and it is answered with its own values once those sends are accounted for.
 void tst_QModbusRtuSerialClient::lookAlikeWaitsForAnswersDue_data()
 {
+    QTest::addColumn<bool>("heardBefore");
     QTest::addColumn<bool>("otherBetween");
-    QTest::newRow("nothing answered since") << false;
-    QTest::newRow("a later request answered") << true;
+    QTest::newRow("heard before, nothing answered since") << true << false;
+    QTest::newRow("heard before, a later request answered") << true << true;
+    QTest::newRow("never heard before") << false << false;
 }
 
 void tst_QModbusRtuSerialClient::lookAlikeWaitsForAnswersDue()
 {
+    QFETCH(bool, heardBefore);
     QFETCH(bool, otherBetween);
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 1 }));
     QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 11, 12 }));
-    QVERIFY(m_device.fault({ { "kind", "silence" }, { "count", 2 } }));
     m_client->setTimeout(100);
-    m_client->setNumberOfRetries(1);
+    m_client->setNumberOfRetries(heardBefore ? 1 : 3);
+    if (heardBefore) {
+        QModbusReply *first = waitFor(m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 1), 1));
+        QCOMPARE(first->error(), QModbusDevice::NoError);
+    }
+    const qsizetype before = m_device.requests().size();
+    QVERIFY(m_device.fault({ { "kind", "silence" }, { "count", heardBefore ? 2 : 4 } }));
     QModbusReply *silent = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 1), 1);
     QModbusReply *alike = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 1), 1);
     QModbusReply *other = otherBetween
@@ -422,15 +431,14 @@ void tst_QModbusRtuSerialClient::lookAlikeWaitsForAnswersDue()
     QTRY_VERIFY_WITH_TIMEOUT(alike->isFinished(), 5000);
     QCOMPARE(alike->error(), QModbusDevice::NoError);
     QCOMPARE(alike->result().values(), QList<quint16> { 11 });
-    const QList<QPair<double, QByteArray>> requests = m_device.timedRequests();
+    if (!heardBefore)
+        return;
+    // In the order asked, the look-alike right after the silent request's last time-out.
+    const QList<QPair<double, QByteArray>> requests = m_device.timedRequests().mid(before);
     QCOMPARE(requests.size(), other ? 4 : 3);
-    QCOMPARE(requests.last().second.mid(2, 4), QByteArray::fromHex("000a0001"));
-    // From the silent request's last send: ten time-outs, or no more than the other's answer.
-    const double wait = requests.last().first - requests.at(1).first;
-    if (other)
-        QVERIFY2(wait < 10 * 100 / 2, qPrintable(QString::number(wait)));
-    else
-        QVERIFY2(wait >= 10 * 100 - 20 && wait < 10 * 100 + 500, qPrintable(QString::number(wait)));
+    QCOMPARE(requests.at(2).second.mid(2, 4), QByteArray::fromHex("000a0001"));
+    const double wait = requests.at(2).first - requests.at(1).first;
+    QVERIFY2(wait < 3 * 100, qPrintable(QString::number(wait)));
 }
 
 void tst_QModbusRtuSerialClient::strayBytesBeforeAnswer_data()
