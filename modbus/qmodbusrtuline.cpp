@@ -154,10 +154,17 @@ struct QModbusRtuLine::Private
     // Still awaited at `now`: its window is not over (it may not have begun).
     bool awaited(const Send &send, qint64 now) const { return now < windowEnd(send); }
     bool inWindow(const Send &send, qint64 now) const { return now >= windowStart(send) && now < windowEnd(send); }
-    bool serverBusy(int server, qint64 now) const
+    // A send that the answer of this one could be taken for is awaited: of the same kind (the
+    // answer of either would fit both), or, to a server not known to answer within half a
+    // time-out, any (one that answers late may answer in turn, each answer later than the last).
+    bool busy(const Request &request, qint64 now) const
     {
-        return std::any_of(sends.cbegin(), sends.cend(),
-                           [&](const Send &send) { return send.server == server && awaited(send, now); });
+        const QByteArray kind = char(request.pdu.functionCode()) + QModbusClientPrivate::answerKey(request.pdu);
+        const Server &seen = serverOf(request.server);
+        const bool prompt = seen.heard && seen.longest() <= request.timeout / 2;
+        return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+            return send.server == request.server && awaited(send, now) && (!prompt || classOf(send) == kind);
+        });
     }
     bool ownAwaited(Id id, qint64 now) const
     {
@@ -400,7 +407,7 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
     // The first in the queue whose server awaits nothing; its own last send's time over.
     for (Private::Request &request : d->queue) {
         if (request.sendsLeft <= 0 || (request.lastSent >= 0 && now < request.lastSent + request.timeout)
-            || (request.server != 0 && d->serverBusy(request.server, now))) {
+            || (request.server != 0 && d->busy(request, now))) {
             continue;
         }
         request.bytesWritten = 0;
@@ -702,7 +709,9 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     // Lateness where nothing was queued before it is the device's own time to answer. Of a
     // server that answers within half a time-out, an answer that may be of an earlier send
     // says nothing: that one was lost, most likely; a slow one may have been answering it.
-    if (certain || (!learned && known && !prompt)) {
+    // One awaited only while the server works through a queue says how late it is.
+    const bool queued = answered.longWindow && answeredAt - answered.at > seen.reach(answered.timeout);
+    if (certain || (!learned && ((known && !prompt) || queued))) {
         seen.learn(answeredAt - answered.at, certain && answered.alone);
         seen.learnKind(kind, answeredAt - answered.at);
     }
