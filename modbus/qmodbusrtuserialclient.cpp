@@ -258,6 +258,12 @@ void QModbusRtuSerialClientPrivate::failOnPortError(QModbusDevice::Error error, 
     }
 }
 
+int QModbusRtuSerialClient::answerWait(int server) const
+{
+    Q_D(const QModbusRtuSerialClient);
+    return int(qMin<qint64>(d->line.answerWait(server, d->responseTimeoutDuration), std::numeric_limits<int>::max()));
+}
+
 QSerialPort::SerialPortError QModbusRtuSerialClient::portError() const
 {
     Q_D(const QModbusRtuSerialClient);
