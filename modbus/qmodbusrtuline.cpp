@@ -11,31 +11,34 @@
 #include <limits>
 
 // The rule. An RTU answer carries no transaction id: only its server, function and answer
-// key (the byte count of a read, the echoed address of a write) tell whose it may be.
+// key (the byte count of a read, the echoed address of a write) tell which sends it could
+// answer; requests of the same server, function and key are of one kind.
 //
-// - Each send awaits its answer within a window: from half the shortest lateness its server
-//   has shown to its longest lateness and half a time-out more, at most ten time-outs (the
-//   server's last 16 answers count). A device never answers faster than it can, nor later
-//   than it has lately.
-// - One send per server is awaited at a time: nothing goes to a server while an earlier
-//   send to it is open and its window not over. A request goes again, or is given up, once
-//   its last send's window is over, and not before a time-out on the line. Other servers go
-//   meanwhile; the line carries one request at a time.
-// - A frame is credited only where every open send it could answer, within its window, is
-//   of the same request bytes: that request's answer. Frames that fit several are dropped.
-// - Which send it answered: the only one awaited then, where one was; else the oldest of
-//   those bytes, and the later ones stay awaited. A frame that fits none in its window says
-//   the server is later than learned: its lateness is learned from the oldest open send it
-//   could answer, and it is looked at again.
-// - A server's first answer leaves the other sends of that request that went out before it
-//   awaited for ten time-outs: a device of unknown lateness that queues requests answers
-//   them one after the other.
-// - Every arrival rests the line for the inter-frame delay: no send goes into an answer on
-//   its way.
+// - Window: each send awaits its answer from its server's shortest lateness of late less half
+//   a time-out to its longest of late and half a time-out more (the last 16 answers; the
+//   longest doubled while there are fewer), never past ten time-outs. A device answers no
+//   sooner than it can, nor later than it has lately.
+// - Sending: one request on the line at a time, held until answered or a time-out; the line
+//   rests after every byte heard. A request goes, again or at all, once no send it could be
+//   taken for is awaited: of its kind, or any to its server where that server is not known
+//   to answer within half a time-out (a late device may answer in turn, each answer later
+//   than the last). It goes again, or is given up, once its own last send is no longer
+//   awaited and a time-out has passed.
+// - Credit: a frame goes to a request only where every send it could answer, awaited or
+//   answered past since and not of a kind known to answer in time, is of that request's
+//   bytes; the same request asked anew takes it too. Else none gets it.
+// - The send it answered: of a kind known to answer in time, the oldest awaited whose window
+//   has begun (those before it were lost); else the oldest of those bytes whose window has
+//   begun, as a device answers in turn, and the later ones stay awaited as late again. Where
+//   it was the only one, sent alone, it tells the lateness exactly, and what the server was
+//   sent before and no longer awaits is answered no more.
+// - Later than every window, or a server's first answer: its lateness is taken from the
+//   oldest open send it could answer, and every send to that server is awaited while the
+//   server keeps answering (a device of unknown lateness may work through a queue).
+// - The same frame again right behind it, nothing sent since, is a second copy: dropped.
 //
-// The limit: an answer that comes outside its send's window when it arrives, or that
-// answers a send a second time after the line has rested, may be taken for another
-// request's.
+// The limit: an answer that comes outside its send's window, or that answers a send a second
+// time after the line has rested, may be taken for another request's.
 
 namespace {
 constexpr int LongestWaitTimeouts = 10;
@@ -83,7 +86,7 @@ struct QModbusRtuLine::Private
         qint64 lastHeard = -1;      // its latest frame
         QByteArray lastFrame;
         bool sentSince = false;     // a request went to it after its latest frame
-        QSet<QByteArray> classes;   // kinds of request it has answered surely
+        QSet<QByteArray> kinds;     // of request it has answered surely
         QHash<QByteArray, QList<qint64>> kindLateness; // the latest of each kind, newest last
 
         void learnKind(const QByteArray &kind, qint64 lateness)
@@ -96,7 +99,7 @@ struct QModbusRtuLine::Private
         // Of a kind it has answered surely, and always within half a time-out of late.
         bool promptKind(const QByteArray &kind, int timeout) const
         {
-            if (!classes.contains(kind))
+            if (!kinds.contains(kind))
                 return false;
             const QList<qint64> latest = kindLateness.value(kind);
             return std::all_of(latest.cbegin(), latest.cend(), [timeout](qint64 late) { return late <= timeout / 2; });
@@ -153,7 +156,6 @@ struct QModbusRtuLine::Private
     }
     // Still awaited at `now`: its window is not over (it may not have begun).
     bool awaited(const Send &send, qint64 now) const { return now < windowEnd(send); }
-    bool inWindow(const Send &send, qint64 now) const { return now >= windowStart(send) && now < windowEnd(send); }
     // A send that the answer of this one could be taken for is awaited: of the same kind (the
     // answer of either would fit both), or, to a server not known to answer within half a
     // time-out, any (one that answers late may answer in turn, each answer later than the last).
@@ -608,11 +610,9 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         ~Heard() { server.lastHeard = now; }
     } heard { seen, now };
 
-    // The open sends it could answer: those whose window is not over, and those whose
-    // window is over but that the server has answered past since (it may work through a
-    // queue, or answer some requests later than others).
-    // A server that answers within half a time-out answers nothing later: what it has not
-    // answered in time was lost.
+    // The open sends it could answer: those still awaited, and those the server has answered
+    // past since (it may work through a queue, or answer some kinds later than others),
+    // unless they are of a kind it answers in time: what it did not answer then was lost.
     const auto lapsed = [&](const Send &send) { return !awaited(send, answeredAt); };
     const auto fitting = [&] {
         QList<qsizetype> found;
@@ -676,12 +676,12 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         }
     }
 
-    // The send it answered. Of a kind the server has answered surely before: the oldest
-    // awaited whose window has begun. Else, or where none has begun (it came sooner than the
-    // server answers), the oldest of those bytes that could have brought it, as a device
-    // answers in turn; else the oldest awaited, quicker than ever.
+    // The send it answered. Of a kind known to answer in time: the oldest awaited whose window
+    // has begun. Else, or where none has begun (it came sooner than the server answers), the
+    // oldest of those bytes that could have brought it, as a device answers in turn; else the
+    // oldest awaited, quicker than ever.
     const QByteArray kind = classOf(sends.at(candidates.first()));
-    const bool known = seen.classes.contains(kind);
+    const bool known = seen.kinds.contains(kind);
     const bool prompt = seen.promptKind(kind, sends.at(candidates.first()).timeout);
     qsizetype picked = -1;
     for (qsizetype i : std::as_const(candidates)) {
@@ -696,33 +696,32 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     }
     if (picked < 0)
         picked = candidates.first();
-    // Sure where it is the only send of its kind the server has open, awaited; of a kind it
-    // has answered surely, where the server answers within half a time-out (the sends of
-    // those bytes before it were lost). A slow server's answer to the send before may come
-    // just after the next went.
+    // Sure where it is the only send of its kind the server has open, awaited; or of a kind
+    // known to answer in time (the sends of those bytes before it were lost). A late server's
+    // answer to the send before may come just after the next went.
     const auto openOfKind = std::count_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
         return send.server == server && classOf(send) == kind;
     });
     const bool certain = candidates.size() == 1 && picked == candidates.first() && !lapsed(sends.at(picked))
             && answeredAt >= windowStart(sends.at(picked)) && (openOfKind == 1 || (known && prompt && !learned));
     const Send answered = sends.at(picked);
-    // Lateness where nothing was queued before it is the device's own time to answer. Of a
-    // server that answers within half a time-out, an answer that may be of an earlier send
-    // says nothing: that one was lost, most likely; a slow one may have been answering it.
-    // One awaited only while the server works through a queue says how late it is.
+    // Lateness where nothing was queued before it is the device's own time to answer. Where
+    // it may be of an earlier send, it says something only of a kind known to answer late
+    // (of one that answers in time, that send was lost), or of a send awaited only while the
+    // server works through a queue.
     const bool queued = answered.longWindow && answeredAt - answered.at > seen.reach(answered.timeout);
     if (certain || (!learned && ((known && !prompt) || queued))) {
         seen.learn(answeredAt - answered.at, certain && answered.alone);
         seen.learnKind(kind, answeredAt - answered.at);
     }
     if (certain) {
-        seen.classes.insert(kind);
+        seen.kinds.insert(kind);
         // It answers in turn: what it was sent before, of a kind it has answered surely, and
         // whose window is over, is answered no more.
         const qint64 at = answered.at;
         sends.removeIf([&](const Send &send) {
             return send.server == server && send.at <= at
-                    && (send.at == at || (lapsed(send) && seen.classes.contains(classOf(send))));
+                    && (send.at == at || (lapsed(send) && seen.kinds.contains(classOf(send))));
         });
     } else {
         // The later ones may yet be answered: as late after theirs as this one came.
@@ -734,13 +733,6 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         }
     }
 
-    if (first) {
-        // A device of unknown lateness may work through all it was sent, one after the other.
-        for (Send &send : sends) {
-            if (send.adu == bytes)
-                send.longWindow = true;
-        }
-    }
     // The request it answers: the one that sent it, or the same request again.
     Request *taker = request(answered.request);
     if (!taker) {
