@@ -70,6 +70,7 @@ struct QModbusRtuLine::Private
         qint64 at = 0;
         bool alone = false;      // nothing else open to its server when it went
         bool longWindow = false; // awaited while the server works through a queue
+        bool cold = false;       // ... of a server first heard then: its pace unknown
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
     };
 
@@ -150,8 +151,15 @@ struct QModbusRtuLine::Private
         const Server &seen = serverOf(send.server);
         // Awaited while the server works through what it was sent before it, each answer as
         // late as it may be after the one before.
-        if (send.longWindow)
-            return qMax(qMax(send.at, seen.lastHeard) + seen.reach(send.timeout), send.awaitedUntil);
+        if (send.longWindow) {
+            const qint64 gap = send.cold ? qint64(LongestWaitTimeouts) * send.timeout : seen.reach(send.timeout);
+            // Of a server first heard then, no longer than twice the longest wait: another kind
+            // may keep it answering. Past that it is not awaited, though it may yet be answered.
+            qint64 end = qMax(send.at, seen.lastHeard) + gap;
+            if (send.cold)
+                end = qMin(end, send.at + 2 * gap);
+            return qMax(end, send.awaitedUntil);
+        }
         return qMax(send.at + seen.reach(send.timeout), send.awaitedUntil);
     }
     // Still awaited at `now`: its window is not over (it may not have begun).
@@ -365,7 +373,8 @@ void QModbusRtuLine::Private::forgetPast(qint64 now)
     // One awaited as late as an earlier send of its bytes was answered, and not answered
     // then, is answered no more: that one's answer was its own.
     sends.removeIf([this, now](const Send &send) {
-        return now >= qMax(send.at + qint64(LongestWaitTimeouts) * send.timeout, windowEnd(send))
+        const qint64 horizon = qint64(send.cold ? 4 : 1) * LongestWaitTimeouts * send.timeout;
+        return now >= qMax(send.at + horizon, windowEnd(send))
                 || (send.awaitedUntil > 0 && !send.longWindow && now >= windowEnd(send));
     });
     // A reply destroyed before its turn is skipped; one destroyed after a send had it.
@@ -612,14 +621,14 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
 
     // The open sends it could answer: those still awaited, and those the server has answered
     // past since (it may work through a queue, or answer some kinds later than others),
-    // unless they are of a kind it answers in time: what it did not answer then was lost.
+    // unless of a kind it answers in time: what it did not answer then was lost.
     const auto lapsed = [&](const Send &send) { return !awaited(send, answeredAt); };
     const auto fitting = [&] {
         QList<qsizetype> found;
         for (qsizetype i = 0; i < sends.size(); ++i) {
             const Send &send = sends.at(i);
             const bool lingering = heardBefore > send.at
-                    && (send.longWindow || !seen.promptKind(classOf(send), send.timeout));
+                    && ((send.longWindow && !send.cold) || !seen.promptKind(classOf(send), send.timeout));
             if (fits(send, server, response) && (!lapsed(send) || lingering))
                 found.append(i);
         }
@@ -649,8 +658,10 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         learned = true;
         // Later than its window: it may work through a queue of what it was sent.
         for (Send &send : sends) {
-            if (send.server == server)
+            if (send.server == server) {
                 send.longWindow = true;
+                send.cold = send.cold || first;
+            }
         }
         if (!first) {
             qCDebug(QT_MODBUS) << "(RTU client) An answer later than awaited: server" << server << "may be"

@@ -167,7 +167,7 @@ void tst_RtuLineSim::figures()
     const int seeds = seedsPerKind();
     const RuleKind rules[] = { RuleKind::Ours, RuleKind::Before, RuleKind::LastRound, RuleKind::Qt };
     std::printf("| class | rule | refresh mean / longest (s) | requests/min | silence told, last block (s) | "
-                "read again after return, first / all (s) | misplaced values (within limit) | longest request (s) |\n");
+                "read again after return, first / all (s) | misplaced values (this build: within its limit) | longest request (s) |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const QString &kind : scenarioKinds()) {
         for (RuleKind rule : rules) {
@@ -218,12 +218,14 @@ void tst_RtuLineSim::figures()
                                                      .arg(back / backRuns, 0, 'f', 2)
                                                      .arg(backAll / backRuns, 0, 'f', 2)
                                            : QStringLiteral("-");
-            std::printf("| %s | %s | %s | %.0f | %s | %s | %lld (%lld) | %.0f |\n", qPrintable(kind), ruleName(rule),
+            const QString placed = rule == RuleKind::Ours ? QStringLiteral("%1 (%2)").arg(misplaced).arg(violations)
+                                                          : QString::number(misplaced);
+            std::printf("| %s | %s | %s | %.0f | %s | %s | %s | %.0f |\n", qPrintable(kind), ruleName(rule),
                         refreshRuns ? qPrintable(QStringLiteral("%1 / %2")
                                                          .arg(refresh / refreshRuns / 1000, 0, 'f', 2)
                                                          .arg(longest / 1000, 0, 'f', 1))
                                     : "-",
-                        perMinute / seeds, qPrintable(silence), qPrintable(again), misplaced, violations, longestRequest);
+                        perMinute / seeds, qPrintable(silence), qPrintable(again), qPrintable(placed), longestRequest);
             std::fflush(stdout);
         }
     }

@@ -722,7 +722,8 @@ QStringList scenarioKinds()
     return { QStringLiteral("prompt"),  QStringLiteral("lossy"),      QStringLiteral("late"),
              QStringLiteral("jumping"), QStringLiteral("slowturn"),   QStringLiteral("shapes"),
              QStringLiteral("everyother"), QStringLiteral("twice"),   QStringLiteral("silence"),
-             QStringLiteral("stray"),   QStringLiteral("servers"),    QStringLiteral("exceptions"),
+             QStringLiteral("stray"),   QStringLiteral("servers"),    QStringLiteral("beside"),
+             QStringLiteral("exceptions"),
              QStringLiteral("oneoff") };
 }
 
@@ -850,6 +851,18 @@ Scenario scenario(const QString &kind, quint64 seed)
         }
         s.duration = 150 * Sec;
         return s;
+    } else if (kind == QLatin1String("beside")) {
+        // A late device and a prompt one on one line, two blocks of 32 and one.
+        s.baud = 9600;
+        s.timeout = transportTimeout(s.baud);
+        device.lateLow = random.between(2 * T, 3 * T);
+        device.lateHigh = device.lateLow + T / 4;
+        device.inTurn = random.chance(0.5);
+        DeviceSetup prompt;
+        prompt.address = 13;
+        s.devices.append(prompt);
+        s.blocks = { { device.address, 0, 32, 3, Sec }, { device.address, 100, 32, 3, Sec }, { prompt.address, 0, 32, 3, Sec } };
+        s.duration = 120 * Sec;
     } else if (kind == QLatin1String("exceptions")) {
         device.registers = 200;
         if (random.chance(0.5))
