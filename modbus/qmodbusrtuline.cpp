@@ -17,7 +17,8 @@
 // - Window: each send awaits its answer from its server's shortest lateness of late less half
 //   a time-out to its longest of late and half a time-out more (the last 16 answers; the
 //   longest doubled while there are fewer), never past ten time-outs. A device answers no
-//   sooner than it can, nor later than it has lately.
+//   sooner than it can, nor later than it has lately. A kind of request is known to answer in
+//   time where three of its four latest answers came within half a time-out.
 // - Sending: one request on the line at a time, held until answered or a time-out; the line
 //   rests after every byte heard. A request goes, again or at all, once no send it could be
 //   taken for is awaited: of its kind, or any to its server where that server is not known
@@ -34,11 +35,15 @@
 //   sent before and no longer awaits is answered no more.
 // - Later than every window, or a server's first answer: its lateness is taken from the
 //   oldest open send it could answer, and every send to that server is awaited while the
-//   server keeps answering (a device of unknown lateness may work through a queue).
-// - The same frame again right behind it, nothing sent since, is a second copy: dropped.
+//   server keeps answering, twice the longest wait at most (a device of unknown lateness may
+//   work through a queue). Of a kind known to answer in time, an answer within a time-out of
+//   the latest send is that one's, read late. A frame that fits several requests settles the
+//   oldest send not awaited any more (or awaited only while the server works through a queue).
+// - The same frame again right behind it, nothing sent to its server since, is a second copy:
+//   dropped.
 //
 // The limit: an answer that comes outside its send's window, or that answers a send a second
-// time after the line has rested, may be taken for another request's.
+// time not right behind the first, may be taken for another request's.
 
 namespace {
 constexpr int LongestWaitTimeouts = 10;
@@ -97,13 +102,15 @@ struct QModbusRtuLine::Private
             if (latest.size() > LatenessMemory)
                 latest.removeFirst();
         }
-        // Of a kind it has answered surely, and always within half a time-out of late.
+        // Of a kind it has answered surely, and most often (three times in four) within half a
+        // time-out of late: one answer read late by a busy machine does not make it slow.
         bool promptKind(const QByteArray &kind, int timeout) const
         {
             if (!kinds.contains(kind))
                 return false;
             const QList<qint64> latest = kindLateness.value(kind);
-            return std::all_of(latest.cbegin(), latest.cend(), [timeout](qint64 late) { return late <= timeout / 2; });
+            const auto inTime = std::count_if(latest.cbegin(), latest.cend(), [timeout](qint64 late) { return late <= timeout / 2; });
+            return 4 * inTime >= 3 * latest.size();
         }
 
         qint64 longest() const
@@ -153,11 +160,9 @@ struct QModbusRtuLine::Private
         // late as it may be after the one before.
         if (send.longWindow) {
             const qint64 gap = send.cold ? qint64(LongestWaitTimeouts) * send.timeout : seen.reach(send.timeout);
-            // Of a server first heard then, no longer than twice the longest wait: another kind
-            // may keep it answering. Past that it is not awaited, though it may yet be answered.
-            qint64 end = qMax(send.at, seen.lastHeard) + gap;
-            if (send.cold)
-                end = qMin(end, send.at + 2 * gap);
+            // No longer than twice the longest wait: another kind, or the requests after it, may
+            // keep it answering. Past that it is not awaited, though it may yet be answered.
+            const qint64 end = qMin(qMax(send.at, seen.lastHeard) + gap, send.at + 2 * gap);
             return qMax(end, send.awaitedUntil);
         }
         return qMax(send.at + seen.reach(send.timeout), send.awaitedUntil);
@@ -599,7 +604,8 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     // Lateness is counted to the start of the answer: its own length on the wire is none.
     const qint64 answeredAt = now - adu.size() * byteMicros / 1000;
     Server &seen = servers[server];
-    // The same frame again right behind it: a device or a repeater that sends its answer twice.
+    // The same frame again right behind it, nothing sent to it since: a device or a repeater
+    // that sends its answer twice.
     if (adu == seen.lastFrame && !seen.sentSince
         && now - seen.lastHeard <= (adu.size() + 10) * byteMicros / 1000 + interFrameDelay) {
         qCDebug(QT_MODBUS) << "(RTU client) Dropping the same answer again:" << adu.toHex();
@@ -653,12 +659,24 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             }
             return;
         }
-        seen.learn(answeredAt - sends.at(oldest).at, false);
-        seen.learnKind(classOf(sends.at(oldest)), answeredAt - sends.at(oldest).at);
+        // Of a kind known to answer in time, an answer within a time-out of the latest send it
+        // could answer is that one's, a little late (or read late by a busy machine).
+        qsizetype latest = oldest;
+        for (qsizetype i = sends.size() - 1; i > oldest; --i) {
+            if (fits(sends.at(i), server, response)) {
+                latest = i;
+                break;
+            }
+        }
+        const bool slightly = !first && seen.promptKind(classOf(sends.at(latest)), sends.at(latest).timeout)
+                && answeredAt - sends.at(latest).at <= sends.at(latest).timeout;
+        const qsizetype from = slightly ? latest : oldest;
+        seen.learn(answeredAt - sends.at(from).at, false);
+        seen.learnKind(classOf(sends.at(from)), answeredAt - sends.at(from).at);
         learned = true;
-        // Later than its window: it may work through a queue of what it was sent.
+        // Else later than its window: it may work through a queue of what it was sent.
         for (Send &send : sends) {
-            if (send.server == server) {
+            if (send.server == server && !slightly) {
                 send.longWindow = true;
                 send.cold = send.cold || first;
             }
@@ -681,8 +699,14 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             // past is answered no more, as it answers in turn, or it is later than awaited.
             qCWarning(QT_MODBUS) << "(RTU client) An answer that may be either of two requests', dropped";
             note(QModbusDevice::ResponseRequestMismatch);
-            if (lapsed(sends.at(candidates.first())) || sends.at(candidates.first()).longWindow)
-                close(candidates.first(), "An answer passed over:");
+            // The oldest no longer awaited, or awaited only while the server works through a
+            // queue, had it, as a device answers in turn, or is later than its window.
+            for (qsizetype j : std::as_const(candidates)) {
+                if (lapsed(sends.at(j)) || sends.at(j).longWindow) {
+                    close(j, "An answer passed over:");
+                    break;
+                }
+            }
             return;
         }
     }

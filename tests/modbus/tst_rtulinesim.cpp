@@ -26,6 +26,7 @@ bool nothingMisplaced(const Scenario &s)
     static const QStringList kinds { QStringLiteral("prompt"),     QStringLiteral("lossy"),
                                      QStringLiteral("everyother"), QStringLiteral("silence"),
                                      QStringLiteral("stray"),      QStringLiteral("oneoff"),
+                                     QStringLiteral("busysilence"),
                                      QStringLiteral("slowturn"),   QStringLiteral("shapes"),
                                      QStringLiteral("twice") };
     return kinds.contains(s.name);
@@ -125,6 +126,12 @@ void tst_RtuLineSim::scenarios()
                                             .arg(requestBound(s) / Ms));
         if (s.silentTo < 0 || s.silentFrom <= 0)
             continue;
+        if (s.stalls > 0) {
+            // A busy machine reads the first answer back up to 800 ms late.
+            if (f.firstGoodAfterReturn < 0 || f.firstGoodAfterReturn > 2 * s.timeout * Ms + 800 * Ms)
+                failures.append(where + QStringLiteral("read again %1 ms after the return").arg(f.firstGoodAfterReturn / Ms));
+            continue;
+        }
         // Told in queue order no later than one request at a time would tell it.
         const Figures qt = run(s, RuleKind::Qt);
         const auto order = [](QList<Micros> told) {

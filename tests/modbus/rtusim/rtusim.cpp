@@ -237,9 +237,10 @@ class Client
 public:
     using Done = std::function<void(bool ok, bool right)>;
 
-    Client(const Scenario &scenario, Clock &clock, Bus &bus, Rule &rule, QList<Device *> devices, Figures &figures)
+    Client(const Scenario &scenario, Clock &clock, Bus &bus, Rule &rule, QList<Device *> devices, Figures &figures,
+           Random &random)
         : m_scenario(scenario), m_clock(clock), m_bus(bus), m_rule(rule), m_devices(std::move(devices)),
-          m_figures(figures)
+          m_figures(figures), m_random(random)
     {
         m_rule.setInterFrameDelay(QModbusRtu::interFrameDelay(scenario.baud, 2));
         m_rule.setByteTime(11 * Sec / scenario.baud);
@@ -254,6 +255,26 @@ public:
     }
 
     void receive(const QByteArray &bytes, const Truth &truth)
+    {
+        // A busy machine reads what came a while later, and all that came meanwhile with it.
+        if (m_stalledUntil > m_clock.now()) {
+            m_stalled.append({ bytes, truth });
+            return;
+        }
+        if (m_random.chance(m_scenario.stalls)) {
+            m_stalledUntil = m_clock.now() + m_random.between(100 * Ms, 800 * Ms);
+            m_stalled.append({ bytes, truth });
+            m_clock.at(m_stalledUntil, [this] {
+                const QList<QPair<QByteArray, Truth>> stalled = std::exchange(m_stalled, {});
+                for (const auto &each : stalled)
+                    take(each.first, each.second);
+            });
+            return;
+        }
+        take(bytes, truth);
+    }
+
+    void take(const QByteArray &bytes, const Truth &truth)
     {
         if (truth.send != 0) {
             Frame frame;
@@ -482,6 +503,9 @@ private:
     quint64 m_wakeSerial = 0;
     int m_spins = 0;
     int m_pieces = 0;
+    Random &m_random;
+    Micros m_stalledUntil = -1;
+    QList<QPair<QByteArray, Truth>> m_stalled;
 };
 
 void Bus::transmit(int from, const QByteArray &bytes, const Truth &truth)
@@ -632,7 +656,8 @@ Figures run(const Scenario &scenario, RuleKind kind)
         list.append(devices.back().get());
     }
     std::unique_ptr<Rule> rule = makeRule(kind);
-    Client client(scenario, clock, bus, *rule, list, figures);
+    Random stalls(scenario.seed * 31 + 5);
+    Client client(scenario, clock, bus, *rule, list, figures, stalls);
     bus.attach(&client, list);
     // Noise on the line: a byte or two now and then.
     if (scenario.noisePerSecond > 0) {
@@ -722,6 +747,7 @@ QStringList scenarioKinds()
     return { QStringLiteral("prompt"),  QStringLiteral("lossy"),      QStringLiteral("late"),
              QStringLiteral("jumping"), QStringLiteral("slowturn"),   QStringLiteral("shapes"),
              QStringLiteral("everyother"), QStringLiteral("twice"),   QStringLiteral("silence"),
+             QStringLiteral("busysilence"),
              QStringLiteral("stray"),   QStringLiteral("servers"),    QStringLiteral("beside"),
              QStringLiteral("exceptions"),
              QStringLiteral("oneoff") };
@@ -737,6 +763,11 @@ Scenario scenario(const QString &kind, quint64 seed)
         return random.chance(0.5) ? consecutive(server, 0, int(random.between(1, 8 * 32)), Sec)
                                   : mixed(random, server, int(random.between(1, 6)), Sec);
     };
+    // Half the seeds run on a busy machine. Not those of a silence (its figures are an idle
+    // machine's) nor of a device answering twice (a second answer read late is one after the
+    // line has rested: outside the rule's limit).
+    if (random.chance(0.5) && !kind.endsWith(QLatin1String("silence")) && kind != QLatin1String("twice"))
+        s.stalls = 0.03;
     if (kind == QLatin1String("prompt")) {
         s.blocks = blocksOf(device.address);
         s.duration = 60 * Sec;
@@ -816,7 +847,10 @@ Scenario scenario(const QString &kind, quint64 seed)
             device.lateLow = device.lateHigh = random.between(0, 3 * T);
         s.blocks = blocksOf(device.address);
         s.duration = 90 * Sec;
-    } else if (kind == QLatin1String("silence")) {
+    } else if (kind == QLatin1String("silence") || kind == QLatin1String("busysilence")) {
+        // On a busy machine too: answers read up to 800 ms late now and then.
+        if (kind == QLatin1String("busysilence"))
+            s.stalls = 0.05;
         const Micros silent = random.between(1, 60) * Sec;
         s.silentFrom = 20 * Sec + random.between(0, Sec);
         s.silentTo = s.silentFrom + silent;

@@ -66,6 +66,7 @@ struct Scenario
     QList<DeviceSetup> devices;
     QList<BlockSetup> blocks;
     double noisePerSecond = 0; // stray bytes on the line at random
+    double stalls = 0;         // share of arrivals the client reads up to 800 ms late (a busy machine)
     // The time the devices fall silent and come back, for the figures; -1 if they never do.
     Micros silentFrom = -1;
     Micros silentTo = -1;
