@@ -109,7 +109,7 @@ struct QModbusRtuLine::Private
             if (!kinds.contains(kind))
                 return false;
             const QList<qint64> latest = kindLateness.value(kind);
-            const auto inTime = std::count_if(latest.cbegin(), latest.cend(), [timeout](qint64 late) { return late <= timeout / 2; });
+            const auto inTime = std::count_if(latest.cbegin(), latest.cend(), [timeout](qint64 late) { return late <= 3 * timeout / 4; });
             return 4 * inTime >= 3 * latest.size();
         }
 
@@ -129,12 +129,29 @@ struct QModbusRtuLine::Private
             }
             return qMax<qint64>(least, 0);
         }
-        // How late after its send an answer may come: its longest lateness (twice that while
-        // it has given few answers) and half a time-out, at most ten time-outs.
+        // Of every kind it has answered, most answers (three in four, or all but one) came
+        // within half a time-out: one answer read late by a busy machine does not make it slow.
+        bool prompt(int timeout) const
+        {
+            if (kindLateness.isEmpty())
+                return false;
+            for (const QList<qint64> &latest : kindLateness) {
+                const auto inTime = std::count_if(latest.cbegin(), latest.cend(),
+                                                  [timeout](qint64 late) { return late <= 3 * timeout / 4; });
+                if (inTime == 0 || (4 * inTime < 3 * latest.size() && inTime + 1 < latest.size()))
+                    return false;
+            }
+            return true;
+        }
+        // How late after its send an answer may come: a time-out where it answers in time or
+        // was never heard; else its longest lateness (twice that while it has given few
+        // answers) and half a time-out, at least a time-out, at most ten.
         qint64 reach(int timeout) const
         {
+            if (seen.isEmpty() || prompt(timeout))
+                return timeout;
             const qint64 late = seen.size() < LatenessMemory ? 2 * longest() : longest();
-            return qMin(late + timeout / 2, qint64(LongestWaitTimeouts) * timeout);
+            return qBound(qint64(timeout), late + timeout / 2, qint64(LongestWaitTimeouts) * timeout);
         }
         // How soon: its shortest lateness less half a time-out.
         qint64 earliest(int timeout) const { return qMax<qint64>(0, shortest() - timeout / 2); }
@@ -176,10 +193,14 @@ struct QModbusRtuLine::Private
     {
         const QByteArray kind = char(request.pdu.functionCode()) + QModbusClientPrivate::answerKey(request.pdu);
         const Server &seen = serverOf(request.server);
-        const bool prompt = seen.heard && seen.longest() <= request.timeout / 2;
+        const bool prompt = seen.heard && seen.prompt(request.timeout);
         return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
             return send.server == request.server && awaited(send, now) && (!prompt || classOf(send) == kind);
         });
+    }
+    bool overRequest(Id id) const
+    {
+        return std::none_of(queue.cbegin(), queue.cend(), [id](const Request &each) { return each.id == id; });
     }
     bool ownAwaited(Id id, qint64 now) const
     {
@@ -430,6 +451,15 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
         --request.sendsLeft;
         request.lastSent = now;
         if (request.server != 0) {
+            // To a server that answers in time, what was sent of these bytes for a request given
+            // up since, and is no longer awaited, was lost: this send's answer is not its.
+            const Private::Server &seen = d->serverOf(request.server);
+            if (seen.prompt(request.timeout)) {
+                d->sends.removeIf([&](const Private::Send &earlier) {
+                    return earlier.adu == request.adu && earlier.request != request.id
+                            && !d->request(earlier.request) && !d->awaited(earlier, now);
+                });
+            }
             Private::Send send;
             send.request = request.id;
             send.server = request.server;
@@ -601,8 +631,15 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     response.setReceivedCode(quint8(adu.at(1)));
     response.setData(adu.mid(2, adu.size() - 4));
     forgetPast(now);
-    // Lateness is counted to the start of the answer: its own length on the wire is none.
-    const qint64 answeredAt = now - adu.size() * byteMicros / 1000;
+    // Lateness is counted to the start of the answer: its own length on the wire is none. A
+    // pty, or an adapter that buffers, hands a frame over sooner than the wire would: it did
+    // not start before the latest send to its server ahead of it (on a line, one that did
+    // would have run into that send).
+    qint64 answeredAt = now - adu.size() * byteMicros / 1000;
+    for (const Send &send : std::as_const(sends)) {
+        if (send.server == server && send.at <= now)
+            answeredAt = qMax(answeredAt, send.at);
+    }
     Server &seen = servers[server];
     // The same frame again right behind it, nothing sent to it since: a device or a repeater
     // that sends its answer twice.
@@ -615,6 +652,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     seen.lastFrame = adu;
     seen.sentSince = false;
     const bool first = !seen.heard;
+
     seen.heard = true;
     // What is awaited is told by what was heard before this frame.
     const qint64 heardBefore = seen.lastHeard;
@@ -642,7 +680,18 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     };
     QList<qsizetype> candidates = fitting();
     bool learned = false;
-    if (candidates.isEmpty() || first || lapsed(sends.at(candidates.first()))) {
+    // A server's first frame, within the window of the only bytes it could answer, and no
+    // earlier send it may be answering late (of other bytes, or of these for a request still
+    // open): as any other.
+    const bool firstInTime = first && !candidates.isEmpty() && !lapsed(sends.at(candidates.first()))
+            && std::all_of(candidates.cbegin(), candidates.cend(),
+                           [&](qsizetype i) { return sends.at(i).adu == sends.at(candidates.first()).adu; })
+            && std::none_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+                   return fits(send, server, response) && lapsed(send) && send.server == server;
+               });
+    const bool laterThanEvery = std::all_of(candidates.cbegin(), candidates.cend(),
+                                            [&](qsizetype i) { return lapsed(sends.at(i)); });
+    if (candidates.isEmpty() || (first && !firstInTime) || laterThanEvery) {
         // Later than awaited, or a server's first answer (of any send it was given): the
         // oldest open send it could answer says how late the server may be.
         qsizetype oldest = -1;

@@ -155,6 +155,16 @@ void QModbusRtuSerialClientPrivate::pump()
     // One thing at a time, each asked anew: whoever hears of a reply may do anything with
     // the client.
     const QPointer<QModbusRtuSerialClient> guard(q);
+    // What already came is read before anything goes: a thread busy for a while wakes to its
+    // timer and to the port at once, and an answer read after the next send went would seem
+    // to answer that one.
+    if (!draining && serialPort && serialPort->isOpen()) {
+        draining = true;
+        serialPort->waitForReadyRead(0);
+        if (!guard)
+            return;
+        draining = false;
+    }
     for (;;) {
         const QModbusRtuLine::Action action = line.next(clock.elapsed());
         if (action.kind == QModbusRtuLine::Action::None)

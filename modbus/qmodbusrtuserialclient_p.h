@@ -40,4 +40,5 @@ public:
     // still owed their answers.
     QString lineName;
     QElapsedTimer clock;
+    bool draining = false;
 };

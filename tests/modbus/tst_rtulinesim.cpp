@@ -26,7 +26,7 @@ bool nothingMisplaced(const Scenario &s)
     static const QStringList kinds { QStringLiteral("prompt"),     QStringLiteral("lossy"),
                                      QStringLiteral("everyother"), QStringLiteral("silence"),
                                      QStringLiteral("stray"),      QStringLiteral("oneoff"),
-                                     QStringLiteral("busysilence"),
+                                     QStringLiteral("busysilence"), QStringLiteral("earlysilence"),
                                      QStringLiteral("slowturn"),   QStringLiteral("shapes"),
                                      QStringLiteral("twice") };
     return kinds.contains(s.name);
@@ -39,14 +39,73 @@ Micros requestBound(const Scenario &s)
     return Micros(s.blocks.size() + 1) * (s.retries + 2) * 10 * s.timeout * Ms;
 }
 
+// Every silence that fell after so many answers: each block told not valid in queue order,
+// within its sends' time-outs a block once polled again (a block answered just before waits
+// for its next poll), and the device read again within two time-outs of its return (or a
+// poll period and a time-out, where blocks wait for their next poll). A busy machine may read
+// late by as much as it stalls.
+void checkQuiet(const Scenario &s, const Figures &f, const QString &where, QStringList *failures)
+{
+    const Micros T = s.timeout * Ms;
+    const Micros busy = s.stalls > 0 ? s.stallMost : 0;
+    const Micros period = s.blocks.isEmpty() ? 0 : s.blocks.first().period;
+    for (qsizetype i = 0; i < f.quiet.size(); ++i) {
+        const auto [from, to] = f.quiet.at(i);
+        QList<Micros> told;
+        for (const QList<Micros> &failed : f.failed) {
+            const auto at = std::find_if(failed.cbegin(), failed.cend(), [from = from](Micros t) { return t >= from; });
+            told.append(at == failed.cend() || *at >= to ? std::numeric_limits<Micros>::max() : *at);
+        }
+        std::sort(told.begin(), told.end());
+        for (qsizetype k = 0; k < told.size(); ++k) {
+            const Micros bound = from + period + (k + 1) * (s.retries + 1) * T + T + busy;
+            if (bound >= to || bound >= s.duration)
+                break;
+            if (told.at(k) > bound) {
+                failures->append(where + QStringLiteral("silent at %1 ms: block %2 told after %3 ms, bound %4 ms")
+                                                 .arg(from / Ms)
+                                                 .arg(k + 1)
+                                                 .arg(told.at(k) == std::numeric_limits<Micros>::max()
+                                                              ? -1
+                                                              : (told.at(k) - from) / Ms)
+                                                 .arg((bound - from) / Ms));
+                return;
+            }
+        }
+        if (to + 10 * Sec > s.duration)
+            continue;
+        Micros back = std::numeric_limits<Micros>::max();
+        for (const QList<Micros> &good : f.good) {
+            const auto at = std::find_if(good.cbegin(), good.cend(), [to = to](Micros t) { return t >= to; });
+            if (at != good.cend())
+                back = std::min(back, *at - to);
+        }
+        const Micros bound = std::max(2 * T, T + period) + busy;
+        if (back > bound) {
+            failures->append(where + QStringLiteral("silence %4 back at %1 ms, read again %2 ms after, bound %3 ms")
+                                             .arg(to / Ms)
+                                             .arg(back == std::numeric_limits<Micros>::max() ? -1 : back / Ms)
+                                             .arg(bound / Ms)
+                                             .arg(i + 1));
+            return;
+        }
+    }
+}
+
 QString describe(const Scenario &s)
 {
-    return QStringLiteral("%1 #%2 (%3 baud, T %4 ms, %5 blocks)")
+    return QStringLiteral("%1 #%2 (%3 baud, T %4 ms, %5 blocks%6)")
             .arg(s.name)
             .arg(s.seed)
             .arg(s.baud)
             .arg(s.timeout)
-            .arg(s.blocks.size());
+            .arg(s.blocks.size())
+            .arg((s.stalls > 0 ? QStringLiteral(", busy") : QString())
+                 + (s.devices.isEmpty() || s.devices.first().quietAfter.isEmpty()
+                            ? QString()
+                            : QStringLiteral(", silent after %1 and %2 answers")
+                                      .arg(s.devices.first().quietAfter.at(0).first)
+                                      .arg(s.devices.first().quietAfter.value(1).first)));
 }
 } // namespace
 
@@ -106,12 +165,14 @@ void tst_RtuLineSim::scenarios()
 {
     QFETCH(QString, kind);
     const int seeds = seedsPerKind();
+    // QUORVEL_RTUSIM_RULE=n holds another rule's model to the same checks.
+    const RuleKind rule = RuleKind(qEnvironmentVariableIntValue("QUORVEL_RTUSIM_RULE"));
     QElapsedTimer clock;
     clock.start();
     QStringList failures;
     for (int seed = 1; seed <= seeds; ++seed) {
         const Scenario s = scenario(kind, quint64(seed));
-        const Figures f = run(s, RuleKind::Ours);
+        const Figures f = run(s, rule);
         const QString where = describe(s) + QLatin1String(": ");
         const QString problems = f.problems.join(QLatin1String("; "));
         if (f.violations > 0)
@@ -119,11 +180,12 @@ void tst_RtuLineSim::scenarios()
         else if (!f.problems.isEmpty())
             failures.append(where + problems);
         else if (nothingMisplaced(s) && f.misplacedValues > 0)
-            failures.append(where + QStringLiteral("%1 values misplaced").arg(f.misplacedValues));
+            failures.append(where + QStringLiteral("%1 values misplaced, the last at %2 ms").arg(f.misplacedValues).arg(f.lastMisplaced / Ms));
         else if (f.longestRequest > requestBound(s))
             failures.append(where + QStringLiteral("a request took %1 ms, bound %2 ms")
                                             .arg(f.longestRequest / Ms)
                                             .arg(requestBound(s) / Ms));
+        checkQuiet(s, f, where, &failures);
         if (s.silentTo < 0 || s.silentFrom <= 0)
             continue;
         if (s.stalls > 0) {
@@ -159,6 +221,11 @@ void tst_RtuLineSim::scenarios()
             failures.append(where + QStringLiteral("read again %1 ms after the return").arg(f.firstGoodAfterReturn / Ms));
     }
     qInfo("%d scenarios of %s in %lld ms", seeds, qPrintable(kind), clock.elapsed());
+    // QUORVEL_RTUSIM_LIST lists every scenario that fails.
+    if (qEnvironmentVariableIsSet("QUORVEL_RTUSIM_LIST")) {
+        for (const QString &failure : std::as_const(failures))
+            std::printf("  %s\n", qPrintable(failure));
+    }
     QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 scenarios fail, among them:\n  %3")
                                                     .arg(failures.size())
                                                     .arg(seeds)

@@ -121,9 +121,11 @@ private:
 class Device
 {
 public:
-    Device(const DeviceSetup &setup, Clock &clock, Bus &bus, Random &random)
-        : m_setup(setup), m_clock(clock), m_bus(bus), m_random(random)
+    Device(const DeviceSetup &setup, Clock &clock, Bus &bus, Random &random, Figures &figures)
+        : m_setup(setup), m_clock(clock), m_bus(bus), m_random(random), m_figures(figures)
     {
+        if (!m_setup.quietAfter.isEmpty() && m_setup.quietAfter.first().first <= 0)
+            fallQuiet(0);
     }
 
     int address() const { return m_setup.address; }
@@ -162,6 +164,8 @@ public:
             if (now >= span.first && now < span.second)
                 return;
         }
+        if (now < m_quietUntil)
+            return;
         if (m_random.chance(m_setup.lostRequests))
             return;
         ++m_heard;
@@ -194,7 +198,11 @@ public:
             QByteArray bytes = prefix + frame;
             if (garbled)
                 bytes[int(m_random.between(prefix.size(), bytes.size() - 1))] ^= char(1 << m_random.between(0, 7));
+            if (m_clock.now() < m_quietUntil)
+                return;
             m_bus.transmit(m_setup.address, bytes, { send, false, int(prefix.size()) });
+            if (m_quiet < m_setup.quietAfter.size() && ++m_given >= m_setup.quietAfter.at(m_quiet).first)
+                fallQuiet(m_clock.now() + bytes.size() * m_bus.byteTime());
             if (twice) {
                 const Micros after = m_clock.now() + bytes.size() * m_bus.byteTime() + gap;
                 m_clock.at(after, [this, frame, send] { m_bus.transmit(m_setup.address, frame, { send, true, 0 }); });
@@ -203,6 +211,16 @@ public:
     }
 
 private:
+    // Silent from `from` for the next span planned; its answers are counted anew after it.
+    void fallQuiet(Micros from)
+    {
+        const Micros until = from + m_setup.quietAfter.at(m_quiet).second;
+        m_quietUntil = until;
+        m_figures.quiet.append({ from, until });
+        m_given = 0;
+        ++m_quiet;
+    }
+
     Micros lateness(const QModbusRequest &request, Micros now)
     {
         if (!m_setup.lateByCount.isEmpty()) {
@@ -228,6 +246,10 @@ private:
     Micros m_lastAnswer = 0;
     Micros m_late = 0;
     Micros m_jumpAt = -1;
+    Figures &m_figures;
+    int m_quiet = 0;  // the silences after so many answers that fell
+    int m_given = 0;  // answers since the start or the last return
+    Micros m_quietUntil = -1;
 };
 
 // The client: the rule, the port as the bus, and the replies with what the simulation
@@ -262,7 +284,7 @@ public:
             return;
         }
         if (m_random.chance(m_scenario.stalls)) {
-            m_stalledUntil = m_clock.now() + m_random.between(100 * Ms, 800 * Ms);
+            m_stalledUntil = m_clock.now() + m_random.between(std::min(100 * Ms, m_scenario.stallMost), m_scenario.stallMost);
             m_stalled.append({ bytes, truth });
             m_clock.at(m_stalledUntil, [this] {
                 const QList<QPair<QByteArray, Truth>> stalled = std::exchange(m_stalled, {});
@@ -358,6 +380,16 @@ private:
 
     void pump()
     {
+        // A busy machine does nothing until it wakes, and then reads what came first (the
+        // client reads the port before anything goes).
+        if (m_stalledUntil > m_clock.now()) {
+            const quint64 serial = ++m_wakeSerial;
+            m_clock.at(m_stalledUntil, [this, serial] {
+                if (serial == m_wakeSerial)
+                    pump();
+            });
+            return;
+        }
         for (int guard = 0; guard < 10000; ++guard) {
             const Action action = m_rule.next(m_clock.nowMs());
             switch (action.kind) {
@@ -439,6 +471,7 @@ private:
     void misplaced(const Pending &pending, const QModbusResponse &truth, const QModbusResponse &credited)
     {
         ++m_figures.misplacedAnswers;
+        m_figures.lastMisplaced = m_clock.now();
         if (trace)
             std::printf("%9.3f MISPLACED: %s went to %s\n", m_clock.now() / 1000.0,
                         QModbusRtu::wrapAdu(pending.server, credited).left(8).toHex().constData(),
@@ -564,6 +597,7 @@ public:
         }
         m_figures.good.resize(m_blocks.size());
         m_figures.told.fill(-1, m_blocks.size());
+        m_figures.failed.resize(m_blocks.size());
         work();
     }
 
@@ -604,6 +638,8 @@ private:
         const Micros now = m_clock.now();
         if (ok && right)
             m_figures.good[index].append(now);
+        if (!ok)
+            m_figures.failed[index].append(now);
         if (!ok && m_scenario.silentFrom >= 0 && now >= m_scenario.silentFrom && m_figures.told.at(index) < 0)
             m_figures.told[index] = now;
     }
@@ -652,7 +688,7 @@ Figures run(const Scenario &scenario, RuleKind kind)
     std::vector<std::unique_ptr<Device>> devices;
     QList<Device *> list;
     for (const DeviceSetup &setup : scenario.devices) {
-        devices.push_back(std::make_unique<Device>(setup, clock, bus, random));
+        devices.push_back(std::make_unique<Device>(setup, clock, bus, random, figures));
         list.append(devices.back().get());
     }
     std::unique_ptr<Rule> rule = makeRule(kind);
@@ -747,7 +783,7 @@ QStringList scenarioKinds()
     return { QStringLiteral("prompt"),  QStringLiteral("lossy"),      QStringLiteral("late"),
              QStringLiteral("jumping"), QStringLiteral("slowturn"),   QStringLiteral("shapes"),
              QStringLiteral("everyother"), QStringLiteral("twice"),   QStringLiteral("silence"),
-             QStringLiteral("busysilence"),
+             QStringLiteral("busysilence"), QStringLiteral("earlysilence"),
              QStringLiteral("stray"),   QStringLiteral("servers"),    QStringLiteral("beside"),
              QStringLiteral("exceptions"),
              QStringLiteral("oneoff") };
@@ -857,6 +893,26 @@ Scenario scenario(const QString &kind, quint64 seed)
         device.silent = { { s.silentFrom, s.silentTo } };
         s.blocks = consecutive(device.address, 0, 32 * int(random.between(1, 8)), Sec);
         s.duration = s.silentTo + 60 * Sec;
+    } else if (kind == QLatin1String("earlysilence")) {
+        // A page opens a client, the device answers a few reads and falls silent, comes back,
+        // answers a few more and falls silent again; half of them on a busy machine, with the
+        // short time-out and one resend of the pages' tests as often as the transport's.
+        if (random.chance(0.5)) {
+            s.timeout = 300;
+            s.retries = 1;
+        }
+        // A busy machine reads an answer late now and then, by less than three quarters of
+        // the time-out: later than that, no rule can tell it from a device that answers late.
+        if (random.chance(0.5)) {
+            s.stalls = 0.05;
+            s.stallMost = std::min<Micros>(800 * Ms, (3 * s.timeout / 4 - 10) * Ms);
+        }
+        const int first = int(random.pick(QList<qint64> { 1, 3, 10 }));
+        const int again = int(random.pick(QList<qint64> { 1, 3, 10 }));
+        device.quietAfter = { { first, random.between(1, 30) * Sec }, { again, random.between(1, 30) * Sec } };
+        s.blocks = random.chance(0.5) ? consecutive(device.address, 0, 32 * int(random.between(1, 8)), Sec)
+                                      : mixed(random, device.address, int(random.between(1, 6)), Sec);
+        s.duration = 120 * Sec;
     } else if (kind == QLatin1String("stray")) {
         s.noisePerSecond = random.pick(QList<double> { 0.5, 2.0 });
         device.strayBefore = random.pick(QList<double> { 0.1, 0.5 });

@@ -43,6 +43,9 @@ struct DeviceSetup
     Micros twiceGapHigh = 0;
     double strayBefore = 0; // a stray byte or two right before an answer
     QList<QPair<Micros, Micros>> silent; // hears nothing from .first until .second
+    // Falls silent right after so many answers (counted from the start, or from its return
+    // after the silence before), for so long: a device unplugged soon after a page opened.
+    QList<QPair<int, Micros>> quietAfter;
     int registers = 1024;                // reads beyond are refused with exception 2
 };
 
@@ -66,7 +69,8 @@ struct Scenario
     QList<DeviceSetup> devices;
     QList<BlockSetup> blocks;
     double noisePerSecond = 0; // stray bytes on the line at random
-    double stalls = 0;         // share of arrivals the client reads up to 800 ms late (a busy machine)
+    double stalls = 0;         // share of arrivals the client reads up to `stallMost` late (a busy machine)
+    Micros stallMost = 800 * Ms;
     // The time the devices fall silent and come back, for the figures; -1 if they never do.
     Micros silentFrom = -1;
     Micros silentTo = -1;
@@ -83,8 +87,11 @@ struct Figures
     QList<Micros> told;        // per block: its first failure at or after the silence, -1 none
     Micros firstGoodAfterReturn = -1;
     Micros allGoodAfterReturn = -1;
+    QList<QPair<Micros, Micros>> quiet; // the silences after so many answers, as they fell
+    QList<QList<Micros>> failed;        // per block: the times of its failures
     int misplacedValues = 0;
     int misplacedAnswers = 0;
+    Micros lastMisplaced = -1;
     int violations = 0;      // misplaced answers that came within the rule's limit
     Micros longestRequest = 0;
     int unendedRequests = 0; // requests still open at the end that waited beyond their bound

@@ -26,15 +26,15 @@ public:
 
     // Short time-outs, so that a silent device fails within the test's patience; a test
     // that holds an answer back for a while gives a longer one.
-    Q_INVOKABLE void useModbus(int serialTimeoutMs = 150)
+    Q_INVOKABLE void useModbus(int serialTimeoutMs = 150, int retries = 0)
     {
         // As start-up does before any client exists: the answers of the devices' own
         // functions have sizes of their own.
         for (int code : { 0x45, 0x47, 0x64 })
             QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(code), controllerResponseSize);
-        m_data->setTransportFactory(QStringLiteral("modbus"), [serialTimeoutMs](DataSource *source) -> Transport * {
+        m_data->setTransportFactory(QStringLiteral("modbus"), [serialTimeoutMs, retries](DataSource *source) -> Transport * {
             auto *transport = new ModbusTransport(source);
-            transport->setLinkTiming(serialTimeoutMs, 300, 0);
+            transport->setLinkTiming(serialTimeoutMs, 300, retries);
             return transport;
         });
     }
