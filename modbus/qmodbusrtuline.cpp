@@ -76,6 +76,7 @@ struct QModbusRtuLine::Private
         bool alone = false;      // nothing else open to its server when it went
         bool longWindow = false; // awaited while the server works through a queue
         bool cold = false;       // ... of a server first heard then: its pace unknown
+        bool garbled = false;    // a frame that fits it came garbled in its window, of a server never heard
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
     };
 
@@ -197,10 +198,6 @@ struct QModbusRtuLine::Private
         return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
             return send.server == request.server && awaited(send, now) && (!prompt || classOf(send) == kind);
         });
-    }
-    bool overRequest(Id id) const
-    {
-        return std::none_of(queue.cbegin(), queue.cend(), [id](const Request &each) { return each.id == id; });
     }
     bool ownAwaited(Id id, qint64 now) const
     {
@@ -587,6 +584,19 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
                 found = at;
                 break;
             }
+            if (awaited && !serverOf(quint8(buffer.at(at))).heard) {
+                // A server never heard answered garbled: the oldest send in whose window it came
+                // was answered, and is answered no more.
+                const int server = quint8(buffer.at(at));
+                const int code = quint8(buffer.at(at + 1)) & 0x7F;
+                for (Send &send : sends) {
+                    if (send.server == server && send.pdu.functionCode() == code && !send.garbled
+                        && now >= windowStart(send) && Private::awaited(send, now)) {
+                        send.garbled = true;
+                        break;
+                    }
+                }
+            }
             if (awaited && !crcNoted) {
                 crcNoted = true;
                 qCWarning(QT_MODBUS) << "(RTU client) Discarding response with wrong CRC, received:" << received
@@ -687,7 +697,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             && std::all_of(candidates.cbegin(), candidates.cend(),
                            [&](qsizetype i) { return sends.at(i).adu == sends.at(candidates.first()).adu; })
             && std::none_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
-                   return fits(send, server, response) && lapsed(send) && send.server == server;
+                   return fits(send, server, response) && lapsed(send) && !send.garbled;
                });
     const bool laterThanEvery = std::all_of(candidates.cbegin(), candidates.cend(),
                                             [&](qsizetype i) { return lapsed(sends.at(i)); });
@@ -774,9 +784,17 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             break;
         }
     }
-    for (qsizetype i = 0; i < sends.size() && picked < 0; ++i) {
-        if (sends.at(i).server == server && sends.at(i).adu == bytes && answeredAt >= windowStart(sends.at(i)))
-            picked = i;
+    // Not one sent longer ago than any answer is waited for, where a later one of those bytes
+    // could have brought it.
+    const auto inReach = [&](const Send &send) {
+        return answeredAt - send.at <= qint64(LongestWaitTimeouts) * send.timeout;
+    };
+    for (int pass = 0; pass < 2 && picked < 0; ++pass) {
+        for (qsizetype i = 0; i < sends.size() && picked < 0; ++i) {
+            const Send &send = sends.at(i);
+            if (send.server == server && send.adu == bytes && answeredAt >= windowStart(send) && (pass || inReach(send)))
+                picked = i;
+        }
     }
     if (picked < 0)
         picked = candidates.first();

@@ -279,6 +279,37 @@ void tst_RtuLineSim::figures()
                         ++toldRuns;
                     }
                 }
+                // Silences after so many answers: each one whose blocks were all told before
+                // the return, and each return read again.
+                for (const auto &[from, to] : f.quiet) {
+                    bool all = true;
+                    Micros last = -1;
+                    for (const QList<Micros> &failed : f.failed) {
+                        const auto at = std::find_if(failed.cbegin(), failed.cend(), [from = from](Micros t) { return t >= from; });
+                        if (at == failed.cend() || *at >= to) {
+                            all = false;
+                            break;
+                        }
+                        last = std::max(last, *at);
+                    }
+                    if (all && last >= 0) {
+                        told += double(last - from) / Sec;
+                        ++toldRuns;
+                    }
+                    Micros first = -1;
+                    Micros every = -1;
+                    for (const QList<Micros> &good : f.good) {
+                        const auto at = std::find_if(good.cbegin(), good.cend(), [to = to](Micros t) { return t >= to; });
+                        const Micros again = at == good.cend() ? s.duration : *at;
+                        first = first < 0 ? again : std::min(first, again);
+                        every = std::max(every, again);
+                    }
+                    if (first >= 0 && to + 10 * Sec <= s.duration) {
+                        back += double(first - to) / Sec;
+                        backAll += double(every - to) / Sec;
+                        ++backRuns;
+                    }
+                }
                 if (s.silentTo >= 0 && f.firstGoodAfterReturn >= 0) {
                     back += double(f.firstGoodAfterReturn) / Sec;
                     backAll += f.allGoodAfterReturn == std::numeric_limits<Micros>::max()
