@@ -14,31 +14,40 @@
 // key (the byte count of a read, the echoed address of a write) tell which sends it could
 // answer; requests of the same server, function and key are of one kind.
 //
+// - In time: a kind of request answers in time where three of its latest answers in four (or
+//   all but one) came within three quarters of a time-out; a server does where every kind it
+//   has answered does. One answer read late by a busy machine makes neither slow.
 // - Window: each send awaits its answer from its server's shortest lateness of late less half
-//   a time-out to its longest of late and half a time-out more (the last 16 answers; the
-//   longest doubled while there are fewer), never past ten time-outs. A device answers no
-//   sooner than it can, nor later than it has lately. A kind of request is known to answer in
-//   time where three of its four latest answers came within half a time-out.
+//   a time-out. To a server never heard, or one that answers in time, it ends a time-out after
+//   the send; else at its longest lateness of late and half a time-out more (the last 16
+//   answers; the longest doubled while there are fewer), at least a time-out, at most ten. A
+//   device answers no sooner than it can, nor later than it has lately.
 // - Sending: one request on the line at a time, held until answered or a time-out; the line
-//   rests after every byte heard. A request goes, again or at all, once no send it could be
-//   taken for is awaited: of its kind, or any to its server where that server is not known
-//   to answer within half a time-out (a late device may answer in turn, each answer later
-//   than the last). It goes again, or is given up, once its own last send is no longer
-//   awaited and a time-out has passed.
+//   rests after every byte heard, and what came is read before anything goes. A request
+//   goes, again or at all, once no send it could be taken for is awaited: of its kind, or any
+//   to its server where that server does not answer in time (a late device may answer in
+//   turn, each answer later than the last). It goes again, or is given up, once its own last
+//   send is no longer awaited and a time-out has passed. To a server that answers in time,
+//   what went of its bytes for a request given up, and is no longer awaited, was lost.
 // - Credit: a frame goes to a request only where every send it could answer, awaited or
 //   answered past since and not of a kind known to answer in time, is of that request's
 //   bytes; the same request asked anew takes it too. Else none gets it.
 // - The send it answered: of a kind known to answer in time, the oldest awaited whose window
 //   has begun (those before it were lost); else the oldest of those bytes whose window has
-//   begun, as a device answers in turn, and the later ones stay awaited as late again. Where
-//   it was the only one, sent alone, it tells the lateness exactly, and what the server was
-//   sent before and no longer awaits is answered no more.
-// - Later than every window, or a server's first answer: its lateness is taken from the
-//   oldest open send it could answer, and every send to that server is awaited while the
-//   server keeps answering, twice the longest wait at most (a device of unknown lateness may
-//   work through a queue). Of a kind known to answer in time, an answer within a time-out of
-//   the latest send is that one's, read late. A frame that fits several requests settles the
-//   oldest send not awaited any more (or awaited only while the server works through a queue).
+//   begun and that went no more than ten time-outs before, as a device answers in turn, and
+//   the later ones stay awaited as late again. Where it was the only one, sent alone, it
+//   tells the lateness exactly, and what the server was sent before and no longer awaits is
+//   answered no more.
+// - Later than every window that it fits (within one, it teaches nothing of older sends), or
+//   a server's first answer where a send it could answer went unanswered before (a garbled
+//   frame in that send's window answered it): its lateness is taken from the oldest open send
+//   it could answer, and every send to that server is awaited while the server keeps
+//   answering, twice the longest wait at most (a device of unknown lateness may work through
+//   a queue). Of a kind known to answer in time, an answer within a time-out of the latest
+//   send is that one's, read late. A frame that fits several requests settles the oldest send
+//   not awaited any more (or awaited only while the server works through a queue).
+// - An answer's lateness is counted to its start (its own wire time is none), but not from
+//   before the latest send to its server ahead of it (a pty hands a frame over at once).
 // - The same frame again right behind it, nothing sent to its server since, is a second copy:
 //   dropped.
 //

@@ -27,6 +27,7 @@ bool nothingMisplaced(const Scenario &s)
                                      QStringLiteral("everyother"), QStringLiteral("silence"),
                                      QStringLiteral("stray"),      QStringLiteral("oneoff"),
                                      QStringLiteral("busysilence"), QStringLiteral("earlysilence"),
+                                     QStringLiteral("coldsilence"),
                                      QStringLiteral("slowturn"),   QStringLiteral("shapes"),
                                      QStringLiteral("twice") };
     return kinds.contains(s.name);
@@ -49,7 +50,11 @@ void checkQuiet(const Scenario &s, const Figures &f, const QString &where, QStri
     const Micros T = s.timeout * Ms;
     const Micros busy = s.stalls > 0 ? s.stallMost : 0;
     const Micros period = s.blocks.isEmpty() ? 0 : s.blocks.first().period;
-    for (qsizetype i = 0; i < f.quiet.size(); ++i) {
+    // A device never heard before its silence is not known to answer in time: the rule waits
+    // for it as for one that may answer late. Only its silence is told in time.
+    const bool neverHeard = !s.devices.isEmpty() && !s.devices.first().quietAfter.isEmpty()
+            && s.devices.first().quietAfter.first().first == 0;
+    for (qsizetype i = 0; i < (neverHeard ? std::min<qsizetype>(1, f.quiet.size()) : f.quiet.size()); ++i) {
         const auto [from, to] = f.quiet.at(i);
         QList<Micros> told;
         for (const QList<Micros> &failed : f.failed) {
@@ -72,7 +77,7 @@ void checkQuiet(const Scenario &s, const Figures &f, const QString &where, QStri
                 return;
             }
         }
-        if (to + 10 * Sec > s.duration)
+        if (neverHeard || to + 10 * Sec > s.duration)
             continue;
         Micros back = std::numeric_limits<Micros>::max();
         for (const QList<Micros> &good : f.good) {

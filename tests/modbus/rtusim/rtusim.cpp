@@ -783,7 +783,7 @@ QStringList scenarioKinds()
     return { QStringLiteral("prompt"),  QStringLiteral("lossy"),      QStringLiteral("late"),
              QStringLiteral("jumping"), QStringLiteral("slowturn"),   QStringLiteral("shapes"),
              QStringLiteral("everyother"), QStringLiteral("twice"),   QStringLiteral("silence"),
-             QStringLiteral("busysilence"), QStringLiteral("earlysilence"),
+             QStringLiteral("busysilence"), QStringLiteral("earlysilence"), QStringLiteral("coldsilence"),
              QStringLiteral("stray"),   QStringLiteral("servers"),    QStringLiteral("beside"),
              QStringLiteral("exceptions"),
              QStringLiteral("oneoff") };
@@ -893,7 +893,7 @@ Scenario scenario(const QString &kind, quint64 seed)
         device.silent = { { s.silentFrom, s.silentTo } };
         s.blocks = consecutive(device.address, 0, 32 * int(random.between(1, 8)), Sec);
         s.duration = s.silentTo + 60 * Sec;
-    } else if (kind == QLatin1String("earlysilence")) {
+    } else if (kind == QLatin1String("earlysilence") || kind == QLatin1String("coldsilence")) {
         // A page opens a client, the device answers a few reads and falls silent, comes back,
         // answers a few more and falls silent again; half of them on a busy machine, with the
         // short time-out and one resend of the pages' tests as often as the transport's.
@@ -907,7 +907,8 @@ Scenario scenario(const QString &kind, quint64 seed)
             s.stalls = 0.05;
             s.stallMost = std::min<Micros>(800 * Ms, (3 * s.timeout / 4 - 10) * Ms);
         }
-        const int first = int(random.pick(QList<qint64> { 1, 3, 10 }));
+        // Never heard: silent from the start, or after so many answers.
+        const int first = kind == QLatin1String("coldsilence") ? 0 : int(random.pick(QList<qint64> { 1, 3, 10 }));
         const int again = int(random.pick(QList<qint64> { 1, 3, 10 }));
         device.quietAfter = { { first, random.between(1, 30) * Sec }, { again, random.between(1, 30) * Sec } };
         s.blocks = random.chance(0.5) ? consecutive(device.address, 0, 32 * int(random.between(1, 8)), Sec)
