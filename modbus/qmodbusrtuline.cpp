@@ -14,9 +14,10 @@
 // key (the byte count of a read, the echoed address of a write) tell which sends it could
 // answer; requests of the same server, function and key are of one kind.
 //
-// - In time: a kind of request answers in time where three of its latest answers in four (or
-//   all but one) came within three quarters of a time-out; a server does where every kind it
-//   has answered does. One answer read late by a busy machine makes neither slow.
+// - In time: a kind of request it has answered surely answers in time where three of its
+//   latest answers in four came within three quarters of a time-out; a server does where, of
+//   every kind it has answered, three answers in four (or all but one) did. One answer read
+//   late by a busy machine makes neither slow.
 // - Window: each send awaits its answer from its server's shortest lateness of late less half
 //   a time-out. To a server never heard, or one that answers in time, it ends a time-out after
 //   the send; else at its longest lateness of late and half a time-out more (the last 16
@@ -112,8 +113,9 @@ struct QModbusRtuLine::Private
             if (latest.size() > LatenessMemory)
                 latest.removeFirst();
         }
-        // Of a kind it has answered surely, and most often (three times in four) within half a
-        // time-out of late: one answer read late by a busy machine does not make it slow.
+        // Of a kind it has answered surely, and most often (three times in four) within three
+        // quarters of a time-out of late: one answer read late by a busy machine does not make
+        // it slow.
         bool promptKind(const QByteArray &kind, int timeout) const
         {
             if (!kinds.contains(kind))
@@ -140,7 +142,8 @@ struct QModbusRtuLine::Private
             return qMax<qint64>(least, 0);
         }
         // Of every kind it has answered, most answers (three in four, or all but one) came
-        // within half a time-out: one answer read late by a busy machine does not make it slow.
+        // within three quarters of a time-out: one answer read late by a busy machine does not
+        // make it slow.
         bool prompt(int timeout) const
         {
             if (kindLateness.isEmpty())
@@ -699,9 +702,8 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     };
     QList<qsizetype> candidates = fitting();
     bool learned = false;
-    // A server's first frame, within the window of the only bytes it could answer, and no
-    // earlier send it may be answering late (of other bytes, or of these for a request still
-    // open): as any other.
+    // A server's first frame, within the window of the only bytes it could answer, where no
+    // earlier send it could answer went unanswered (a garbled answer is one): as any other.
     const bool firstInTime = first && !candidates.isEmpty() && !lapsed(sends.at(candidates.first()))
             && std::all_of(candidates.cbegin(), candidates.cend(),
                            [&](qsizetype i) { return sends.at(i).adu == sends.at(candidates.first()).adu; })
