@@ -161,6 +161,13 @@ void QModbusRtuSerialClientPrivate::pump()
     if (!draining && serialPort && serialPort->isOpen()) {
         draining = true;
         serialPort->waitForReadyRead(0);
+        // Within its own readyRead the port reads without telling again: take what it holds.
+        if (guard && serialPort->bytesAvailable() > 0) {
+            const QByteArray more = serialPort->read(serialPort->bytesAvailable());
+            Q_EMIT q->bytesReceived(more);
+            if (guard)
+                line.arrived(more, clock.elapsed());
+        }
         if (!guard)
             return;
         draining = false;

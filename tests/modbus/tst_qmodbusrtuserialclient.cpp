@@ -16,6 +16,11 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 QByteArray adu(const char *hex)
 {
@@ -47,7 +52,19 @@ public:
     {
         static_cast<QModbusRtuSerialClientPrivate *>(d_modbus.get())->setSerialPort(port);
     }
+    int portHandle() const
+    {
+        const QSerialPort *port = static_cast<const QModbusRtuSerialClientPrivate *>(d_modbus.get())->serialPort;
+        return port ? int(port->handle()) : -1;
+    }
 };
+
+// Waits until `fd` has something to read, at most `ms`.
+bool readable(int fd, int ms)
+{
+    pollfd wanted { fd, POLLIN, 0 };
+    return ::poll(&wanted, 1, ms) == 1;
+}
 } // namespace
 
 // The RTU client against the simulated device over a socat pty pair.
@@ -89,6 +106,7 @@ private Q_SLOTS:
     void openFailure();
     void unwrittenRequestTimesOut();
     void vanishedPortFailsEveryRequest();
+    void restOfFrameWhileReading();
 
 private:
     QModbusReply *waitFor(QModbusReply *reply);
@@ -759,4 +777,45 @@ void tst_QModbusRtuSerialClient::vanishedPortFailsEveryRequest()
 }
 
 QTEST_GUILESS_MAIN(tst_QModbusRtuSerialClient)
+// The rest of an answer reaches the port while the client handles its first bytes (a USB
+// adapter hands a frame over in pieces): the port reads it without telling again, and the
+// client takes it before it does anything else, or the answer would wait for bytes that came.
+void tst_QModbusRtuSerialClient::restOfFrameWhileReading()
+{
+    m_client.reset();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    const auto closeMaster = qScopeGuard([master] { ::close(master); });
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    PortedClient client;
+    client.setConnectionParameter(QModbusDevice::SerialPortNameParameter, slave);
+    client.setConnectionParameter(QModbusDevice::SerialBaudRateParameter, 19200);
+    client.setTimeout(1000);
+    client.setNumberOfRetries(0);
+    QVERIFY(client.connectDevice());
+    QByteArray answer = adu("010304000b000c");
+    const quint16 crc = qModbusCrc16(answer);
+    answer.append(char(crc & 0xFF));
+    answer.append(char(crc >> 8));
+    int pieces = 0;
+    connect(&client, &QModbusRtuSerialClient::bytesReceived, this, [&] {
+        if (pieces++ != 0)
+            return;
+        const QByteArray rest = answer.mid(4);
+        QCOMPARE(::write(master, rest.constData(), size_t(rest.size())), ssize_t(rest.size()));
+        QVERIFY(readable(client.portHandle(), 5000));
+    });
+    QModbusReply *reply = client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1);
+    QVERIFY(reply);
+    QTRY_VERIFY_WITH_TIMEOUT(readable(master, 0), 5000);
+    char request[64];
+    QCOMPARE(::read(master, request, sizeof request), ssize_t(8));
+    QCOMPARE(::write(master, answer.constData(), 4), ssize_t(4));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+    QCOMPARE(reply->result().values(), (QList<quint16> { 11, 12 }));
+    delete reply;
+}
+
 #include "tst_qmodbusrtuserialclient.moc"
