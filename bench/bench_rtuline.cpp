@@ -9,7 +9,7 @@
 //   bench_rtuline [--scale N] [ROW...]
 //
 // --scale divides every time by N (a quick look; the figures are then in the scaled times).
-// Without rows, all of them run, one after the other: about 15 minutes.
+// Without rows, all of them run, one after the other: about 20 minutes.
 
 #ifdef BENCH_QT_SERIALBUS
 #include <QModbusDataUnit>
@@ -42,10 +42,15 @@ struct Block
     int unit;
     int first;
     int base; // register first + i holds base + i
+    int count = Registers;
 };
 const Block A { "a", 12, 0, 1000 };
 const Block B { "b", 12, 100, 2000 };
 const Block C { "c", 13, 0, 3000 };
+// 80 consecutive registers, as the transport makes blocks of them.
+const Block M1 { "m1", 12, 0, 1000 };
+const Block M2 { "m2", 12, 32, 1032 };
+const Block M3 { "m3", 12, 64, 1064, 16 };
 
 struct Row
 {
@@ -57,6 +62,10 @@ struct Row
     int lateMs = 0;      // unit 12 answers this late
     bool inTurn = false; // ... each answer that long after the one before
     bool beside = false; // a prompt unit 13 on the same line
+    int jitterMs = 0;    // each answer later by up to this much more
+    bool mixed = false;  // blocks of 32, 32 and 16 registers (80 consecutive) in place of A and B
+    int silentAtS = 0;   // unit 12 falls silent this long into the row ...
+    int silentS = 0;     // ... for this long
 };
 
 const Row rows[] = {
@@ -70,6 +79,11 @@ const Row rows[] = {
     { "late2.5beside", 90, 0, 0, 0, 2500, false, true },
     { "late3.5lost10", 150, 0.1, 0, 0, 3500 },
     { "late8lost10", 240, 0.1, 0, 0, 8000 },
+    // A slow radio modem: each answer 1.2 to 4.5 s after the one before.
+    { "slowturn", 120, 0, 0, 0, 1200, true, false, 3300, true },
+    // Unplugged for 5 s, and for 30 s: blocks told not valid, and read again.
+    { "silent5", 60, 0, 0, 0, 0, false, false, 0, false, 20, 5 },
+    { "silent30", 90, 0, 0, 0, 0, false, false, 0, false, 20, 30 },
 };
 
 struct Figures
@@ -82,6 +96,8 @@ struct Figures
     qint64 besideLongest = 0;
     int misplaced = 0;
     int failed = 0;
+    qint64 told = -1;      // ms from the silence to the last block told not valid
+    qint64 readAgain = -1; // ms from the return to the first right answer
 };
 
 class Poller : public QObject
@@ -93,6 +109,7 @@ public:
         m_pending.fill(false, blocks.size());
         m_lastRequest.fill(-periodMs, blocks.size());
         m_answers.resize(blocks.size());
+        m_failures.resize(blocks.size());
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this, periodMs] { poll(periodMs); });
         m_timer.start(periodMs);
@@ -100,6 +117,8 @@ public:
 
     void stop() { m_timer.stop(); }
     QList<qint64> answers(int block) const { return m_answers.at(block); }
+    QList<qint64> failures(int block) const { return m_failures.at(block); }
+    qint64 elapsed() const { return m_clock.elapsed(); }
     int misplaced = 0;
     int failed = 0;
 
@@ -114,7 +133,7 @@ private:
                 continue;
             const Block &block = m_blocks.at(i);
             QModbusReply *reply = m_client->sendReadRequest(
-                    QModbusDataUnit(QModbusDataUnit::HoldingRegisters, block.first, Registers), block.unit);
+                    QModbusDataUnit(QModbusDataUnit::HoldingRegisters, block.first, block.count), block.unit);
             if (!reply)
                 continue;
             m_pending[i] = true;
@@ -124,12 +143,14 @@ private:
                 m_pending[i] = false;
                 if (reply->error() != QModbusDevice::NoError) {
                     // Those the end of the row aborts are no failures.
-                    if (reply->error() != QModbusDevice::ReplyAbortedError)
+                    if (reply->error() != QModbusDevice::ReplyAbortedError) {
                         ++failed;
+                        m_failures[i].append(m_clock.elapsed());
+                    }
                     return;
                 }
                 const QList<quint16> values = reply->result().values();
-                bool own = values.size() == Registers;
+                bool own = values.size() == m_blocks.at(i).count;
                 for (int r = 0; r < values.size(); ++r) {
                     if (values.at(r) != m_blocks.at(i).base + r) {
                         ++misplaced;
@@ -147,6 +168,7 @@ private:
     QList<bool> m_pending;
     QList<qint64> m_lastRequest;
     QList<QList<qint64>> m_answers;
+    QList<QList<qint64>> m_failures;
     QElapsedTimer m_clock;
     QTimer m_timer;
 };
@@ -175,18 +197,21 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
         return false;
     }
     QList<Block> blocks { A, B };
+    if (row.mixed)
+        blocks = { M1, M2, M3 };
     if (row.beside)
         blocks.append(C);
     for (const Block &block : std::as_const(blocks)) {
         QJsonArray values;
-        for (int i = 0; i < Registers; ++i)
+        for (int i = 0; i < block.count; ++i)
             values.append(block.base + i);
         const int index = block.unit == C.unit ? 1 : 0;
         device.command({ { "cmd", "set" }, { "table", "holding" }, { "address", block.first }, { "values", values } }, index);
         device.command({ { "cmd", "units" }, { "units", QJsonArray { block.unit } } }, index);
     }
     if (row.lateMs > 0)
-        device.command({ { "cmd", "latency" }, { "ms", row.lateMs / scale }, { "queued", row.inTurn } });
+        device.command({ { "cmd", "latency" }, { "ms", row.lateMs / scale }, { "queued", row.inTurn },
+                         { "jitter_ms", row.jitterMs / scale }, { "seed", 11 } });
     if (row.lost > 0 || row.lostRequest > 0 || row.every > 0) {
         QJsonArray requests;
         if (row.lostRequest > 0)
@@ -214,9 +239,38 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
     Poller poller(&client, blocks, 1000 / scale);
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < qint64(row.seconds) * 1000 / scale)
+    qint64 silentAt = -1;
+    qint64 backAt = -1;
+    while (clock.elapsed() < qint64(row.seconds) * 1000 / scale) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (row.silentS > 0 && silentAt < 0 && clock.elapsed() >= qint64(row.silentAtS) * 1000 / scale) {
+            device.command({ { "cmd", "loss" }, { "probability", 1.0 } });
+            silentAt = poller.elapsed();
+        }
+        if (silentAt >= 0 && backAt < 0 && clock.elapsed() >= qint64(row.silentAtS + row.silentS) * 1000 / scale) {
+            device.command({ { "cmd", "loss" } });
+            backAt = poller.elapsed();
+        }
+    }
     poller.stop();
+    if (silentAt >= 0) {
+        for (int b = 0; b < blocks.size(); ++b) {
+            qint64 told = -1;
+            for (qint64 at : poller.failures(b)) {
+                if (at >= silentAt) {
+                    told = at - silentAt;
+                    break;
+                }
+            }
+            figures->told = qMax(figures->told, told);
+            for (qint64 at : poller.answers(b)) {
+                if (backAt >= 0 && at >= backAt) {
+                    figures->readAgain = figures->readAgain < 0 ? at - backAt : qMin(figures->readAgain, at - backAt);
+                    break;
+                }
+            }
+        }
+    }
     client.disconnectDevice();
 
     const int window = (row.lostRequest > 0 ? 10000 : 30000) / scale;
@@ -232,12 +286,19 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
             ++figures->perWindow[at];
         }
     }
-    const auto [mean, longest] = refreshOf({ poller.answers(0), poller.answers(1) });
+    QList<QList<qint64>> own;
+    for (int b = 0; b < blocks.size(); ++b) {
+        if (blocks.at(b).unit == 12)
+            own.append(poller.answers(b));
+    }
+    const auto [mean, longest] = refreshOf(own);
     figures->meanRefresh = mean;
     figures->longestRefresh = longest;
-    figures->answers = int(poller.answers(0).size() + poller.answers(1).size());
+    figures->answers = 0;
+    for (const QList<qint64> &times : std::as_const(own))
+        figures->answers += int(times.size());
     if (row.beside) {
-        const auto [besideMean, besideLongest] = refreshOf({ poller.answers(2) });
+        const auto [besideMean, besideLongest] = refreshOf({ poller.answers(int(blocks.size()) - 1) });
         figures->besideRefresh = besideMean;
         figures->besideLongest = besideLongest;
     }
@@ -286,7 +347,10 @@ int main(int argc, char **argv)
             out << qRound(figures.besideRefresh) << " / " << figures.besideLongest;
         else
             out << "-";
-        out << " | " << figures.misplaced << "\n";
+        out << " | " << figures.misplaced;
+        if (row.silentS > 0)
+            out << " | told after " << figures.told << " ms, read again " << figures.readAgain << " ms after the return";
+        out << "\n";
         out.flush();
     }
     return 0;

@@ -481,21 +481,22 @@ int ModbusTransport::serialTimeout() const
 
 int ModbusTransport::endLimit() const
 {
-    // What the client may take at worst: a connection (over TCP with a login of two
-    // requests), and every block. Over TCP each send waits its time-out; twice that, for a
-    // slow machine. On a serial line a device seen answering late is waited for up to ten
-    // time-outs at each send, and a request first waits up to ten more for the answers still
-    // due to one that looks like it.
+    // What the client may take at worst: a connection, a login of two requests, and every
+    // block, each request with all its resends and as long again. On a serial line each send
+    // waits as long as its server has lately answered, a time-out where it answers in time.
+    // Twice that, for a slow machine.
     const bool serial = m_devIP.isEmpty();
-    const qint64 sends = qint64(m_retries) + 1;
-    const qint64 requests = (serial ? 1 : 3) + m_readBlocks.size() + m_writeBlocks.size();
-    qint64 limit = 0;
-    if (serial) {
-        const qint64 longestWait = qint64(QModbusRtuSerialClient::LongestWaitTimeouts) * serialTimeout();
-        limit = requests * ((sends + 1) * longestWait + 100);
-    } else {
-        limit = 2 * requests * ((sends + 1) * m_networkTimeout + 100);
+    qint64 wait = serial ? serialTimeout() : m_networkTimeout;
+    if (const auto *rtu = qobject_cast<const QModbusRtuSerialClient *>(m_client)) {
+        for (const QList<BlockPointer> *blocks : { &m_readBlocks, &m_writeBlocks }) {
+            for (const BlockPointer &block : *blocks)
+                wait = qMax<qint64>(wait, rtu->answerWait(block->serverAddress));
+        }
     }
+    const qint64 sends = qint64(m_retries) + 1;
+    const qint64 perRequest = (serial ? sends + 2 : sends + 1) * wait + 100;
+    const qint64 requests = 3 + m_readBlocks.size() + m_writeBlocks.size();
+    const qint64 limit = 2 * requests * perRequest;
     return int(qMin<qint64>(limit, std::numeric_limits<int>::max()));
 }
 

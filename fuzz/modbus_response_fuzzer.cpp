@@ -7,8 +7,7 @@
 #include "qmodbusrequest.h"
 #include "qmodbusresponse.h"
 #include "qmodbusrtu_p.h"
-#include "qmodbusrtuserialclient.h"
-#include "qmodbusrtuserialclient_p.h"
+#include "qmodbusrtuline.h"
 #include "qmodbusrtuserialserver.h"
 #include "qmodbusrtuserialserver_p.h"
 #include "qmodbustcpclient.h"
@@ -25,12 +24,6 @@
 #include <cstdlib>
 
 namespace {
-class RtuClient : public QModbusRtuSerialClient
-{
-public:
-    QModbusRtuSerialClientPrivate *d() { return static_cast<QModbusRtuSerialClientPrivate *>(d_modbus.get()); }
-};
-
 class TcpClient : public QModbusTcpClient
 {
 public:
@@ -104,46 +97,33 @@ void decodePdus(const QByteArray &input, TcpClient &client)
     request.decodeData(&b, &a, &rest);
 }
 
-void parseRtu(const QByteArray &input, RtuClient &client)
+void parseRtu(const QByteArray &input)
 {
-    using Request = QModbusRtuSerialClientPrivate::Request;
-    QModbusRtuSerialClientPrivate *d = client.d();
     const quint8 code = input.isEmpty() ? 3 : quint8(input.at(0));
-    const qint64 now = d->clock.elapsed();
-    auto *reply = new QModbusReply(QModbusReply::Raw, 1, &client);
-    const QModbusRequest request(QModbusPdu::FunctionCode(code & 0x7F), quint16(0), QByteArray::fromHex("0102030405"));
-    // On the line, sent twice: an answer taken leaves one due, whose late frames are looked
-    // for after it.
-    auto onLine = std::make_shared<Request>();
-    onLine->element = QModbusQueueElement(reply, request, QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1);
-    onLine->server = 1;
-    onLine->timeout = 60000;
-    onLine->adu = QModbusRtu::wrapAdu(1, request);
-    onLine->sentAt = { now, now };
-    d->requests.append(onLine);
-    d->onLine = onLine;
-    d->onLineUntil = now + 60000;
-    // Another request of the function is over and has an answer due: frames that could be
-    // its are taken for it.
+    QModbusRtuLine line;
+    line.setOpen(true);
+    // One request over with answers still due, another on the line, sent twice: frames are
+    // looked for among both, and late ones after an answer is taken.
     const QModbusRequest other(QModbusPdu::FunctionCode(code & 0x7F), quint16(8), QByteArray::fromHex("0102030405"));
-    auto over = std::make_shared<Request>();
-    over->element = QModbusQueueElement(nullptr, other, QModbusDataUnit(), 0);
-    over->server = 1;
-    over->timeout = 60000;
-    over->adu = QModbusRtu::wrapAdu(1, other);
-    over->sentAt = { now };
-    over->done = true;
-    d->requests.append(over);
-    feedInChunks(input, [d](const QByteArray &chunk) {
-        d->responseBuffer += chunk;
-        d->processResponseBuffer();
+    const QModbusRequest request(QModbusPdu::FunctionCode(code & 0x7F), quint16(0), QByteArray::fromHex("0102030405"));
+    line.enqueue(1, other, 1000, 1, 0);
+    qint64 now = 0;
+    const auto drain = [&line, &now] {
+        while (line.next(now).kind != QModbusRtuLine::Action::None) { }
+    };
+    drain();
+    now = 1000;
+    drain();
+    line.enqueue(1, request, 60000, 2, now);
+    for (now = 1000; now <= 5000; now += 1000)
+        drain();
+    now += 60000;
+    drain();
+    feedInChunks(input, [&](const QByteArray &chunk) {
+        line.arrived(chunk, now);
+        drain();
+        ++now;
     });
-    d->wakeTimer->stop();
-    d->requests.clear();
-    d->onLine.reset();
-    d->servers.clear();
-    d->responseBuffer.clear();
-    delete reply;
 }
 
 void parseTcp(const QByteArray &input, TcpClient &client)
@@ -225,7 +205,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static RtuClient rtu;
     static TcpClient tcp;
     if (size < 1)
         return 0;
@@ -235,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         decodePdus(input, tcp);
         break;
     case 1:
-        parseRtu(input, rtu);
+        parseRtu(input);
         break;
     case 2:
         parseTcp(input, tcp);

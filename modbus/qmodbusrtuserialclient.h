@@ -6,17 +6,14 @@
 
 class QModbusRtuSerialClientPrivate;
 
-// Modbus RTU client on a serial line: one request on the line at a time, the
-// end of an answer found by the size rules, CRC checked, retries on time-out; requests
-// whose answers cannot be told apart are never outstanding at the same time.
+// Modbus RTU client on a serial line: one request on the line at a time, the end of an
+// answer found by the size rules, CRC checked, retries on time-out. Which request an answer
+// is taken for is the line's rule (QModbusRtuLine).
 class QModbusRtuSerialClient : public QModbusClient
 {
     Q_OBJECT
 public:
-    // The longest a request waits for answers, in time-outs: for its own before it goes
-    // again or is given up, where its server answers late; and before it goes at all, for
-    // those still due to a request that looks like it (the same server, function and answer
-    // length). An answer that comes later may be taken for another request's.
+    // The longest a request waits for its answer, in time-outs, where its server answers late.
     static constexpr int LongestWaitTimeouts = 10;
 
     explicit QModbusRtuSerialClient(QObject *parent = nullptr);
@@ -31,6 +28,10 @@ public:
     // time the request and its longest answer take on the wire at that baud rate, each
     // character 11 bits. At 115200 baud that is within a few milliseconds of the answer time.
     static int responseTimeout(int baudRate, int requestAduBytes, int answerAduBytes, int answerTimeMs);
+
+    // How long a request to `server` now waits for its answer before it goes again or is
+    // given up: a time-out, or longer where the server has answered late.
+    int answerWait(int server) const;
 
     // The port's own kind of its last failure (an open refused, a read that failed): the
     // client's error says only that the connection failed.

@@ -1,3 +1,4 @@
+#include "qmodbusrtuserialclient.h"
 #include "simdevice.h"
 #include "transportharness.h"
 
@@ -6,6 +7,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 
 using namespace TransportTest;
 
@@ -44,12 +46,19 @@ const Block C { QStringLiteral("c"), 13, 0, 3000 };
 class LineWatch : public QObject
 {
 public:
-    LineWatch(TransportHarness &h, const QList<Block> &blocks)
+    LineWatch(TransportHarness &h, const QList<Block> &blocks, const QList<int> &lengths = {})
     {
         m_clock.start();
-        for (const Block &block : blocks) {
+        for (int b = 0; b < blocks.size(); ++b) {
+            const Block &block = blocks.at(b);
             QList<qint64> &refreshes = m_refreshes[block.prefix];
-            for (int i = 0; i < Registers; ++i) {
+            QList<qint64> &told = m_told[block.prefix];
+            Variable *first = h.variable(block.prefix + QStringLiteral("0"));
+            connect(first, &Variable::validChanged, this, [this, &told](bool valid) {
+                if (!valid)
+                    told.append(m_clock.elapsed());
+            });
+            for (int i = 0; i < lengths.value(b, Registers); ++i) {
                 Variable *v = h.variable(block.prefix + QString::number(i));
                 const int own = block.base + i;
                 connect(v, &Variable::valueChange, this, [this, v, own, i, &refreshes](const QVariant &value) {
@@ -69,6 +78,8 @@ public:
 
     QStringList misplaced() const { return m_misplaced; }
     QList<qint64> refreshes(const Block &block) const { return m_refreshes.value(block.prefix); }
+    // When the block's first value was told not valid.
+    QList<qint64> told(const Block &block) const { return m_told.value(block.prefix); }
     qint64 elapsed() const { return m_clock.elapsed(); }
 
     // Mean and longest time between the block's answers from `from` on (ms on this watch).
@@ -94,6 +105,7 @@ public:
 private:
     QElapsedTimer m_clock;
     QHash<QString, QList<qint64>> m_refreshes;
+    QHash<QString, QList<qint64>> m_told;
     QStringList m_misplaced;
 };
 
@@ -140,16 +152,51 @@ private Q_SLOTS:
     void refreshOnLossyLines();
     void lateAnswersStayWithTheirRegisters_data();
     void lateAnswersStayWithTheirRegisters();
+    void slowDeviceInTurnWithMixedBlocks_data();
+    void slowDeviceInTurnWithMixedBlocks();
+    void silenceToldAndReturnRead_data();
+    void silenceToldAndReturnRead();
 
 private:
     // The device (a second one at unit 13 with `second`), its values, and the harness polling
     // blocks A and B (and C).
     bool start(SimDevice &device, TransportHarness &h, bool second = false);
+    // The same for the given blocks of unit 12, each of its own length.
+    bool start(SimDevice &device, TransportHarness &h, const QList<Block> &blocks, const QList<int> &lengths);
 };
 
 void tst_RtuLine::initTestCase()
 {
     registerControllerFunctions();
+}
+
+bool tst_RtuLine::start(SimDevice &device, TransportHarness &h, const QList<Block> &blocks, const QList<int> &lengths)
+{
+    if (!device.startPty(QString(), { QStringLiteral("--devices"), QStringLiteral("1") }))
+        return false;
+    QJsonArray variables;
+    for (int b = 0; b < blocks.size(); ++b) {
+        const Block &block = blocks.at(b);
+        QJsonArray values;
+        for (int i = 0; i < lengths.at(b); ++i) {
+            values.append(block.base + i);
+            variables.append(variable(block.prefix + QString::number(i), "ushort", block.first + i,
+                                      { { QStringLiteral("period"), PeriodMs }, { QStringLiteral("address"), block.unit } }));
+        }
+        const QJsonObject set { { QStringLiteral("cmd"), QStringLiteral("set") },
+                                { QStringLiteral("table"), QStringLiteral("holding") },
+                                { QStringLiteral("address"), block.first },
+                                { QStringLiteral("values"), values } };
+        if (!device.command(set).value(QStringLiteral("ok")).toBool())
+            return false;
+    }
+    const QJsonObject units { { QStringLiteral("cmd"), QStringLiteral("units") }, { QStringLiteral("units"), QJsonArray { 12 } } };
+    if (!device.command(units).value(QStringLiteral("ok")).toBool() || !h.load(variables))
+        return false;
+    h.transport->setPort(device.ptyPath());
+    h.transport->setBaudrate(Baud);
+    h.transport->setLinkTiming(AnswerMs, 1000, 3);
+    return true;
 }
 
 bool tst_RtuLine::start(SimDevice &device, TransportHarness &h, bool second)
@@ -237,16 +284,17 @@ void tst_RtuLine::oneLostAnswerCostsOnlyItsResend()
                                                        .arg(own)));
 }
 
-// The refresh of each block on a lossy line, no slower than with the accounting before
-// last round's (measured there: 10% lost, 1.3 to 1.6 periods on average and at most 5.5 to
-// 7.7, as the losses fall; every other answer lost, 6.2 to 6.6 periods).
+// The refresh of each block on a lossy line, with bounds that hold on two loaded cores: a lost
+// answer costs its resend and no more (the rule before cost 5 to 11 periods on average here;
+// the figures to the period are the simulation's: 10% lost, about 1.2 periods; every other
+// answer lost, about 2.5).
 void tst_RtuLine::refreshOnLossyLines_data()
 {
     QTest::addColumn<QJsonObject>("loss");
     QTest::addColumn<double>("meanPeriods");
     QTest::addColumn<double>("longestPeriods");
-    QTest::newRow("10% lost") << QJsonObject { { "cmd", "loss" }, { "probability", 0.1 }, { "seed", 3 } } << 1.6 << 7.7;
-    QTest::newRow("every other request answered") << QJsonObject { { "cmd", "loss" }, { "every", 2 } } << 6.6 << 12.0;
+    QTest::newRow("10% lost") << QJsonObject { { "cmd", "loss" }, { "probability", 0.1 }, { "seed", 3 } } << 2.0 << 10.0;
+    QTest::newRow("every other request answered") << QJsonObject { { "cmd", "loss" }, { "every", 2 } } << 4.0 << 8.0;
 }
 
 void tst_RtuLine::refreshOnLossyLines()
@@ -268,6 +316,7 @@ void tst_RtuLine::refreshOnLossyLines()
                                         .arg(block.prefix)
                                         .arg(mean, 0, 'f', 0)
                                         .arg(longest);
+        qInfo("%s", qPrintable(figures));
         QVERIFY2(watch.refreshes(block).size() >= 5, qPrintable(figures));
         QVERIFY2(mean <= meanPeriods * PeriodMs && longest <= longestPeriods * PeriodMs, qPrintable(figures));
     }
@@ -316,11 +365,116 @@ void tst_RtuLine::lateAnswersStayWithTheirRegisters()
                  qPrintable(QStringLiteral("block %1 answered %2 times").arg(block.prefix).arg(watch.refreshes(block).size())));
     if (beside) {
         // From the first late answer on, the prompt server keeps its pace; where a late answer
-        // runs into one of its own, both are lost and it goes again.
+        // runs into one of its own, both are lost and it goes again. Bounds for two loaded cores.
         const auto [mean, longest] = LineWatch::refresh(watch.refreshes(C), scaled(lateMs));
-        QVERIFY2(mean <= 1.3 * PeriodMs && longest <= 5 * PeriodMs,
+        QVERIFY2(mean <= 1.6 * PeriodMs && longest <= 6 * PeriodMs,
                  qPrintable(QStringLiteral("block c: a refresh every %1 ms on average, at most %2 ms").arg(mean).arg(longest)));
     }
+}
+
+// A slow radio modem that answers each request 1.2 to 4.5 s after its previous answer, polled
+// every second for blocks of mixed lengths (the transport makes blocks of 32, 32 and 16 of 80
+// consecutive registers): every value shown is its own register's, and each block is read.
+void tst_RtuLine::slowDeviceInTurnWithMixedBlocks_data()
+{
+    QTest::addColumn<QList<int>>("firsts");
+    QTest::addColumn<QList<int>>("lengths");
+    QTest::newRow("80 consecutive registers") << QList<int> { 0, 32, 64 } << QList<int> { 32, 32, 16 };
+    QTest::newRow("four blocks apart") << QList<int> { 0, 100, 200, 300 } << QList<int> { 32, 32, 32, 16 };
+}
+
+void tst_RtuLine::slowDeviceInTurnWithMixedBlocks()
+{
+    QFETCH(QList<int>, firsts);
+    QFETCH(QList<int>, lengths);
+    QList<Block> blocks;
+    for (int b = 0; b < firsts.size(); ++b)
+        blocks.append({ QStringLiteral("m%1_").arg(b), 12, firsts.at(b), 1000 * (b + 1) });
+    SimDevice device;
+    TransportHarness h;
+    QVERIFY2(start(device, h, blocks, lengths), qPrintable(device.errorString()));
+    QVERIFY(device.command({ { "cmd", "latency" }, { "ms", scaled(1200) }, { "queued", true },
+                             { "jitter_ms", scaled(3300) }, { "seed", 11 } })
+                    .value("ok")
+                    .toBool());
+    LineWatch watch(h, blocks, lengths);
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QTest::qWait(scaled(90000));
+    h.source.syncStop(QStringLiteral("modbus"));
+    QVERIFY2(watch.misplaced().isEmpty(), qPrintable(watch.misplaced().mid(0, 8).join(QLatin1Char(' '))));
+    for (const Block &block : std::as_const(blocks))
+        QVERIFY2(watch.refreshes(block).size() >= 2,
+                 qPrintable(QStringLiteral("block %1 answered %2 times").arg(block.prefix).arg(watch.refreshes(block).size())));
+}
+
+// A prompt device falls silent (a cable pulled, a restart) and comes back: each block is told
+// not valid about as soon as one request at a time would tell it, in the order they wait, and
+// values are read again soon after the device is back. Bounds for a loaded machine: the exact
+// figures are the simulation's.
+void tst_RtuLine::silenceToldAndReturnRead_data()
+{
+    QTest::addColumn<int>("silentMs");
+    QTest::newRow("5 s") << 5000;
+    QTest::newRow("30 s") << 30000;
+}
+
+void tst_RtuLine::silenceToldAndReturnRead()
+{
+    QFETCH(int, silentMs);
+    const QList<Block> blocks { A, B, { QStringLiteral("s"), 12, 200, 4000 }, { QStringLiteral("t"), 12, 300, 5000 } };
+    SimDevice device;
+    TransportHarness h;
+    QVERIFY2(start(device, h, blocks, { Registers, Registers, Registers, Registers }), qPrintable(device.errorString()));
+    LineWatch watch(h, blocks);
+    h.source.syncFrom(QStringLiteral("modbus"));
+    QTest::qWait(scaled(5000));
+    for (const Block &block : blocks)
+        QVERIFY(!watch.refreshes(block).isEmpty());
+    QVERIFY(device.command({ { "cmd", "loss" }, { "probability", 1.0 } }).value("ok").toBool());
+    const qint64 silent = watch.elapsed();
+    // Each block's request is sent four times, a time-out each (the device's and the wire time
+    // of the longest read), one request after the other; a loaded machine's timers add a
+    // little to each, and the request on the line when the silence begins up to three more.
+    const qint64 timeout = QModbusRtuSerialClient::responseTimeout(Baud, 8, 5 + 2 * 35, AnswerMs);
+    const qint64 perBlock = 4 * timeout;
+    const auto toldSince = [&](const Block &block) {
+        const QList<qint64> times = watch.told(block);
+        return std::any_of(times.cbegin(), times.cend(), [silent](qint64 at) { return at >= silent; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(blocks.cbegin(), blocks.cend(), toldSince), int(blocks.size() * perBlock * 3));
+    QList<qint64> told;
+    for (const Block &block : blocks) {
+        const QList<qint64> times = watch.told(block);
+        told.append(*std::find_if(times.cbegin(), times.cend(), [silent](qint64 at) { return at >= silent; }) - silent);
+    }
+    std::sort(told.begin(), told.end());
+    for (int k = 0; k < told.size(); ++k)
+        QVERIFY2(told.at(k) * 10 <= (k + 1) * perBlock * 13 + 30 * timeout,
+                 qPrintable(QStringLiteral("block %1 told not valid %2 ms into the silence").arg(k + 1).arg(told.at(k))));
+    QTest::qWait(qMax<qint64>(0, scaled(silentMs) - (watch.elapsed() - silent)));
+    QList<qint64> before;
+    for (const Block &block : blocks)
+        before.append(watch.refreshes(block).size());
+    QVERIFY(device.command({ { "cmd", "loss" } }).value("ok").toBool());
+    const qint64 back = watch.elapsed();
+    // Read again: at once, a time-out or two on a loaded machine.
+    const auto readAgain = [&] {
+        for (int b = 0; b < blocks.size(); ++b) {
+            if (watch.refreshes(blocks.at(b)).size() > before.at(b))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readAgain(), int(20 * timeout));
+    qint64 first = std::numeric_limits<qint64>::max();
+    for (int b = 0; b < blocks.size(); ++b) {
+        const QList<qint64> times = watch.refreshes(blocks.at(b));
+        if (times.size() > before.at(b))
+            first = qMin(first, times.at(before.at(b)) - back);
+    }
+    QVERIFY2(first <= 4 * timeout, qPrintable(QStringLiteral("read again %1 ms after the return").arg(first)));
+    h.source.syncStop(QStringLiteral("modbus"));
+    QVERIFY2(watch.misplaced().isEmpty(), qPrintable(watch.misplaced().mid(0, 8).join(QLatin1Char(' '))));
 }
 
 QTEST_GUILESS_MAIN(tst_RtuLine)

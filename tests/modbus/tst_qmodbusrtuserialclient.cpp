@@ -16,6 +16,11 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 QByteArray adu(const char *hex)
 {
@@ -47,7 +52,19 @@ public:
     {
         static_cast<QModbusRtuSerialClientPrivate *>(d_modbus.get())->setSerialPort(port);
     }
+    int portHandle() const
+    {
+        const QSerialPort *port = static_cast<const QModbusRtuSerialClientPrivate *>(d_modbus.get())->serialPort;
+        return port ? int(port->handle()) : -1;
+    }
 };
+
+// Waits until `fd` has something to read, at most `ms`.
+bool readable(int fd, int ms)
+{
+    pollfd wanted { fd, POLLIN, 0 };
+    return ::poll(&wanted, 1, ms) == 1;
+}
 } // namespace
 
 // The RTU client against the simulated device over a socat pty pair.
@@ -89,6 +106,7 @@ private Q_SLOTS:
     void openFailure();
     void unwrittenRequestTimesOut();
     void vanishedPortFailsEveryRequest();
+    void restOfFrameWhileReading();
 
 private:
     QModbusReply *waitFor(QModbusReply *reply);
@@ -388,25 +406,34 @@ void tst_QModbusRtuSerialClient::ownAnswerBehindMismatch()
     QCOMPARE(m_device.requests().size(), 1);
 }
 
-// A device that lost both sends of a request (noise, a restart): their answers may yet come.
-// A request that looks like it (the same count) waits for them for ten time-outs, unless the
-// device answers a request sent after them (one of another count, which goes meanwhile): a
-// device answers in turn, and theirs will not come any more. Each is answered with its own
-// values.
+// A device that lost both sends of a request (noise, a restart). One known to answer promptly
+// answers nothing of them later: the request that looks like it goes at once, and is
+// answered with its own values. Of one never heard before, an answer may be of any send it
+// was given, late: the look-alike's first answers are passed over, none is taken for
+// another's, and it is read with its own values once those sends are accounted for.
 void tst_QModbusRtuSerialClient::lookAlikeWaitsForAnswersDue_data()
 {
+    QTest::addColumn<bool>("heardBefore");
     QTest::addColumn<bool>("otherBetween");
-    QTest::newRow("nothing answered since") << false;
-    QTest::newRow("a later request answered") << true;
+    QTest::newRow("heard before, nothing answered since") << true << false;
+    QTest::newRow("heard before, a later request answered") << true << true;
+    QTest::newRow("never heard before") << false << false;
 }
 
 void tst_QModbusRtuSerialClient::lookAlikeWaitsForAnswersDue()
 {
+    QFETCH(bool, heardBefore);
     QFETCH(bool, otherBetween);
+    QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 1 }));
     QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 11, 12 }));
-    QVERIFY(m_device.fault({ { "kind", "silence" }, { "count", 2 } }));
     m_client->setTimeout(100);
-    m_client->setNumberOfRetries(1);
+    m_client->setNumberOfRetries(heardBefore ? 1 : 3);
+    if (heardBefore) {
+        QModbusReply *first = waitFor(m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 1), 1));
+        QCOMPARE(first->error(), QModbusDevice::NoError);
+    }
+    const qsizetype before = m_device.requests().size();
+    QVERIFY(m_device.fault({ { "kind", "silence" }, { "count", heardBefore ? 2 : 4 } }));
     QModbusReply *silent = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 1), 1);
     QModbusReply *alike = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 1), 1);
     QModbusReply *other = otherBetween
@@ -420,17 +447,28 @@ void tst_QModbusRtuSerialClient::lookAlikeWaitsForAnswersDue()
         QCOMPARE(other->result().values(), (QList<quint16> { 11, 12 }));
     }
     QTRY_VERIFY_WITH_TIMEOUT(alike->isFinished(), 5000);
+    if (!heardBefore) {
+        // Asked again as a page polls it: answered with its own values, once the sends before
+        // it are accounted for (at most twice ten time-outs), and never with another's.
+        QElapsedTimer clock;
+        clock.start();
+        QModbusReply *again = alike;
+        while (again->error() != QModbusDevice::NoError && clock.elapsed() < 25 * 100) {
+            QCOMPARE(again->error(), QModbusDevice::TimeoutError);
+            again = waitFor(m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 1), 1));
+        }
+        QCOMPARE(again->error(), QModbusDevice::NoError);
+        QCOMPARE(again->result().values(), QList<quint16> { 11 });
+        return;
+    }
     QCOMPARE(alike->error(), QModbusDevice::NoError);
     QCOMPARE(alike->result().values(), QList<quint16> { 11 });
-    const QList<QPair<double, QByteArray>> requests = m_device.timedRequests();
+    // In the order asked, the look-alike right after the silent request's last time-out.
+    const QList<QPair<double, QByteArray>> requests = m_device.timedRequests().mid(before);
     QCOMPARE(requests.size(), other ? 4 : 3);
-    QCOMPARE(requests.last().second.mid(2, 4), QByteArray::fromHex("000a0001"));
-    // From the silent request's last send: ten time-outs, or no more than the other's answer.
-    const double wait = requests.last().first - requests.at(1).first;
-    if (other)
-        QVERIFY2(wait < 10 * 100 / 2, qPrintable(QString::number(wait)));
-    else
-        QVERIFY2(wait >= 10 * 100 - 20 && wait < 10 * 100 + 500, qPrintable(QString::number(wait)));
+    QCOMPARE(requests.at(2).second.mid(2, 4), QByteArray::fromHex("000a0001"));
+    const double wait = requests.at(2).first - requests.at(1).first;
+    QVERIFY2(wait < 3 * 100, qPrintable(QString::number(wait)));
 }
 
 void tst_QModbusRtuSerialClient::strayBytesBeforeAnswer_data()
@@ -739,4 +777,45 @@ void tst_QModbusRtuSerialClient::vanishedPortFailsEveryRequest()
 }
 
 QTEST_GUILESS_MAIN(tst_QModbusRtuSerialClient)
+// The rest of an answer reaches the port while the client handles its first bytes (a USB
+// adapter hands a frame over in pieces): the port reads it without telling again, and the
+// client takes it before it does anything else, or the answer would wait for bytes that came.
+void tst_QModbusRtuSerialClient::restOfFrameWhileReading()
+{
+    m_client.reset();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    const auto closeMaster = qScopeGuard([master] { ::close(master); });
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    PortedClient client;
+    client.setConnectionParameter(QModbusDevice::SerialPortNameParameter, slave);
+    client.setConnectionParameter(QModbusDevice::SerialBaudRateParameter, 19200);
+    client.setTimeout(1000);
+    client.setNumberOfRetries(0);
+    QVERIFY(client.connectDevice());
+    QByteArray answer = adu("010304000b000c");
+    const quint16 crc = qModbusCrc16(answer);
+    answer.append(char(crc & 0xFF));
+    answer.append(char(crc >> 8));
+    int pieces = 0;
+    connect(&client, &QModbusRtuSerialClient::bytesReceived, this, [&] {
+        if (pieces++ != 0)
+            return;
+        const QByteArray rest = answer.mid(4);
+        QCOMPARE(::write(master, rest.constData(), size_t(rest.size())), ssize_t(rest.size()));
+        QVERIFY(readable(client.portHandle(), 5000));
+    });
+    QModbusReply *reply = client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1);
+    QVERIFY(reply);
+    QTRY_VERIFY_WITH_TIMEOUT(readable(master, 0), 5000);
+    char request[64];
+    QCOMPARE(::read(master, request, sizeof request), ssize_t(8));
+    QCOMPARE(::write(master, answer.constData(), 4), ssize_t(4));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
+    QCOMPARE(reply->error(), QModbusDevice::NoError);
+    QCOMPARE(reply->result().values(), (QList<quint16> { 11, 12 }));
+    delete reply;
+}
+
 #include "tst_qmodbusrtuserialclient.moc"

@@ -124,8 +124,9 @@ Item {
         function test_shots(data) {
             verify(screenshotDir.length > 0)
             verify(LINK.start())
-            // The page reads the module as it opens: one retry, as in the program.
-            LINK.useModbus(150, 1)
+            // The reads between the silences go again once: a loaded machine may read an
+            // answer later than a short time-out.
+            LINK.useModbus(300, 1)
             TOOLS.setLanguage(data.lang)
             host = createTemporaryObject(hostComponent, root)
             gavro(data.lang)

@@ -1,0 +1,875 @@
+#include "qmodbusrtuline.h"
+
+#include "qmodbusclient_p.h"
+#include "qmodbusdevice_p.h"
+#include "qmodbusrtu_p.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+// The rule. An RTU answer carries no transaction id: only its server, function and answer
+// key (the byte count of a read, the echoed address of a write) tell which sends it could
+// answer; requests of the same server, function and key are of one kind.
+//
+// - In time: a kind of request it has answered surely answers in time where three of its
+//   latest answers in four came within three quarters of a time-out; a server does where, of
+//   every kind it has answered, three answers in four (or all but one) did. One answer read
+//   late by a busy machine makes neither slow.
+// - Window: each send awaits its answer from its server's shortest lateness of late less half
+//   a time-out. To a server never heard, or one that answers in time, it ends a time-out after
+//   the send; else at its longest lateness of late and half a time-out more (the last 16
+//   answers; the longest doubled while there are fewer), at least a time-out, at most ten. A
+//   device answers no sooner than it can, nor later than it has lately.
+// - Sending: one request on the line at a time, held until answered or a time-out; the line
+//   rests after every byte heard, and what came is read before anything goes. A request
+//   goes, again or at all, once no send it could be taken for is awaited: of its kind, or any
+//   to its server where that server does not answer in time (a late device may answer in
+//   turn, each answer later than the last). It goes again, or is given up, once its own last
+//   send is no longer awaited and a time-out has passed. To a server that answers in time,
+//   what went of its bytes for a request given up, and is no longer awaited, was lost.
+// - Credit: a frame goes to a request only where every send it could answer, awaited or
+//   answered past since and not of a kind known to answer in time, is of that request's
+//   bytes; the same request asked anew takes it too. Else none gets it.
+// - The send it answered: of a kind known to answer in time, the oldest awaited whose window
+//   has begun (those before it were lost); else the oldest of those bytes whose window has
+//   begun and that went no more than ten time-outs before, as a device answers in turn, and
+//   the later ones stay awaited as late again. Where it was the only one, sent alone, it
+//   tells the lateness exactly, and what the server was sent before and no longer awaits is
+//   answered no more.
+// - Later than every window that it fits (within one, it teaches nothing of older sends), or
+//   a server's first answer where a send it could answer went unanswered before (a garbled
+//   frame in that send's window answered it): its lateness is taken from the oldest open send
+//   it could answer, and every send to that server is awaited while the server keeps
+//   answering, twice the longest wait at most (a device of unknown lateness may work through
+//   a queue). Of a kind known to answer in time, an answer within a time-out of the latest
+//   send is that one's, read late. A frame that fits several requests settles the oldest send
+//   not awaited any more (or awaited only while the server works through a queue).
+// - An answer's lateness is counted to its start (its own wire time is none), but not from
+//   before the latest send to its server ahead of it (a pty hands a frame over at once).
+// - The same frame again right behind it, nothing sent to its server since, is a second copy:
+//   dropped.
+//
+// The limit: an answer that comes outside its send's window, or that answers a send a second
+// time not right behind the first, may be taken for another request's.
+
+namespace {
+constexpr int LongestWaitTimeouts = 10;
+constexpr int LatenessMemory = 16;
+} // namespace
+
+struct QModbusRtuLine::Private
+{
+    struct Request
+    {
+        Id id = 0;
+        int server = 0;
+        QModbusRequest pdu;
+        QByteArray adu;
+        int timeout = 0; // T
+        int sendsLeft = 0;
+        qint64 lastSent = -1;
+        qint64 bytesWritten = 0;
+        bool cancelled = false;
+    };
+
+    struct Send
+    {
+        Id request = 0;
+        int server = 0;
+        QModbusRequest pdu;
+        QByteArray adu;
+        int timeout = 0;
+        qint64 at = 0;
+        bool alone = false;      // nothing else open to its server when it went
+        bool longWindow = false; // awaited while the server works through a queue
+        bool cold = false;       // ... of a server first heard then: its pace unknown
+        bool garbled = false;    // a frame that fits it came garbled in its window, of a server never heard
+        qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
+    };
+
+    // What a server's answers have shown.
+    struct Server
+    {
+        struct Seen
+        {
+            qint64 lateness;
+            bool certain; // the only send awaited then: its lateness exactly
+        };
+        QList<Seen> seen; // newest last
+        bool heard = false;
+        qint64 lastHeard = -1;      // its latest frame
+        QByteArray lastFrame;
+        bool sentSince = false;     // a request went to it after its latest frame
+        QSet<QByteArray> kinds;     // of request it has answered surely
+        QHash<QByteArray, QList<qint64>> kindLateness; // the latest of each kind, newest last
+
+        void learnKind(const QByteArray &kind, qint64 lateness)
+        {
+            QList<qint64> &latest = kindLateness[kind];
+            latest.append(lateness);
+            if (latest.size() > LatenessMemory)
+                latest.removeFirst();
+        }
+        // Of a kind it has answered surely, and most often (three times in four) within three
+        // quarters of a time-out of late: one answer read late by a busy machine does not make
+        // it slow.
+        bool promptKind(const QByteArray &kind, int timeout) const
+        {
+            if (!kinds.contains(kind))
+                return false;
+            const QList<qint64> latest = kindLateness.value(kind);
+            const auto inTime = std::count_if(latest.cbegin(), latest.cend(), [timeout](qint64 late) { return late <= 3 * timeout / 4; });
+            return 4 * inTime >= 3 * latest.size();
+        }
+
+        qint64 longest() const
+        {
+            qint64 most = 0;
+            for (const Seen &each : seen)
+                most = qMax(most, each.lateness);
+            return most;
+        }
+        qint64 shortest() const
+        {
+            qint64 least = -1;
+            for (const Seen &each : seen) {
+                if (each.certain && (least < 0 || each.lateness < least))
+                    least = each.lateness;
+            }
+            return qMax<qint64>(least, 0);
+        }
+        // Of every kind it has answered, most answers (three in four, or all but one) came
+        // within three quarters of a time-out: one answer read late by a busy machine does not
+        // make it slow.
+        bool prompt(int timeout) const
+        {
+            if (kindLateness.isEmpty())
+                return false;
+            for (const QList<qint64> &latest : kindLateness) {
+                const auto inTime = std::count_if(latest.cbegin(), latest.cend(),
+                                                  [timeout](qint64 late) { return late <= 3 * timeout / 4; });
+                if (inTime == 0 || (4 * inTime < 3 * latest.size() && inTime + 1 < latest.size()))
+                    return false;
+            }
+            return true;
+        }
+        // How late after its send an answer may come: a time-out where it answers in time or
+        // was never heard; else its longest lateness (twice that while it has given few
+        // answers) and half a time-out, at least a time-out, at most ten.
+        qint64 reach(int timeout) const
+        {
+            if (seen.isEmpty() || prompt(timeout))
+                return timeout;
+            const qint64 late = seen.size() < LatenessMemory ? 2 * longest() : longest();
+            return qBound(qint64(timeout), late + timeout / 2, qint64(LongestWaitTimeouts) * timeout);
+        }
+        // How soon: its shortest lateness less half a time-out.
+        qint64 earliest(int timeout) const { return qMax<qint64>(0, shortest() - timeout / 2); }
+        void learn(qint64 lateness, bool certain)
+        {
+            seen.append({ lateness, certain });
+            if (seen.size() > LatenessMemory)
+                seen.removeFirst();
+        }
+    };
+
+    const Server &serverOf(int server) const
+    {
+        static const Server none;
+        const auto found = servers.constFind(server);
+        return found == servers.cend() ? none : *found;
+    }
+    qint64 windowStart(const Send &send) const { return send.at + serverOf(send.server).earliest(send.timeout); }
+    qint64 windowEnd(const Send &send) const
+    {
+        const Server &seen = serverOf(send.server);
+        // Awaited while the server works through what it was sent before it, each answer as
+        // late as it may be after the one before.
+        if (send.longWindow) {
+            const qint64 gap = send.cold ? qint64(LongestWaitTimeouts) * send.timeout : seen.reach(send.timeout);
+            // No longer than twice the longest wait: another kind, or the requests after it, may
+            // keep it answering. Past that it is not awaited, though it may yet be answered.
+            const qint64 end = qMin(qMax(send.at, seen.lastHeard) + gap, send.at + 2 * gap);
+            return qMax(end, send.awaitedUntil);
+        }
+        return qMax(send.at + seen.reach(send.timeout), send.awaitedUntil);
+    }
+    // Still awaited at `now`: its window is not over (it may not have begun).
+    bool awaited(const Send &send, qint64 now) const { return now < windowEnd(send); }
+    // A send that the answer of this one could be taken for is awaited: of the same kind (the
+    // answer of either would fit both), or, to a server not known to answer within half a
+    // time-out, any (one that answers late may answer in turn, each answer later than the last).
+    bool busy(const Request &request, qint64 now) const
+    {
+        const QByteArray kind = char(request.pdu.functionCode()) + QModbusClientPrivate::answerKey(request.pdu);
+        const Server &seen = serverOf(request.server);
+        const bool prompt = seen.heard && seen.prompt(request.timeout);
+        return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+            return send.server == request.server && awaited(send, now) && (!prompt || classOf(send) == kind);
+        });
+    }
+    bool ownAwaited(Id id, qint64 now) const
+    {
+        return std::any_of(sends.cbegin(), sends.cend(),
+                           [&](const Send &send) { return send.request == id && awaited(send, now); });
+    }
+    // What tells its answers from others': the function and the answer key.
+    static QByteArray classOf(const Send &send)
+    {
+        return char(send.pdu.functionCode()) + QModbusClientPrivate::answerKey(send.pdu);
+    }
+    static bool fits(const Send &send, int server, const QModbusResponse &response)
+    {
+        if (send.server != server || send.pdu.functionCode() != response.functionCode()
+            || !QModbusClientPrivate::fitsRequest(send.pdu, response)) {
+            return false;
+        }
+        // Return Query Data echoes the request.
+        if (response.functionCode() == QModbusPdu::Diagnostics && !response.isException()
+            && response.data().startsWith(QByteArray(2, '\0'))) {
+            return response.data() == send.pdu.data();
+        }
+        return true;
+    }
+
+    void forgetPast(qint64 now);
+    qsizetype frameLengthAt(qsizetype at) const;
+    bool awaitedAt(qsizetype at) const;
+    void processBuffer(qint64 now);
+    void takeFrame(const QByteArray &adu, qint64 now);
+    void close(qsizetype index, const char *why);
+    void note(QModbusDevice::IntermediateError error);
+    void finish(Request *request, const Action &action);
+    Request *request(Id id)
+    {
+        for (Request &each : queue) {
+            if (each.id == id)
+                return &each;
+        }
+        return nullptr;
+    }
+
+    QList<Request> queue; // the requests not over, in the order taken
+    QList<Send> sends;    // open sends, oldest first
+    Id onLine = 0;
+    qint64 onLineUntil = 0;
+    qint64 restUntil = 0;
+    QHash<int, Server> servers;
+    QByteArray buffer;
+    QList<Action> out; // decided on what arrived or was written; handed out first
+    int interFrameDelay = 2;
+    int turnaroundDelay = 100;
+    qint64 byteMicros = 0; // a character on the wire
+    bool open = false;
+    Id lastId = 0;
+};
+
+QModbusRtuLine::QModbusRtuLine() : d(std::make_unique<Private>()) { }
+
+QModbusRtuLine::~QModbusRtuLine() = default;
+
+void QModbusRtuLine::setInterFrameDelay(int ms)
+{
+    d->interFrameDelay = ms;
+}
+
+void QModbusRtuLine::setTurnaroundDelay(int ms)
+{
+    d->turnaroundDelay = ms;
+}
+
+void QModbusRtuLine::setByteTime(qint64 microseconds)
+{
+    d->byteMicros = microseconds;
+}
+
+void QModbusRtuLine::setOpen(bool open)
+{
+    d->open = open;
+}
+
+QModbusRtuLine::Id QModbusRtuLine::enqueue(int server, const QModbusRequest &request, int timeout, int sends,
+                                           qint64 now)
+{
+    Private::Request taken;
+    taken.id = ++d->lastId;
+    taken.server = server;
+    taken.pdu = request;
+    taken.timeout = timeout;
+    taken.sendsLeft = sends;
+    taken.adu = QModbusRtu::wrapAdu(server, request);
+    d->queue.append(taken);
+    if (!d->onLine)
+        d->restUntil = qMax(d->restUntil, now + d->interFrameDelay);
+    return taken.id;
+}
+
+void QModbusRtuLine::cancel(Id id)
+{
+    if (Private::Request *request = d->request(id))
+        request->cancelled = true;
+}
+
+void QModbusRtuLine::written(qint64 bytes, qint64 now)
+{
+    Private::Request *request = d->request(d->onLine);
+    if (!request)
+        return;
+    request->bytesWritten += bytes;
+    if (request->bytesWritten < request->adu.size())
+        return;
+    qCDebug(QT_MODBUS) << "(RTU client) Send successful:" << request->pdu;
+    if (request->server != 0) {
+        // Counted again from here, so that a slow write does not eat into the answer's time.
+        d->onLineUntil = now + request->timeout;
+        for (Private::Send &send : d->sends) {
+            if (send.request == request->id && send.at == request->lastSent)
+                send.at = now;
+        }
+        request->lastSent = now;
+        return;
+    }
+    // Nobody answers a broadcast: give the servers time to act on it.
+    d->onLine = 0;
+    d->restUntil = qMax(d->restUntil, now + d->turnaroundDelay);
+    Action answered;
+    answered.kind = Action::Answer;
+    answered.id = request->id;
+    d->finish(request, answered);
+}
+
+void QModbusRtuLine::writeFailed(qint64 now)
+{
+    Private::Request *request = d->request(d->onLine);
+    if (!request)
+        return;
+    qCWarning(QT_MODBUS) << "(RTU client) Cannot write request to serial port.";
+    d->onLine = 0;
+    d->sends.removeIf([&](const Private::Send &send) { return send.request == request->id && send.at == request->lastSent; });
+    d->restUntil = qMax(d->restUntil, now + d->interFrameDelay);
+    Action failed;
+    failed.kind = Action::Fail;
+    failed.id = request->id;
+    failed.error = QModbusDevice::WriteError;
+    d->finish(request, failed);
+}
+
+QList<QModbusRtuLine::Id> QModbusRtuLine::endAll()
+{
+    d->onLine = 0;
+    d->out.clear();
+    QList<Id> ended;
+    for (const Private::Request &request : std::as_const(d->queue))
+        ended.append(request.id);
+    d->queue.clear();
+    return ended;
+}
+
+void QModbusRtuLine::reopen(bool sameLine)
+{
+    d->buffer.clear();
+    d->onLine = 0;
+    if (!sameLine) {
+        d->sends.clear();
+        d->servers.clear();
+    }
+}
+
+qint64 QModbusRtuLine::answerWait(int server, int timeout) const
+{
+    return qMax<qint64>(timeout, d->serverOf(server).reach(timeout));
+}
+
+QPair<qint64, qint64> QModbusRtuLine::answerWindow(int server, int timeout) const
+{
+    const Private::Server &seen = d->serverOf(server);
+    return { seen.earliest(timeout), seen.reach(timeout) };
+}
+
+void QModbusRtuLine::Private::finish(Request *request, const Action &action)
+{
+    const Id id = request->id;
+    queue.removeIf([id](const Request &each) { return each.id == id; });
+    out.append(action);
+}
+
+void QModbusRtuLine::Private::close(qsizetype index, const char *why)
+{
+    qCDebug(QT_MODBUS).noquote() << "(RTU client)" << why << sends.at(index).pdu;
+    sends.removeAt(index);
+}
+
+void QModbusRtuLine::Private::forgetPast(qint64 now)
+{
+    // Past ten time-outs nothing of a send is awaited any more, unless its window is longer.
+    // One awaited as late as an earlier send of its bytes was answered, and not answered
+    // then, is answered no more: that one's answer was its own.
+    sends.removeIf([this, now](const Send &send) {
+        const qint64 horizon = qint64(send.cold ? 4 : 1) * LongestWaitTimeouts * send.timeout;
+        return now >= qMax(send.at + horizon, windowEnd(send))
+                || (send.awaitedUntil > 0 && !send.longWindow && now >= windowEnd(send));
+    });
+    // A reply destroyed before its turn is skipped; one destroyed after a send had it.
+    queue.removeIf([](const Request &request) {
+        if (!request.cancelled)
+            return false;
+        if (request.lastSent < 0)
+            qCDebug(QT_MODBUS) << "(RTU client) Skipping a request whose reply is gone:" << request.pdu;
+        return true;
+    });
+}
+
+QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
+{
+    if (!d->out.isEmpty())
+        return d->out.takeFirst();
+    if (d->onLine && now >= d->onLineUntil) {
+        if (const Private::Request *request = d->request(d->onLine))
+            qCDebug(QT_MODBUS) << "(RTU client) Receive timeout:" << request->pdu;
+        d->onLine = 0;
+        d->restUntil = qMax(d->restUntil, now + d->interFrameDelay);
+    }
+    if (d->onLine && !d->request(d->onLine))
+        d->onLine = 0;
+    d->forgetPast(now);
+    // Given up: all its sends went, and the last one's time is over.
+    for (Private::Request &request : d->queue) {
+        if (request.id != d->onLine && request.lastSent >= 0 && request.sendsLeft <= 0
+            && now >= request.lastSent + request.timeout && !d->ownAwaited(request.id, now)) {
+            Action failed;
+            failed.kind = Action::Fail;
+            failed.id = request.id;
+            failed.error = QModbusDevice::TimeoutError;
+            d->finish(&request, failed);
+            return d->out.takeFirst();
+        }
+    }
+    if (!d->open || d->onLine || now < d->restUntil)
+        return {};
+
+    // The first in the queue whose server awaits nothing; its own last send's time over.
+    for (Private::Request &request : d->queue) {
+        if (request.sendsLeft <= 0 || (request.lastSent >= 0 && now < request.lastSent + request.timeout)
+            || (request.server != 0 && d->busy(request, now))) {
+            continue;
+        }
+        request.bytesWritten = 0;
+        --request.sendsLeft;
+        request.lastSent = now;
+        if (request.server != 0) {
+            // To a server that answers in time, what was sent of these bytes for a request given
+            // up since, and is no longer awaited, was lost: this send's answer is not its.
+            const Private::Server &seen = d->serverOf(request.server);
+            if (seen.prompt(request.timeout)) {
+                d->sends.removeIf([&](const Private::Send &earlier) {
+                    return earlier.adu == request.adu && earlier.request != request.id
+                            && !d->request(earlier.request) && !d->awaited(earlier, now);
+                });
+            }
+            Private::Send send;
+            send.request = request.id;
+            send.server = request.server;
+            send.pdu = request.pdu;
+            send.adu = request.adu;
+            send.timeout = request.timeout;
+            send.at = now;
+            d->servers[request.server].sentSince = true;
+            send.alone = std::none_of(d->sends.cbegin(), d->sends.cend(),
+                                      [&](const Private::Send &other) { return other.server == send.server; });
+            d->sends.append(send);
+        }
+        // Counted from the hand-over: a driver that never reports the bytes written (a held
+        // handshake line, a wedged adapter) must not hold this request and all behind it.
+        d->onLine = request.id;
+        d->onLineUntil = now + request.timeout;
+        qCDebug(QT_MODBUS) << "(RTU client) Sent Serial PDU:" << request.pdu;
+        qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Sent Serial ADU: 0x" + request.adu.toHex();
+        Action send;
+        send.kind = Action::Send;
+        send.id = request.id;
+        send.adu = request.adu;
+        return send;
+    }
+    return {};
+}
+
+qint64 QModbusRtuLine::wakeAt(qint64 now) const
+{
+    if (!d->out.isEmpty())
+        return now;
+    // Asleep until the next thing is due: the line's time-out, its rest, a window that ends
+    // or a request's own time on the line.
+    qint64 wake = std::numeric_limits<qint64>::max();
+    const auto consider = [&wake, now](qint64 at) {
+        if (at > now)
+            wake = qMin(wake, at);
+    };
+    if (d->onLine)
+        consider(d->onLineUntil);
+    if (!d->queue.isEmpty())
+        consider(d->restUntil);
+    for (const Private::Request &request : std::as_const(d->queue)) {
+        if (request.lastSent >= 0)
+            consider(request.lastSent + request.timeout);
+    }
+    if (!d->queue.isEmpty()) {
+        for (const Private::Send &send : std::as_const(d->sends))
+            consider(d->windowEnd(send));
+    }
+    return wake == std::numeric_limits<qint64>::max() ? -1 : wake;
+}
+
+void QModbusRtuLine::arrived(const QByteArray &bytes, qint64 now)
+{
+    d->buffer += bytes;
+    // Nothing goes while bytes come: a send would run into them.
+    d->restUntil = qMax(d->restUntil, now + d->interFrameDelay);
+    qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Response buffer:" << d->buffer.toHex();
+    d->processBuffer(now);
+}
+
+bool QModbusRtuLine::Private::awaitedAt(qsizetype at) const
+{
+    const int server = quint8(buffer.at(at));
+    const int code = at + 1 < buffer.size() ? quint8(buffer.at(at + 1)) & 0x7F : -1;
+    return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+        return send.server == server && (code < 0 || send.pdu.functionCode() == code);
+    });
+}
+
+qsizetype QModbusRtuLine::Private::frameLengthAt(qsizetype at) const
+{
+    const qsizetype size = buffer.size() - at;
+    if (size < 2)
+        return -1;
+    // The rest of the buffer as a tentative frame: address, code, data, two CRC bytes.
+    QModbusResponse tentative;
+    tentative.setReceivedCode(quint8(buffer.at(at + 1)));
+    tentative.setData(size == 3 ? buffer.mid(at + 2, 1) : buffer.mid(at + 2, size - 4));
+    const int dataSize = QModbusResponse::calculateDataSize(tentative);
+    if (dataSize < 0) {
+        qCDebug(QT_MODBUS) << "(RTU client) Cannot calculate PDU size for function code:" << tentative.functionCode()
+                           << ", delaying pending frame";
+        return -1;
+    }
+    // Return Query Data echoes the request's data, whatever its length.
+    if (tentative.functionCode() == QModbusPdu::Diagnostics && !tentative.isException() && size >= 4
+        && buffer.mid(at + 2, 2) == QByteArray(2, '\0')) {
+        const int server = quint8(buffer.at(at));
+        for (const Send &send : sends) {
+            if (send.server == server && send.pdu.functionCode() == QModbusPdu::Diagnostics
+                && send.pdu.data().startsWith(QByteArray(2, '\0'))) {
+                return send.pdu.dataSize() + 4;
+            }
+        }
+    }
+    return dataSize + 4;
+}
+
+void QModbusRtuLine::Private::processBuffer(qint64 now)
+{
+    bool crcNoted = false;
+    for (;;) {
+        // A frame starts at the front, or behind bytes that are none (a driver switching on,
+        // noise, a frame cut short) where an answer on its way may start. What may still
+        // become such an answer is kept; the rest answers nothing.
+        qsizetype found = -1;
+        qsizetype length = 0;
+        qsizetype keep = buffer.size();
+        for (qsizetype at = 0; at < buffer.size(); ++at) {
+            const bool awaited = awaitedAt(at);
+            if (at > 0 && !awaited)
+                continue;
+            length = frameLengthAt(at);
+            if (length < 0 || at + length > buffer.size()) {
+                if (awaited)
+                    keep = qMin(keep, at);
+                continue;
+            }
+            const QByteArray adu = buffer.mid(at, length);
+            const quint16 received = QModbusRtu::receivedCrc(adu);
+            const quint16 calculated = QModbusRtu::calculatedCrc(adu);
+            if (received == calculated) {
+                found = at;
+                break;
+            }
+            if (awaited && !serverOf(quint8(buffer.at(at))).heard) {
+                // A server never heard answered garbled: the oldest send in whose window it came
+                // was answered, and is answered no more.
+                const int server = quint8(buffer.at(at));
+                const int code = quint8(buffer.at(at + 1)) & 0x7F;
+                for (Send &send : sends) {
+                    if (send.server == server && send.pdu.functionCode() == code && !send.garbled
+                        && now >= windowStart(send) && Private::awaited(send, now)) {
+                        send.garbled = true;
+                        break;
+                    }
+                }
+            }
+            if (awaited && !crcNoted) {
+                crcNoted = true;
+                qCWarning(QT_MODBUS) << "(RTU client) Discarding response with wrong CRC, received:" << received
+                                     << ", calculated CRC:" << calculated;
+                note(QModbusDevice::ResponseCrcError);
+            }
+        }
+        if (found < 0) {
+            if (keep > 0) {
+                qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Dropping bytes that answer nothing:"
+                                                 << buffer.left(keep).toHex();
+                buffer.remove(0, keep);
+            }
+            return;
+        }
+        if (found > 0)
+            qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Dropping bytes before a frame:" << buffer.left(found).toHex();
+        const QByteArray adu = buffer.mid(found, length);
+        buffer.remove(0, found + length);
+        if (QT_MODBUS().isDebugEnabled() && !buffer.isEmpty())
+            qCDebug(QT_MODBUS_LOW) << "(RTU client) Pending buffer:" << buffer.toHex();
+        takeFrame(adu, now);
+    }
+}
+
+void QModbusRtuLine::Private::note(QModbusDevice::IntermediateError error)
+{
+    if (!onLine)
+        return;
+    Action noted;
+    noted.kind = Action::Note;
+    noted.id = onLine;
+    noted.note = error;
+    out.append(noted);
+}
+
+void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
+{
+    qCDebug(QT_MODBUS) << "(RTU client) Received ADU:" << adu.toHex();
+    const int server = quint8(adu.at(0));
+    QModbusResponse response;
+    response.setReceivedCode(quint8(adu.at(1)));
+    response.setData(adu.mid(2, adu.size() - 4));
+    forgetPast(now);
+    // Lateness is counted to the start of the answer: its own length on the wire is none. A
+    // pty, or an adapter that buffers, hands a frame over sooner than the wire would: it did
+    // not start before the latest send to its server ahead of it (on a line, one that did
+    // would have run into that send).
+    qint64 answeredAt = now - adu.size() * byteMicros / 1000;
+    for (const Send &send : std::as_const(sends)) {
+        if (send.server == server && send.at <= now)
+            answeredAt = qMax(answeredAt, send.at);
+    }
+    Server &seen = servers[server];
+    // The same frame again right behind it, nothing sent to it since: a device or a repeater
+    // that sends its answer twice.
+    if (adu == seen.lastFrame && !seen.sentSince
+        && now - seen.lastHeard <= (adu.size() + 10) * byteMicros / 1000 + interFrameDelay) {
+        qCDebug(QT_MODBUS) << "(RTU client) Dropping the same answer again:" << adu.toHex();
+        seen.lastHeard = now;
+        return;
+    }
+    seen.lastFrame = adu;
+    seen.sentSince = false;
+    const bool first = !seen.heard;
+
+    seen.heard = true;
+    // What is awaited is told by what was heard before this frame.
+    const qint64 heardBefore = seen.lastHeard;
+    struct Heard
+    {
+        Server &server;
+        qint64 now;
+        ~Heard() { server.lastHeard = now; }
+    } heard { seen, now };
+
+    // The open sends it could answer: those still awaited, and those the server has answered
+    // past since (it may work through a queue, or answer some kinds later than others),
+    // unless of a kind it answers in time: what it did not answer then was lost.
+    const auto lapsed = [&](const Send &send) { return !awaited(send, answeredAt); };
+    const auto fitting = [&] {
+        QList<qsizetype> found;
+        for (qsizetype i = 0; i < sends.size(); ++i) {
+            const Send &send = sends.at(i);
+            const bool lingering = heardBefore > send.at
+                    && ((send.longWindow && !send.cold) || !seen.promptKind(classOf(send), send.timeout));
+            if (fits(send, server, response) && (!lapsed(send) || lingering))
+                found.append(i);
+        }
+        return found;
+    };
+    QList<qsizetype> candidates = fitting();
+    bool learned = false;
+    // A server's first frame, within the window of the only bytes it could answer, where no
+    // earlier send it could answer went unanswered (a garbled answer is one): as any other.
+    const bool firstInTime = first && !candidates.isEmpty() && !lapsed(sends.at(candidates.first()))
+            && std::all_of(candidates.cbegin(), candidates.cend(),
+                           [&](qsizetype i) { return sends.at(i).adu == sends.at(candidates.first()).adu; })
+            && std::none_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+                   return fits(send, server, response) && lapsed(send) && !send.garbled;
+               });
+    const bool laterThanEvery = std::all_of(candidates.cbegin(), candidates.cend(),
+                                            [&](qsizetype i) { return lapsed(sends.at(i)); });
+    if (candidates.isEmpty() || (first && !firstInTime) || laterThanEvery) {
+        // Later than awaited, or a server's first answer (of any send it was given): the
+        // oldest open send it could answer says how late the server may be.
+        qsizetype oldest = -1;
+        for (qsizetype i = 0; i < sends.size() && oldest < 0; ++i) {
+            if (fits(sends.at(i), server, response))
+                oldest = i;
+        }
+        if (oldest < 0) {
+            if (onLine) {
+                qCWarning(QT_MODBUS) << "(RTU client) Cannot match response with open request, ignoring";
+                note(QModbusDevice::ResponseRequestMismatch);
+            } else {
+                qCDebug(QT_MODBUS) << "(RTU client) Dropping a frame that answers no request";
+            }
+            return;
+        }
+        // Of a kind known to answer in time, an answer within a time-out of the latest send it
+        // could answer is that one's, a little late (or read late by a busy machine).
+        qsizetype latest = oldest;
+        for (qsizetype i = sends.size() - 1; i > oldest; --i) {
+            if (fits(sends.at(i), server, response)) {
+                latest = i;
+                break;
+            }
+        }
+        const bool slightly = !first && seen.promptKind(classOf(sends.at(latest)), sends.at(latest).timeout)
+                && answeredAt - sends.at(latest).at <= sends.at(latest).timeout;
+        const qsizetype from = slightly ? latest : oldest;
+        seen.learn(answeredAt - sends.at(from).at, false);
+        seen.learnKind(classOf(sends.at(from)), answeredAt - sends.at(from).at);
+        learned = true;
+        // Else later than its window: it may work through a queue of what it was sent.
+        for (Send &send : sends) {
+            if (send.server == server && !slightly) {
+                send.longWindow = true;
+                send.cold = send.cold || first;
+            }
+        }
+        if (!first) {
+            qCDebug(QT_MODBUS) << "(RTU client) An answer later than awaited: server" << server << "may be"
+                               << seen.longest() << "ms late";
+        }
+        candidates = fitting();
+        if (candidates.isEmpty()) {
+            close(oldest, "Dropping an answer later than any awaited, to");
+            note(QModbusDevice::ResponseRequestMismatch);
+            return;
+        }
+    }
+    const QByteArray bytes = sends.at(candidates.first()).adu;
+    for (qsizetype i : std::as_const(candidates)) {
+        if (sends.at(i).adu != bytes) {
+            // Any of several requests' answer: none gets it. A send the server has answered
+            // past is answered no more, as it answers in turn, or it is later than awaited.
+            qCWarning(QT_MODBUS) << "(RTU client) An answer that may be either of two requests', dropped";
+            note(QModbusDevice::ResponseRequestMismatch);
+            // The oldest no longer awaited, or awaited only while the server works through a
+            // queue, had it, as a device answers in turn, or is later than its window.
+            for (qsizetype j : std::as_const(candidates)) {
+                if (lapsed(sends.at(j)) || sends.at(j).longWindow) {
+                    close(j, "An answer passed over:");
+                    break;
+                }
+            }
+            return;
+        }
+    }
+
+    // The send it answered. Of a kind known to answer in time: the oldest awaited whose window
+    // has begun. Else, or where none has begun (it came sooner than the server answers), the
+    // oldest of those bytes that could have brought it, as a device answers in turn; else the
+    // oldest awaited, quicker than ever.
+    const QByteArray kind = classOf(sends.at(candidates.first()));
+    const bool known = seen.kinds.contains(kind);
+    const bool prompt = seen.promptKind(kind, sends.at(candidates.first()).timeout);
+    qsizetype picked = -1;
+    for (qsizetype i : std::as_const(candidates)) {
+        if (prompt && !lapsed(sends.at(i)) && answeredAt >= windowStart(sends.at(i))) {
+            picked = i;
+            break;
+        }
+    }
+    // Not one sent longer ago than any answer is waited for, where a later one of those bytes
+    // could have brought it.
+    const auto inReach = [&](const Send &send) {
+        return answeredAt - send.at <= qint64(LongestWaitTimeouts) * send.timeout;
+    };
+    for (int pass = 0; pass < 2 && picked < 0; ++pass) {
+        for (qsizetype i = 0; i < sends.size() && picked < 0; ++i) {
+            const Send &send = sends.at(i);
+            if (send.server == server && send.adu == bytes && answeredAt >= windowStart(send) && (pass || inReach(send)))
+                picked = i;
+        }
+    }
+    if (picked < 0)
+        picked = candidates.first();
+    // Sure where it is the only send of its kind the server has open, awaited; or of a kind
+    // known to answer in time (the sends of those bytes before it were lost). A late server's
+    // answer to the send before may come just after the next went.
+    const auto openOfKind = std::count_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
+        return send.server == server && classOf(send) == kind;
+    });
+    const bool certain = candidates.size() == 1 && picked == candidates.first() && !lapsed(sends.at(picked))
+            && answeredAt >= windowStart(sends.at(picked)) && (openOfKind == 1 || (known && prompt && !learned));
+    const Send answered = sends.at(picked);
+    // Lateness where nothing was queued before it is the device's own time to answer. Where
+    // it may be of an earlier send, it says something only of a kind known to answer late
+    // (of one that answers in time, that send was lost), or of a send awaited only while the
+    // server works through a queue.
+    const bool queued = answered.longWindow && answeredAt - answered.at > seen.reach(answered.timeout);
+    if (certain || (!learned && ((known && !prompt) || queued))) {
+        seen.learn(answeredAt - answered.at, certain && answered.alone);
+        seen.learnKind(kind, answeredAt - answered.at);
+    }
+    if (certain) {
+        seen.kinds.insert(kind);
+        // It answers in turn: what it was sent before, of a kind it has answered surely, and
+        // whose window is over, is answered no more.
+        const qint64 at = answered.at;
+        sends.removeIf([&](const Send &send) {
+            return send.server == server && send.at <= at
+                    && (send.at == at || (lapsed(send) && seen.kinds.contains(classOf(send))));
+        });
+    } else {
+        // The later ones may yet be answered: as late after theirs as this one came.
+        sends.removeAt(picked);
+        const qint64 late = answeredAt - answered.at;
+        for (Send &send : sends) {
+            if (send.server == server && send.adu == bytes)
+                send.awaitedUntil = qMax(send.awaitedUntil, send.at + late + send.timeout / 2);
+        }
+    }
+
+    // The request it answers: the one that sent it, or the same request again.
+    Request *taker = request(answered.request);
+    if (!taker) {
+        for (Request &each : queue) {
+            if (each.adu == bytes) {
+                taker = &each;
+                break;
+            }
+        }
+    }
+    if (!taker) {
+        qCDebug(QT_MODBUS).noquote() << "(RTU client) Dropping a late answer to a request that is over:" << adu.toHex();
+        note(QModbusDevice::ResponseRequestMismatch);
+        return;
+    }
+    if (taker->id != onLine)
+        note(QModbusDevice::ResponseRequestMismatch);
+    if (taker->id == onLine) {
+        onLine = 0;
+        restUntil = qMax(restUntil, now + interFrameDelay);
+    }
+    Action answer;
+    answer.kind = Action::Answer;
+    answer.id = taker->id;
+    answer.response = response;
+    finish(taker, answer);
+}

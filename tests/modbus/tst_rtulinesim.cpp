@@ -1,0 +1,345 @@
+#include "rtusim/rtusim.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+using namespace RtuSim;
+
+namespace {
+// Scenarios of each class per run; QUORVEL_RTUSIM_SEEDS sets another number.
+int seedsPerKind()
+{
+    const int wanted = qEnvironmentVariableIntValue("QUORVEL_RTUSIM_SEEDS");
+    return wanted > 0 ? wanted : 300;
+}
+
+// Classes whose devices answer within what any rule can know: nothing may be misplaced at
+// all. The slow device that answers in turn and the one whose reads of some lengths are
+// later than others are among them.
+bool nothingMisplaced(const Scenario &s)
+{
+    static const QStringList kinds { QStringLiteral("prompt"),     QStringLiteral("lossy"),
+                                     QStringLiteral("everyother"), QStringLiteral("silence"),
+                                     QStringLiteral("stray"),      QStringLiteral("oneoff"),
+                                     QStringLiteral("busysilence"), QStringLiteral("earlysilence"),
+                                     QStringLiteral("coldsilence"),
+                                     QStringLiteral("slowturn"),   QStringLiteral("shapes"),
+                                     QStringLiteral("twice") };
+    return kinds.contains(s.name);
+}
+
+// The longest any request may take from being queued to its end: each request queued with it
+// waits its sends and the answers still due to it, ten time-outs each at most.
+Micros requestBound(const Scenario &s)
+{
+    return Micros(s.blocks.size() + 1) * (s.retries + 2) * 10 * s.timeout * Ms;
+}
+
+// Every silence that fell after so many answers: each block told not valid in queue order,
+// within its sends' time-outs a block once polled again (a block answered just before waits
+// for its next poll), and the device read again within two time-outs of its return (or a
+// poll period and a time-out, where blocks wait for their next poll). A busy machine may read
+// late by as much as it stalls.
+void checkQuiet(const Scenario &s, const Figures &f, const QString &where, QStringList *failures)
+{
+    const Micros T = s.timeout * Ms;
+    const Micros busy = s.stalls > 0 ? s.stallMost : 0;
+    const Micros period = s.blocks.isEmpty() ? 0 : s.blocks.first().period;
+    // A device never heard before its silence is not known to answer in time: the rule waits
+    // for it as for one that may answer late. Only its silence is told in time.
+    const bool neverHeard = !s.devices.isEmpty() && !s.devices.first().quietAfter.isEmpty()
+            && s.devices.first().quietAfter.first().first == 0;
+    for (qsizetype i = 0; i < (neverHeard ? std::min<qsizetype>(1, f.quiet.size()) : f.quiet.size()); ++i) {
+        const auto [from, to] = f.quiet.at(i);
+        QList<Micros> told;
+        for (const QList<Micros> &failed : f.failed) {
+            const auto at = std::find_if(failed.cbegin(), failed.cend(), [from = from](Micros t) { return t >= from; });
+            told.append(at == failed.cend() || *at >= to ? std::numeric_limits<Micros>::max() : *at);
+        }
+        std::sort(told.begin(), told.end());
+        for (qsizetype k = 0; k < told.size(); ++k) {
+            const Micros bound = from + period + (k + 1) * (s.retries + 1) * T + T + busy;
+            if (bound >= to || bound >= s.duration)
+                break;
+            if (told.at(k) > bound) {
+                failures->append(where + QStringLiteral("silent at %1 ms: block %2 told after %3 ms, bound %4 ms")
+                                                 .arg(from / Ms)
+                                                 .arg(k + 1)
+                                                 .arg(told.at(k) == std::numeric_limits<Micros>::max()
+                                                              ? -1
+                                                              : (told.at(k) - from) / Ms)
+                                                 .arg((bound - from) / Ms));
+                return;
+            }
+        }
+        if (neverHeard || to + 10 * Sec > s.duration)
+            continue;
+        Micros back = std::numeric_limits<Micros>::max();
+        for (const QList<Micros> &good : f.good) {
+            const auto at = std::find_if(good.cbegin(), good.cend(), [to = to](Micros t) { return t >= to; });
+            if (at != good.cend())
+                back = std::min(back, *at - to);
+        }
+        const Micros bound = std::max(2 * T, T + period) + busy;
+        if (back > bound) {
+            failures->append(where + QStringLiteral("silence %4 back at %1 ms, read again %2 ms after, bound %3 ms")
+                                             .arg(to / Ms)
+                                             .arg(back == std::numeric_limits<Micros>::max() ? -1 : back / Ms)
+                                             .arg(bound / Ms)
+                                             .arg(i + 1));
+            return;
+        }
+    }
+}
+
+QString describe(const Scenario &s)
+{
+    return QStringLiteral("%1 #%2 (%3 baud, T %4 ms, %5 blocks%6)")
+            .arg(s.name)
+            .arg(s.seed)
+            .arg(s.baud)
+            .arg(s.timeout)
+            .arg(s.blocks.size())
+            .arg((s.stalls > 0 ? QStringLiteral(", busy") : QString())
+                 + (s.devices.isEmpty() || s.devices.first().quietAfter.isEmpty()
+                            ? QString()
+                            : QStringLiteral(", silent after %1 and %2 answers")
+                                      .arg(s.devices.first().quietAfter.at(0).first)
+                                      .arg(s.devices.first().quietAfter.value(1).first)));
+}
+} // namespace
+
+// The rule of the serial line (QModbusRtuLine) in virtual time, against simulated devices
+// whose truth is known: prompt, lossy, late (steady, jumping, in turn), answering some
+// lengths later than others, every other request, twice, falling silent and coming back,
+// behind stray bytes, several on one line, refusing some blocks. In every scenario no frame
+// goes to a request it does not answer within the rule's limit, and every request ends within
+// its bound; a silent device is told as soon as by one request at a time, and one that comes
+// back is read again within two time-outs.
+class tst_RtuLineSim : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void scenarios_data();
+    void scenarios();
+    void figures();
+};
+
+void tst_RtuLineSim::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.modbus*=false"));
+    // QUORVEL_RTUSIM_SHOW=kind:seed[:rule] prints one scenario's figures.
+    const QStringList show = qEnvironmentVariable("QUORVEL_RTUSIM_SHOW").split(QLatin1Char(':'));
+    if (show.size() >= 2) {
+        const Scenario s = scenario(show.at(0), show.at(1).toULongLong());
+        const RuleKind rule = RuleKind(show.value(2, QStringLiteral("0")).toInt());
+        trace = qEnvironmentVariableIsSet("QUORVEL_RTUSIM_TRACE");
+        if (trace)
+            QLoggingCategory::setFilterRules(QStringLiteral("qt.modbus.debug=true"));
+        const Figures f = run(s, rule);
+        trace = false;
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.modbus*=false"));
+        const auto [mean, longest] = f.refresh();
+        std::printf("%s, %s: %d sends, refresh %.0f / %.0f ms, misplaced %d values in %d answers (%d within the "
+                    "limit), longest request %lld ms\n",
+                    qPrintable(describe(s)), ruleName(rule), f.sends, mean, longest, f.misplacedValues,
+                    f.misplacedAnswers, f.violations, f.longestRequest / Ms);
+        for (int b = 0; b < f.good.size(); ++b)
+            std::printf("  block %d (unit %d, %d at %d): %lld right answers, told %lld ms\n", b, s.blocks.at(b).server,
+                        s.blocks.at(b).count, s.blocks.at(b).start, qint64(f.good.at(b).size()),
+                        f.told.at(b) < 0 ? -1 : (f.told.at(b) - s.silentFrom) / Ms);
+        for (const QString &problem : f.problems)
+            std::printf("  %s\n", qPrintable(problem));
+    }
+}
+
+void tst_RtuLineSim::scenarios_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : scenarioKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void tst_RtuLineSim::scenarios()
+{
+    QFETCH(QString, kind);
+    const int seeds = seedsPerKind();
+    // QUORVEL_RTUSIM_RULE=n holds another rule's model to the same checks.
+    const RuleKind rule = RuleKind(qEnvironmentVariableIntValue("QUORVEL_RTUSIM_RULE"));
+    QElapsedTimer clock;
+    clock.start();
+    QStringList failures;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        const Scenario s = scenario(kind, quint64(seed));
+        const Figures f = run(s, rule);
+        const QString where = describe(s) + QLatin1String(": ");
+        const QString problems = f.problems.join(QLatin1String("; "));
+        if (f.violations > 0)
+            failures.append(where + problems);
+        else if (!f.problems.isEmpty())
+            failures.append(where + problems);
+        else if (nothingMisplaced(s) && f.misplacedValues > 0)
+            failures.append(where + QStringLiteral("%1 values misplaced, the last at %2 ms").arg(f.misplacedValues).arg(f.lastMisplaced / Ms));
+        else if (f.longestRequest > requestBound(s))
+            failures.append(where + QStringLiteral("a request took %1 ms, bound %2 ms")
+                                            .arg(f.longestRequest / Ms)
+                                            .arg(requestBound(s) / Ms));
+        checkQuiet(s, f, where, &failures);
+        if (s.silentTo < 0 || s.silentFrom <= 0)
+            continue;
+        if (s.stalls > 0) {
+            // A busy machine reads the first answer back up to 800 ms late.
+            if (f.firstGoodAfterReturn < 0 || f.firstGoodAfterReturn > 2 * s.timeout * Ms + 800 * Ms)
+                failures.append(where + QStringLiteral("read again %1 ms after the return").arg(f.firstGoodAfterReturn / Ms));
+            continue;
+        }
+        // Told in queue order no later than one request at a time would tell it.
+        const Figures qt = run(s, RuleKind::Qt);
+        const auto order = [](QList<Micros> told) {
+            for (Micros &at : told) {
+                if (at < 0)
+                    at = std::numeric_limits<Micros>::max();
+            }
+            std::sort(told.begin(), told.end());
+            return told;
+        };
+        const QList<Micros> ours = order(f.told);
+        const QList<Micros> theirs = order(qt.told);
+        for (int k = 0; k < theirs.size(); ++k) {
+            if (theirs.at(k) < s.silentTo && ours.at(k) > theirs.at(k) + s.timeout * Ms) {
+                failures.append(where + QStringLiteral("block %1 told after %2 ms of silence, one at a time: %3 ms")
+                                                .arg(k + 1)
+                                                .arg(ours.at(k) == std::numeric_limits<Micros>::max()
+                                                             ? -1
+                                                             : (ours.at(k) - s.silentFrom) / Ms)
+                                                .arg((theirs.at(k) - s.silentFrom) / Ms));
+                break;
+            }
+        }
+        if (f.firstGoodAfterReturn < 0 || f.firstGoodAfterReturn > 2 * s.timeout * Ms)
+            failures.append(where + QStringLiteral("read again %1 ms after the return").arg(f.firstGoodAfterReturn / Ms));
+    }
+    qInfo("%d scenarios of %s in %lld ms", seeds, qPrintable(kind), clock.elapsed());
+    // QUORVEL_RTUSIM_LIST lists every scenario that fails.
+    if (qEnvironmentVariableIsSet("QUORVEL_RTUSIM_LIST")) {
+        for (const QString &failure : std::as_const(failures))
+            std::printf("  %s\n", qPrintable(failure));
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 scenarios fail, among them:\n  %3")
+                                                    .arg(failures.size())
+                                                    .arg(seeds)
+                                                    .arg(failures.mid(0, 6).join(QLatin1String("\n  ")))));
+}
+
+// The table of figures beside the models of other rules; printed when QUORVEL_RTUSIM_FIGURES
+// is set (it runs every scenario four times).
+void tst_RtuLineSim::figures()
+{
+    if (!qEnvironmentVariableIsSet("QUORVEL_RTUSIM_FIGURES"))
+        QSKIP("set QUORVEL_RTUSIM_FIGURES for the table");
+    const int seeds = seedsPerKind();
+    const RuleKind rules[] = { RuleKind::Ours, RuleKind::Before, RuleKind::LastRound, RuleKind::Qt };
+    std::printf("| class | rule | refresh mean / longest (s) | requests/min | silence told, last block (s) | "
+                "read again after return, first / all (s) | misplaced values (this build: within its limit) | longest request (s) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (const QString &kind : scenarioKinds()) {
+        for (RuleKind rule : rules) {
+            double refresh = 0;
+            double longest = 0;
+            double perMinute = 0;
+            double told = 0;
+            int toldRuns = 0;
+            double back = 0;
+            double backAll = 0;
+            int backRuns = 0;
+            qint64 misplaced = 0;
+            qint64 violations = 0;
+            double longestRequest = 0;
+            int refreshRuns = 0;
+            for (int seed = 1; seed <= seeds; ++seed) {
+                const Scenario s = scenario(kind, quint64(seed));
+                const Figures f = run(s, rule);
+                const auto [mean, most] = f.refresh();
+                if (mean > 0) {
+                    refresh += mean;
+                    longest = std::max(longest, most);
+                    ++refreshRuns;
+                }
+                perMinute += f.sends * 60.0 * Sec / double(f.duration);
+                misplaced += f.misplacedValues;
+                violations += f.violations;
+                longestRequest = std::max(longestRequest, double(f.longestRequest) / Sec);
+                if (s.silentFrom > 0) {
+                    Micros last = -1;
+                    for (Micros at : f.told)
+                        last = std::max(last, at);
+                    if (last >= 0) {
+                        told += double(last - s.silentFrom) / Sec;
+                        ++toldRuns;
+                    }
+                }
+                // Silences after so many answers: each one whose blocks were all told before
+                // the return, and each return read again.
+                for (const auto &[from, to] : f.quiet) {
+                    bool all = true;
+                    Micros last = -1;
+                    for (const QList<Micros> &failed : f.failed) {
+                        const auto at = std::find_if(failed.cbegin(), failed.cend(), [from = from](Micros t) { return t >= from; });
+                        if (at == failed.cend() || *at >= to) {
+                            all = false;
+                            break;
+                        }
+                        last = std::max(last, *at);
+                    }
+                    if (all && last >= 0) {
+                        told += double(last - from) / Sec;
+                        ++toldRuns;
+                    }
+                    Micros first = -1;
+                    Micros every = -1;
+                    for (const QList<Micros> &good : f.good) {
+                        const auto at = std::find_if(good.cbegin(), good.cend(), [to = to](Micros t) { return t >= to; });
+                        const Micros again = at == good.cend() ? s.duration : *at;
+                        first = first < 0 ? again : std::min(first, again);
+                        every = std::max(every, again);
+                    }
+                    if (first >= 0 && to + 10 * Sec <= s.duration) {
+                        back += double(first - to) / Sec;
+                        backAll += double(every - to) / Sec;
+                        ++backRuns;
+                    }
+                }
+                if (s.silentTo >= 0 && f.firstGoodAfterReturn >= 0) {
+                    back += double(f.firstGoodAfterReturn) / Sec;
+                    backAll += f.allGoodAfterReturn == std::numeric_limits<Micros>::max()
+                            ? double(s.duration - s.silentTo) / Sec
+                            : double(f.allGoodAfterReturn) / Sec;
+                    ++backRuns;
+                }
+            }
+            const QString silence = toldRuns ? QString::number(told / toldRuns, 'f', 1) : QStringLiteral("-");
+            const QString again = backRuns ? QStringLiteral("%1 / %2")
+                                                     .arg(back / backRuns, 0, 'f', 2)
+                                                     .arg(backAll / backRuns, 0, 'f', 2)
+                                           : QStringLiteral("-");
+            const QString placed = rule == RuleKind::Ours ? QStringLiteral("%1 (%2)").arg(misplaced).arg(violations)
+                                                          : QString::number(misplaced);
+            std::printf("| %s | %s | %s | %.0f | %s | %s | %s | %.0f |\n", qPrintable(kind), ruleName(rule),
+                        refreshRuns ? qPrintable(QStringLiteral("%1 / %2")
+                                                         .arg(refresh / refreshRuns / 1000, 0, 'f', 2)
+                                                         .arg(longest / 1000, 0, 'f', 1))
+                                    : "-",
+                        perMinute / seeds, qPrintable(silence), qPrintable(again), qPrintable(placed), longestRequest);
+            std::fflush(stdout);
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_RtuLineSim)
+#include "tst_rtulinesim.moc"
