@@ -141,6 +141,26 @@ struct HeadQueue
         waiting = true;
         sendAt = now + delay;
     }
+    // Bytes of the head reached the line: the head once it is whole on the line; a broadcast
+    // is answered at once, and the next goes after a rest.
+    Element *written(qint64 bytes, qint64 now)
+    {
+        if (queue.isEmpty() || sendAt >= 0)
+            return nullptr;
+        Element &head = queue.first();
+        head.bytesWritten += bytes;
+        if (head.bytesWritten < head.adu.size())
+            return nullptr;
+        if (head.server == 0) {
+            out.append(answer(head.id, QModbusResponse()));
+            queue.removeFirst();
+            waiting = false;
+            deadline = -1;
+            schedule(100, now);
+            return nullptr;
+        }
+        return &head;
+    }
     qint64 wake(qint64 now) const
     {
         if (!out.isEmpty())
@@ -167,21 +187,8 @@ public:
     }
     void written(qint64 bytes, qint64 now) override
     {
-        if (m_q.queue.isEmpty() || m_q.sendAt >= 0)
-            return;
-        HeadQueue::Element &head = m_q.queue.first();
-        head.bytesWritten += bytes;
-        if (head.bytesWritten < head.adu.size())
-            return;
-        if (head.server == 0) {
-            m_q.out.append(answer(head.id, QModbusResponse()));
-            m_q.queue.removeFirst();
-            m_q.waiting = false;
-            m_q.deadline = -1;
-            m_q.schedule(100, now);
-            return;
-        }
-        m_q.deadline = now + head.timeout;
+        if (const HeadQueue::Element *head = m_q.written(bytes, now))
+            m_q.deadline = now + head->timeout;
     }
     void arrived(const QByteArray &bytes, qint64 now) override
     {
@@ -262,21 +269,8 @@ public:
     }
     void written(qint64 bytes, qint64 now) override
     {
-        if (m_q.queue.isEmpty() || m_q.sendAt >= 0)
-            return;
-        HeadQueue::Element &head = m_q.queue.first();
-        head.bytesWritten += bytes;
-        if (head.bytesWritten < head.adu.size())
-            return;
-        if (head.server == 0) {
-            m_q.out.append(answer(head.id, QModbusResponse()));
-            m_q.queue.removeFirst();
-            m_q.deadline = -1;
-            m_q.waiting = false;
-            m_q.schedule(100, now);
-            return;
-        }
-        startResponseTimer(head, now);
+        if (HeadQueue::Element *head = m_q.written(bytes, now))
+            startResponseTimer(*head, now);
     }
     void arrived(const QByteArray &bytes, qint64 now) override
     {
