@@ -119,6 +119,16 @@ private:
     QTemporaryDir m_settingsDir;
 };
 
+// A firmware file for an upload: its contents do not matter to these rows.
+static bool writeImage(QTemporaryFile &image)
+{
+    if (!image.open())
+        return false;
+    image.write("image");
+    image.close();
+    return true;
+}
+
 void tst_TCPPortMng::initTestCase()
 {
     for (int code : { 0x45, 0x47, 0x64 })
@@ -616,9 +626,7 @@ void tst_TCPPortMng::failuresInUserWords()
     NetDevicePeer device;
     QVERIFY(device.start(serve(deviceA, QStringList{ QStringLiteral("--no-udp"), QStringLiteral("--no-modbus") } + deviceArgs)));
     QTemporaryFile image;
-    QVERIFY(image.open());
-    image.write("image");
-    image.close();
+    QVERIFY(writeImage(image));
     TCPPortMng mng;
     QSignalSpy answered(&mng, &TCPPortMng::pairingAnswered);
     QSignalSpy found(&mng, &TCPPortMng::foundDevice);
@@ -791,9 +799,7 @@ void tst_TCPPortMng::uploadAborted()
     NetDevicePeer device;
     QVERIFY(device.start(serve(deviceA, { QStringLiteral("--no-udp"), QStringLiteral("--hang"), QStringLiteral("updateFirmware") })));
     QTemporaryFile image;
-    QVERIFY(image.open());
-    image.write("image");
-    image.close();
+    QVERIFY(writeImage(image));
     TCPPortMng mng;
     QSignalSpy finished(&mng, &TCPPortMng::uploadFinished);
     QSignalSpy errors(&mng, &TCPPortMng::uploadError);
@@ -811,9 +817,7 @@ void tst_TCPPortMng::uploadAnswerWithoutEnd()
     NetDevicePeer device;
     QVERIFY(device.start(serve(deviceA, { QStringLiteral("--no-udp"), QStringLiteral("--endless"), QStringLiteral("updateFirmware") })));
     QTemporaryFile image;
-    QVERIFY(image.open());
-    image.write("image");
-    image.close();
+    QVERIFY(writeImage(image));
     TCPPortMng mng;
     QSignalSpy finished(&mng, &TCPPortMng::uploadFinished);
     QSignalSpy errors(&mng, &TCPPortMng::uploadError);
@@ -968,9 +972,7 @@ void tst_TCPPortMng::requestsEndInBoundedTime()
     NetDevicePeer device;
     QVERIFY(device.start(serve(deviceA, QStringList{ QStringLiteral("--no-udp"), QStringLiteral("--no-modbus") } + deviceArgs)));
     QTemporaryFile image;
-    QVERIFY(image.open());
-    image.write("image");
-    image.close();
+    QVERIFY(writeImage(image));
     TCPPortMng mng;
     TCPPortMng::TimeLimits limits;
     limits.requestIdleMs = limits.uploadIdleMs = 2000;
