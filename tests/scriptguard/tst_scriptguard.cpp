@@ -829,7 +829,9 @@ void tst_ScriptGuard::heldRunsWaitInTurn()
     QCOMPARE(m_probe->notes, QStringList());
     // The second 2 is the same run as the first: one waits for both.
     QCOMPARE(m_guard->waiting(), 4);
-    QVERIFY2(idleUntil([this] { return m_guard->waiting() == 0; }, 20000), qPrintable(QString::number(m_guard->waiting())));
+    // The promise's second reaction is begun only by its first: none may be waiting between them.
+    QVERIFY2(idleUntil([this] { return m_guard->waiting() == 0 && m_probe->notes.size() >= 4; }, 20000),
+             qPrintable(QString::number(m_guard->waiting())));
     // The reaction waited first, and its value settles the promise that the next one waits on.
     QCOMPARE(m_probe->notes,
              QStringList({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("then 10") }));
