@@ -44,7 +44,8 @@
 //   frame in that send's window answered it): its lateness is taken from the oldest open send
 //   it could answer, and every send to that server is awaited while the server keeps
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
-//   a queue). Of a kind known to answer in time, an answer within a time-out of the latest
+//   a queue). A server silent, not even garbled, for more than ten time-outs since its first
+//   send was not listening: what went unanswered is lost, and its first answer is as any other. Of a kind known to answer in time, an answer within a time-out of the latest
 //   send is that one's, read late. A frame that fits several requests settles the oldest send
 //   not awaited any more (or awaited only while the server works through a queue).
 // - An answer's lateness is counted to its start (its own wire time is none), but not from
@@ -100,6 +101,8 @@ struct QModbusRtuLine::Private
         };
         QList<Seen> seen; // newest last
         bool heard = false;
+        bool garbled = false;       // a frame of its came garbled: it listens
+        qint64 firstSent = -1;      // the first send to it
         qint64 lastHeard = -1;      // its latest frame
         QByteArray lastFrame;
         bool sentSince = false;     // a request went to it after its latest frame
@@ -476,7 +479,10 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             send.adu = request.adu;
             send.timeout = request.timeout;
             send.at = now;
-            d->servers[request.server].sentSince = true;
+            Private::Server &server = d->servers[request.server];
+            server.sentSince = true;
+            if (server.firstSent < 0)
+                server.firstSent = now;
             send.alone = std::none_of(d->sends.cbegin(), d->sends.cend(),
                                       [&](const Private::Send &other) { return other.server == send.server; });
             d->sends.append(send);
@@ -601,6 +607,7 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
                 // was answered, and is answered no more.
                 const int server = quint8(buffer.at(at));
                 const int code = quint8(buffer.at(at + 1)) & 0x7F;
+                servers[server].garbled = true;
                 for (Send &send : sends) {
                     if (send.server == server && send.pdu.functionCode() == code && !send.garbled
                         && now >= windowStart(send) && Private::awaited(send, now)) {
@@ -676,6 +683,21 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     const bool first = !seen.heard;
 
     seen.heard = true;
+    // A server never heard, not even garbled, for longer than any answer is awaited was not
+    // listening: what it was sent and did not answer in time is lost, and its first answer is
+    // taken as any other.
+    if (first && !seen.garbled && seen.firstSent >= 0) {
+        qint64 longest = 0;
+        for (const Send &send : std::as_const(sends)) {
+            if (send.server == server)
+                longest = qMax(longest, qint64(LongestWaitTimeouts) * send.timeout);
+        }
+        if (answeredAt - seen.firstSent > longest) {
+            sends.removeIf([&](const Send &send) {
+                return send.server == server && answeredAt >= windowEnd(send);
+            });
+        }
+    }
     // What is awaited is told by what was heard before this frame.
     const qint64 heardBefore = seen.lastHeard;
     struct Heard

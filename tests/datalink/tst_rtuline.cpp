@@ -414,18 +414,43 @@ void tst_RtuLine::slowDeviceInTurnWithMixedBlocks()
 void tst_RtuLine::silenceToldAndReturnRead_data()
 {
     QTest::addColumn<int>("silentMs");
-    QTest::newRow("5 s") << 5000;
-    QTest::newRow("30 s") << 30000;
+    QTest::addColumn<bool>("fromStart");
+    QTest::newRow("5 s") << 5000 << false;
+    QTest::newRow("30 s") << 30000 << false;
+    // Plugged in while its page polls: never heard before, silent longer than any answer is
+    // awaited.
+    QTest::newRow("from the start, 20 s") << 20000 << true;
 }
 
 void tst_RtuLine::silenceToldAndReturnRead()
 {
     QFETCH(int, silentMs);
+    QFETCH(bool, fromStart);
     const QList<Block> blocks { A, B, { QStringLiteral("s"), 12, 200, 4000 }, { QStringLiteral("t"), 12, 300, 5000 } };
     SimDevice device;
     TransportHarness h;
     QVERIFY2(start(device, h, blocks, { Registers, Registers, Registers, Registers }), qPrintable(device.errorString()));
     LineWatch watch(h, blocks);
+    const qint64 timeout = QModbusRtuSerialClient::responseTimeout(Baud, 8, 5 + 2 * 35, AnswerMs);
+    if (fromStart) {
+        QVERIFY(device.command({ { "cmd", "loss" }, { "probability", 1.0 } }).value("ok").toBool());
+        h.source.syncFrom(QStringLiteral("modbus"));
+        QTest::qWait(scaled(silentMs));
+        QVERIFY(device.command({ { "cmd", "loss" } }).value("ok").toBool());
+        const qint64 back = watch.elapsed();
+        // Every block read at once: in its next poll, a time-out or two on a loaded machine.
+        const auto allRead = [&] {
+            return std::all_of(blocks.cbegin(), blocks.cend(), [&](const Block &block) { return !watch.refreshes(block).isEmpty(); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allRead(), int(20 * timeout));
+        qint64 last = 0;
+        for (const Block &block : blocks)
+            last = qMax(last, watch.refreshes(block).first() - back);
+        QVERIFY2(last <= PeriodMs + 4 * timeout, qPrintable(QStringLiteral("every block read again %1 ms after the return").arg(last)));
+        h.source.syncStop(QStringLiteral("modbus"));
+        QVERIFY2(watch.misplaced().isEmpty(), qPrintable(watch.misplaced().mid(0, 8).join(QLatin1Char(' '))));
+        return;
+    }
     h.source.syncFrom(QStringLiteral("modbus"));
     QTest::qWait(scaled(5000));
     for (const Block &block : blocks)
@@ -435,7 +460,6 @@ void tst_RtuLine::silenceToldAndReturnRead()
     // Each block's request is sent four times, a time-out each (the device's and the wire time
     // of the longest read), one request after the other; a loaded machine's timers add a
     // little to each, and the request on the line when the silence begins up to three more.
-    const qint64 timeout = QModbusRtuSerialClient::responseTimeout(Baud, 8, 5 + 2 * 35, AnswerMs);
     const qint64 perBlock = 4 * timeout;
     const auto toldSince = [&](const Block &block) {
         const QList<qint64> times = watch.told(block);

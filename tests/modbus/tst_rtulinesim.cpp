@@ -51,7 +51,7 @@ void checkQuiet(const Scenario &s, const Figures &f, const QString &where, QStri
     const Micros busy = s.stalls > 0 ? s.stallMost : 0;
     const Micros period = s.blocks.isEmpty() ? 0 : s.blocks.first().period;
     // A device never heard before its silence is not known to answer in time: the rule waits
-    // for it as for one that may answer late. Only its silence is told in time.
+    // for it as for one that may answer late. Its silence is told in time.
     const bool neverHeard = !s.devices.isEmpty() && !s.devices.first().quietAfter.isEmpty()
             && s.devices.first().quietAfter.first().first == 0;
     for (qsizetype i = 0; i < (neverHeard ? std::min<qsizetype>(1, f.quiet.size()) : f.quiet.size()); ++i) {
@@ -77,7 +77,9 @@ void checkQuiet(const Scenario &s, const Figures &f, const QString &where, QStri
                 return;
             }
         }
-        if (neverHeard || to + 10 * Sec > s.duration)
+        // A device silent from the start is read again at once only where it was silent longer
+        // than any answer is awaited; before that it may be one that answers late.
+        if ((neverHeard && (i > 0 || to <= 10 * T + 2 * period)) || to + 10 * Sec > s.duration)
             continue;
         Micros back = std::numeric_limits<Micros>::max();
         for (const QList<Micros> &good : f.good) {
@@ -86,7 +88,8 @@ void checkQuiet(const Scenario &s, const Figures &f, const QString &where, QStri
                 back = std::min(back, *at - to);
         }
         const Micros bound = std::max(2 * T, T + period) + busy;
-        if (back > bound) {
+        // Unless it fell silent again at once, its one answer between lost.
+        if (back > bound && (i + 1 >= f.quiet.size() || f.quiet.at(i + 1).first > to + bound)) {
             failures->append(where + QStringLiteral("silence %4 back at %1 ms, read again %2 ms after, bound %3 ms")
                                              .arg(to / Ms)
                                              .arg(back == std::numeric_limits<Micros>::max() ? -1 : back / Ms)
@@ -154,6 +157,15 @@ void tst_RtuLineSim::initTestCase()
             std::printf("  block %d (unit %d, %d at %d): %lld right answers, told %lld ms\n", b, s.blocks.at(b).server,
                         s.blocks.at(b).count, s.blocks.at(b).start, qint64(f.good.at(b).size()),
                         f.told.at(b) < 0 ? -1 : (f.told.at(b) - s.silentFrom) / Ms);
+        for (const auto &[from, to] : f.quiet) {
+            Micros back = -1;
+            for (const QList<Micros> &good : f.good) {
+                const auto at = std::find_if(good.cbegin(), good.cend(), [to = to](Micros t) { return t >= to; });
+                if (at != good.cend() && (back < 0 || *at - to < back))
+                    back = *at - to;
+            }
+            std::printf("  silent %lld..%lld ms: read again %lld ms after\n", from / Ms, to / Ms, back < 0 ? -1 : back / Ms);
+        }
         for (const QString &problem : f.problems)
             std::printf("  %s\n", qPrintable(problem));
     }
