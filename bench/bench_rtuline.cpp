@@ -84,6 +84,9 @@ const Row rows[] = {
     // Unplugged for 5 s, and for 30 s: blocks told not valid, and read again.
     { "silent5", 60, 0, 0, 0, 0, false, false, 0, false, 20, 5 },
     { "silent30", 90, 0, 0, 0, 0, false, false, 0, false, 20, 30 },
+    // Plugged in while polled: silent from the start for 5 s, and for 20 s.
+    { "plugged5", 40, 0, 0, 0, 0, false, false, 0, false, 0, 5 },
+    { "plugged20", 60, 0, 0, 0, 0, false, false, 0, false, 0, 20 },
 };
 
 struct Figures
@@ -98,6 +101,7 @@ struct Figures
     int failed = 0;
     qint64 told = -1;      // ms from the silence to the last block told not valid
     qint64 readAgain = -1; // ms from the return to the first right answer
+    qint64 allAgain = -1;  // ms from the return to the last block's first right answer
 };
 
 class Poller : public QObject
@@ -236,10 +240,13 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
         *error = client.errorString();
         return false;
     }
+    // Silent from the start: before the first request goes.
+    if (row.silentS > 0 && row.silentAtS == 0)
+        device.command({ { "cmd", "loss" }, { "probability", 1.0 } });
     Poller poller(&client, blocks, 1000 / scale);
     QElapsedTimer clock;
     clock.start();
-    qint64 silentAt = -1;
+    qint64 silentAt = row.silentS > 0 && row.silentAtS == 0 ? 0 : -1;
     qint64 backAt = -1;
     while (clock.elapsed() < qint64(row.seconds) * 1000 / scale) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -266,6 +273,7 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
             for (qint64 at : poller.answers(b)) {
                 if (backAt >= 0 && at >= backAt) {
                     figures->readAgain = figures->readAgain < 0 ? at - backAt : qMin(figures->readAgain, at - backAt);
+                    figures->allAgain = qMax(figures->allAgain, at - backAt);
                     break;
                 }
             }
@@ -349,7 +357,8 @@ int main(int argc, char **argv)
             out << "-";
         out << " | " << figures.misplaced;
         if (row.silentS > 0)
-            out << " | told after " << figures.told << " ms, read again " << figures.readAgain << " ms after the return";
+            out << " | told after " << figures.told << " ms, read again " << figures.readAgain << " ms after the return (every block: "
+                << figures.allAgain << " ms)";
         out << "\n";
         out.flush();
     }

@@ -89,6 +89,7 @@ struct QModbusRtuLine::Private
         bool cold = false;       // ... of a server first heard then: its pace unknown
         bool garbled = false;    // a frame that fits it came garbled in its window, of a server never heard
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
+        bool inStep = false;     // a frame that may be its answer came in time after it
     };
 
     // What a server's answers have shown.
@@ -104,8 +105,10 @@ struct QModbusRtuLine::Private
         bool garbled = false;       // a frame of its came garbled: it listens
         qint64 firstSent = -1;      // the first send to it
         qint64 lastHeard = -1;      // its latest frame
+        qint64 busyHeard = -1;      // ... that may show it working through a queue
         QByteArray lastFrame;
         bool sentSince = false;     // a request went to it after its latest frame
+        int inStep = 0;             // answers in a row, none sure, each in time after the latest send
         QSet<QByteArray> kinds;     // of request it has answered surely
         QHash<QByteArray, QList<qint64>> kindLateness; // the latest of each kind, newest last
 
@@ -195,7 +198,7 @@ struct QModbusRtuLine::Private
             const qint64 gap = send.cold ? qint64(LongestWaitTimeouts) * send.timeout : seen.reach(send.timeout);
             // No longer than twice the longest wait: another kind, or the requests after it, may
             // keep it answering. Past that it is not awaited, though it may yet be answered.
-            const qint64 end = qMin(qMax(send.at, seen.lastHeard) + gap, send.at + 2 * gap);
+            const qint64 end = qMin(qMax(send.at, seen.busyHeard) + gap, send.at + 2 * gap);
             return qMax(end, send.awaitedUntil);
         }
         return qMax(send.at + seen.reach(send.timeout), send.awaitedUntil);
@@ -211,13 +214,15 @@ struct QModbusRtuLine::Private
         const Server &seen = serverOf(request.server);
         const bool prompt = seen.heard && seen.prompt(request.timeout);
         return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
-            return send.server == request.server && awaited(send, now) && (!prompt || classOf(send) == kind);
+            return send.server == request.server && awaited(send, now) && (!prompt || classOf(send) == kind)
+                    && !(send.inStep && now >= send.at + send.timeout);
         });
     }
     bool ownAwaited(Id id, qint64 now) const
     {
-        return std::any_of(sends.cbegin(), sends.cend(),
-                           [&](const Send &send) { return send.request == id && awaited(send, now); });
+        return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+            return send.request == id && awaited(send, now) && !(send.inStep && now >= send.at + send.timeout);
+        });
     }
     // What tells its answers from others': the function and the answer key.
     static QByteArray classOf(const Send &send)
@@ -704,7 +709,13 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     {
         Server &server;
         qint64 now;
-        ~Heard() { server.lastHeard = now; }
+        bool inStep = false;
+        ~Heard()
+        {
+            server.lastHeard = now;
+            if (!inStep)
+                server.busyHeard = now;
+        }
     } heard { seen, now };
 
     // The open sends it could answer: those still awaited, and those the server has answered
@@ -791,6 +802,37 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             // past is answered no more, as it answers in turn, or it is later than awaited.
             qCWarning(QT_MODBUS) << "(RTU client) An answer that may be either of two requests', dropped";
             note(QModbusDevice::ResponseRequestMismatch);
+            // A server never answered surely, whose answers come in step with what goes to it,
+            // each in time after the latest send, three in a row, answers in time: what it was
+            // sent for requests over was lost (one plugged in while polled), not queued.
+            qsizetype latest = -1;
+            for (qsizetype i = 0; i < sends.size(); ++i) {
+                if (sends.at(i).server == server && sends.at(i).at <= answeredAt && (latest < 0 || sends.at(i).at >= sends.at(latest).at))
+                    latest = i;
+            }
+            const bool inStep = seen.kinds.isEmpty() && latest >= 0
+                    && answeredAt - sends.at(latest).at <= 3 * sends.at(latest).timeout / 4;
+            seen.inStep = inStep ? seen.inStep + 1 : 0;
+            // Its request may ask again after a time-out, as if unanswered; and it shows nothing
+            // of the server working through a queue.
+            if (inStep)
+                sends[latest].inStep = true;
+            heard.inStep = inStep;
+            if (seen.inStep >= 3) {
+                seen.inStep = 0;
+                sends.removeIf([&](const Send &send) { return send.server == server && !request(send.request); });
+                // What it seemed to show of its lateness was of that queue.
+                seen.seen.clear();
+                seen.kindLateness.clear();
+                for (Send &send : sends) {
+                    if (send.server == server) {
+                        send.longWindow = false;
+                        send.cold = false;
+                        send.awaitedUntil = 0;
+                    }
+                }
+                return;
+            }
             // The oldest no longer awaited, or awaited only while the server works through a
             // queue, had it, as a device answers in turn, or is later than its window.
             for (qsizetype j : std::as_const(candidates)) {

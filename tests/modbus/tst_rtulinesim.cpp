@@ -27,7 +27,7 @@ bool nothingMisplaced(const Scenario &s)
                                      QStringLiteral("everyother"), QStringLiteral("silence"),
                                      QStringLiteral("stray"),      QStringLiteral("oneoff"),
                                      QStringLiteral("busysilence"), QStringLiteral("earlysilence"),
-                                     QStringLiteral("coldsilence"),
+                                     QStringLiteral("coldsilence"), QStringLiteral("plugged"),
                                      QStringLiteral("slowturn"),   QStringLiteral("shapes"),
                                      QStringLiteral("twice") };
     return kinds.contains(s.name);

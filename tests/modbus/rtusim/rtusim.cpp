@@ -784,6 +784,7 @@ QStringList scenarioKinds()
              QStringLiteral("jumping"), QStringLiteral("slowturn"),   QStringLiteral("shapes"),
              QStringLiteral("everyother"), QStringLiteral("twice"),   QStringLiteral("silence"),
              QStringLiteral("busysilence"), QStringLiteral("earlysilence"), QStringLiteral("coldsilence"),
+             QStringLiteral("plugged"),
              QStringLiteral("stray"),   QStringLiteral("servers"),    QStringLiteral("beside"),
              QStringLiteral("exceptions"),
              QStringLiteral("oneoff") };
@@ -868,6 +869,9 @@ Scenario scenario(const QString &kind, quint64 seed)
             device.lateByCount = { { slow, random.between(T / 2, 5 * T) }, { quick, 0 } };
             s.blocks = { { device.address, 0, slow, 3, Sec }, { device.address, 128, quick, 3, Sec },
                          { device.address, 256, slow, 3, Sec }, { device.address, 384, quick, 3, Sec } };
+            // The late ones side by side, now and then.
+            if (seed % 4 == 3)
+                std::swap(s.blocks[1], s.blocks[2]);
         }
         s.duration = 120 * Sec;
     } else if (kind == QLatin1String("everyother")) {
@@ -914,6 +918,15 @@ Scenario scenario(const QString &kind, quint64 seed)
         s.blocks = random.chance(0.5) ? consecutive(device.address, 0, 32 * int(random.between(1, 8)), Sec)
                                       : mixed(random, device.address, int(random.between(1, 6)), Sec);
         s.duration = 120 * Sec;
+    } else if (kind == QLatin1String("plugged")) {
+        // Plugged in, or powered up, while its page polls: silent from the start for less than
+        // any answer is awaited, then prompt; two to four blocks of 32, or blocks of mixed lengths.
+        s.silentFrom = 0;
+        s.silentTo = random.between(1, 9) * Sec;
+        device.silent = { { 0, s.silentTo } };
+        s.blocks = random.chance(0.7) ? consecutive(device.address, 0, 32 * int(random.between(2, 4)), Sec)
+                                      : mixed(random, device.address, int(random.between(2, 5)), Sec);
+        s.duration = 60 * Sec;
     } else if (kind == QLatin1String("stray")) {
         s.noisePerSecond = random.pick(QList<double> { 0.5, 2.0 });
         device.strayBefore = random.pick(QList<double> { 0.1, 0.5 });
