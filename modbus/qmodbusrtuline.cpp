@@ -45,7 +45,10 @@
 //   it could answer, and every send to that server is awaited while the server keeps
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
 //   a queue). A server silent, not even garbled, for more than ten time-outs since its first
-//   send was not listening: what went unanswered is lost, and its first answer is as any other. Of a kind known to answer in time, an answer within a time-out of the latest
+//   send was not listening: what went unanswered is lost, and its first answer is as any other.
+//   One never answered surely whose answers, three in a row, each came within three quarters
+//   of a time-out of the latest send to it answers in time: what went for requests over was
+//   lost; such an answer shows nothing of it working through a queue. Of a kind known to answer in time, an answer within a time-out of the latest
 //   send is that one's, read late. A frame that fits several requests settles the oldest send
 //   not awaited any more (or awaited only while the server works through a queue).
 // - An answer's lateness is counted to its start (its own wire time is none), but not from
@@ -89,7 +92,6 @@ struct QModbusRtuLine::Private
         bool cold = false;       // ... of a server first heard then: its pace unknown
         bool garbled = false;    // a frame that fits it came garbled in its window, of a server never heard
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
-        bool inStep = false;     // a frame that may be its answer came in time after it
     };
 
     // What a server's answers have shown.
@@ -214,15 +216,13 @@ struct QModbusRtuLine::Private
         const Server &seen = serverOf(request.server);
         const bool prompt = seen.heard && seen.prompt(request.timeout);
         return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
-            return send.server == request.server && awaited(send, now) && (!prompt || classOf(send) == kind)
-                    && !(send.inStep && now >= send.at + send.timeout);
+            return send.server == request.server && awaited(send, now) && (!prompt || classOf(send) == kind);
         });
     }
     bool ownAwaited(Id id, qint64 now) const
     {
-        return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
-            return send.request == id && awaited(send, now) && !(send.inStep && now >= send.at + send.timeout);
-        });
+        return std::any_of(sends.cbegin(), sends.cend(),
+                           [&](const Send &send) { return send.request == id && awaited(send, now); });
     }
     // What tells its answers from others': the function and the answer key.
     static QByteArray classOf(const Send &send)
@@ -813,10 +813,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             const bool inStep = seen.kinds.isEmpty() && latest >= 0
                     && answeredAt - sends.at(latest).at <= 3 * sends.at(latest).timeout / 4;
             seen.inStep = inStep ? seen.inStep + 1 : 0;
-            // Its request may ask again after a time-out, as if unanswered; and it shows nothing
-            // of the server working through a queue.
-            if (inStep)
-                sends[latest].inStep = true;
+            // It shows nothing of the server working through a queue.
             heard.inStep = inStep;
             if (seen.inStep >= 3) {
                 seen.inStep = 0;

@@ -418,8 +418,9 @@ void tst_RtuLine::silenceToldAndReturnRead_data()
     QTest::newRow("5 s") << 5000 << false;
     QTest::newRow("30 s") << 30000 << false;
     // Plugged in while its page polls: never heard before, silent longer than any answer is
-    // awaited.
+    // awaited; and shorter, where it may first seem a device that answers late, in turn.
     QTest::newRow("from the start, 20 s") << 20000 << true;
+    QTest::newRow("from the start, 5 s") << 5000 << true;
 }
 
 void tst_RtuLine::silenceToldAndReturnRead()
@@ -439,14 +440,19 @@ void tst_RtuLine::silenceToldAndReturnRead()
         QVERIFY(device.command({ { "cmd", "loss" } }).value("ok").toBool());
         const qint64 back = watch.elapsed();
         // Every block read at once: in its next poll, a time-out or two on a loaded machine.
+        // After a short silence it may first seem a device that answers late, in turn: once
+        // what such a device might owe is accounted for, and three of its answers came in step
+        // with the requests, at most three of its longest waits (ten time-outs each).
+        const bool longSilence = silentMs > 10 * Scale * timeout;
+        const qint64 bound = PeriodMs + (longSilence ? 4 : 40) * timeout;
         const auto allRead = [&] {
             return std::all_of(blocks.cbegin(), blocks.cend(), [&](const Block &block) { return !watch.refreshes(block).isEmpty(); });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(allRead(), int(20 * timeout));
+        QTRY_VERIFY_WITH_TIMEOUT(allRead(), int(60 * timeout));
         qint64 last = 0;
         for (const Block &block : blocks)
             last = qMax(last, watch.refreshes(block).first() - back);
-        QVERIFY2(last <= PeriodMs + 4 * timeout, qPrintable(QStringLiteral("every block read again %1 ms after the return").arg(last)));
+        QVERIFY2(last <= bound, qPrintable(QStringLiteral("every block read again %1 ms after the return").arg(last)));
         h.source.syncStop(QStringLiteral("modbus"));
         QVERIFY2(watch.misplaced().isEmpty(), qPrintable(watch.misplaced().mid(0, 8).join(QLatin1Char(' '))));
         return;

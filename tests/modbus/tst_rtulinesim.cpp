@@ -203,6 +203,15 @@ void tst_RtuLineSim::scenarios()
                                             .arg(f.longestRequest / Ms)
                                             .arg(requestBound(s) / Ms));
         checkQuiet(s, f, where, &failures);
+        // Plugged in while polled: read once what a device that answers late might owe is
+        // accounted for, and three of its answers came in step with the requests.
+        if (s.silentFrom == 0 && s.silentTo > 0 && s.name == QLatin1String("plugged")) {
+            const Micros bound = 40 * s.timeout * Ms + s.blocks.first().period;
+            if (f.firstGoodAfterReturn < 0 || f.firstGoodAfterReturn > bound)
+                failures.append(where + QStringLiteral("read again %1 ms after the return, bound %2 ms")
+                                                .arg(f.firstGoodAfterReturn / Ms)
+                                                .arg(bound / Ms));
+        }
         if (s.silentTo < 0 || s.silentFrom <= 0)
             continue;
         if (s.stalls > 0) {

@@ -727,11 +727,12 @@ Figures run(const Scenario &scenario, RuleKind kind)
             }
             if (first < 0) {
                 all = std::numeric_limits<Micros>::max();
-                break;
+                continue;
             }
             if (figures.firstGoodAfterReturn < 0 || first - scenario.silentTo < figures.firstGoodAfterReturn)
                 figures.firstGoodAfterReturn = first - scenario.silentTo;
-            all = std::max(all, first - scenario.silentTo);
+            if (all != std::numeric_limits<Micros>::max())
+                all = std::max(all, first - scenario.silentTo);
         }
         figures.allGoodAfterReturn = all;
     }
