@@ -2,25 +2,6 @@
 # and moc kept to the headers that matter to it. Included by tests/CMakeLists.txt, whose
 # targets it changes once every suite is added.
 
-# quorvel_targets_under(<dir> <out>): the executables and static libraries defined in <dir>
-# and its subfolders.
-function(quorvel_targets_under dir out)
-    set(found "")
-    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target ${targets})
-        get_target_property(type ${target} TYPE)
-        if(type STREQUAL "EXECUTABLE" OR type STREQUAL "STATIC_LIBRARY")
-            list(APPEND found ${target})
-        endif()
-    endforeach()
-    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    foreach(subdir ${subdirs})
-        quorvel_targets_under(${subdir} more)
-        list(APPEND found ${more})
-    endforeach()
-    set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
 # The precompiled header (tests/precompiled.h).
 #
 # A test file spent most of its compile time parsing the same Qt headers as the next one.
@@ -128,6 +109,39 @@ function(_quorvel_test_pch_check target set)
         CONTENT "${set}$<$<NOT:$<STREQUAL:${actual},${set}>>:$<TARGET_FILE:the_precompiled_header_of_${target}_was_built_with_other_macros>>\n")
 endfunction()
 
+# _quorvel_test_pch_moc(<target>): where no header of <target> holds a class for moc, its
+# mocs_compilation.cpp is an empty file, which compiles in a tenth of the time it takes to
+# read the precompiled header.
+function(_quorvel_test_pch_moc target)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(NOT automoc)
+        return()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(headers "")
+    foreach(source ${sources})
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
+        # AUTOMOC reads the headers listed and those beside a source under its name.
+        if(source MATCHES "\\.(h|hpp)$")
+            list(APPEND headers ${source})
+        elseif(source MATCHES "^(.*)\\.cpp$")
+            list(APPEND headers ${CMAKE_MATCH_1}.h ${CMAKE_MATCH_1}_p.h)
+        endif()
+    endforeach()
+    foreach(header ${headers})
+        if(EXISTS ${header})
+            file(STRINGS ${header} classes REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+            if(classes)
+                return()
+            endif()
+        endif()
+    endforeach()
+    get_target_property(binary ${target} BINARY_DIR)
+    set_source_files_properties(${binary}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # quorvel_share_test_pch(<on>): gives the targets defined in the calling folder and below the
 # header of their set, where <on>; either way it lists those that would take it in the
 # global property QUORVEL_TEST_PCH_TARGETS, which the check build compiles without it.
@@ -190,6 +204,7 @@ function(quorvel_share_test_pch on)
         foreach(target ${users_${key}})
             target_precompile_headers(${target} REUSE_FROM ${pch})
             _quorvel_test_pch_check(${target} "${set_${key}}")
+            _quorvel_test_pch_moc(${target})
         endforeach()
     endforeach()
 endfunction()

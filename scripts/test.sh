@@ -16,7 +16,8 @@ if [ "${1:-}" = --check-build ]; then
 fi
 scripts/install-deps.sh
 echo "test.sh: packages in place after ${SECONDS} s"
-scripts/build.sh
+# No test runs a benchmark program: the check build compiles them.
+QUORVEL_BENCH=OFF scripts/build.sh
 echo "test.sh: built after ${SECONDS} s"
 if [ "$check_build" = 1 ]; then
     check="${QUORVEL_BUILD_DIR:-build}-check"
