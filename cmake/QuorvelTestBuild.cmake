@@ -221,7 +221,7 @@ function(quorvel_test_moc)
     if(NOT QUORVEL_MOC_SKIPPED)
         return()
     endif()
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/test-moc.in ${CMAKE_BINARY_DIR}/test-moc @ONLY
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/test-moc.in ${CMAKE_BINARY_DIR}/test-moc @ONLY
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     quorvel_targets_under(${CMAKE_CURRENT_SOURCE_DIR} targets)
     foreach(target ${targets})
