@@ -142,10 +142,10 @@ function(_quorvel_test_pch_moc target)
         TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
-# quorvel_share_test_pch(<on>): gives the targets defined in the calling folder and below the
-# header of their set, where <on>; either way it lists those that would take it in the
+# quorvel_share_test_pch(<enabled>): gives the targets defined in the calling folder and below the
+# header of their set, where <enabled>; either way it lists those that would take it in the
 # global property QUORVEL_TEST_PCH_TARGETS, which the check build compiles without it.
-function(quorvel_share_test_pch on)
+function(quorvel_share_test_pch enabled)
     quorvel_targets_under(${CMAKE_CURRENT_SOURCE_DIR} targets)
     set(sets "")
     foreach(target ${targets})
@@ -177,7 +177,7 @@ function(quorvel_share_test_pch on)
             continue()
         endif()
         set_property(GLOBAL APPEND PROPERTY QUORVEL_TEST_PCH_TARGETS ${users_${key}})
-        if(NOT on)
+        if(NOT enabled)
             continue()
         endif()
         math(EXPR index "${index} + 1")
