@@ -3,9 +3,10 @@
 # every test through ctest, without a display. Arguments go to ctest.
 #
 # --check-build (first) or QUORVEL_CHECK_BUILD=1 adds a check build: every file that the build
-# and the fuzz build compile in batches is compiled once more alone, in a tree of its own, so
-# that an include a file misses, which its batch gave it, cannot hide. It takes longer than
-# the build itself, so it runs only on request.
+# and the fuzz build compile in batches, or over the tests' precompiled header, is compiled
+# once more alone, in a tree of its own, so that an include a file misses, which its batch or
+# the header gave it, cannot hide. It takes longer than the build itself, so it runs only on
+# request.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 check_build=${QUORVEL_CHECK_BUILD:-0}
@@ -15,12 +16,13 @@ if [ "${1:-}" = --check-build ]; then
 fi
 scripts/install-deps.sh
 echo "test.sh: packages in place after ${SECONDS} s"
-scripts/build.sh
+# No test runs a benchmark program: the check build compiles them.
+QUORVEL_BENCH=OFF scripts/build.sh
 echo "test.sh: built after ${SECONDS} s"
 if [ "$check_build" = 1 ]; then
     check="${QUORVEL_BUILD_DIR:-build}-check"
     cmake -S . -B "$check" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQUORVEL_UNITY_BUILD=OFF >/dev/null
-    cmake --build "$check" --parallel "$(nproc)" --target quorvel_unity_targets
+    cmake --build "$check" --parallel "$(nproc)" --target quorvel_check_targets
     cmake -S fuzz -B "$check/fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQUORVEL_UNITY_BUILD=OFF >/dev/null
     cmake --build "$check/fuzz" --parallel "$(nproc)"
