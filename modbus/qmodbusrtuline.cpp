@@ -46,9 +46,10 @@
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
 //   a queue). A server silent, not even garbled, for more than ten time-outs since its first
 //   send was not listening: what went unanswered is lost, and its first answer is as any other.
-//   One never answered surely whose answers, three in a row, each came within three quarters
-//   of a time-out of the latest send to it answers in time: what went for requests over was
-//   lost; such an answer shows nothing of it working through a queue. Of a kind known to answer in time, an answer within a time-out of the latest
+//   One never answered surely that gives three answers in a row that fit several requests,
+//   each within three quarters of a time-out of the latest send to it, answers in time: what
+//   went for requests over was lost; such an answer shows nothing of it working through a
+//   queue. Of a kind known to answer in time, an answer within a time-out of the latest
 //   send is that one's, read late. A frame that fits several requests settles the oldest send
 //   not awaited any more (or awaited only while the server works through a queue).
 // - An answer's lateness is counted to its start (its own wire time is none), but not from
@@ -802,12 +803,14 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             // past is answered no more, as it answers in turn, or it is later than awaited.
             qCWarning(QT_MODBUS) << "(RTU client) An answer that may be either of two requests', dropped";
             note(QModbusDevice::ResponseRequestMismatch);
-            // A server never answered surely, whose answers come in step with what goes to it,
-            // each in time after the latest send, three in a row, answers in time: what it was
-            // sent for requests over was lost (one plugged in while polled), not queued.
+            // A server never answered surely, three of whose answers in a row fit several
+            // requests and came in step with what went to it, each in time after the latest
+            // send, answers in time: what it was sent for requests over was lost (one plugged
+            // in while polled), not queued.
             qsizetype latest = -1;
             for (qsizetype i = 0; i < sends.size(); ++i) {
-                if (sends.at(i).server == server && sends.at(i).at <= answeredAt && (latest < 0 || sends.at(i).at >= sends.at(latest).at))
+                if (sends.at(i).server == server && sends.at(i).at <= answeredAt
+                    && (latest < 0 || sends.at(i).at >= sends.at(latest).at))
                     latest = i;
             }
             const bool inStep = seen.kinds.isEmpty() && latest >= 0
