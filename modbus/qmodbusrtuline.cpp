@@ -27,7 +27,9 @@
 //   rests after every byte heard, and what came is read before anything goes. A request
 //   goes, again or at all, once no send it could be taken for is awaited: of its kind, or any
 //   to its server where that server does not answer in time (a late device may answer in
-//   turn, each answer later than the last). It goes again, or is given up, once its own last
+//   turn, each answer later than the last), but for those of another kind awaited only as the
+//   server may work through a queue since its first answer: what goes behind them is awaited
+//   as long as they are, from its own send. It goes again, or is given up, once its own last
 //   send is no longer awaited and a time-out has passed. To a server that answers in time,
 //   what went of its bytes for a request given up, and is no longer awaited, was lost.
 // - Credit: a frame goes to a request only where every send it could answer, awaited or
@@ -38,7 +40,8 @@
 //   begun and that went no more than ten time-outs before, as a device answers in turn, and
 //   the later ones stay awaited as late again. Where it was the only one, sent alone, it
 //   tells the lateness exactly, and what the server was sent before and no longer awaits is
-//   answered no more.
+//   answered no more; where it came in time, what went before it was not ahead of it in a
+//   queue, and is awaited no longer than the server's lateness says.
 // - Later than every window that it fits (within one, it teaches nothing of older sends), or
 //   a server's first answer where a send it could answer went unanswered before (a garbled
 //   frame in that send's window answered it): its lateness is taken from the oldest open send
@@ -91,6 +94,7 @@ struct QModbusRtuLine::Private
         bool alone = false;      // nothing else open to its server when it went
         bool longWindow = false; // awaited while the server works through a queue
         bool cold = false;       // ... of a server first heard then: its pace unknown
+        bool behind = false;     // went while such sends were awaited: queued behind them
         bool garbled = false;    // a frame that fits it came garbled in its window, of a server never heard
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
     };
@@ -204,20 +208,30 @@ struct QModbusRtuLine::Private
             const qint64 end = qMin(qMax(send.at, seen.busyHeard) + gap, send.at + 2 * gap);
             return qMax(end, send.awaitedUntil);
         }
-        return qMax(send.at + seen.reach(send.timeout), send.awaitedUntil);
+        qint64 end = qMax(send.at + seen.reach(send.timeout), send.awaitedUntil);
+        // Queued behind what the server may still work through: awaited while it keeps
+        // answering, as those are.
+        if (send.behind) {
+            const qint64 gap = qint64(LongestWaitTimeouts) * send.timeout;
+            end = qMax(end, qMin(qMax(send.at, seen.busyHeard) + gap, send.at + 2 * gap));
+        }
+        return end;
     }
     // Still awaited at `now`: its window is not over (it may not have begun).
     bool awaited(const Send &send, qint64 now) const { return now < windowEnd(send); }
     // A send that the answer of this one could be taken for is awaited: of the same kind (the
     // answer of either would fit both), or, to a server not known to answer within half a
-    // time-out, any (one that answers late may answer in turn, each answer later than the last).
+    // time-out, any (one that answers late may answer in turn, each answer later than the last)
+    // but those of another kind awaited only as it may work through a queue since its first
+    // answer: what goes behind them is awaited as long.
     bool busy(const Request &request, qint64 now) const
     {
         const QByteArray kind = char(request.pdu.functionCode()) + QModbusClientPrivate::answerKey(request.pdu);
         const Server &seen = serverOf(request.server);
         const bool prompt = seen.heard && seen.prompt(request.timeout);
         return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
-            return send.server == request.server && awaited(send, now) && (!prompt || classOf(send) == kind);
+            return send.server == request.server && awaited(send, now)
+                    && (classOf(send) == kind || (!prompt && !send.cold));
         });
     }
     bool ownAwaited(Id id, qint64 now) const
@@ -489,6 +503,10 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             server.sentSince = true;
             if (server.firstSent < 0)
                 server.firstSent = now;
+            send.behind = std::any_of(d->sends.cbegin(), d->sends.cend(), [&](const Private::Send &other) {
+                return other.server == send.server && other.cold && other.longWindow && !other.behind
+                        && d->awaited(other, now);
+            });
             send.alone = std::none_of(d->sends.cbegin(), d->sends.cend(),
                                       [&](const Private::Send &other) { return other.server == send.server; });
             d->sends.append(send);
@@ -893,6 +911,14 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     }
     if (certain) {
         seen.kinds.insert(kind);
+        // Answered in time, it was not behind a queue: what went to the server before it is
+        // awaited no longer than its lateness says.
+        if (answeredAt - answered.at <= 3 * answered.timeout / 4) {
+            for (Send &send : sends) {
+                if (send.server == server && send.at < answered.at && send.cold)
+                    send.cold = send.longWindow = false;
+            }
+        }
         // It answers in turn: what it was sent before, of a kind it has answered surely, and
         // whose window is over, is answered no more.
         const qint64 at = answered.at;
