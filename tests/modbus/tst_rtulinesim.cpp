@@ -166,6 +166,9 @@ void tst_RtuLineSim::initTestCase()
             }
             std::printf("  silent %lld..%lld ms: read again %lld ms after\n", from / Ms, to / Ms, back < 0 ? -1 : back / Ms);
         }
+        if (s.silentTo > 0)
+            std::printf("  every block read again %lld ms after the return at %lld ms\n",
+                        f.firstGoodAfterReturn < 0 ? -1 : f.firstGoodAfterReturn / Ms, s.silentTo / Ms);
         for (const QString &problem : f.problems)
             std::printf("  %s\n", qPrintable(problem));
     }
