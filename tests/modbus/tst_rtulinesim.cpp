@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -214,6 +215,16 @@ void tst_RtuLineSim::scenarios()
                 failures.append(where + QStringLiteral("read again %1 ms after the return, bound %2 ms")
                                                 .arg(f.firstGoodAfterReturn / Ms)
                                                 .arg(bound / Ms));
+        }
+        // A prompt device that missed its first request, read in blocks of more than one kind:
+        // a block of another kind shows it does not work through a queue, and none waits long.
+        if (s.name == QLatin1String("firstlost")) {
+            QSet<QPair<int, int>> kinds;
+            for (const BlockSetup &block : s.blocks)
+                kinds.insert({ block.function, block.count });
+            const double bound = 6.0 * s.timeout + s.blocks.first().period / Ms;
+            if (kinds.size() > 1 && f.refresh().second > bound)
+                failures.append(where + QStringLiteral("a block unread for %1 ms, bound %2 ms").arg(f.refresh().second, 0, 'f', 0).arg(bound, 0, 'f', 0));
         }
         if (s.silentTo < 0 || s.silentFrom <= 0)
             continue;

@@ -785,7 +785,7 @@ QStringList scenarioKinds()
              QStringLiteral("jumping"), QStringLiteral("slowturn"),   QStringLiteral("shapes"),
              QStringLiteral("everyother"), QStringLiteral("twice"),   QStringLiteral("silence"),
              QStringLiteral("busysilence"), QStringLiteral("earlysilence"), QStringLiteral("coldsilence"),
-             QStringLiteral("plugged"),
+             QStringLiteral("plugged"),  QStringLiteral("firstlost"),
              QStringLiteral("stray"),   QStringLiteral("servers"),    QStringLiteral("beside"),
              QStringLiteral("exceptions"),
              QStringLiteral("oneoff") };
@@ -927,6 +927,14 @@ Scenario scenario(const QString &kind, quint64 seed)
         device.silent = { { 0, s.silentTo } };
         s.blocks = random.chance(0.7) ? consecutive(device.address, 0, 32 * int(random.between(2, 4)), Sec)
                                       : mixed(random, device.address, int(random.between(2, 5)), Sec);
+        s.duration = 60 * Sec;
+    } else if (kind == QLatin1String("firstlost")) {
+        // A prompt device that misses the first request it is sent (powered up a moment late,
+        // a frame lost), polled in blocks of several kinds.
+        s.silentFrom = 0;
+        s.silentTo = random.between(Sec + Sec / 10, 2 * Sec);
+        device.silent = { { 0, s.silentTo } };
+        s.blocks = consecutive(device.address, 0, int(random.between(65, 32 * 4 - 1)), Sec);
         s.duration = 60 * Sec;
     } else if (kind == QLatin1String("stray")) {
         s.noisePerSecond = random.pick(QList<double> { 0.5, 2.0 });
