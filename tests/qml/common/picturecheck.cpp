@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 #include <QXmlStreamReader>
 
@@ -22,6 +23,46 @@ namespace {
 
 // Rounding of positions and of text metrics.
 constexpr qreal Slack = 1.0;
+
+QString sizeText(const QSizeF &size)
+{
+    return QStringLiteral("%1x%2").arg(qRound(size.width())).arg(qRound(size.height()));
+}
+
+// The window reads the size it was last asked for at once; its content item is resized only
+// when the display has answered, and the picture is cut to it.
+bool contentTookSize(const QQuickWindow *window)
+{
+    return window->contentItem()->size() == QSizeF(window->size());
+}
+
+// A frame whose scene was synchronised after this call: one the render thread had begun
+// before may still be of the old size.
+bool waitForFrame(QQuickWindow *window, int timeout)
+{
+    struct Count
+    {
+        QAtomicInt synced;
+        QAtomicInt frames;
+    };
+    // Shared with the handlers, which may still run on the render thread after the disconnect.
+    const auto count = std::make_shared<Count>();
+    const QMetaObject::Connection synced = QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window, [count] { count->synced.storeRelease(1); },
+        Qt::DirectConnection);
+    const QMetaObject::Connection swapped = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [count] {
+            if (count->synced.loadAcquire())
+                count->frames.fetchAndAddOrdered(1);
+        },
+        Qt::DirectConnection);
+    window->update();
+    const bool drawn = QTest::qWaitFor([&count] { return count->frames.loadAcquire() > 0; }, timeout);
+    QObject::disconnect(synced);
+    QObject::disconnect(swapped);
+    return drawn;
+}
 
 bool within(const QRectF &inner, const QRectF &outer)
 {
@@ -226,6 +267,32 @@ bool PictureCheck::framesOnGuiThread(QQuickItem *item) const
     return count->frames.loadAcquire() >= 2 && count->elsewhere.loadAcquire() == 0;
 }
 
+bool PictureCheck::waitForSize(QObject *target, int width, int height, int timeout)
+{
+    QQuickWindow *window = qobject_cast<QQuickWindow *>(target);
+    if (const auto *item = qobject_cast<QQuickItem *>(target))
+        window = item->window();
+    const QSize wanted(width, height);
+    if (!window) {
+        m_engine->throwError(QStringLiteral("waiting for a window of %1: there is no window").arg(sizeText(wanted)));
+        return false;
+    }
+    const QDeadlineTimer deadline(timeout);
+    const auto taken = [window, wanted] { return window->size() == wanted && contentTookSize(window); };
+    if (!QTest::qWaitFor(taken, timeout)) {
+        m_engine->throwError(QStringLiteral("the window was asked for %1 and is %2, its content %3, after %4 ms")
+                                 .arg(sizeText(wanted), sizeText(window->size()), sizeText(window->contentItem()->size()))
+                                 .arg(timeout));
+        return false;
+    }
+    if (!waitForFrame(window, int(qMax<qint64>(1, deadline.remainingTime())))) {
+        m_engine->throwError(QStringLiteral("the window took %1 but drew no frame at it within %2 ms")
+                                 .arg(sizeText(wanted)).arg(timeout));
+        return false;
+    }
+    return true;
+}
+
 void PictureCheck::take(QQuickItem *item, const QString &name, const QStringList &keptRussian)
 {
     if (!item || !item->window()) {
@@ -233,6 +300,13 @@ void PictureCheck::take(QQuickItem *item, const QString &name, const QStringList
         return;
     }
     QQuickWindow *window = item->window();
+    // A resize still on its way to the display would picture the old size under the new name.
+    if (window->isVisible() && !QTest::qWaitFor([window] { return contentTookSize(window); }, SizeWaitMs)) {
+        m_engine->throwError(QStringLiteral("picture %1: the window was asked for %2, its content is still %3 after %4 ms")
+                                 .arg(name, sizeText(window->size()), sizeText(window->contentItem()->size()))
+                                 .arg(SizeWaitMs));
+        return;
+    }
     const QImage whole = window->grabWindow();
     const qreal ratio = whole.devicePixelRatio();
     const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));

@@ -21,6 +21,9 @@ class QQuickItem;
 // A picture that breaks a rule fails the test function, naming each item by its kind,
 // its text and the page it belongs to. An item that may elide (a long name in a list
 // cell) carries the property "mayElide" set to true, on itself or on the control it is part of.
+// A window reads the size it was asked for at once, while its content takes it only when the
+// display has answered: take() waits until the content has the window's size, and a suite that
+// resizes a window waits with waitForSize() before its next picture.
 class PictureCheck : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,14 @@ public:
     Q_INVOKABLE void take(QQuickItem *item, const QString &name, const QStringList &keptRussian = {});
     // The broken rules of an item's area, one line each, without the picture: no blank check.
     Q_INVOKABLE QStringList problems(QQuickItem *item, const QStringList &keptRussian = {}) const;
+
+    // How long a window may take to show a new size: a display on a crowded machine answers late.
+    static constexpr int SizeWaitMs = 20000;
+
+    // Waits until the window (or an item's window) and its content are width x height and a
+    // frame at that size is drawn; throws into the calling test when that takes longer than
+    // timeout ms.
+    Q_INVOKABLE bool waitForSize(QObject *target, int width, int height, int timeout = SizeWaitMs);
 
     // Whether the item's window announces its frames (frameSwapped) on the GUI thread,
     // where a test's waiting for them cannot race the render thread.

@@ -130,13 +130,12 @@ Item {
             NETDEV.stop()
         }
 
-        // The window follows its content's size only when the display has answered.
+        // The window reads a new size at once; its content takes it when the display answers.
         function resize(w, h) {
             var window = host.view.Window.window
             window.width = w
             window.height = h
-            tryCompare(window, "width", w)
-            tryCompare(window, "height", h)
+            PICTURES.waitForSize(window, w, h)
             waitForItemPolished(host.page)
         }
     }

@@ -209,13 +209,12 @@ Item {
             resize(798, 518)
         }
 
-        // The window follows its content's size only when the display has answered: a
-        // popup placed before that is fitted into the old window.
+        // The window follows its content's size, and its overlay the window's, only when the
+        // display has answered: a popup placed before that is fitted into the old window.
         function resize(w, h) {
             window.width = w
             window.height = h
-            tryCompare(window.Window.window, "width", w)
-            tryCompare(window.Window.window, "height", h)
+            PICTURES.waitForSize(window, w, h)
         }
 
         function flickable(item) {

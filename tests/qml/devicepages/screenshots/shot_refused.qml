@@ -32,8 +32,7 @@ Item {
         function save(name, kept) {
             settle()
             // At the row's size: the minimum stands in for a smaller one.
-            compare(host.view.Window.window.width, Math.max(800, root.width), name + suffix)
-            compare(host.view.Window.window.height, Math.max(600, root.height), name + suffix)
+            PICTURES.waitForSize(host.view, Math.max(800, root.width), Math.max(600, root.height))
             PICTURES.take(host.view, name + suffix, kept)
         }
 

@@ -77,6 +77,7 @@ Item {
             TOOLS.setLanguage(data.language)
             root.width = 798
             root.height = 470
+            PICTURES.waitForSize(root, 798, 470)
             const screen = openSchedule({ s1: 3, m1: 7, d1: 31, h1: 6, n1: 30, w1: 1, f1: 3, t1: 22 })
             const editPage = openEditor(slotsOf(screen)[0])
             const scroll = findChild(editPage, "editorScroll")
@@ -86,6 +87,7 @@ Item {
             app.stack.clear(StackView.Immediate)
             root.width = 1024
             root.height = 768
+            PICTURES.waitForSize(root, 1024, 768)
             TOOLS.setLanguage("ru")
         }
     }

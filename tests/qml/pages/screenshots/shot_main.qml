@@ -40,9 +40,10 @@ Item {
         function shoot(lang) {
             INFO.applayTranslator(lang)
             window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 800, height: 600 })
-            // The program's default size.
+            // The program's default size, over the one its settings restored.
             window.width = 800
             window.height = 600
+            PICTURES.waitForSize(window, 800, 600)
             settle()
             save("main_home_" + lang)
             JSL.ui.forward({ url: "qrc:/WaitMsg.qml", params: { text: "Чтение настроек из контроллера" }, replace: false })

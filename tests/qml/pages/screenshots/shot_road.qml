@@ -26,16 +26,19 @@ Item {
             PICTURES.take(window.contentItem, name, keptRussian !== undefined ? keptRussian : [])
         }
 
+        // The window reads a new size at once; its content takes it when the display answers.
+        function resize(w, h) {
+            window.width = w
+            window.height = h
+            PICTURES.waitForSize(window, w, h)
+        }
+
         // At the program's default size and at full HD.
         function saveBothSizes(name) {
             save(name + "_800")
-            window.width = 1920
-            window.height = 1080
-            tryCompare(window, "width", 1920)
+            resize(1920, 1080)
             save(name + "_1920")
-            window.width = 800
-            window.height = 600
-            tryCompare(window, "width", 800)
+            resize(800, 600)
         }
 
         // What the network manager says of a controller that refused access, as a sentence.
@@ -63,8 +66,7 @@ Item {
             SPMNG.ports = [{ name: "COM3" }, { name: "COM4" }]
             window = Qt.createComponent("qrc:/main.qml").createObject(null)
             // The program's default size.
-            window.width = 800
-            window.height = 600
+            resize(800, 600)
             settle()
             var search = open("qrc:/ConfigDevSearch.qml", {})
             // Ticked as a user does: the address field comes into view.
@@ -100,8 +102,7 @@ Item {
             JSL.ui.nav.pop(null)
             // A port this very copy holds, at the program's size and at full HD.
             for (var size of [[800, 600], [1918, 1046]]) {
-                window.width = size[0]
-                window.height = size[1]
+                resize(size[0], size[1])
                 open("qrc:/ComSearch.qml", { connection: { protocol: "RS485", port: "COM3", baudrate: "9600", parity: 2 } })
                 SPMNG.foundDevice({ error: 3, errorDetail: qsTranslate("PortFailure",
                     "Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с устройством. "
@@ -112,8 +113,7 @@ Item {
                 save("road_searchport_here_" + size[0] + "_" + lang)
                 JSL.ui.nav.pop(null)
             }
-            window.width = 800
-            window.height = 600
+            resize(800, 600)
             var net = open("qrc:/TCPSearch.qml", {})
             TCPMNG.foundDevice(netRecord("192.168.1.10", 4867, "boiler-room"))
             TCPMNG.foundDevice(netRecord("192.168.1.2", 12544, "hall panel"))

@@ -22,6 +22,13 @@ Item {
             waitForRendering(window.contentItem)
         }
 
+        // The window reads a new size at once; its content takes it when the display answers.
+        function resize(w, h) {
+            window.width = w
+            window.height = h
+            PICTURES.waitForSize(window, w, h)
+        }
+
         // The DUI host page speaks Russian in every language; the window shows its title and caption.
         function save(name) {
             settle()
@@ -61,8 +68,7 @@ Item {
             INFO.applayTranslator(lang)
             window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 800, height: 600 })
             // The program's default size.
-            window.width = 800
-            window.height = 600
+            resize(800, 600)
             settle()
             var path = TOOLS.tempPath("shot.json")
             verify(TOOLS.writeFile(path, JSON.stringify(description())))
@@ -89,11 +95,9 @@ Item {
             editors[1].finish()
             // The button row after the window grew and shrank back, and after a language switch
             // on the open page: it wraps as a page opened so does.
-            window.width = 1280
-            window.height = 800
+            resize(1280, 800)
             settle()
-            window.width = 800
-            window.height = 600
+            resize(800, 600)
             save("configtable_shrunk_" + lang)
             var other = lang === "ru" ? "en" : "ru"
             INFO.applayTranslator(other)
@@ -189,8 +193,7 @@ Item {
             LINK.useModbus()
             verify(LINK.clear())
             window = Qt.createComponent("qrc:/main.qml").createObject(null, { width: 800, height: 600 })
-            window.width = 800
-            window.height = 600
+            resize(800, 600)
             settle()
             var data = []
             for (var i = 0; i < 16; ++i) {
@@ -228,8 +231,7 @@ Item {
                              params: { "configFilePath": fortyPath, "connection": connection } })
             settle()
             for (var size of [[800, 600], [1918, 1046]]) {
-                window.width = size[0]
-                window.height = size[1]
+                resize(size[0], size[1])
                 settle()
                 verify(LINK.fault({ "kind": "silence", "prefix": "100074" }))
                 JSL.ui.nav.currentItem.writeToDevice()
@@ -241,8 +243,7 @@ Item {
                 JSL.ui.previos()
                 settle()
             }
-            window.width = 800
-            window.height = 600
+            resize(800, 600)
             JSL.ui.previos()
             settle()
 
