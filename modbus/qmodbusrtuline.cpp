@@ -48,7 +48,8 @@
 //   it could answer, and every send to that server is awaited while the server keeps
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
 //   a queue). A server silent, not even garbled, for more than ten time-outs since its first
-//   send was not listening: what went unanswered is lost, and its first answer is as any other.
+//   send or its latest frame was not listening: what went unanswered in its window is lost, and
+//   the answer that ends the silence is as any other.
 //   One never answered surely that gives three answers in a row that fit several requests,
 //   each within three quarters of a time-out of the latest send to it, answers in time: what
 //   went for requests over was lost; such an answer shows nothing of it working through a
@@ -112,6 +113,7 @@ struct QModbusRtuLine::Private
         bool garbled = false;       // a frame of its came garbled: it listens
         qint64 firstSent = -1;      // the first send to it
         qint64 lastHeard = -1;      // its latest frame
+        qint64 lastGarbled = -1;    // its latest frame that came garbled
         qint64 busyHeard = -1;      // ... that may show it working through a queue
         QByteArray lastFrame;
         bool sentSince = false;     // a request went to it after its latest frame
@@ -626,6 +628,8 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
                 found = at;
                 break;
             }
+            if (awaited)
+                servers[quint8(buffer.at(at))].lastGarbled = now;
             if (awaited && !serverOf(quint8(buffer.at(at))).heard) {
                 // A server never heard answered garbled: the oldest send in whose window it came
                 // was answered, and is answered no more.
@@ -707,16 +711,17 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     const bool first = !seen.heard;
 
     seen.heard = true;
-    // A server never heard, not even garbled, for longer than any answer is awaited was not
-    // listening: what it was sent and did not answer in time is lost, and its first answer is
-    // taken as any other.
-    if (first && !seen.garbled && seen.firstSent >= 0) {
+    // A server not heard, not even garbled, for longer than any answer is awaited, since its
+    // first send or its latest frame, was not listening: what it was sent and did not answer in
+    // time is lost, and this answer is taken as any other. A device that works through a queue
+    // is heard at least that often.
+    if ((first && !seen.garbled && seen.firstSent >= 0) || (!first && seen.lastHeard >= 0)) {
         qint64 longest = 0;
         for (const Send &send : std::as_const(sends)) {
             if (send.server == server)
                 longest = qMax(longest, qint64(LongestWaitTimeouts) * send.timeout);
         }
-        if (answeredAt - seen.firstSent > longest) {
+        if (answeredAt - (first ? seen.firstSent : qMax(seen.lastHeard, seen.lastGarbled)) > longest) {
             sends.removeIf([&](const Send &send) {
                 return send.server == server && answeredAt >= windowEnd(send);
             });

@@ -1,6 +1,7 @@
 #include "rtusim/rtusim.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QTest>
@@ -17,6 +18,25 @@ int seedsPerKind()
 {
     const int wanted = qEnvironmentVariableIntValue("QUORVEL_RTUSIM_SEEDS");
     return wanted > 0 ? wanted : 300;
+}
+
+// Seeds past the usual number that once failed, run every time: a device silent for longer
+// than ten time-outs after a few answers, one whose answers ran into the client's resends.
+QList<int> seedsOf(const QString &kind)
+{
+    static const QHash<QString, QList<int>> kept {
+        { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248 } },
+        { QStringLiteral("plugged"), { 415 } },
+        { QStringLiteral("slowturn"), { 901, 2374, 3389, 3573, 3677 } },
+    };
+    QList<int> seeds;
+    for (int seed = 1; seed <= seedsPerKind(); ++seed)
+        seeds.append(seed);
+    for (int seed : kept.value(kind)) {
+        if (seed > seedsPerKind())
+            seeds.append(seed);
+    }
+    return seeds;
 }
 
 // Classes whose devices answer within what any rule can know: nothing may be misplaced at
@@ -185,13 +205,14 @@ void tst_RtuLineSim::scenarios_data()
 void tst_RtuLineSim::scenarios()
 {
     QFETCH(QString, kind);
-    const int seeds = seedsPerKind();
+    const QList<int> seedList = seedsOf(kind);
+    const int seeds = int(seedList.size());
     // QUORVEL_RTUSIM_RULE=n holds another rule's model to the same checks.
     const RuleKind rule = RuleKind(qEnvironmentVariableIntValue("QUORVEL_RTUSIM_RULE"));
     QElapsedTimer clock;
     clock.start();
     QStringList failures;
-    for (int seed = 1; seed <= seeds; ++seed) {
+    for (int seed : seedList) {
         const Scenario s = scenario(kind, quint64(seed));
         const Figures f = run(s, rule);
         const QString where = describe(s) + QLatin1String(": ");
