@@ -50,7 +50,8 @@ bool nothingMisplaced(const Scenario &s)
                                      QStringLiteral("busysilence"), QStringLiteral("earlysilence"),
                                      QStringLiteral("coldsilence"), QStringLiteral("plugged"),
                                      QStringLiteral("slowturn"),   QStringLiteral("shapes"),
-                                     QStringLiteral("twice") };
+                                     QStringLiteral("twice"),      QStringLiteral("deaf"),
+                                     QStringLiteral("refusing") };
     return kinds.contains(s.name);
 }
 
@@ -246,6 +247,20 @@ void tst_RtuLineSim::scenarios()
             const double bound = 6.0 * s.timeout + s.blocks.first().period / Ms;
             if (kinds.size() > 1 && f.refresh().second > bound)
                 failures.append(where + QStringLiteral("a block unread for %1 ms, bound %2 ms").arg(f.refresh().second, 0, 'f', 0).arg(bound, 0, 'f', 0));
+        }
+        // A device that fails the same way every time is not stormed: one that never answers
+        // gets one send a time-out at most, one that refuses every read one send a poll.
+        if (s.name == QLatin1String("deaf")) {
+            const qint64 most = s.duration / (s.timeout * Ms) + 1;
+            if (f.sends > most)
+                failures.append(where + QStringLiteral("%1 sends to a device that never answers, at most %2").arg(f.sends).arg(most));
+        }
+        if (s.name == QLatin1String("refusing")) {
+            qint64 polls = 0;
+            for (const BlockSetup &block : s.blocks)
+                polls += block.period > 0 ? s.duration / block.period + 1 : 1;
+            if (f.sends > polls)
+                failures.append(where + QStringLiteral("%1 sends to a device that refuses every read, %2 polls").arg(f.sends).arg(polls));
         }
         if (s.silentTo < 0 || s.silentFrom <= 0)
             continue;

@@ -786,6 +786,7 @@ QStringList scenarioKinds()
              QStringLiteral("everyother"), QStringLiteral("twice"),   QStringLiteral("silence"),
              QStringLiteral("busysilence"), QStringLiteral("earlysilence"), QStringLiteral("coldsilence"),
              QStringLiteral("plugged"),  QStringLiteral("firstlost"),
+             QStringLiteral("deaf"),     QStringLiteral("refusing"),
              QStringLiteral("stray"),   QStringLiteral("servers"),    QStringLiteral("beside"),
              QStringLiteral("exceptions"),
              QStringLiteral("oneoff") };
@@ -936,6 +937,17 @@ Scenario scenario(const QString &kind, quint64 seed)
         device.silent = { { 0, s.silentTo } };
         s.blocks = consecutive(device.address, 0, int(random.between(65, 32 * 4 - 1)), Sec);
         s.duration = 60 * Sec;
+    } else if (kind == QLatin1String("deaf")) {
+        // Polled, and never answers: a wrong address, a cable never plugged in.
+        device.silent = { { 0, std::numeric_limits<Micros>::max() } };
+        s.silentFrom = 0;
+        s.blocks = blocksOf(device.address);
+        s.duration = 120 * Sec;
+    } else if (kind == QLatin1String("refusing")) {
+        // Refuses every read it is sent, at once.
+        device.registers = 0;
+        s.blocks = blocksOf(device.address);
+        s.duration = 90 * Sec;
     } else if (kind == QLatin1String("stray")) {
         s.noisePerSecond = random.pick(QList<double> { 0.5, 2.0 });
         device.strayBefore = random.pick(QList<double> { 0.1, 0.5 });
