@@ -67,6 +67,12 @@
 namespace {
 constexpr int LongestWaitTimeouts = 10;
 constexpr int LatenessMemory = 16;
+
+// An answer this late after its send came in time: three quarters of a time-out.
+bool cameInTime(qint64 lateness, int timeout)
+{
+    return lateness <= 3 * timeout / 4;
+}
 } // namespace
 
 struct QModbusRtuLine::Private
@@ -110,10 +116,9 @@ struct QModbusRtuLine::Private
         };
         QList<Seen> seen; // newest last
         bool heard = false;
-        bool garbled = false;       // a frame of its came garbled: it listens
         qint64 firstSent = -1;      // the first send to it
         qint64 lastHeard = -1;      // its latest frame
-        qint64 lastGarbled = -1;    // its latest frame that came garbled
+        qint64 lastGarbled = -1;    // its latest frame that came garbled: it listens
         qint64 busyHeard = -1;      // ... that may show it working through a queue
         QByteArray lastFrame;
         bool sentSince = false;     // a request went to it after its latest frame
@@ -136,7 +141,7 @@ struct QModbusRtuLine::Private
             if (!kinds.contains(kind))
                 return false;
             const QList<qint64> latest = kindLateness.value(kind);
-            const auto inTime = std::count_if(latest.cbegin(), latest.cend(), [timeout](qint64 late) { return late <= 3 * timeout / 4; });
+            const auto inTime = std::count_if(latest.cbegin(), latest.cend(), [timeout](qint64 late) { return cameInTime(late, timeout); });
             return 4 * inTime >= 3 * latest.size();
         }
 
@@ -165,7 +170,7 @@ struct QModbusRtuLine::Private
                 return false;
             for (const QList<qint64> &latest : kindLateness) {
                 const auto inTime = std::count_if(latest.cbegin(), latest.cend(),
-                                                  [timeout](qint64 late) { return late <= 3 * timeout / 4; });
+                                                  [timeout](qint64 late) { return cameInTime(late, timeout); });
                 if (inTime == 0 || (4 * inTime < 3 * latest.size() && inTime + 1 < latest.size()))
                     return false;
             }
@@ -198,26 +203,22 @@ struct QModbusRtuLine::Private
         return found == servers.cend() ? none : *found;
     }
     qint64 windowStart(const Send &send) const { return send.at + serverOf(send.server).earliest(send.timeout); }
+    // Awaited while the server works through what it was sent before it, each answer as late
+    // as `gap` after the one before; no longer than twice that: another kind, or the requests
+    // after it, may keep it answering. Past that it is not awaited, though it may yet be answered.
+    qint64 queueEnd(const Send &send, qint64 gap) const
+    {
+        return qMin(qMax(send.at, serverOf(send.server).busyHeard) + gap, send.at + 2 * gap);
+    }
     qint64 windowEnd(const Send &send) const
     {
         const Server &seen = serverOf(send.server);
-        // Awaited while the server works through what it was sent before it, each answer as
-        // late as it may be after the one before.
-        if (send.longWindow) {
-            const qint64 gap = send.cold ? qint64(LongestWaitTimeouts) * send.timeout : seen.reach(send.timeout);
-            // No longer than twice the longest wait: another kind, or the requests after it, may
-            // keep it answering. Past that it is not awaited, though it may yet be answered.
-            const qint64 end = qMin(qMax(send.at, seen.busyHeard) + gap, send.at + 2 * gap);
-            return qMax(end, send.awaitedUntil);
-        }
-        qint64 end = qMax(send.at + seen.reach(send.timeout), send.awaitedUntil);
-        // Queued behind what the server may still work through: awaited while it keeps
-        // answering, as those are.
-        if (send.behind) {
-            const qint64 gap = qint64(LongestWaitTimeouts) * send.timeout;
-            end = qMax(end, qMin(qMax(send.at, seen.busyHeard) + gap, send.at + 2 * gap));
-        }
-        return end;
+        const qint64 unknownPace = qint64(LongestWaitTimeouts) * send.timeout;
+        if (send.longWindow)
+            return qMax(queueEnd(send, send.cold ? unknownPace : seen.reach(send.timeout)), send.awaitedUntil);
+        const qint64 end = qMax(send.at + seen.reach(send.timeout), send.awaitedUntil);
+        // Queued behind what a server of unknown pace may still work through: as long as those.
+        return send.behind ? qMax(end, queueEnd(send, unknownPace)) : end;
     }
     // Still awaited at `now`: its window is not over (it may not have begun).
     bool awaited(const Send &send, qint64 now) const { return now < windowEnd(send); }
@@ -635,7 +636,6 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
                 // was answered, and is answered no more.
                 const int server = quint8(buffer.at(at));
                 const int code = quint8(buffer.at(at + 1)) & 0x7F;
-                servers[server].garbled = true;
                 for (Send &send : sends) {
                     if (send.server == server && send.pdu.functionCode() == code && !send.garbled
                         && now >= windowStart(send) && Private::awaited(send, now)) {
@@ -715,7 +715,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     // first send or its latest frame, was not listening: what it was sent and did not answer in
     // time is lost, and this answer is taken as any other. A device that works through a queue
     // is heard at least that often.
-    if ((first && !seen.garbled && seen.firstSent >= 0) || (!first && seen.lastHeard >= 0)) {
+    if ((first && seen.lastGarbled < 0 && seen.firstSent >= 0) || (!first && seen.lastHeard >= 0)) {
         qint64 longest = 0;
         for (const Send &send : std::as_const(sends)) {
             if (send.server == server)
@@ -837,7 +837,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
                     latest = i;
             }
             const bool inStep = seen.kinds.isEmpty() && latest >= 0
-                    && answeredAt - sends.at(latest).at <= 3 * sends.at(latest).timeout / 4;
+                    && cameInTime(answeredAt - sends.at(latest).at, sends.at(latest).timeout);
             seen.inStep = inStep ? seen.inStep + 1 : 0;
             // It shows nothing of the server working through a queue.
             heard.inStep = inStep;
@@ -918,7 +918,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         seen.kinds.insert(kind);
         // Answered in time, it was not behind a queue: what went to the server before it is
         // awaited no longer than its lateness says.
-        if (answeredAt - answered.at <= 3 * answered.timeout / 4) {
+        if (cameInTime(answeredAt - answered.at, answered.timeout)) {
             for (Send &send : sends) {
                 if (send.server == server && send.at < answered.at && send.cold)
                     send.cold = send.longWindow = false;
