@@ -47,7 +47,12 @@
 //   frame in that send's window answered it): its lateness is taken from the oldest open send
 //   it could answer, and every send to that server is awaited while the server keeps
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
-//   a queue). A server silent, not even garbled, for more than ten time-outs since its first
+//   a queue). Where that answer fits the latest send to it and came within a quarter of a
+//   time-out of it, and nothing else may go, one request of its kind goes at once behind it:
+//   a probe (once more where its answer is read later than that, but in time). Answered
+//   within a quarter of a time-out, the server answers what it is sent, as a device working
+//   through a queue gives its next answer no sooner than its pace: what went before its first
+//   answer was lost, and the lateness it seemed to show was that queue's. A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
 //   One never answered surely that gives three answers in a row that fit several requests,
@@ -103,6 +108,7 @@ struct QModbusRtuLine::Private
         bool cold = false;       // ... of a server first heard then: its pace unknown
         bool behind = false;     // went while such sends were awaited: queued behind them
         bool garbled = false;    // a frame that fits it came garbled in its window, of a server never heard
+        bool probe = false;      // went at once behind a first answer that came in step
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
     };
 
@@ -123,6 +129,12 @@ struct QModbusRtuLine::Private
         QByteArray lastFrame;
         bool sentSince = false;     // a request went to it after its latest frame
         int inStep = 0;             // answers in a row, none sure, each in time after the latest send
+        // Its first answer came in step with the latest send, after sends it did not answer: one
+        // request of that kind may go right behind it, and its answer is the next frame.
+        bool probeDue = false;
+        int probesLeft = 0;
+        QByteArray probeKind;
+        bool probing = false;
         QSet<QByteArray> kinds;     // of request it has answered surely
         QHash<QByteArray, QList<qint64>> kindLateness; // the latest of each kind, newest last
 
@@ -229,7 +241,7 @@ struct QModbusRtuLine::Private
     // answer: what goes behind them is awaited as long.
     bool busy(const Request &request, qint64 now) const
     {
-        const QByteArray kind = char(request.pdu.functionCode()) + QModbusClientPrivate::answerKey(request.pdu);
+        const QByteArray kind = kindOf(request.pdu);
         const Server &seen = serverOf(request.server);
         const bool prompt = seen.heard && seen.prompt(request.timeout);
         return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
@@ -243,9 +255,18 @@ struct QModbusRtuLine::Private
                            [&](const Send &send) { return send.request == id && awaited(send, now); });
     }
     // What tells its answers from others': the function and the answer key.
-    static QByteArray classOf(const Send &send)
+    static QByteArray kindOf(const QModbusRequest &pdu)
     {
-        return char(send.pdu.functionCode()) + QModbusClientPrivate::answerKey(send.pdu);
+        return char(pdu.functionCode()) + QModbusClientPrivate::answerKey(pdu);
+    }
+    static QByteArray classOf(const Send &send) { return kindOf(send.pdu); }
+    // The probe a server's first answer allows: a request of the kind it answered, right
+    // behind it.
+    bool probes(const Request &request, qint64 now) const
+    {
+        const Server &seen = serverOf(request.server);
+        return request.server != 0 && seen.probeDue && now < seen.lastHeard + request.timeout / 4
+                && kindOf(request.pdu) == seen.probeKind;
     }
     static bool fits(const Send &send, int server, const QModbusResponse &response)
     {
@@ -473,15 +494,29 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             return d->out.takeFirst();
         }
     }
+    // The first in the queue whose server awaits nothing; its own last send's time over. Where
+    // none is, a probe due: the answer just heard came in step with the request on the line.
+    const auto ready = [&](const Private::Request &request) {
+        return request.sendsLeft > 0 && (request.lastSent < 0 || now >= request.lastSent + request.timeout)
+                && (request.server == 0 || !d->busy(request, now));
+    };
+    Private::Request *probe = nullptr;
+    if (std::none_of(d->queue.cbegin(), d->queue.cend(), ready)) {
+        for (Private::Request &request : d->queue) {
+            if (!probe && request.sendsLeft > 0 && d->probes(request, now))
+                probe = &request;
+        }
+    }
+    if (probe && d->onLine && d->request(d->onLine)->server == probe->server) {
+        d->onLine = 0;
+        d->restUntil = qMax(d->restUntil, d->serverOf(probe->server).lastHeard + d->interFrameDelay);
+    }
     if (!d->open || d->onLine || now < d->restUntil)
         return {};
 
-    // The first in the queue whose server awaits nothing; its own last send's time over.
     for (Private::Request &request : d->queue) {
-        if (request.sendsLeft <= 0 || (request.lastSent >= 0 && now < request.lastSent + request.timeout)
-            || (request.server != 0 && d->busy(request, now))) {
+        if (probe ? &request != probe : !ready(request))
             continue;
-        }
         request.bytesWritten = 0;
         --request.sendsLeft;
         request.lastSent = now;
@@ -504,6 +539,12 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             send.at = now;
             Private::Server &server = d->servers[request.server];
             server.sentSince = true;
+            send.probe = probe != nullptr;
+            server.probing = send.probe;
+            server.probesLeft -= send.probe ? 1 : 0;
+            // A probe goes right behind the answer, or not at all.
+            for (Private::Server &each : d->servers)
+                each.probeDue = false;
             if (server.firstSent < 0)
                 server.firstSent = now;
             send.behind = std::any_of(d->sends.cbegin(), d->sends.cend(), [&](const Private::Send &other) {
@@ -709,6 +750,37 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     seen.lastFrame = adu;
     seen.sentSince = false;
     const bool first = !seen.heard;
+    // The probe answered at once, the next frame after the first: the server answers what it
+    // is sent, in time, and what went before its first answer was lost. A device working
+    // through a queue gives its next answer no sooner than its pace, not a moment after it was
+    // sent another request.
+    // Read late by a busy machine, it is probed once more.
+    seen.probeDue = false;
+    const auto probeAgain = [&](const Send &send) {
+        seen.probeDue = true;
+        seen.probeKind = classOf(send);
+    };
+    if (std::exchange(seen.probing, false)) {
+        const auto probe = std::find_if(sends.begin(), sends.end(),
+                                        [&](const Send &send) { return send.server == server && send.probe; });
+        const bool answers = probe != sends.end() && fits(*probe, server, response) && answeredAt >= probe->at;
+        if (answers && answeredAt - probe->at > probe->timeout / 4) {
+            probe->probe = false;
+            if (seen.probesLeft > 0 && cameInTime(answeredAt - probe->at, probe->timeout))
+                probeAgain(*probe);
+        } else if (answers) {
+            const Send kept = *probe;
+            sends.removeIf([&](const Send &send) { return send.server == server; });
+            Send fresh = kept;
+            fresh.longWindow = fresh.cold = fresh.behind = fresh.probe = false;
+            fresh.awaitedUntil = 0;
+            fresh.alone = true;
+            sends.append(fresh);
+            seen.seen.clear();
+            seen.kindLateness.clear();
+            seen.inStep = 0;
+        }
+    }
 
     seen.heard = true;
     // A server not heard, not even garbled, for longer than any answer is awaited, since its
@@ -811,6 +883,19 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         if (!first) {
             qCDebug(QT_MODBUS) << "(RTU client) An answer later than awaited: server" << server << "may be"
                                << seen.longest() << "ms late";
+        } else {
+            // In step with the latest send to it: that one's, or a queue's by chance. One request
+            // of its kind goes at once to tell.
+            const Send *latestSend = nullptr;
+            for (const Send &send : std::as_const(sends)) {
+                if (send.server == server && send.at <= answeredAt && (!latestSend || send.at >= latestSend->at))
+                    latestSend = &send;
+            }
+            if (latestSend && fits(*latestSend, server, response)
+                && answeredAt - latestSend->at <= latestSend->timeout / 8) {
+                seen.probesLeft = 2;
+                probeAgain(*latestSend);
+            }
         }
         candidates = fitting();
         if (candidates.isEmpty()) {

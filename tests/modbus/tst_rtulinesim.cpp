@@ -159,9 +159,22 @@ private Q_SLOTS:
 void tst_RtuLineSim::initTestCase()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("qt.modbus*=false"));
-    // QUORVEL_RTUSIM_SHOW=kind:seed[:rule] prints one scenario's figures.
+    // QUORVEL_RTUSIM_SHOW=kind:seed[:rule] prints one scenario's figures; kind:first-last a
+    // line for each of those seeds.
     const QStringList show = qEnvironmentVariable("QUORVEL_RTUSIM_SHOW").split(QLatin1Char(':'));
-    if (show.size() >= 2) {
+    if (show.size() >= 2 && show.at(1).contains(QLatin1Char('-'))) {
+        const RuleKind rule = RuleKind(show.value(2, QStringLiteral("0")).toInt());
+        const QStringList range = show.at(1).split(QLatin1Char('-'));
+        for (quint64 seed = range.at(0).toULongLong(); seed <= range.at(1).toULongLong(); ++seed) {
+            const Scenario s = scenario(show.at(0), seed);
+            const Figures f = run(s, rule);
+            const auto [mean, longest] = f.refresh();
+            std::printf("%s: %d sends, refresh %.0f / %.0f ms, misplaced %d, longest request %lld ms, all read "
+                        "again %lld ms\n",
+                        qPrintable(describe(s)), f.sends, mean, longest, f.misplacedValues, f.longestRequest / Ms,
+                        f.firstGoodAfterReturn < 0 ? -1 : f.firstGoodAfterReturn / Ms);
+        }
+    } else if (show.size() >= 2) {
         const Scenario s = scenario(show.at(0), show.at(1).toULongLong());
         const RuleKind rule = RuleKind(show.value(2, QStringLiteral("0")).toInt());
         trace = qEnvironmentVariableIsSet("QUORVEL_RTUSIM_TRACE");
@@ -229,10 +242,11 @@ void tst_RtuLineSim::scenarios()
                                             .arg(f.longestRequest / Ms)
                                             .arg(requestBound(s) / Ms));
         checkQuiet(s, f, where, &failures);
-        // Plugged in while polled: read once what a device that answers late might owe is
-        // accounted for, and three of its answers came in step with the requests.
+        // Plugged in while polled: every block read again within two time-outs and a period,
+        // its first answer and a probe in step with the requests. On a busy machine that reads
+        // either late, once what a device that answers late might owe is accounted for.
         if (s.silentFrom == 0 && s.silentTo > 0 && s.name == QLatin1String("plugged")) {
-            const Micros bound = 40 * s.timeout * Ms + s.blocks.first().period;
+            const Micros bound = (s.stalls > 0 ? 40 : 2) * s.timeout * Ms + s.blocks.first().period;
             if (f.firstGoodAfterReturn < 0 || f.firstGoodAfterReturn > bound)
                 failures.append(where + QStringLiteral("read again %1 ms after the return, bound %2 ms")
                                                 .arg(f.firstGoodAfterReturn / Ms)
