@@ -99,9 +99,10 @@ void checkQuiet(const Scenario &s, const Figures &f, const QString &where, QStri
                 return;
             }
         }
-        // A device silent from the start is read again at once only where it was silent longer
-        // than any answer is awaited; before that it may be one that answers late.
-        if ((neverHeard && (i > 0 || to <= 10 * T + 2 * period)) || to + 10 * Sec > s.duration)
+        // A device silent from the start is read again at once too: its first answer and a probe
+        // right behind it come in step. A busy machine may read either late: then only where it
+        // was silent longer than any answer is awaited; before that it may be one that answers late.
+        if ((neverHeard && busy > 0 && to <= 10 * T + 2 * period) || to + 10 * Sec > s.duration)
             continue;
         Micros back = std::numeric_limits<Micros>::max();
         for (const QList<Micros> &good : f.good) {
