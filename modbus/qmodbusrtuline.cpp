@@ -47,12 +47,13 @@
 //   frame in that send's window answered it): its lateness is taken from the oldest open send
 //   it could answer, and every send to that server is awaited while the server keeps
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
-//   a queue). Where that answer fits the latest send to it and came within a quarter of a
-//   time-out of it, and nothing else may go, one request of its kind goes at once behind it:
-//   a probe (once more where its answer is read later than that, but in time). Answered
-//   within a quarter of a time-out, the server answers what it is sent, as a device working
-//   through a queue gives its next answer no sooner than its pace: what went before its first
-//   answer was lost, and the lateness it seemed to show was that queue's. A server silent, not even garbled, for more than ten time-outs since its first
+//   a queue). A probe: where a first answer, of a server or of a kind, fits the latest send
+//   to it and came within a sixteenth of a time-out of it, though an earlier send it fits went
+//   unanswered, and nothing else may go, one request of its kind goes at once behind it (once
+//   more where its answer is read later, but in time). Answered within a quarter of a
+//   time-out, the server answers what it is sent, as a device working through a queue gives
+//   its next answer no sooner than its pace: what went of that kind (of any, at its first
+//   answer) before was lost, and the lateness it seemed to show was that queue's. A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
 //   One never answered surely that gives three answers in a row that fit several requests,
@@ -108,7 +109,7 @@ struct QModbusRtuLine::Private
         bool cold = false;       // ... of a server first heard then: its pace unknown
         bool behind = false;     // went while such sends were awaited: queued behind them
         bool garbled = false;    // a frame that fits it came garbled in its window, of a server never heard
-        bool probe = false;      // went at once behind a first answer that came in step
+        bool probe = false;      // went at once behind a first answer (of a server or kind) in step
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
     };
 
@@ -129,9 +130,11 @@ struct QModbusRtuLine::Private
         QByteArray lastFrame;
         bool sentSince = false;     // a request went to it after its latest frame
         int inStep = 0;             // answers in a row, none sure, each in time after the latest send
-        // Its first answer came in step with the latest send, after sends it did not answer: one
-        // request of that kind may go right behind it, and its answer is the next frame.
+        // A first answer of it, or of a kind, came in step with the latest send, after sends it
+        // did not answer: one request of that kind may go right behind it, and its answer is the
+        // next frame.
         bool probeDue = false;
+        bool probeCold = false; // of its first answer: all it showed is in question
         int probesLeft = 0;
         QByteArray probeKind;
         bool probing = false;
@@ -260,7 +263,7 @@ struct QModbusRtuLine::Private
         return char(pdu.functionCode()) + QModbusClientPrivate::answerKey(pdu);
     }
     static QByteArray classOf(const Send &send) { return kindOf(send.pdu); }
-    // The probe a server's first answer allows: a request of the kind it answered, right
+    // The probe a first answer in step allows: a request of the kind it answered, right
     // behind it.
     bool probes(const Request &request, qint64 now) const
     {
@@ -770,17 +773,44 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
                 probeAgain(*probe);
         } else if (answers) {
             const Send kept = *probe;
-            sends.removeIf([&](const Send &send) { return send.server == server; });
+            const QByteArray kind = classOf(kept);
+            sends.removeIf([&](const Send &send) {
+                return send.server == server && (seen.probeCold || classOf(send) == kind);
+            });
             Send fresh = kept;
             fresh.longWindow = fresh.cold = fresh.behind = fresh.probe = false;
             fresh.awaitedUntil = 0;
-            fresh.alone = true;
+            fresh.alone = seen.probeCold;
             sends.append(fresh);
-            seen.seen.clear();
-            seen.kindLateness.clear();
+            if (seen.probeCold) {
+                seen.seen.clear();
+                seen.kindLateness.clear();
+            } else {
+                seen.kindLateness.remove(kind);
+            }
             seen.inStep = 0;
         }
     }
+    // A first answer, of the server or of its kind, in step with the latest send to it, which it
+    // fits, where an earlier one it fits went unanswered: that one's, or a queue's by chance.
+    // One request of its kind goes at once to tell.
+    const auto probeIfInStep = [&](bool cold) {
+        const Send *latestSend = nullptr;
+        for (const Send &send : std::as_const(sends)) {
+            if (send.server == server && send.at <= answeredAt && (!latestSend || send.at >= latestSend->at))
+                latestSend = &send;
+        }
+        if (!latestSend || !fits(*latestSend, server, response) || answeredAt - latestSend->at > latestSend->timeout / 16)
+            return;
+        const bool unanswered = std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+            return send.at < latestSend->at && fits(send, server, response);
+        });
+        if (unanswered) {
+            seen.probesLeft = 2;
+            seen.probeCold = cold;
+            probeAgain(*latestSend);
+        }
+    };
 
     seen.heard = true;
     // A server not heard, not even garbled, for longer than any answer is awaited, since its
@@ -884,18 +914,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             qCDebug(QT_MODBUS) << "(RTU client) An answer later than awaited: server" << server << "may be"
                                << seen.longest() << "ms late";
         } else {
-            // In step with the latest send to it: that one's, or a queue's by chance. One request
-            // of its kind goes at once to tell.
-            const Send *latestSend = nullptr;
-            for (const Send &send : std::as_const(sends)) {
-                if (send.server == server && send.at <= answeredAt && (!latestSend || send.at >= latestSend->at))
-                    latestSend = &send;
-            }
-            if (latestSend && fits(*latestSend, server, response)
-                && answeredAt - latestSend->at <= latestSend->timeout / 8) {
-                seen.probesLeft = 2;
-                probeAgain(*latestSend);
-            }
+            probeIfInStep(true);
         }
         candidates = fitting();
         if (candidates.isEmpty()) {
@@ -903,6 +922,8 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             note(QModbusDevice::ResponseRequestMismatch);
             return;
         }
+    } else if (!first && !seen.kinds.contains(classOf(sends.at(candidates.first())))) {
+        probeIfInStep(false);
     }
     const QByteArray bytes = sends.at(candidates.first()).adu;
     for (qsizetype i : std::as_const(candidates)) {

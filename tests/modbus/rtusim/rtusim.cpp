@@ -273,6 +273,8 @@ public:
     {
         const RequestId id = m_rule.enqueue(server, pdu, m_scenario.timeout, m_scenario.retries + 1, m_clock.nowMs());
         m_pending.insert(id, { server, pdu, m_clock.now(), std::move(done) });
+        if (trace)
+            std::printf("%9.3f queued request %llu\n", m_clock.now() / 1000.0, quint64(id));
         pump();
     }
 
