@@ -993,6 +993,19 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     const auto inReach = [&](const Send &send) {
         return answeredAt - send.at <= qint64(LongestWaitTimeouts) * send.timeout;
     };
+    // A server that answers every kind it has answered in time, heard at once after the only
+    // send awaited, of bytes no other request of its kind has: that send's. Had the device
+    // answered an earlier one, the rest would be of the same registers.
+    if (picked < 0 && candidates.size() == 1 && !known && seen.prompt(sends.at(candidates.first()).timeout)
+        && answeredAt - sends.at(candidates.first()).at <= sends.at(candidates.first()).timeout / 16) {
+        const auto lookAlike = [&](int of, const QModbusRequest &pdu, const QByteArray &adu) {
+            return of == server && kindOf(pdu) == kind && adu != bytes;
+        };
+        if (std::none_of(sends.cbegin(), sends.cend(), [&](const Send &send) { return lookAlike(send.server, send.pdu, send.adu); })
+            && std::none_of(queue.cbegin(), queue.cend(), [&](const Request &each) { return lookAlike(each.server, each.pdu, each.adu); })) {
+            picked = candidates.first();
+        }
+    }
     for (int pass = 0; pass < 2 && picked < 0; ++pass) {
         for (qsizetype i = 0; i < sends.size() && picked < 0; ++i) {
             const Send &send = sends.at(i);

@@ -245,9 +245,10 @@ void tst_RtuLineSim::scenarios()
         checkQuiet(s, f, where, &failures);
         // Plugged in while polled: every block read again within two time-outs and a period,
         // its first answer and a probe in step with the requests. On a busy machine that reads
-        // either late, once what a device that answers late might owe is accounted for.
+        // either late, once what a device that answers late might owe is accounted for (ten
+        // time-outs) and its next answer and a probe came in step.
         if (s.silentFrom == 0 && s.silentTo > 0 && s.name == QLatin1String("plugged")) {
-            const Micros bound = (s.stalls > 0 ? 40 : 2) * s.timeout * Ms + s.blocks.first().period;
+            const Micros bound = (s.stalls > 0 ? 12 : 2) * s.timeout * Ms + s.blocks.first().period;
             if (f.firstGoodAfterReturn < 0 || f.firstGoodAfterReturn > bound)
                 failures.append(where + QStringLiteral("read again %1 ms after the return, bound %2 ms")
                                                 .arg(f.firstGoodAfterReturn / Ms)
