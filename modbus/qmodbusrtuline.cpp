@@ -38,7 +38,10 @@
 // - The send it answered: of a kind known to answer in time, the oldest awaited whose window
 //   has begun (those before it were lost); else the oldest of those bytes whose window has
 //   begun and that went no more than ten time-outs before, as a device answers in turn, and
-//   the later ones stay awaited as late again. Where it was the only one, sent alone, it
+//   the later ones stay awaited as late again; but the only one awaited, where it came within
+//   a sixteenth of a time-out, the server answers every kind it has answered in time, and no
+//   other request of the kind has other bytes (an earlier send's answer would be of the same
+//   registers). Where it was the only one, sent alone, it
 //   tells the lateness exactly, and what the server was sent before and no longer awaits is
 //   answered no more; where it came in time, what went before it was not ahead of it in a
 //   queue, and is awaited no longer than the server's lateness says.
