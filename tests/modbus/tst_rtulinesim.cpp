@@ -170,10 +170,13 @@ void tst_RtuLineSim::initTestCase()
             const Scenario s = scenario(show.at(0), seed);
             const Figures f = run(s, rule);
             const auto [mean, longest] = f.refresh();
-            std::printf("%s: %d sends, refresh %.0f / %.0f ms, misplaced %d, longest request %lld ms, all read "
-                        "again %lld ms\n",
+            std::printf("%s: %d sends, refresh %.0f / %.0f ms, misplaced %d, longest request %lld ms, read "
+                        "again %lld ms, every block %lld ms\n",
                         qPrintable(describe(s)), f.sends, mean, longest, f.misplacedValues, f.longestRequest / Ms,
-                        f.firstGoodAfterReturn < 0 ? -1 : f.firstGoodAfterReturn / Ms);
+                        f.firstGoodAfterReturn < 0 ? -1 : f.firstGoodAfterReturn / Ms,
+                        f.allGoodAfterReturn < 0 || f.allGoodAfterReturn == std::numeric_limits<Micros>::max()
+                                ? -1
+                                : f.allGoodAfterReturn / Ms);
         }
     } else if (show.size() >= 2) {
         const Scenario s = scenario(show.at(0), show.at(1).toULongLong());
@@ -203,8 +206,11 @@ void tst_RtuLineSim::initTestCase()
             std::printf("  silent %lld..%lld ms: read again %lld ms after\n", from / Ms, to / Ms, back < 0 ? -1 : back / Ms);
         }
         if (s.silentTo > 0)
-            std::printf("  every block read again %lld ms after the return at %lld ms\n",
-                        f.firstGoodAfterReturn < 0 ? -1 : f.firstGoodAfterReturn / Ms, s.silentTo / Ms);
+            std::printf("  read again %lld ms after the return at %lld ms, every block %lld ms after\n",
+                        f.firstGoodAfterReturn < 0 ? -1 : f.firstGoodAfterReturn / Ms, s.silentTo / Ms,
+                        f.allGoodAfterReturn < 0 || f.allGoodAfterReturn == std::numeric_limits<Micros>::max()
+                                ? -1
+                                : f.allGoodAfterReturn / Ms);
         for (const QString &problem : f.problems)
             std::printf("  %s\n", qPrintable(problem));
     }
@@ -243,8 +249,8 @@ void tst_RtuLineSim::scenarios()
                                             .arg(f.longestRequest / Ms)
                                             .arg(requestBound(s) / Ms));
         checkQuiet(s, f, where, &failures);
-        // Plugged in while polled: every block read again within two time-outs and a period,
-        // its first answer and a probe in step with the requests. On a busy machine that reads
+        // Plugged in while polled: read again within two time-outs and a period, its first
+        // answer and a probe in step with the requests. On a busy machine that reads
         // either late, once what a device that answers late might owe is accounted for (ten
         // time-outs) and its next answer and a probe came in step.
         if (s.silentFrom == 0 && s.silentTo > 0 && s.name == QLatin1String("plugged")) {
