@@ -820,13 +820,13 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     // first send or its latest frame, was not listening: what it was sent and did not answer in
     // time is lost, and this answer is taken as any other. A device that works through a queue
     // is heard at least that often.
-    if ((first && seen.lastGarbled < 0 && seen.firstSent >= 0) || (!first && seen.lastHeard >= 0)) {
+    if ((first && seen.firstSent >= 0) || (!first && seen.lastHeard >= 0)) {
         qint64 longest = 0;
         for (const Send &send : std::as_const(sends)) {
             if (send.server == server)
                 longest = qMax(longest, qint64(LongestWaitTimeouts) * send.timeout);
         }
-        if (answeredAt - (first ? seen.firstSent : qMax(seen.lastHeard, seen.lastGarbled)) > longest) {
+        if (answeredAt - qMax(first ? seen.firstSent : seen.lastHeard, seen.lastGarbled) > longest) {
             sends.removeIf([&](const Send &send) {
                 return send.server == server && answeredAt >= windowEnd(send);
             });
