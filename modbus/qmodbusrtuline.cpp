@@ -906,9 +906,13 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         seen.learn(answeredAt - sends.at(from).at, false);
         seen.learnKind(classOf(sends.at(from)), answeredAt - sends.at(from).at);
         learned = true;
-        // Else later than its window: it may work through a queue of what it was sent.
+        // Else later than its window: it may work through a queue of what it was sent. At its
+        // first answer, not of what went before and that it would have answered first.
+        const qint64 queuedFrom = sends.at(from).at;
+        const QByteArray answeredKind = classOf(sends.at(from));
         for (Send &send : sends) {
-            if (send.server == server && !slightly) {
+            if (send.server == server && !slightly
+                && (!first || send.at >= queuedFrom || classOf(send) == answeredKind)) {
                 send.longWindow = true;
                 send.cold = send.cold || first;
             }
