@@ -50,13 +50,16 @@
 //   frame in that send's window answered it): its lateness is taken from the oldest open send
 //   it could answer, and every send to that server is awaited while the server keeps
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
-//   a queue). A probe: where a first answer, of a server or of a kind, fits the latest send
-//   to it and came within a sixteenth of a time-out of it, though an earlier send it fits went
+//   a queue); at its first answer, not those of another kind that went before that send (in
+//   turn, it would have answered them first).
+//   A probe: where a first answer, of a server or of a kind, fits the latest send to it and
+//   came within a sixteenth of a time-out of it, though an earlier send it fits went
 //   unanswered, and nothing else may go, one request of its kind goes at once behind it (once
 //   more where its answer is read later, but in time). Answered within a quarter of a
 //   time-out, the server answers what it is sent, as a device working through a queue gives
 //   its next answer no sooner than its pace: what went of that kind (of any, at its first
-//   answer) before was lost, and the lateness it seemed to show was that queue's. A server silent, not even garbled, for more than ten time-outs since its first
+//   answer) before was lost, and the lateness it seemed to show was that queue's.
+//   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
 //   One never answered surely that gives three answers in a row that fit several requests,
