@@ -516,7 +516,8 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
                 probe = &request;
         }
     }
-    if (probe && d->onLine && d->request(d->onLine)->server == probe->server) {
+    const Private::Request *onLine = d->request(d->onLine);
+    if (probe && (!onLine || onLine->server == probe->server)) {
         d->onLine = 0;
         d->restUntil = qMax(d->restUntil, d->serverOf(probe->server).lastHeard + d->interFrameDelay);
     }

@@ -1,5 +1,8 @@
 #include "rtusim/rtusim.h"
 
+#include "qmodbusrtu_p.h"
+#include "qmodbusrtuline.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLoggingCategory>
@@ -157,6 +160,7 @@ private Q_SLOTS:
     void scenarios_data();
     void scenarios();
     void figures();
+    void probeAfterReplyGone();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -434,6 +438,50 @@ void tst_RtuLineSim::figures()
             std::fflush(stdout);
         }
     }
+}
+
+// A page closes while a device plugged in gives its first answer: the reply of the request on
+// the line is gone just as that answer, in step with it, calls for a probe. The probe goes.
+void tst_RtuLineSim::probeAfterReplyGone()
+{
+    QModbusRtuLine line;
+    line.setOpen(true);
+    line.setInterFrameDelay(2);
+    qint64 now = 0;
+    // The next thing the line does, as its shell wakes for it.
+    const auto next = [&] {
+        for (;;) {
+            const QModbusRtuLine::Action action = line.next(now);
+            if (action.kind != QModbusRtuLine::Action::None || line.wakeAt(now) < 0)
+                return action;
+            now = line.wakeAt(now);
+        }
+    };
+    const auto read = [](int address) { return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(address), quint16(2)); };
+    const QModbusRtuLine::Id first = line.enqueue(1, read(0), 1000, 2, now);
+    for (int send = 0; send < 2; ++send) {
+        const QModbusRtuLine::Action action = next();
+        QCOMPARE(action.kind, QModbusRtuLine::Action::Send);
+        line.written(action.adu.size(), ++now);
+    }
+    QModbusRtuLine::Action action = next();
+    QCOMPARE(action.kind, QModbusRtuLine::Action::Fail);
+    QCOMPARE(action.id, first);
+    const QModbusRtuLine::Id gone = line.enqueue(1, read(10), 1000, 2, now);
+    action = next();
+    QCOMPARE(action.kind, QModbusRtuLine::Action::Send);
+    QCOMPARE(action.id, gone);
+    line.written(action.adu.size(), ++now);
+    const QModbusRtuLine::Id probe = line.enqueue(1, read(20), 1000, 2, ++now);
+    // Of the request on the line, or of the first one's sends, late: none gets it.
+    now += 2;
+    line.arrived(QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters, QByteArray::fromHex("0400010002"))), now);
+    line.cancel(gone);
+    const qint64 answered = now;
+    for (action = next(); action.kind != QModbusRtuLine::Action::Send; action = next())
+        QCOMPARE(action.kind, QModbusRtuLine::Action::Note);
+    QCOMPARE(action.id, probe);
+    QVERIFY(now - answered < 100);
 }
 
 QTEST_GUILESS_MAIN(tst_RtuLineSim)
