@@ -448,7 +448,19 @@ void tst_RtuLine::silenceToldAndReturnRead()
         const auto allRead = [&] {
             return std::all_of(blocks.cbegin(), blocks.cend(), [&](const Block &block) { return !watch.refreshes(block).isEmpty(); });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(allRead(), int(60 * timeout));
+        // Should it fail: what the device heard, and what each block showed.
+        const auto seen = [&] {
+            QStringList blocksSeen;
+            for (const Block &block : blocks)
+                blocksSeen.append(QStringLiteral("%1: %2 read, %3 told")
+                                          .arg(block.prefix)
+                                          .arg(watch.refreshes(block).size())
+                                          .arg(watch.told(block).size()));
+            return QStringLiteral("%1 requests heard by the device; %2")
+                    .arg(device.requests().size())
+                    .arg(blocksSeen.join(QLatin1String(", ")));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(allRead(), qPrintable(seen()), int(60 * timeout));
         qint64 last = 0;
         for (const Block &block : blocks)
             last = qMax(last, watch.refreshes(block).first() - back);
