@@ -284,7 +284,8 @@ void tst_RtuLineSim::scenarios()
                 failures.append(where + QStringLiteral("%1 sends to a device that never answers, at most %2").arg(f.sends).arg(most));
         }
         if (s.name == QLatin1String("refusing")) {
-            qint64 polls = 0;
+            // While it is not plugged in, one send a time-out.
+            qint64 polls = s.silentTo > 0 ? s.silentTo / (s.timeout * Ms) + 1 : 0;
             for (const BlockSetup &block : s.blocks)
                 polls += block.period > 0 ? s.duration / block.period + 1 : 1;
             if (f.sends > polls)

@@ -946,8 +946,14 @@ Scenario scenario(const QString &kind, quint64 seed)
         s.blocks = blocksOf(device.address);
         s.duration = 120 * Sec;
     } else if (kind == QLatin1String("refusing")) {
-        // Refuses every read it is sent, at once.
+        // Refuses every read it is sent, at once; half of them plugged in while polled, so that
+        // its first refusal comes after reads it did not answer.
         device.registers = 0;
+        if (random.chance(0.5)) {
+            s.silentFrom = 0;
+            s.silentTo = random.between(1, 9) * Sec;
+            device.silent = { { 0, s.silentTo } };
+        }
         s.blocks = blocksOf(device.address);
         s.duration = 90 * Sec;
     } else if (kind == QLatin1String("stray")) {
