@@ -85,6 +85,19 @@ bool cameInTime(qint64 lateness, int timeout)
 {
     return lateness <= 3 * timeout / 4;
 }
+
+// An answer this late after its send came at once: a sixteenth of a time-out. Late devices
+// seldom come that close to a send by chance.
+bool cameAtOnce(qint64 lateness, int timeout)
+{
+    return lateness <= timeout / 16;
+}
+
+// A probe goes, and is answered, within a quarter of a time-out of the frame before it.
+qint64 probeSpan(int timeout)
+{
+    return timeout / 4;
+}
 } // namespace
 
 struct QModbusRtuLine::Private
@@ -258,6 +271,16 @@ struct QModbusRtuLine::Private
                     && (classOf(send) == kind || (!prompt && !send.cold));
         });
     }
+    // The latest send to `server` that went no later than `at`; -1 for none.
+    qsizetype latestSendTo(int server, qint64 at) const
+    {
+        qsizetype latest = -1;
+        for (qsizetype i = 0; i < sends.size(); ++i) {
+            if (sends.at(i).server == server && sends.at(i).at <= at && (latest < 0 || sends.at(i).at >= sends.at(latest).at))
+                latest = i;
+        }
+        return latest;
+    }
     bool ownAwaited(Id id, qint64 now) const
     {
         return std::any_of(sends.cbegin(), sends.cend(),
@@ -274,7 +297,7 @@ struct QModbusRtuLine::Private
     bool probes(const Request &request, qint64 now) const
     {
         const Server &seen = serverOf(request.server);
-        return request.server != 0 && seen.probeDue && now < seen.lastHeard + request.timeout / 4
+        return request.server != 0 && seen.probeDue && now < seen.lastHeard + probeSpan(request.timeout)
                 && kindOf(request.pdu) == seen.probeKind;
     }
     static bool fits(const Send &send, int server, const QModbusResponse &response)
@@ -766,7 +789,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     // sent another request.
     // Read late by a busy machine, it is probed once more.
     seen.probeDue = false;
-    const auto probeAgain = [&](const Send &send) {
+    const auto callForProbe = [&](const Send &send) {
         seen.probeDue = true;
         seen.probeKind = classOf(send);
     };
@@ -774,10 +797,10 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         const auto probe = std::find_if(sends.begin(), sends.end(),
                                         [&](const Send &send) { return send.server == server && send.probe; });
         const bool answers = probe != sends.end() && fits(*probe, server, response) && answeredAt >= probe->at;
-        if (answers && answeredAt - probe->at > probe->timeout / 4) {
+        if (answers && answeredAt - probe->at > probeSpan(probe->timeout)) {
             probe->probe = false;
             if (seen.probesLeft > 0 && cameInTime(answeredAt - probe->at, probe->timeout))
-                probeAgain(*probe);
+                callForProbe(*probe);
         } else if (answers) {
             const Send kept = *probe;
             const QByteArray kind = classOf(kept);
@@ -802,12 +825,9 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     // fits, where an earlier one it fits went unanswered: that one's, or a queue's by chance.
     // One request of its kind goes at once to tell.
     const auto probeIfInStep = [&](bool cold) {
-        const Send *latestSend = nullptr;
-        for (const Send &send : std::as_const(sends)) {
-            if (send.server == server && send.at <= answeredAt && (!latestSend || send.at >= latestSend->at))
-                latestSend = &send;
-        }
-        if (!latestSend || !fits(*latestSend, server, response) || answeredAt - latestSend->at > latestSend->timeout / 16)
+        const qsizetype latest = latestSendTo(server, answeredAt);
+        const Send *latestSend = latest < 0 ? nullptr : &sends.at(latest);
+        if (!latestSend || !fits(*latestSend, server, response) || !cameAtOnce(answeredAt - latestSend->at, latestSend->timeout))
             return;
         const bool unanswered = std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
             return send.at < latestSend->at && fits(send, server, response);
@@ -815,7 +835,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         if (unanswered) {
             seen.probesLeft = 2;
             seen.probeCold = cold;
-            probeAgain(*latestSend);
+            callForProbe(*latestSend);
         }
     };
 
@@ -947,12 +967,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             // requests and came in step with what went to it, each in time after the latest
             // send, answers in time: what it was sent for requests over was lost (one plugged
             // in while polled), not queued.
-            qsizetype latest = -1;
-            for (qsizetype i = 0; i < sends.size(); ++i) {
-                if (sends.at(i).server == server && sends.at(i).at <= answeredAt
-                    && (latest < 0 || sends.at(i).at >= sends.at(latest).at))
-                    latest = i;
-            }
+            const qsizetype latest = latestSendTo(server, answeredAt);
             const bool inStep = seen.kinds.isEmpty() && latest >= 0
                     && cameInTime(answeredAt - sends.at(latest).at, sends.at(latest).timeout);
             seen.inStep = inStep ? seen.inStep + 1 : 0;
@@ -1008,7 +1023,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     // send awaited, of bytes no other request of its kind has: that send's. Had the device
     // answered an earlier one, the rest would be of the same registers.
     if (picked < 0 && candidates.size() == 1 && !known && seen.prompt(sends.at(candidates.first()).timeout)
-        && answeredAt - sends.at(candidates.first()).at <= sends.at(candidates.first()).timeout / 16) {
+        && cameAtOnce(answeredAt - sends.at(candidates.first()).at, sends.at(candidates.first()).timeout)) {
         const auto lookAlike = [&](int of, const QModbusRequest &pdu, const QByteArray &adu) {
             return of == server && kindOf(pdu) == kind && adu != bytes;
         };
