@@ -74,6 +74,10 @@ QJsonObject delayOf(int function, int ms)
              { QStringLiteral("count"), 1000 } };
 }
 
+// The time two devices at one address are given to answer, and how late the later one is.
+constexpr int TwoDevicesAnswerMs = 500;
+constexpr int TwoDevicesLateMs = 200;
+
 // Two controllers at address 12 on one line at 9600 baud, no parity, as a commissioning
 // mistake leaves them: A a Vesko with project ca73... v4.0, B a Selvo with project 368e... v2.3.
 bool startTwoAtOneAddress(SimDevice &line)
@@ -571,18 +575,19 @@ void tst_SerialPortMng::twoDevicesAtOneAddress_data()
     // when the later answer meets the next request's answer on the line.
     const QString collision = QStringLiteral("отвечает больше одного устройства");
     const QString overlap = QStringLiteral("По адресу 12, похоже, отвечает больше одного устройства");
-    // Each answers within the time a device is given (100 ms); one later than the other, by
-    // more than an answer takes on the line.
-    QTest::newRow("A first") << QList<QJsonObject>{ onDevice({ { QStringLiteral("cmd"), QStringLiteral("latency") }, { QStringLiteral("ms"), 90 } }, 1) }
+    // Each answers within the time a device is given (TwoDevicesAnswerMs); one later than the
+    // other, by more than an answer takes on the line, and by less than half that time, so
+    // that a crowded machine running the devices late still has them answer in time.
+    QTest::newRow("A first") << QList<QJsonObject>{ onDevice({ { QStringLiteral("cmd"), QStringLiteral("latency") }, { QStringLiteral("ms"), TwoDevicesLateMs } }, 1) }
                              << false << collision;
-    QTest::newRow("B first") << QList<QJsonObject>{ onDevice({ { QStringLiteral("cmd"), QStringLiteral("latency") }, { QStringLiteral("ms"), 90 } }, 0) }
+    QTest::newRow("B first") << QList<QJsonObject>{ onDevice({ { QStringLiteral("cmd"), QStringLiteral("latency") }, { QStringLiteral("ms"), TwoDevicesLateMs } }, 0) }
                              << false << collision;
     // B's identification first, A's block first: the mix the user must never see.
-    QTest::newRow("B's identity, A's project") << QList<QJsonObject>{ onDevice(delayOf(0x11, 90), 0), onDevice(delayOf(0x45, 90), 1) }
+    QTest::newRow("B's identity, A's project") << QList<QJsonObject>{ onDevice(delayOf(0x11, TwoDevicesLateMs), 0), onDevice(delayOf(0x45, TwoDevicesLateMs), 1) }
                                                << false << collision;
-    QTest::newRow("A first, scan") << QList<QJsonObject>{ onDevice({ { QStringLiteral("cmd"), QStringLiteral("latency") }, { QStringLiteral("ms"), 90 } }, 1) }
+    QTest::newRow("A first, scan") << QList<QJsonObject>{ onDevice({ { QStringLiteral("cmd"), QStringLiteral("latency") }, { QStringLiteral("ms"), TwoDevicesLateMs } }, 1) }
                                    << true << collision;
-    QTest::newRow("B's identity, A's project, scan") << QList<QJsonObject>{ onDevice(delayOf(0x11, 90), 0), onDevice(delayOf(0x45, 90), 1) }
+    QTest::newRow("B's identity, A's project, scan") << QList<QJsonObject>{ onDevice(delayOf(0x11, TwoDevicesLateMs), 0), onDevice(delayOf(0x45, TwoDevicesLateMs), 1) }
                                                      << true << collision;
     // Answers on top of each other: only damaged bytes reach the client.
     QTest::newRow("garbled") << QList<QJsonObject>{ onDevice(delayOf(0x11, 8), 1) } << false << overlap;
@@ -598,6 +603,7 @@ void tst_SerialPortMng::twoDevicesAtOneAddress()
     for (const QJsonObject &command : timing)
         QVERIFY(line.command(command).value(QLatin1String("ok")).toBool());
     SerialPortMng mng;
+    mng.setProbeTimeout(TwoDevicesAnswerMs);
     mng.resetCallbacks();
     QSignalSpy found(&mng, &DeviceFinder::foundDevice);
     if (scan)
