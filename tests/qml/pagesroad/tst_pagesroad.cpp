@@ -20,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSerialPort>
@@ -128,6 +129,14 @@ public:
         return ports;
     }
 
+    // The time the search gives a device to answer; 0 for the program's own.
+    Q_INVOKABLE void setAnswerTime(int ms)
+    {
+        if (m_finder)
+            m_finder->setProbeTimeout(ms > 0 ? ms : DeviceFinder::DefaultAnswerTimeMs);
+    }
+    void setFinder(SerialPortMng *finder) { m_finder = finder; }
+
     Q_INVOKABLE QString slowPort() const { return m_slow->ptyPath(); }
     Q_INVOKABLE QString sharedPort() const { return m_shared->ptyPath(); }
     // One device of the shared line answers that much later than the other.
@@ -160,6 +169,7 @@ public:
 private:
     SimDevice *m_slow;
     SimDevice *m_shared;
+    QPointer<SerialPortMng> m_finder;
 };
 
 // Every service real; the serial port manager is offered the simulated device's pty
@@ -209,7 +219,9 @@ protected:
         context->setContextProperty(QStringLiteral("simPort"), port);
         context->setContextProperty(QStringLiteral("LINES"), lines);
         context->setContextProperty(QStringLiteral("INFO"), info);
-        context->setContextProperty(QStringLiteral("SPMNG"), new SerialPortMng(engine));
+        auto *finder = new SerialPortMng(engine);
+        lines->setFinder(finder);
+        context->setContextProperty(QStringLiteral("SPMNG"), finder);
         auto *tcp = new TCPPortMng(engine);
         // One peer on a veth pair answers at once.
         tcp->setSearchTimeout(1500);

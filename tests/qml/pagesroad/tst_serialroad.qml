@@ -129,14 +129,16 @@ RoadCase {
     }
 
     // Two controllers at address 12 on one line, either one answering first: the search says
-    // so, and no page shows a device made of both.
+    // so, and no page shows a device made of both. They are given half a second to answer, the
+    // later one 200 ms late, so that a crowded machine running them late still has both in time.
     function test_two_controllers_at_one_address_data() {
         return [{ tag: "A first", later: 1 }, { tag: "B first", later: 0 }]
     }
 
     function test_two_controllers_at_one_address(data) {
         verify(LINES.sharedPort() !== "", "the shared line did not start")
-        verify(LINES.setSharedLatency(data.later, 90))
+        verify(LINES.setSharedLatency(data.later, 200))
+        LINES.setAnswerTime(500)
         searchSettings(LINES.sharedPort(), "9600")
         var before = storedPortSettings()
         forward()
@@ -146,5 +148,9 @@ RoadCase {
         compare(storedPortSettings(), before)
         for (var i = 0; i < stack.depth; ++i)
             verify(String(stack.get(i)).indexOf("DevInfo") !== 0, "no device information page")
+    }
+
+    function afterTest() {
+        LINES.setAnswerTime(0)
     }
 }
