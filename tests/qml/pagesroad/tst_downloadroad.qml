@@ -63,7 +63,7 @@ RoadCase {
         store.setValue("sourceBinFile", HTTPPEER.base)
     }
 
-    function cleanup() {
+    function afterTest() {
         watcher.stop()
         DOWNLOADS.setDeadline(-1)
         store.setValue("loadBinMode", 0)
