@@ -68,6 +68,11 @@ TestCase {
     // A page is handed only the keys it has, on every step of the road.
     function init() {
         failOnWarning(/Cannot assign to non-existent property/)
+        beforeTest()
+    }
+
+    // What a road sets up besides its window.
+    function beforeTest() {
     }
 
     // What a road ends besides its window, such as a peer it started.

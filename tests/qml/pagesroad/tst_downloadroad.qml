@@ -55,7 +55,7 @@ RoadCase {
         verify(HTTPPEER.start("127.0.0.131"), "the HTTP peer starts")
     }
 
-    function init() {
+    function beforeTest() {
         HTTPPEER.clear()
         seen = null
         whileDownloading = null
