@@ -239,6 +239,13 @@ void QModbusRtuSerialClientPrivate::onError(QSerialPort::SerialPortError error)
     Q_Q(QModbusRtuSerialClient);
     if (error == QSerialPort::NoError)
         return;
+    // Only the look at the port before anything goes waits on it, for nothing: its time-out
+    // says that nothing came, not that anything failed.
+    if (error == QSerialPort::TimeoutError) {
+        if (serialPort)
+            serialPort->clearError();
+        return;
+    }
     qCDebug(QT_MODBUS) << "(RTU client) QSerialPort error:" << error
                        << (serialPort ? serialPort->errorString() : QString());
 

@@ -159,6 +159,7 @@ QModbusReply *tst_QModbusRtuSerialClient::waitFor(QModbusReply *reply)
 
 void tst_QModbusRtuSerialClient::readsAndWrites()
 {
+    QSignalSpy errors(m_client.get(), &QModbusDevice::errorOccurred);
     QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 0x1234, 0xABCD }));
     QModbusReply *read = waitFor(m_client->sendReadRequest(
             QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1));
@@ -186,6 +187,10 @@ void tst_QModbusRtuSerialClient::readsAndWrites()
     QCOMPARE(requests.at(1), adu("01100005000204000700088397"));
     QCOMPARE(requests.at(2), adu("010f000300030105" "0b54"));
     QCOMPARE(requests.at(3), adu("0101000300038c0b"));
+    // Honest exchanges leave the client with no error to tell.
+    QCOMPARE(m_client->error(), QModbusDevice::NoError);
+    QCOMPARE(m_client->errorString(), QString());
+    QCOMPARE(errors.count(), 0);
 }
 
 void tst_QModbusRtuSerialClient::exceptionAnswer_data()
