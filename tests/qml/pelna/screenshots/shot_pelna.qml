@@ -84,7 +84,12 @@ Item {
                 tryCompare(question, "visible", false)
                 verify(LINK.fault({ "kind": "silence", "prefix": "10c370" }))
                 mouseClick(findChild(page, "buttonSaveDevice"))
-                tryVerify(function() { return host.stackNames().pop() === "ErrorMsg" }, 10000)
+                var until = Date.now() + 10000
+                while (host.stackNames().pop() !== "ErrorMsg" && Date.now() < until)
+                    wait(20)
+                // Should it not come: where the pages stand, and what the panel heard.
+                verify(host.stackNames().pop() === "ErrorMsg",
+                       "pages " + host.stackNames().join(" ") + "; the panel heard " + LINK.requests().slice(-6).join(" "))
                 tryCompare(host.stackView, "busy", false)
                 shot("pelna_saveerror_partial_" + langs[l])
                 host.back()
