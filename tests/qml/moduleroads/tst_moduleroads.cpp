@@ -2,6 +2,7 @@
 
 #include "loadproject.h"
 #include "qmodbusresponse.h"
+#include "serialportmng.h"
 #include "simhandle.h"
 
 #include <QCryptographicHash>
@@ -106,6 +107,12 @@ protected:
         for (int code : { 0x45, 0x47, 0x64 })
             QModbusResponse::registerDataSizeCalculator(QModbusPdu::FunctionCode(code), controllerResponseSize);
         engine->rootContext()->setContextProperty(QStringLiteral("MODULE"), new ModuleLine(engine));
+        // The scan tries each speed once: a crowded machine that holds up the simulated module
+        // longer than a device is given to answer there sends it on to the speeds the module
+        // does not hear. These roads look at where the pages lead, so the module is given time.
+        auto *finder = new SerialPortMng(engine);
+        finder->setProbeTimeout(400);
+        engine->rootContext()->setContextProperty(QStringLiteral("SPMNG"), finder);
         publishWindowContext(engine);
     }
 };

@@ -11,6 +11,9 @@ RoadCase {
     // From the start page through the real scan of the pty to the information page.
     function findDevice() {
         verify(simPort !== "", "the simulated device did not start")
+        // The scan tries each speed once: a crowded machine that holds up the simulated device
+        // longer than a device is given to answer sends it on to speeds the device does not hear.
+        LINES.setAnswerTime(400)
         openMain()
         forward()
         var settings = waitForPage("qrc:/ConfigDevSearch.qml")
