@@ -149,6 +149,10 @@ ConfigTableForm {
 
     function showEditor(index) {
         listView.positionViewAtIndex(index, ListView.Center)
+        return editorAt(index)
+    }
+
+    function editorAt(index) {
         var row = listView.itemAtIndex(index)
         var cells = row && row.item ? row.item.children : []
         for (var i = 0; i < cells.length; ++i) {
@@ -156,6 +160,42 @@ ConfigTableForm {
                 return cells[i].item
         }
         return null
+    }
+
+    // Tab or Shift+Tab (`event`) in the row at `index`: the list adds the rows it builds
+    // after the others, and the window's order of them then jumped about and left the
+    // table half-way. The next row's editor takes the focus, built first if need be; past
+    // the last row or above the first the focus leaves the table.
+    function stepEditor(index, event) {
+        var step = event.key === Qt.Key_Backtab || (event.modifiers & Qt.ShiftModifier) ? -1 : 1
+        for (var i = index + step; i >= 0 && i < tableModel.count; i += step) {
+            if (tableModel.get(i).hasgroup)
+                continue
+            listView.positionViewAtIndex(i, ListView.Contain)
+            var editor = editorAt(i)
+            if (editor) {
+                editor.forceActiveFocus(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                return true
+            }
+        }
+        var next = listView
+        for (var left = 10000; next && within(next, listView); --left) {
+            next = left > 0 ? next.nextItemInFocusChain(step > 0) : null
+            if (next === listView)
+                next = null
+        }
+        if (!next)
+            return false
+        next.forceActiveFocus(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        return true
+    }
+
+    function within(item, ancestor) {
+        for (var p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
     }
 
     function listModelToDS(model) {

@@ -151,6 +151,9 @@ Page {
 
                     CheckBox {
                         objectName: "checkEditor"
+                        // Tab goes row by row, to rows the list has not built yet as well.
+                        Keys.onTabPressed: function (event) { event.accepted = page.stepEditor(row.index, event) }
+                        Keys.onBacktabPressed: function (event) { event.accepted = page.stepEditor(row.index, event) }
                         checked: row.model.val !== 0
                         onToggled: row.model.val = checked ? 1 : 0
                     }
@@ -161,6 +164,9 @@ Page {
 
                     NumberSpinBox {
                         objectName: "spinEditor"
+                        // Tab goes row by row, to rows the list has not built yet as well.
+                        Keys.onTabPressed: function (event) { event.accepted = page.stepEditor(row.index, event) }
+                        Keys.onBacktabPressed: function (event) { event.accepted = page.stepEditor(row.index, event) }
                         entryName: row.model.name
                         width: 200
                         // A spin box counts in 32 bits; wider types keep to that range.
@@ -184,6 +190,9 @@ Page {
 
                     NumberField {
                         objectName: "decimalEditor"
+                        // Tab goes row by row, to rows the list has not built yet as well.
+                        Keys.onTabPressed: function (event) { event.accepted = page.stepEditor(row.index, event) }
+                        Keys.onBacktabPressed: function (event) { event.accepted = page.stepEditor(row.index, event) }
                         entryName: row.model.name
                         width: 200
                         text: Number(row.model.val).toFixed(row.model.decimal)

@@ -430,6 +430,10 @@ ApplicationWindow {
         property string language: "ru"
     }
 
+    FocusInSight {
+        window: window
+    }
+
     Rectangle {
         id: frame
         anchors.fill: parent

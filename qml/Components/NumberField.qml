@@ -42,6 +42,12 @@ TextField {
         refused = judged.reason !== ""
     }
 
+    // The refused text, selected: a correction typed at once takes its place.
+    function selectRefused() {
+        if (activeFocus && refused)
+            selectAll()
+    }
+
     // Ends the editing as leaving the field does: the text is taken or refused.
     function finish() {
         if (judged.reason !== "") {
@@ -70,6 +76,15 @@ TextField {
             refused = false
     }
     onEditingFinished: finish()
+    onActiveFocusChanged: {
+        if (!activeFocus || !refused)
+            return
+        // A press places the cursor once it has given the focus: selected after it.
+        if (focusReason === Qt.MouseFocusReason)
+            Qt.callLater(field.selectRefused)
+        else
+            selectAll()
+    }
     Keys.onReturnPressed: function (event) {
         fresh = true
         event.accepted = false

@@ -68,6 +68,12 @@ SpinBox {
         commit()
     }
 
+    // The refused text, selected: a correction typed at once takes its place.
+    function selectRefused() {
+        if (contentItem.activeFocus && refused)
+            contentItem.selectAll()
+    }
+
     // Shows `number` afresh, whatever was refused before.
     function reset(number) {
         refusal = ""
@@ -99,10 +105,22 @@ SpinBox {
             refusal = ""
     }
 
+    // Tab and Shift+Tab in the text are the box's, as for any control: its Keys see them.
+    Component.onCompleted: contentItem.activeFocusOnTab = false
+
     Connections {
         target: box.contentItem
         function onTextEdited() {
             box.refusal = ""
+        }
+        function onActiveFocusChanged() {
+            if (!box.contentItem.activeFocus || !box.refused)
+                return
+            // A press places the cursor once it has given the focus: selected after it.
+            if (box.focusReason === Qt.MouseFocusReason)
+                Qt.callLater(box.selectRefused)
+            else
+                box.contentItem.selectAll()
         }
     }
 

@@ -59,9 +59,12 @@ var shown = null
 
 // Scrolls every view that holds `item` so that it shows whole, its reason with it, clear of
 // a list header that stays over the rows: the keys the user types next go where he sees.
+// An item larger than its view that shows in part is left where it is. True when a view
+// moved.
 function bringIntoSight(item) {
     if (!item)
-        return
+        return false
+    var moved = false
     var below = item.reasonLine ? item.reasonLine.room : 0
     for (var view = item.parent; view; view = view.parent) {
         if (view.contentY === undefined || view.flicking === undefined || !view.contentItem)
@@ -74,29 +77,42 @@ function bringIntoSight(item) {
             top = header.height
         var fromY = view.originY - view.topMargin
         var toY = Math.max(fromY, view.originY + view.contentHeight + view.bottomMargin - view.height)
-        var y = view.contentY
-        if (at.y + item.height + below > y + view.height)
-            y = at.y + item.height + below - view.height
-        if (at.y - top < y)
-            y = at.y - top
-        view.contentY = Math.max(fromY, Math.min(toY, y))
+        var y = inSight(view.contentY, view.height, top, at.y, item.height + below)
+        y = Math.max(fromY, Math.min(toY, y))
         var fromX = view.originX - view.leftMargin
         var toX = Math.max(fromX, view.originX + view.contentWidth + view.rightMargin - view.width)
-        var x = view.contentX
-        if (at.x + item.width > x + view.width)
-            x = at.x + item.width - view.width
-        if (at.x < x)
-            x = at.x
-        view.contentX = Math.max(fromX, Math.min(toX, x))
+        var x = inSight(view.contentX, view.width, 0, at.x, item.width)
+        x = Math.max(fromX, Math.min(toX, x))
+        if (Math.abs(y - view.contentY) >= 0.5) {
+            view.contentY = y
+            moved = true
+        }
+        if (Math.abs(x - view.contentX) >= 0.5) {
+            view.contentX = x
+            moved = true
+        }
     }
+    return moved
 }
 
-// Gives `item` the focus where the user sees it.
+// Where a view scrolled to `from` along one side (`size` long, the first `covered` of it
+// under a header) goes so that the stretch from `at`, `length` long, shows whole.
+function inSight(from, size, covered, at, length) {
+    var seen = size - covered
+    if (length > seen && at + length > from + covered && at < from + size)
+        return from
+    var to = from
+    if (at + length > to + size)
+        to = at + length - size
+    if (at - covered < to)
+        to = at - covered
+    return to
+}
+
+// Gives `item` the focus; the window's FocusInSight brings it where the user sees it.
 function focusInSight(item) {
-    if (!item)
-        return
-    bringIntoSight(item)
-    item.forceActiveFocus()
+    if (item)
+        item.forceActiveFocus()
 }
 
 // Whether a save or a write from the page `root` must wait: when a field on it holds a

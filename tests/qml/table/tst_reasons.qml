@@ -93,23 +93,38 @@ Item {
         // A save held back by a value refused in a row the user has scrolled away from:
         // after the message the editor has the focus where he sees it, and the key he types
         // next goes into it.
+        // Far away, the list lets the row go and the row holds what it refused; near, the
+        // row stays built, out of sight above or below.
         function test_refusedComesIntoSight_data() {
-            return [{ tag: "fraction", name: "p0", editor: "decimalEditor", text: "2.555" },
-                    { tag: "whole number", name: "p1", editor: "spinEditor", text: "1e9" }]
+            return [{ tag: "fraction, far", name: "p0", editor: "decimalEditor", text: "2.555", away: "far" },
+                    { tag: "whole number, far", name: "p1", editor: "spinEditor", text: "1e9", away: "far" },
+                    { tag: "fraction, just below", name: "p12", editor: "decimalEditor", text: "2.555", away: "below" },
+                    { tag: "whole number, just above", name: "p15", editor: "spinEditor", text: "1e9", away: "above" }]
         }
 
         function test_refusedComesIntoSight(data) {
             var page = open({ lang: "ru", w: 798, h: 566 })
             var view = page.listView
             var first = editor(page, data.name)
+            var index = rowIndex(page, data.name)
             Reasons.refuse(test, first, data.text)
-            // So far away that the list has let the row go: the row holds what it refused. The
-            // list learns its full height as it lays the rows out on the way.
+            // The list learns its full height as it lays the rows out on the way.
             tryVerify(function() {
-                view.contentY = view.originY + view.contentHeight - view.height
+                var built = view.itemAtIndex(index)
+                if (data.away === "far") {
+                    view.contentY = view.originY + view.contentHeight - view.height
+                    view.forceLayout()
+                    return view.itemAtIndex(index) === null
+                }
+                if (!built)
+                    return false
+                var at = built.mapToItem(view.contentItem, 0, 0)
+                view.contentY = data.away === "below" ? at.y - view.height + 4 : at.y + built.height - 4
                 view.forceLayout()
-                return view.itemAtIndex(rowIndex(page, data.name)) === null
-            })
+                var seen = first.mapToItem(view, 0, 0)
+                return view.itemAtIndex(index) === built
+                        && (data.away === "below" ? seen.y > view.height - 8 : seen.y + first.height < view.headerItem.height + 8)
+            }, 5000, "scrolled away")
             mouseClick(page.saveDeviceButton)
             tryVerify(function() { return Entries.shown !== null && Entries.shown.opened })
             verify(Entries.shown.text.indexOf("<b>" + data.name + "</b>: «" + data.text + "»") >= 0, Entries.shown.text)
@@ -129,6 +144,94 @@ Item {
             keyClick(Qt.Key_7)
             compare(Reasons.input(again).text, data.text + "7")
             compare(RECORDER.writes().length, 0)
+        }
+
+        // Where `item` fails to show whole in the list, beside its header; empty when it shows.
+        function outOfSight(view, item) {
+            var at = item.mapToItem(view, 0, 0)
+            if (at.y < view.headerItem.height - 0.5 || at.y + item.height > view.height + 0.5
+                    || at.x < -0.5 || at.x + item.width > view.width + 0.5)
+                return (item.entryName || item.objectName) + " at " + Math.round(at.x) + "," + Math.round(at.y)
+            return ""
+        }
+
+        // Whether `holds` comes true within a while, asked again as the window moves on;
+        // the caller reads what it found.
+        function soon(holds) {
+            for (var deadline = Date.now() + 3000; !holds(); wait(20)) {
+                if (Date.now() > deadline)
+                    return false
+            }
+            return true
+        }
+
+        // The editor that has the focus: a spin box has it in its text.
+        function focused() {
+            var item = host.window.activeFocusItem
+            while (item && item.objectName !== "decimalEditor" && item.objectName !== "spinEditor")
+                item = item.parent
+            return item
+        }
+
+        // Tab down the whole table and Shift+Tab back up: each editor that takes the focus
+        // shows whole beside the header, and a key typed lands in it.
+        function test_tabThrough() {
+            var page = open({ lang: "ru", w: 798, h: 566 })
+            var view = page.listView
+            var first = editor(page, "p0")
+            mouseClick(first)
+            tryVerify(function() { return first.activeFocus })
+            var names = []
+            var fault = ""
+            for (var i = 1; i < 30; ++i) {
+                keyClick(Qt.Key_Tab)
+                var seen = function() {
+                    var item = focused()
+                    fault = item ? outOfSight(view, item) : "no editor has the focus: " + host.window.activeFocusItem
+                    return fault === ""
+                }
+                verify(soon(seen), "Tab " + i + ": " + fault)
+                names.push(focused().entryName)
+            }
+            compare(names[names.length - 1], "p29", names.join(" "))
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_7)
+            compare(Reasons.input(focused()).text, "17", "typed into p29")
+            for (i = 28; i >= 0; --i) {
+                keyClick(Qt.Key_Backtab)
+                var sought = function() {
+                    var item = focused()
+                    fault = item ? outOfSight(view, item) : "no editor has the focus: " + host.window.activeFocusItem
+                    return fault === ""
+                }
+                verify(soon(sought), "Shift+Tab to p" + i + ": " + fault)
+            }
+            compare(focused().entryName, "p0")
+        }
+
+        // The focus coming back to a refused value selects it, in either editor, so that a
+        // correction typed at once takes its place ("999" did become "9991").
+        function test_refusedTextSelected_data() {
+            return [{ tag: "fraction, a click", name: "p2", text: "2.555", how: "click" },
+                    { tag: "fraction, Shift+Tab", name: "p2", text: "2.555", how: "backtab" },
+                    { tag: "whole number, a click", name: "p3", text: "999", how: "click" },
+                    { tag: "whole number, Shift+Tab", name: "p3", text: "999", how: "backtab" }]
+        }
+
+        function test_refusedTextSelected(data) {
+            var page = open({ lang: "ru", w: 798, h: 566 })
+            var field = editor(page, data.name)
+            Reasons.refuse(test, field, data.text)
+            var text = Reasons.input(field)
+            verify(!text.activeFocus)
+            if (data.how === "click")
+                mouseClick(field, field.width / 4, field.height / 2)
+            else
+                keyClick(Qt.Key_Backtab)
+            tryVerify(function() { return text.activeFocus })
+            tryCompare(text, "selectedText", data.text)
+            keyClick(Qt.Key_1)
+            compare(text.text, "1")
         }
 
         function test_reasons(data) {
