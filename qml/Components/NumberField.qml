@@ -42,12 +42,6 @@ TextField {
         refused = judged.reason !== ""
     }
 
-    // The refused text, selected: a correction typed at once takes its place.
-    function selectRefused() {
-        if (activeFocus && refused)
-            selectAll()
-    }
-
     // Ends the editing as leaving the field does: the text is taken or refused.
     function finish() {
         if (judged.reason !== "") {
@@ -76,13 +70,9 @@ TextField {
             refused = false
     }
     onEditingFinished: finish()
+    // The refused text, selected: a correction typed at once takes its place.
     onActiveFocusChanged: {
-        if (!activeFocus || !refused)
-            return
-        // A press places the cursor once it has given the focus: selected after it.
-        if (focusReason === Qt.MouseFocusReason)
-            Qt.callLater(field.selectRefused)
-        else
+        if (activeFocus && refused)
             selectAll()
     }
     Keys.onReturnPressed: function (event) {

@@ -68,12 +68,6 @@ SpinBox {
         commit()
     }
 
-    // The refused text, selected: a correction typed at once takes its place.
-    function selectRefused() {
-        if (contentItem.activeFocus && refused)
-            contentItem.selectAll()
-    }
-
     // Shows `number` afresh, whatever was refused before.
     function reset(number) {
         refusal = ""
@@ -113,13 +107,9 @@ SpinBox {
         function onTextEdited() {
             box.refusal = ""
         }
+        // The refused text, selected: a correction typed at once takes its place.
         function onActiveFocusChanged() {
-            if (!box.contentItem.activeFocus || !box.refused)
-                return
-            // A press places the cursor once it has given the focus: selected after it.
-            if (box.focusReason === Qt.MouseFocusReason)
-                Qt.callLater(box.selectRefused)
-            else
+            if (box.contentItem.activeFocus && box.refused)
                 box.contentItem.selectAll()
         }
     }
