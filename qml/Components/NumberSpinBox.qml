@@ -78,6 +78,7 @@ SpinBox {
     }
 
     editable: true
+    focusPolicy: Qt.StrongFocus
     // Every key reaches the text; what it says is judged when editing ends.
     validator: RegularExpressionValidator { regularExpression: /.*/ }
     inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -99,7 +100,8 @@ SpinBox {
             refusal = ""
     }
 
-    // Tab and Shift+Tab in the text are the box's, as for any control: its Keys see them.
+    // The box, not its text, is where Tab stops, as for any control: Tab and Shift+Tab
+    // typed in the text reach the box's Keys (a list that steps row by row sees them).
     Component.onCompleted: contentItem.activeFocusOnTab = false
 
     Connections {

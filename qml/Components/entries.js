@@ -77,11 +77,13 @@ function bringIntoSight(item) {
             top = header.height
         var fromY = view.originY - view.topMargin
         var toY = Math.max(fromY, view.originY + view.contentHeight + view.bottomMargin - view.height)
-        var y = inSight(view.contentY, view.height, top, at.y, item.height + below)
+        // What a page lays over the view's bottom (a button bar), where it says so.
+        var bottom = view.coveredBottom !== undefined ? view.coveredBottom : 0
+        var y = inSight(view.contentY, view.height, top, bottom, at.y, item.height + below)
         y = Math.max(fromY, Math.min(toY, y))
         var fromX = view.originX - view.leftMargin
         var toX = Math.max(fromX, view.originX + view.contentWidth + view.rightMargin - view.width)
-        var x = inSight(view.contentX, view.width, 0, at.x, item.width)
+        var x = inSight(view.contentX, view.width, 0, 0, at.x, item.width)
         x = Math.max(fromX, Math.min(toX, x))
         if (Math.abs(y - view.contentY) >= 0.5) {
             view.contentY = y
@@ -95,17 +97,18 @@ function bringIntoSight(item) {
     return moved
 }
 
-// Where a view scrolled to `from` along one side (`size` long, the first `covered` of it
-// under a header) goes so that the stretch from `at`, `length` long, shows whole.
-function inSight(from, size, covered, at, length) {
-    var seen = size - covered
-    if (length > seen && at + length > from + covered && at < from + size)
+// Where a view scrolled to `from` along one side (`size` long, its first `head` under a
+// header, its last `tail` under a bar) goes so that the stretch from `at`, `length` long,
+// shows whole.
+function inSight(from, size, head, tail, at, length) {
+    var end = size - tail
+    if (length > end - head && at + length > from + head && at < from + end)
         return from
     var to = from
-    if (at + length > to + size)
-        to = at + length - size
-    if (at - covered < to)
-        to = at - covered
+    if (at + length > to + end)
+        to = at + length - end
+    if (at - head < to)
+        to = at - head
     return to
 }
 

@@ -71,6 +71,10 @@ EntryPage {
 
             ListView {
                 id: listView
+
+                // The field with the focus is brought into sight above the button's bar.
+                property real coveredBottom: footer.height
+
                 anchors.fill: parent
                 clip: true
                 spacing: 6

@@ -152,6 +152,63 @@ DeviceHost {
             Reasons.expectClear(test, host.view, "dP refused under it")
         }
 
+        // The schema selection page's table at the program's default size: Tab down every
+        // row and Shift+Tab back up; each editor that takes the focus shows whole, above the
+        // default button's bar that lies over the table's bottom, and a key typed lands there.
+        function test_tabThrough() {
+            start({ lang: "ru", w: 798, h: 566 })
+            host.openEntry(host.folder + "Config.qml", connection())
+            tryVerify(function() {
+                var top = host.stackView.currentItem
+                return top && top.currentUrl === host.folder + "Config.qml" && top.forwardVisible
+            }, 10000)
+            tryCompare(host.stackView, "busy", false)
+            var config = host.stackView.currentItem
+            var view = config.listView
+            var editors = []
+            for (var row = 0; row < config.listModel.count; ++row)
+                editors.push(findChild(view.itemAtIndex(row), "editor"))
+            verify(editors.length > 4 && editors.every(function (e) { return e !== null }))
+            var bar = view.coveredBottom
+            verify(bar > 0)
+            var fault = ""
+            var editorWithFocus = function () {
+                for (var i = 0; i < editors.length; ++i) {
+                    if (editors[i].activeFocus)
+                        return i
+                }
+                return -1
+            }
+            // Whole beside the view's sides and above the bar.
+            var seen = function (expected) {
+                var i = editorWithFocus()
+                if (i !== expected) {
+                    fault = "the focus is in " + (i < 0 ? String(host.window.activeFocusItem) : "row " + i)
+                    return false
+                }
+                var at = editors[i].mapToItem(view, 0, 0)
+                fault = "row " + i + " at " + Math.round(at.y) + " of " + Math.round(view.height - bar)
+                return at.y >= -0.5 && at.y + editors[i].height <= view.height - bar + 0.5
+            }
+            var soon = function (expected) {
+                for (var deadline = Date.now() + 3000; !seen(expected); wait(20)) {
+                    if (Date.now() > deadline)
+                        return false
+                }
+                return true
+            }
+            mouseClick(editors[0])
+            verify(soon(0), fault)
+            for (row = 1; row < editors.length; ++row) {
+                keyClick(Qt.Key_Tab)
+                verify(soon(row), "Tab to row " + row + ": " + fault)
+            }
+            for (row = editors.length - 2; row >= 0; --row) {
+                keyClick(Qt.Key_Backtab)
+                verify(soon(row), "Shift+Tab to row " + row + ": " + fault)
+            }
+        }
+
         // The schema selection page's table: an entry refused, the row under it typed in.
         function test_config_data() {
             return [{ tag: "en, 800", lang: "en", w: 798, h: 566 }, { tag: "ru, 1920", lang: "ru", w: 1918, h: 1046 }]

@@ -99,13 +99,14 @@ Item {
             tryVerify(function() { return host.stackNames().indexOf("SelvoXConfigDetail") >= 0 })
             var detail = host.page
             detail.listView.positionViewAtIndex(0, ListView.Beginning)
-            // Two Tabs from Uin 1.1's output minimum: its filter, brought into sight, has the keys.
-            var outputMin = cell(detail.listView, 0, "fieldY0")
-            mouseClick(outputMin)
-            tryVerify(function() { return outputMin.activeFocus })
-            keyClick(Qt.Key_Tab)
-            keyClick(Qt.Key_Tab)
-            tryVerify(function() { return detail.listView.itemAtIndex(0) && findChild(detail.listView.itemAtIndex(0), "filter").activeFocus })
+            // Tab from Uin 1.1's input minimum to its filter: brought into sight, it has the keys.
+            var inputMin = cell(detail.listView, 0, "fieldX0")
+            var filter = findChild(detail.listView.itemAtIndex(0), "filter")
+            inputMin.forceActiveFocus()
+            tryVerify(function() { return inputMin.activeFocus })
+            for (var tabs = 0; tabs < 6 && !filter.activeFocus; ++tabs)
+                keyClick(Qt.Key_Tab)
+            verify(filter.activeFocus)
             save("focus_selvo_tab", modules)
             detail.listView.contentX = 0
             // Side by side, the row under them, and the filter at the far right.
