@@ -169,7 +169,12 @@ DeviceHost {
             for (var row = 0; row < config.listModel.count; ++row)
                 editors.push(findChild(view.itemAtIndex(row), "editor"))
             verify(editors.length > 4 && editors.every(function (e) { return e !== null }))
-            var bar = view.coveredBottom
+            // The default button's bar, over the table's bottom.
+            var bar = 0
+            for (var c = 0; c < view.parent.children.length; ++c) {
+                if (view.parent.children[c] !== view)
+                    bar = view.parent.children[c].height
+            }
             verify(bar > 0)
             var fault = ""
             var editorWithFocus = function () {

@@ -90,6 +90,12 @@ Item {
             editors[1].finish()
             table.listView.positionViewAtBeginning()
             save("configtable_refused_" + lang)
+            // The focus back in a refused value: its text selected, for a correction to replace.
+            window.requestActivate()
+            tryVerify(function() { return window.active })
+            editors[1].forceActiveFocus()
+            tryCompare(editors[1], "selectedText", "2,555")
+            save("configtable_refused_selected_" + lang)
             editors[0].reset(0)
             editors[1].text = "1.50"
             editors[1].finish()
