@@ -207,6 +207,18 @@ Item {
                 verify(soon(sought), "Shift+Tab to p" + i + ": " + fault)
             }
             compare(focused().entryName, "p0")
+            // Above the first row and past the last the focus leaves the table, wherever
+            // the list has put the rows it built again.
+            keyClick(Qt.Key_Backtab)
+            tryVerify(function() { return !Reasons.within(host.window.activeFocusItem, view) },
+                      3000, "Shift+Tab above p0 leaves the table")
+            view.positionViewAtEnd()
+            var last = editor(page, "p29")
+            mouseClick(last)
+            tryVerify(function() { return Reasons.input(last).activeFocus })
+            keyClick(Qt.Key_Tab)
+            tryVerify(function() { return !Reasons.within(host.window.activeFocusItem, view) },
+                      3000, "Tab past p29 leaves the table")
         }
 
         // The focus coming back to a refused value selects it, in either editor, so that a
