@@ -152,6 +152,69 @@ DeviceHost {
             Reasons.expectClear(test, host.view, "dP refused under it")
         }
 
+        // The wizard's heater details at the program's default size, more fields than the
+        // page shows: Tab down them all and Shift+Tab back; each shows whole in the page.
+        function test_tabThroughWizard() {
+            start({ lang: "ru", w: 798, h: 566 })
+            host.openEntry(host.folder + "ConfigWizardStart.qml", connection())
+            waitForPage("ConfigWizardStart.qml")
+            tryCompare(host.stackView.currentItem, "forwardVisible", true, 10000)
+            host.forward()
+            waitForPage("ConfigWizardAddHeater.qml")
+            host.forward()
+            waitForPage("ConfigWizardAddHeaterDetails.qml")
+            var list = entries(host.stackView.currentItem)
+            verify(list.length > 2)
+            var flick = null
+            for (var p = list[0].parent; p && !flick; p = p.parent) {
+                if (p.contentY !== undefined && p.flicking !== undefined)
+                    flick = p
+            }
+            verify(flick)
+            verify(flick.contentHeight > flick.height, "more than the page shows")
+            // Whatever control has the focus in the page shows whole there.
+            var fault = ""
+            var inPage = false
+            var seen = function () {
+                var item = host.window.activeFocusItem
+                inPage = Reasons.within(item, flick)
+                if (!inPage)
+                    return true
+                while (item.parent && item.parent.contentItem === item && item.parent.contentY === undefined)
+                    item = item.parent
+                var at = item.mapToItem(flick, 0, 0)
+                fault = (item.entryName || String(item)) + " at " + Math.round(at.y) + " of " + Math.round(flick.height)
+                return at.y >= -0.5 && at.y + item.height <= flick.height + 0.5
+            }
+            var soon = function () {
+                for (var deadline = Date.now() + 3000; !seen(); wait(20)) {
+                    if (Date.now() > deadline)
+                        return false
+                }
+                return true
+            }
+            reveal(list[0])
+            mouseClick(list[0])
+            tryVerify(function() { return Reasons.input(list[0]).activeFocus })
+            var steps = 0
+            var reachedLast = false
+            for (; steps < 40; ++steps) {
+                keyClick(Qt.Key_Tab)
+                verify(soon(), "Tab " + (steps + 1) + ": " + fault)
+                reachedLast = reachedLast || Reasons.input(list[list.length - 1]).activeFocus
+                if (!inPage) {
+                    ++steps
+                    break
+                }
+            }
+            verify(reachedLast, "Tab reaches the last entry")
+            for (var back = 0; back < steps; ++back) {
+                keyClick(Qt.Key_Backtab)
+                verify(soon(), "Shift+Tab " + (back + 1) + ": " + fault)
+            }
+            verify(Reasons.input(list[0]).activeFocus, "back in the first entry")
+        }
+
         // The schema selection page's table at the program's default size: Tab down every
         // row and Shift+Tab back up; each editor that takes the focus shows whole, above the
         // default button's bar that lies over the table's bottom, and a key typed lands there.
