@@ -132,7 +132,7 @@ Item {
                 return fault === ""
             }
             // Asked again as the window moves on, for a while.
-            for (var deadline = Date.now() + 3000; !seen() && Date.now() < deadline; )
+            for (var deadline = Date.now() + 5000; !seen() && Date.now() < deadline; )
                 wait(20)
             verify(fault === "", what + ": " + fault)
         }

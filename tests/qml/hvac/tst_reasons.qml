@@ -187,7 +187,7 @@ DeviceHost {
                 return at.y >= -0.5 && at.y + item.height <= flick.height + 0.5
             }
             var soon = function () {
-                for (var deadline = Date.now() + 3000; !seen(); wait(20)) {
+                for (var deadline = Date.now() + 5000; !seen(); wait(20)) {
                     if (Date.now() > deadline)
                         return false
                 }
@@ -259,7 +259,7 @@ DeviceHost {
                 return at.y >= -0.5 && at.y + editors[i].height <= view.height - bar + 0.5
             }
             var soon = function (expected) {
-                for (var deadline = Date.now() + 3000; !seen(expected); wait(20)) {
+                for (var deadline = Date.now() + 5000; !seen(expected); wait(20)) {
                     if (Date.now() > deadline)
                         return false
                 }

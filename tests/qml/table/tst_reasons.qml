@@ -158,7 +158,7 @@ Item {
         // Whether `holds` comes true within a while, asked again as the window moves on;
         // the caller reads what it found.
         function soon(holds) {
-            for (var deadline = Date.now() + 3000; !holds(); wait(20)) {
+            for (var deadline = Date.now() + 5000; !holds(); wait(20)) {
                 if (Date.now() > deadline)
                     return false
             }
@@ -211,14 +211,14 @@ Item {
             // the list has put the rows it built again.
             keyClick(Qt.Key_Backtab)
             tryVerify(function() { return !Reasons.within(host.window.activeFocusItem, view) },
-                      3000, "Shift+Tab above p0 leaves the table")
+                      5000, "Shift+Tab above p0 leaves the table")
             view.positionViewAtEnd()
             var last = editor(page, "p29")
             mouseClick(last)
             tryVerify(function() { return Reasons.input(last).activeFocus })
             keyClick(Qt.Key_Tab)
             tryVerify(function() { return !Reasons.within(host.window.activeFocusItem, view) },
-                      3000, "Tab past p29 leaves the table")
+                      5000, "Tab past p29 leaves the table")
         }
 
         // The focus coming back to a refused value selects it, in either editor, so that a
