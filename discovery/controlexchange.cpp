@@ -12,22 +12,51 @@
 
 ControlExchange::ControlExchange(const QString &address, const QByteArray &authorization, const QByteArray &body,
                                  int idleMs, int totalMs, QObject *parent, quint16 port)
+    : ControlExchange(address, "POST", "/control",
+                      { "Authorization: " + authorization,
+                        QByteArray("Content-Type: ") + DeviceHttp::FormContentType },
+                      body, idleMs, totalMs, parent, port)
+{
+    // A status heard before the answer ended still tells what the controller did with the
+    // command.
+    m_wholeAnswer = false;
+    m_what = "control";
+}
+
+ControlExchange::ControlExchange(const QString &address, const QByteArray &method, const QByteArray &target,
+                                 const QList<QByteArray> &headers, const QByteArray &body, int idleMs, int totalMs,
+                                 QObject *parent, quint16 port)
     : QObject(parent), m_address(address), m_port(port), m_socket(new QTcpSocket(this)), m_idle(new QTimer(this)),
       m_total(new QTimer(this)), m_idleMs(idleMs), m_totalMs(totalMs)
 {
-    m_request = "POST /control HTTP/1.1\r\nHost: " + address.toLatin1() + "\r\nAuthorization: " + authorization
-                + "\r\nContent-Type: " + DeviceHttp::FormContentType + "\r\nContent-Length: "
-                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    m_request = method + ' ' + target + " HTTP/1.1\r\nHost: " + address.toLatin1() + "\r\n";
+    for (const QByteArray &line : headers)
+        m_request += line + "\r\n";
+    if (!body.isEmpty() || method == "POST")
+        m_request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    m_request += "Connection: close\r\n\r\n";
+    m_headLength = m_request.size();
+    m_what = method + ' ' + target.left(target.indexOf('?'));
+    m_bodyLength = body.size();
+    m_request += body;
     // A device on the local network is reached directly.
     m_socket->setProxy(QNetworkProxy::NoProxy);
     m_idle->setSingleShot(true);
     m_total->setSingleShot(true);
     // The reasons end a sentence of the page's ("Запись настроек не подтверждена: ..."): in
     // its case, and in the user's words; the system's own words go to the log.
-    connect(m_idle, &QTimer::timeout, this, [this] { fail(DeviceFailure::silent(m_idleMs)); });
-    connect(m_total, &QTimer::timeout, this, [this] { fail(DeviceFailure::overdue(m_totalMs)); });
+    connect(m_idle, &QTimer::timeout, this, [this] { giveUp(DeviceFailure::silent(m_idleMs)); });
+    connect(m_total, &QTimer::timeout, this, [this] { giveUp(DeviceFailure::overdue(m_totalMs)); });
     connect(m_socket, &QTcpSocket::connected, this, &ControlExchange::send);
-    connect(m_socket, &QTcpSocket::bytesWritten, m_idle, qOverload<>(&QTimer::start));
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
+        if (m_done)
+            return;
+        if (m_idleMs > 0)
+            m_idle->start(m_idleMs);
+        m_written += bytes;
+        if (m_bodyLength > 0)
+            Q_EMIT uploadProgress(qBound<qint64>(0, m_written - m_headLength, m_bodyLength), m_bodyLength);
+    });
     connect(m_socket, &QTcpSocket::readyRead, this, &ControlExchange::take);
     connect(m_socket, &QTcpSocket::disconnected, this, &ControlExchange::closed);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &ControlExchange::socketError);
@@ -41,7 +70,12 @@ void ControlExchange::start()
         m_idle->start(m_idleMs);
     if (m_totalMs > 0)
         m_total->start(m_totalMs);
-    m_socket->connectToHost(m_address, m_port);
+    // Never ends inside start: its caller has yet to learn which request this is (a name
+    // that is no address fails at once).
+    QMetaObject::invokeMethod(this, [this] {
+        if (!m_done)
+            m_socket->connectToHost(m_address, m_port);
+    }, Qt::QueuedConnection);
 }
 
 void ControlExchange::abort()
@@ -50,6 +84,20 @@ void ControlExchange::abort()
     m_idle->stop();
     m_total->stop();
     m_socket->abort();
+}
+
+void ControlExchange::cancel()
+{
+    giveUp(DeviceFailure::cancelled());
+}
+
+QByteArray ControlExchange::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : m_headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return QByteArray();
 }
 
 void ControlExchange::send()
@@ -64,11 +112,8 @@ void ControlExchange::take()
         return;
     if (m_idleMs > 0)
         m_idle->start(m_idleMs);
-    m_answer += m_socket->readAll();
-    if (m_answer.size() > DeviceHttp::MaxAnswerBytes) {
-        fail(DeviceFailure::tooLong(DeviceHttp::MaxAnswerBytes));
+    if (!takeIn())
         return;
-    }
     if (parse())
         end(m_status, m_statusText, QString());
 }
@@ -106,10 +151,12 @@ bool ControlExchange::parse()
             if (end < 0)
                 return false;
             const QList<QByteArray> lines = m_answer.left(end).split('\n');
+            m_headers.clear();
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const QByteArray line = lines.at(i).trimmed();
                 const qsizetype colon = line.indexOf(':');
                 const QByteArray name = line.left(colon).trimmed().toLower();
+                m_headers.append({ name, line.mid(colon + 1).trimmed() });
                 const QByteArray value = line.mid(colon + 1).trimmed().toLower();
                 if (name == "content-length")
                     m_length = value.toLongLong();
@@ -136,20 +183,32 @@ bool ControlExchange::parse()
     }
 }
 
+bool ControlExchange::takeIn()
+{
+    m_answer += m_socket->readAll();
+    if (m_answer.size() <= DeviceHttp::MaxAnswerBytes)
+        return true;
+    giveUp(DeviceFailure::tooLong(DeviceHttp::MaxAnswerBytes));
+    return false;
+}
+
 void ControlExchange::closed()
 {
     if (m_done)
         return;
-    m_answer += m_socket->readAll();
+    if (!takeIn())
+        return;
     if (m_answer.isEmpty()) {
         fail(DeviceFailure::closed(false));
         return;
     }
     // An answer without a length ends with the connection.
-    parse();
+    const bool complete = parse();
     if (m_done)
         return;
-    if (m_status > 0)
+    // Cut short: its announced length, its last chunk or the end of its header never came.
+    const bool cut = !complete && (m_bodyAt < 0 || m_chunked || m_length >= 0);
+    if (m_status > 0 && !(m_wholeAnswer && cut))
         end(m_status, m_statusText, QString());
     else
         fail(DeviceFailure::closed(true));
@@ -160,13 +219,21 @@ void ControlExchange::socketError()
     if (m_done)
         return;
     const QAbstractSocket::SocketError error = m_socket->error();
+    // Bytes that came before a reset still tell a controller that answered, not by HTTP.
+    if (!takeIn())
+        return;
+    if (m_status == 0 && !m_answer.isEmpty()) {
+        parse();
+        if (m_done)
+            return;
+    }
     if (error == QAbstractSocket::RemoteHostClosedError) {
         // Told by closed(), which follows with what came before.
         return;
     }
-    qCWarning(lcDiscovery).noquote() << "control at" << m_address << "failed:" << error << m_socket->errorString();
+    qCWarning(lcDiscovery).noquote() << m_what << "at" << m_address << "failed:" << error << m_socket->errorString();
     // What came back so far still tells an answer the controller gave.
-    if (m_status > 0 && m_bodyAt >= 0 && error != QAbstractSocket::ConnectionRefusedError) {
+    if (!m_wholeAnswer && m_status > 0 && m_bodyAt >= 0 && error != QAbstractSocket::ConnectionRefusedError) {
         end(m_status, m_statusText, QString());
         return;
     }
@@ -181,12 +248,12 @@ void ControlExchange::end(int status, QString statusText, const QString &reason)
     m_idle->stop();
     m_total->stop();
     // A status heard before a limit ended the answer still tells what the controller did.
-    if (status == 0 && m_status > 0 && m_bodyAt >= 0) {
+    if (!m_wholeAnswer && status == 0 && m_status > 0 && m_bodyAt >= 0) {
         status = m_status;
         statusText = m_statusText;
     }
     if (status == 0)
-        qCWarning(lcDiscovery).noquote() << "control at" << m_address << "got no answer:" << reason;
+        qCWarning(lcDiscovery).noquote() << m_what << "at" << m_address << "got no answer:" << reason;
     m_socket->abort();
     const QByteArray answer = m_bodyAt >= 0 ? m_answer.mid(m_bodyAt) : m_answer;
     Q_EMIT finished(status, statusText, status > 0 ? QString() : reason, answer);

@@ -60,6 +60,11 @@ QString notHttp()
     return tr("контроллер ответил не по HTTP");
 }
 
+QString cancelled()
+{
+    return tr("запрос отменён");
+}
+
 QString ofSocket(QAbstractSocket::SocketError error, bool connected)
 {
     switch (error) {
@@ -98,7 +103,7 @@ QString ofReply(const QNetworkReply *reply)
     case QNetworkReply::RemoteHostClosedError:
         return closed(status.isValid());
     case QNetworkReply::OperationCanceledError:
-        return tr("запрос отменён");
+        return cancelled();
     default:
         break;
     }

@@ -24,6 +24,8 @@ QString tooLong(qint64 maxBytes);
 QString closed(bool answering);
 // What came back is no HTTP.
 QString notHttp();
+// The user gave the request up.
+QString cancelled();
 
 // Why a connection to the controller failed: `connected` tells whether it had been made.
 QString ofSocket(QAbstractSocket::SocketError error, bool connected);

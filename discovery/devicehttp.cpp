@@ -10,6 +10,7 @@
 #include <QJsonValue>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 #include <QVariant>
 
@@ -21,6 +22,7 @@ namespace {
 // Why the program aborted a reply itself: its text stands in for the bare abort.
 constexpr char StopReasonProperty[] = "quorvelStopReason";
 constexpr char AnswerName[] = "quorvelAnswer";
+constexpr char EndingName[] = "quorvelEnding";
 // Bytes the network thread may hand over before the answer so far has been taken.
 constexpr qint64 ReadAhead = 64 * 1024;
 
@@ -35,6 +37,42 @@ public:
 AnswerBuffer *answerBuffer(const QNetworkReply *reply)
 {
     return dynamic_cast<AnswerBuffer *>(reply->findChild<QObject *>(QLatin1String(AnswerName), Qt::FindDirectChildrenOnly));
+}
+
+// The one end of a reply: whichever of Qt's signals or the program's limits comes first
+// ends it, the rest find it ended.
+class Ending : public QObject
+{
+public:
+    Ending(QNetworkReply *reply, QObject *context, std::function<void(QNetworkReply *)> end)
+        : QObject(reply), m_reply(reply), m_context(context), m_end(std::move(end))
+    {
+        setObjectName(QLatin1String(EndingName));
+    }
+
+    void fire()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        // Deleted once the signal that ended it has returned, never before.
+        m_reply->deleteLater();
+        if (m_context)
+            m_end(m_reply);
+    }
+
+private:
+    QNetworkReply *m_reply;
+    QPointer<QObject> m_context;
+    std::function<void(QNetworkReply *)> m_end;
+    bool m_done = false;
+};
+
+void endNow(QNetworkReply *reply)
+{
+    if (auto *ending = dynamic_cast<Ending *>(
+                reply->findChild<QObject *>(QLatin1String(EndingName), Qt::FindDirectChildrenOnly)))
+        ending->fire();
 }
 } // namespace
 
@@ -80,12 +118,18 @@ void limitAnswer(QNetworkReply *reply, qint64 maxBytes)
 void limitTime(QNetworkReply *reply, int idleMs, int totalMs)
 {
     auto stop = [reply](const QString &text) {
-        if (!reply->isRunning() || reply->property(StopReasonProperty).isValid())
+        if (reply->property(StopReasonProperty).isValid())
             return;
+        if (!reply->isRunning()) {
+            endNow(reply);
+            return;
+        }
         qCWarning(lcDiscovery).noquote() << text + QStringLiteral(": ")
                         + reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         reply->setProperty(StopReasonProperty, text);
         reply->abort();
+        // An abort of a reply that has failed already emits nothing: the limit ends it.
+        endNow(reply);
     };
     if (idleMs > 0) {
         auto *idle = new QTimer(reply);
@@ -109,6 +153,15 @@ void limitTime(QNetworkReply *reply, int idleMs, int totalMs)
     }
 }
 
+void whenEnded(QNetworkReply *reply, QObject *context, std::function<void(QNetworkReply *)> end)
+{
+    auto *ending = new Ending(reply, context, std::move(end));
+    QObject::connect(reply, &QNetworkReply::errorOccurred, ending, &Ending::fire);
+    QObject::connect(reply, &QNetworkReply::finished, ending, &Ending::fire);
+    if (reply->isFinished())
+        QMetaObject::invokeMethod(ending, &Ending::fire, Qt::QueuedConnection);
+}
+
 QByteArray answer(QNetworkReply *reply)
 {
     QByteArray data;
@@ -127,17 +180,23 @@ QString errorText(const QNetworkReply *reply)
 
 QString unexpectedAnswer(const QNetworkReply *reply, const QString &fileName)
 {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status < 400) {
-        const QString target = QUrl(QString::fromLatin1(reply->rawHeader("Location"))).toString(QUrl::RemoveQuery);
-        return QCoreApplication::translate("DeviceHttp", "Устройство перенаправило запрос %1 на \"%2\"")
-                .arg(fileName, target);
-    }
+    const QString redirected = redirection(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                           reply->rawHeader("Location"), fileName);
+    if (!redirected.isEmpty())
+        return redirected;
     const QString answered = reply->url().fileName();
     if (answered != fileName)
         return QCoreApplication::translate("DeviceHttp", "Устройство ответило на запрос %1 файлом \"%2\"")
                 .arg(fileName, answered);
     return QString();
+}
+
+QString redirection(int status, const QByteArray &location, const QString &fileName)
+{
+    if (status < 300 || status >= 400)
+        return QString();
+    const QString target = QUrl(QString::fromLatin1(location)).toString(QUrl::RemoveQuery);
+    return QCoreApplication::translate("DeviceHttp", "Устройство перенаправило запрос %1 на \"%2\"").arg(fileName, target);
 }
 
 QByteArray pairingToken(const QByteArray &passwordBytes)

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkReply;
+class QObject;
 class QNetworkRequest;
 
 // Requests of the network devices' HTTP interface, shared by TCPPortMng and the
@@ -38,6 +41,11 @@ void limitAnswer(QNetworkReply *reply, qint64 maxBytes = MaxAnswerBytes);
 // passed (0 leaves that bound out); errorText then says which. A device that accepts the
 // connection and stays silent, or trickles its answer, cannot hold the request for ever.
 void limitTime(QNetworkReply *reply, int idleMs, int totalMs);
+// Calls `end` once, when the reply has ended, and deletes the reply after it: at the first
+// of its error and its finished (Qt emits both, in either order, or finished alone, and an
+// abort of a reply that has failed emits nothing more), or when limitTime gives the reply
+// up, whatever Qt does then. Nothing is called once `context` is gone.
+void whenEnded(QNetworkReply *reply, QObject *context, std::function<void(QNetworkReply *)> end);
 // The whole answer of a finished reply, limited or not.
 QByteArray answer(QNetworkReply *reply);
 // Why a failed reply brought no answer, in the user's words (a clause, as DeviceFailure
@@ -47,6 +55,8 @@ QString errorText(const QNetworkReply *reply);
 // Why an answer without a network error is not the document asked for: a redirect
 // (never followed) or another file; empty when it is the document.
 QString unexpectedAnswer(const QNetworkReply *reply, const QString &fileName);
+// The same for an answer read by the program itself: its status and Location header.
+QString redirection(int status, const QByteArray &location, const QString &fileName);
 
 // MD5 of the password's bytes followed by the salt, as 32 lower-case hex digits.
 QByteArray pairingToken(const QByteArray &passwordBytes);

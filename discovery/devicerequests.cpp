@@ -148,8 +148,7 @@ void Device::requestPlain(const QString &path, const QJSValue &onSuccess, const 
     QNetworkReply *reply = get(path, onSuccess, onFailed);
     if (!reply)
         return;
-    connect(reply, &QNetworkReply::finished, this, [reply] {
-        reply->deleteLater();
+    DeviceHttp::whenEnded(reply, this, [](QNetworkReply *reply) {
         callBack(callbackOf(reply, reply->error() == QNetworkReply::NoError ? "onSuccess" : "onFailed"));
     });
 }
@@ -173,8 +172,7 @@ void Device::requestPairing(const QString &password, const QJSValue &onSuccess, 
                                onFailed);
     if (!reply)
         return;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
+    DeviceHttp::whenEnded(reply, this, [this](QNetworkReply *reply) {
         if (reply->error() != QNetworkReply::NoError) {
             callBack(callbackOf(reply, "onFailed"));
             return;
@@ -209,8 +207,7 @@ void Device::requestConfigs(const QJSValue &onSuccess, const QJSValue &onFailed)
         QNetworkReply *reply = get(QStringLiteral("/data.json"), onSuccess, onFailed);
         if (!reply)
             return;
-        connect(reply, &QNetworkReply::finished, this, [this, reply] {
-            reply->deleteLater();
+        DeviceHttp::whenEnded(reply, this, [this](QNetworkReply *reply) {
             if (reply->error() != QNetworkReply::NoError
                 || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
                 callBack(callbackOf(reply, "onFailed"));
@@ -268,8 +265,7 @@ void Device::writeConfigsOverHttp(const QJsonObject &newConfigs, const QJSValue 
     QNetworkReply *reply = send(request, &form, onSuccess, onFailed);
     if (!reply)
         return;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, prepared] {
-        reply->deleteLater();
+    DeviceHttp::whenEnded(reply, this, [this, prepared](QNetworkReply *reply) {
         if (reply->error() != QNetworkReply::NoError) {
             const QJSValue failed = callbackOf(reply, "onFailed");
             if (failed.isCallable()) {

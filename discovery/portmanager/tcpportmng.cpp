@@ -139,12 +139,11 @@ void TCPPortMng::founded(QHostAddress address, quint16 port, QByteArray deviceNa
     };
     const QVariantMap record{ { QStringLiteral("connection"), connection } };
     QNetworkReply *reply = get(ip, QStringLiteral("/data.json"));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, record, ip] { settingsReplied(reply, record, ip); });
+    DeviceHttp::whenEnded(reply, this, [this, record, ip](QNetworkReply *ended) { settingsReplied(ended, record, ip); });
 }
 
 void TCPPortMng::settingsReplied(QNetworkReply *reply, QVariantMap record, const QString &address)
 {
-    reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         record.insert(kError, int(reply->error()));
         record.insert(kErrorDetail, failureOf(reply));
@@ -246,39 +245,75 @@ void TCPPortMng::replyError(QNetworkReply::NetworkError e)
     if ((file == QLatin1String("pairing") || file == QLatin1String("data.json"))
         && e != QNetworkReply::OperationCanceledError)
         Q_EMIT errorPairing(failureOf(reply));
-    reply->deleteLater();
+}
+
+ControlExchange *TCPPortMng::exchange(const QString &address, const QByteArray &method, const QByteArray &target,
+                                      const QList<QByteArray> &headers, const QByteArray &body, int idleMs,
+                                      int totalMs)
+{
+    // A pairing token in the query works like the password: it stays out of the log.
+    const QByteArray path = target.left(target.indexOf('?'));
+    qCDebug(lcDiscovery).noquote() << "send request http://" + address + QString::fromLatin1(path)
+                                          + (path.size() < target.size() ? QStringLiteral(" (query hidden)") : QString());
+    auto *exchange = new ControlExchange(address, method, target, headers, body, idleMs, totalMs, this);
+    connect(this, &TCPPortMng::abortHTTP, exchange, &ControlExchange::cancel);
+    connect(exchange, &ControlExchange::finished, this,
+            [exchange, address, path](int status, const QString &, const QString &reason, const QByteArray &) {
+        const QString url = QStringLiteral("http://") + address + QString::fromLatin1(path);
+        // A request the program gave up says why, as the other requests' limits do; the
+        // user's own cancel is no failure.
+        if (status == 0 && exchange->gaveUp()) {
+            if (reason != DeviceFailure::cancelled())
+                qCWarning(lcDiscovery).noquote() << reason + QStringLiteral(": ") + url;
+        } else if (status == 0 || status >= 400) {
+            qCWarning(lcDiscovery).noquote() << "Request" << url << "failed:"
+                                             << (status ? QStringLiteral("HTTP %1").arg(status) : reason);
+        }
+    });
+    connect(exchange, &ControlExchange::finished, exchange, &QObject::deleteLater);
+    return exchange;
 }
 
 int TCPPortMng::pairing(QString ipAddress, QString password, QString uid)
 {
     const QByteArray token = DeviceHttp::pairingToken(password.toLatin1());
     const QString address = Ipv4::hostText(ipAddress);
-    QNetworkReply *reply = get(address, QStringLiteral("/data.json?token=") + QString::fromLatin1(token));
+    ControlExchange *pairing = exchange(address, "GET", "/data.json?token=" + token,
+                                        { QByteArray("User-Agent: ") + DeviceHttp::UserAgent }, QByteArray(),
+                                        m_limits.requestIdleMs, m_limits.requestTotalMs);
     const int request = ++m_lastPairing;
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, request, password, uid] { pairingReplied(reply, request, password, uid); });
+    connect(pairing, &ControlExchange::finished, this,
+            [this, pairing, request, password, uid](int status, const QString &, const QString &reason,
+                                                    const QByteArray &answer) {
+        // What the controller or the network did is told bare first, as for every request.
+        if ((status == 0 && !pairing->gaveUp()) || status >= 400)
+            Q_EMIT errorPairing(DeviceFailure::sentence(status ? DeviceFailure::ofStatus(status) : reason));
+        pairingReplied(status, reason, pairing->header("Location"), answer, request, password, uid);
+    });
+    pairing->start();
     return request;
 }
 
-void TCPPortMng::pairingReplied(QNetworkReply *reply, int request, const QString &password, const QString &uid)
+void TCPPortMng::pairingReplied(int status, const QString &reason, const QByteArray &location,
+                                const QByteArray &answer, int request, const QString &password, const QString &uid)
 {
-    reply->deleteLater();
     const auto failed = [this, request](const QString &text) {
         Q_EMIT errorPairing(text);
         Q_EMIT pairingAnswered(request, false, text);
     };
-    if (reply->error() != QNetworkReply::NoError) {
-        failed(tr("Ошибка связи с устройством. %1.").arg(failureOf(reply)));
+    if (status == 0 || status >= 400) {
+        const QString why = status ? DeviceFailure::ofStatus(status) : reason;
+        failed(tr("Ошибка связи с устройством. %1.").arg(DeviceFailure::sentence(why)));
         return;
     }
-    if (const QString unexpected = DeviceHttp::unexpectedAnswer(reply, QStringLiteral("data.json"));
+    if (const QString unexpected = DeviceHttp::redirection(status, location, QStringLiteral("data.json"));
         !unexpected.isEmpty()) {
         failed(tr("Ошибка связи с устройством. %1.").arg(unexpected));
         return;
     }
 
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(DeviceHttp::answer(reply), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(answer, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qCWarning(lcDiscovery).noquote() << "The pairing answer is no JSON:" << parseError.errorString() << "at"
                                          << parseError.offset;
@@ -319,8 +354,7 @@ void TCPPortMng::pairingReplied(QNetworkReply *reply, int request, const QString
 void TCPPortMng::showPairingCode(QString ipAddress)
 {
     QNetworkReply *reply = get(Ipv4::hostText(ipAddress), QStringLiteral("/pairing"));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
+    DeviceHttp::whenEnded(reply, this, [this](QNetworkReply *reply) {
         if (reply->error() == QNetworkReply::NoError && urlFileName(reply) == QLatin1String("pairing")
             && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 204)
             Q_EMIT errorPairing(tr("Пароль не может быть отображен на экране устройства, так как имеет большую "
@@ -332,8 +366,7 @@ void TCPPortMng::blink(QString ipAddress)
 {
     const QString address = Ipv4::hostText(ipAddress);
     m_network->connectToHost(address, 80);
-    QNetworkReply *reply = get(address, QStringLiteral("/blink"));
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    DeviceHttp::whenEnded(get(address, QStringLiteral("/blink")), this, [](QNetworkReply *) { });
 }
 
 // --- clock ------------------------------------------------------------------
@@ -458,28 +491,23 @@ void TCPPortMng::upload(QString masterPass, QString uid, QString address, QStrin
         return;
     }
     const QByteArray body = DeviceHttp::uploadBody(file.readAll());
-
-    QNetworkRequest request = DeviceHttp::request(DeviceHttp::url(address, QStringLiteral("/updateFirmware")), false);
-    request.setRawHeader("Authorization", DeviceHttp::basicAuthorization(masterPass.toLocal8Bit()));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, DeviceHttp::uploadContentType());
-    QNetworkReply *reply = m_network->post(request, body);
-    DeviceHttp::limitAnswer(reply);
-    DeviceHttp::limitTime(reply, m_limits.uploadIdleMs, m_limits.uploadTotalMs);
-    connect(this, &TCPPortMng::abortHTTP, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::uploadProgress, this, [this, uid](qint64 sent, qint64 total) {
+    ControlExchange *upload = exchange(address, "POST", "/updateFirmware",
+                                       { "Authorization: " + DeviceHttp::basicAuthorization(masterPass.toLocal8Bit()),
+                                         "Content-Type: " + DeviceHttp::uploadContentType() },
+                                       body, m_limits.uploadIdleMs, m_limits.uploadTotalMs);
+    connect(upload, &ControlExchange::uploadProgress, this, [this, uid](qint64 sent, qint64 total) {
         if (total > 0)
             Q_EMIT uploadProgress(uid, sent, total);
     });
     // Judged on the whole answer, which may come in several pieces.
-    connect(reply, &QNetworkReply::finished, this, [this, reply, uid] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            if (reply->error() != QNetworkReply::OperationCanceledError)
-                logFailure(reply);
-            Q_EMIT uploadError(uid, failureOf(reply));
-        } else
-            Q_EMIT uploadFinished(uid, DeviceHttp::uploadAnswerOk(DeviceHttp::answer(reply)));
+    connect(upload, &ControlExchange::finished, this,
+            [this, uid](int status, const QString &, const QString &reason, const QByteArray &answer) {
+        if (status == 0 || status >= 400)
+            Q_EMIT uploadError(uid, DeviceFailure::sentence(status ? DeviceFailure::ofStatus(status) : reason));
+        else
+            Q_EMIT uploadFinished(uid, DeviceHttp::uploadAnswerOk(answer));
     });
+    upload->start();
 }
 
 QString TCPPortMng::avaliableUploads()

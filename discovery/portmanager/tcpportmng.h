@@ -71,6 +71,8 @@ public:
     void setSearchTimeout(int ms) { m_searchTimeout = ms; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void setTimeLimits(const TimeLimits &limits) { m_limits = limits; }
+    // The requests go through `network` (kept by the caller) from now on.
+    void setNetworkAccess(QNetworkAccessManager *network) { m_network = network; }
     TimeLimits timeLimits() const { return m_limits; }
     // A search runs: mbSearch has started it, and neither its time-out nor abortSearch has
     // ended it.
@@ -102,7 +104,12 @@ private:
     QNetworkReply *get(const QString &address, const QString &path);
     void settingsReplied(QNetworkReply *reply, QVariantMap record, const QString &address);
     void identifyOverTcp(const QString &address, const QVariantMap &record);
-    void pairingReplied(QNetworkReply *reply, int request, const QString &password, const QString &uid);
+    // An exchange of its own with the controller at `address`, ended by abortHTTP too; not
+    // started yet.
+    ControlExchange *exchange(const QString &address, const QByteArray &method, const QByteArray &target,
+                              const QList<QByteArray> &headers, const QByteArray &body, int idleMs, int totalMs);
+    void pairingReplied(int status, const QString &reason, const QByteArray &location, const QByteArray &answer,
+                        int request, const QString &password, const QString &uid);
     void clockConnected(QModbusTcpClient *clock, const QByteArray &data);
     void clockReplied(QModbusReply *reply, QModbusTcpClient *clock);
     // Why the clock's request failed, in the user's words.

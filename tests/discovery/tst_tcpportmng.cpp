@@ -588,10 +588,17 @@ void tst_TCPPortMng::failuresInUserWords_data()
         { "404", { QStringLiteral("--status"), QStringLiteral("data.json=404") },
           { QStringLiteral("--status"), QStringLiteral("updateFirmware=404") },
           QStringLiteral("Контроллер отклонил запрос (HTTP 404)"), QStringLiteral("The controller rejected the request (HTTP 404)") },
+        { "403", { QStringLiteral("--status"), QStringLiteral("data.json=403") },
+          { QStringLiteral("--status"), QStringLiteral("updateFirmware=403") },
+          QStringLiteral("Контроллер отказал в доступе (HTTP 403). Выполните сопряжение с ним заново или проверьте пароль"),
+          QStringLiteral("The controller refused access (HTTP 403). Pair with it again or check the password") },
         { "closing", { QStringLiteral("--close"), QStringLiteral("data.json") },
           { QStringLiteral("--close"), QStringLiteral("updateFirmware") },
           QStringLiteral("Контроллер закрыл подключение, не ответив"),
           QStringLiteral("The controller closed the connection without an answer") },
+        { "not HTTP", { QStringLiteral("--garbage"), QStringLiteral("data.json") },
+          { QStringLiteral("--garbage"), QStringLiteral("updateFirmware") },
+          QStringLiteral("Контроллер ответил не по HTTP"), QStringLiteral("The controller's answer is not HTTP") },
     };
     for (const Device &device : devices) {
         for (const QString &language : { QStringLiteral("ru"), QStringLiteral("en") }) {
@@ -603,6 +610,10 @@ void tst_TCPPortMng::failuresInUserWords_data()
                     << QStringLiteral("pairing") << device.pairingArgs << language << pairing;
             QTest::addRow("upload, %s, %s", device.name, qPrintable(language))
                     << QStringLiteral("upload") << device.uploadArgs << language << reason;
+            // The search's settings read goes through the network access manager, which
+            // cannot tell bytes that are no HTTP from a closed connection.
+            if (qstrcmp(device.name, "not HTTP") == 0)
+                continue;
             QTest::addRow("settings, %s, %s", device.name, qPrintable(language))
                     << QStringLiteral("settings") << device.pairingArgs << language << reason;
         }

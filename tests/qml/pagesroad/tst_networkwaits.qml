@@ -86,7 +86,9 @@ RoadCase {
             { tag: "nothing listens, English", args: ["--no-http"], lang: "en",
               text: "Pairing error.Device communication error. The controller refused the connection." },
             { tag: "failed, English", args: ["--status", "data.json=500"], lang: "en",
-              text: "Pairing error.Device communication error. The controller could not take the request (HTTP 500)." }
+              text: "Pairing error.Device communication error. The controller could not take the request (HTTP 500)." },
+            { tag: "not HTTP, English", args: ["--garbage", "data.json"], lang: "en",
+              text: "Pairing error.Device communication error. The controller's answer is not HTTP." }
         ]
     }
 
@@ -100,6 +102,50 @@ RoadCase {
         verify(!control("forwardButton").visible)
     }
 
+    // A controller that fails every request at once, met twenty times in a row as a user
+    // meets it: the pairing page opened, the password sent, the failure read, Back, and the
+    // next attempt right after. Each attempt ends with its message within the request's
+    // limit (4 s here) after the request goes out, a second after the page shows, and sends
+    // the controller one request.
+    function test_pairing_fails_at_once_data() {
+        return [
+            { tag: "answer not HTTP", args: ["--garbage", "data.json", "--garbage", "pairing"],
+              text: "Ошибка сопряжения.Ошибка связи с устройством. Контроллер ответил не по HTTP." },
+            { tag: "connection closed", args: ["--close", "data.json", "--close", "pairing"],
+              text: "Ошибка сопряжения.Ошибка связи с устройством. Контроллер закрыл подключение, не ответив." },
+            { tag: "HTTP 503", args: ["--status", "data.json=503", "--status", "pairing=503"],
+              text: "Ошибка сопряжения.Ошибка связи с устройством. Контроллер не смог принять запрос (HTTP 503)." }
+        ]
+    }
+
+    function test_pairing_fails_at_once(data) {
+        startDevice(data.args)
+        openMain()
+        forward()
+        var settings = waitForPage("qrc:/ConfigDevSearch.qml")
+        var attempts = 20
+        for (var i = 0; i < attempts; ++i) {
+            var tag = data.tag + ", attempt " + (i + 1)
+            JSL.ui.forward({
+                url: "qrc:/Pairing.qml",
+                params: { connection: { protocol: "Ethernet", devIP: deviceIp, devType: 1200, devName: "Boiler room" },
+                          parameters: { uid: uid, hwType: 4864 }, settings: {}, forwardUrl: "qrc:/DevInfo.qml" },
+                replace: false
+            })
+            var pairing = waitForPage("Pairing")
+            pairing.password = "secret12"
+            forward()
+            var progress = waitForPage("PairingTCPDevice")
+            tryCompare(progress, "message", data.text, 1000 + 4000 + 3000, tag)
+            verify(!progress.busyIndicator, tag)
+            verify(!control("forwardButton").visible, tag)
+            mouseClick(control("backButton"))
+            compare(stack.currentItem, settings, tag + ": Back")
+        }
+        var sent = NETDEV.eventArray("http").filter(function (e) { return e.path.indexOf("/data.json?token=") === 0 })
+        compare(sent.length, attempts, "one request an attempt")
+    }
+
     function test_upload_refused_data() {
         return [
             { tag: "wrong password", args: [], password: "guess", lang: "ru",
@@ -110,7 +156,11 @@ RoadCase {
             { tag: "wrong password, English", args: [], password: "guess", lang: "en",
               text: "Firmware update error. The controller refused access (HTTP 401). Pair with it again or check the password." },
             { tag: "nothing listens, English", args: ["--no-http"], password: "secret12", lang: "en",
-              text: "Firmware update error. The controller refused the connection." }
+              text: "Firmware update error. The controller refused the connection." },
+            { tag: "not HTTP", args: ["--garbage", "updateFirmware"], password: "secret12", lang: "ru",
+              text: "Ошибка обновления версии прошивки. Контроллер ответил не по HTTP." },
+            { tag: "not HTTP, English", args: ["--garbage", "updateFirmware"], password: "secret12", lang: "en",
+              text: "Firmware update error. The controller's answer is not HTTP." }
         ]
     }
 

@@ -172,6 +172,24 @@ private:
     QPointer<SerialPortMng> m_finder;
 };
 
+// The main simulated controller's settings, put back as at the start after a road that
+// reset them.
+class MainDeviceSettings : public QObject
+{
+    Q_OBJECT
+public:
+    MainDeviceSettings(SimDevice *device, QObject *parent) : QObject(parent), m_device(device) { }
+    Q_INVOKABLE bool restore()
+    {
+        return m_device->command({ { QStringLiteral("cmd"), QStringLiteral("units") }, { QStringLiteral("any"), true } })
+                       .value(QLatin1String("ok")).toBool()
+               && m_device->setBlock(0, QByteArray::fromHex("000c"));
+    }
+
+private:
+    SimDevice *m_device;
+};
+
 // Every service real; the serial port manager is offered the simulated device's pty
 // through the port list's test seam, and the network search runs in the suite's own
 // network, where NETDEV starts the simulated network device.
@@ -217,6 +235,7 @@ protected:
         auto *person = new Personalization(engine);
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("simPort"), port);
+        context->setContextProperty(QStringLiteral("SIMSETTINGS"), new MainDeviceSettings(device, engine));
         context->setContextProperty(QStringLiteral("LINES"), lines);
         context->setContextProperty(QStringLiteral("INFO"), info);
         auto *finder = new SerialPortMng(engine);

@@ -8,8 +8,10 @@ RoadCase {
     id: testCase
     name: "SerialRoad"
 
-    // From the start page through the real scan of the pty to the information page.
-    function findDevice() {
+    // From the start page through the real scan of the pty to the information page, where
+    // the controller is at `address` (12 unless its settings were reset).
+    function findDevice(address) {
+        var expected = address !== undefined ? address : 12
         verify(simPort !== "", "the simulated device did not start")
         // The scan tries each speed once: a crowded machine that holds up the simulated device
         // longer than a device is given to answer sends it on to speeds the device does not hear.
@@ -30,9 +32,9 @@ RoadCase {
         compare(info.devVersion, "v 2.10")
         compare(info.devAVersionText, "")
         compare(info.connection.protocol, "RS485")
-        compare(info.devMBAddr.text, "12")
+        compare(info.devMBAddr.text, String(expected))
         var s = settingsElement()
-        compare([s.port, s.speed, s.parity, s.address], [simPort, "9600", 2, 12])
+        compare([s.port, s.speed, s.parity, s.address], [simPort, "9600", 2, expected])
         return info
     }
 
@@ -153,7 +155,30 @@ RoadCase {
             verify(String(stack.get(i)).indexOf("DevInfo") !== 0, "no device information page")
     }
 
+    // The road of the README: a load that resets the controller's settings ("Адрес
+    // устройства установлен в 247"), then a new search from the start page, which finds the
+    // controller at 247.
+    function test_search_after_a_load_with_reset() {
+        findDevice()
+        forward()
+        var project = waitForPage("qrc:/LoadProject.qml")
+        verify(project.radioButtonLoadPrj.checked)
+        project.resetEEPROM.checked = true
+        forward()
+        var progress = waitForPage("LoadProjectProcess")
+        tryVerify(function () { return window.longProcess })
+        tryVerify(function () { return control("forwardButton").visible }, 60000)
+        compare(progress.text.split("\n")[0], "Загрузка успешно завершена.")
+        verify(progress.text.indexOf("Адрес устройства установлен в 247") > 0, progress.text)
+        // A new start, as cleanup makes one between tests.
+        window.destroy()
+        window = null
+        wait(0)
+        findDevice(247)
+    }
+
     function afterTest() {
         LINES.setAnswerTime(0)
+        verify(SIMSETTINGS.restore())
     }
 }

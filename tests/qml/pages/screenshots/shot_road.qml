@@ -141,6 +141,13 @@ Item {
             if (lang === "en")
                 verify(!/[А-яЁё]/.test(pairing.message), pairing.message)
             saveBothSizes("road_pairingrefused_" + lang)
+            // A controller that answered, but not by HTTP.
+            var notHttp = qsTranslate("DeviceFailure", "контроллер ответил не по HTTP")
+            TCPMNG.pairingAnswered(pairing.request, false, qsTranslate("TCPPortMng", "Ошибка связи с устройством. %1.")
+                                   .arg(notHttp.charAt(0).toUpperCase() + notHttp.slice(1)))
+            if (lang === "en")
+                verify(!/[А-яЁё]/.test(pairing.message), pairing.message)
+            save("road_pairingnothttp_" + lang)
             JSL.ui.nav.pop(null)
             open("qrc:/DevInfo.qml", { connection: { protocol: "RS485", port: "COM3", addr: 12, baudrate: 1200, parity: 2 },
                                        parameters: { hwType: 12544, ver: 5, build: 90, swGuid: "c21d14c83c564a8b950e0bb5e78bec97",
