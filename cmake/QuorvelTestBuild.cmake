@@ -245,7 +245,10 @@ function(quorvel_test_moc)
     foreach(target ${targets})
         get_target_property(automoc ${target} AUTOMOC)
         if(automoc)
-            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/test-moc)
+            # Without Qt's headers no macro the compiler predefines decides a class for moc,
+            # and asking the compiler for them cost a compiler start per target.
+            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/test-moc
+                AUTOMOC_COMPILER_PREDEFINES OFF)
             _quorvel_test_moc_unit(${target})
         endif()
     endforeach()
