@@ -109,10 +109,12 @@ function(_quorvel_test_pch_check target set)
         CONTENT "${set}$<$<NOT:$<STREQUAL:${actual},${set}>>:$<TARGET_FILE:the_precompiled_header_of_${target}_was_built_with_other_macros>>\n")
 endfunction()
 
-# _quorvel_test_pch_moc(<target>): where no header of <target> holds a class for moc, its
-# mocs_compilation.cpp is an empty file, which compiles in a tenth of the time it takes to
-# read the precompiled header.
-function(_quorvel_test_pch_moc target)
+# _quorvel_test_moc_unit(<target>): where no header of <target> holds a class for moc (the
+# test files include the .moc of their own classes), its mocs_compilation.cpp is an empty
+# file, which is then not compiled at all: a compiler start costs about half a second, and
+# there were a hundred of them. The headers read here are watched, so that a class added to
+# one configures the tree anew and its moc output is compiled again.
+function(_quorvel_test_moc_unit target)
     get_target_property(automoc ${target} AUTOMOC)
     if(NOT automoc)
         return()
@@ -129,17 +131,20 @@ function(_quorvel_test_pch_moc target)
             list(APPEND headers ${CMAKE_MATCH_1}.h ${CMAKE_MATCH_1}_p.h)
         endif()
     endforeach()
+    set(watched "")
     foreach(header ${headers})
         if(EXISTS ${header})
             file(STRINGS ${header} classes REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
             if(classes)
                 return()
             endif()
+            list(APPEND watched ${header})
         endif()
     endforeach()
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${watched})
     get_target_property(binary ${target} BINARY_DIR)
     set_source_files_properties(${binary}/${target}_autogen/mocs_compilation.cpp
-        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
 endfunction()
 
 # quorvel_share_test_pch(<enabled>): gives the targets defined in the calling folder and below the
@@ -204,18 +209,31 @@ function(quorvel_share_test_pch enabled)
         foreach(target ${users_${key}})
             target_precompile_headers(${target} REUSE_FROM ${pch})
             _quorvel_test_pch_check(${target} "${set_${key}}")
-            _quorvel_test_pch_moc(${target})
         endforeach()
     endforeach()
 endfunction()
 
 # quorvel_test_moc(): runs the AUTOMOC of the targets defined in the calling folder and below
-# through cmake/test-moc.in, which leaves the compiler's own include folders out.
+# through cmake/test-moc.in, which leaves the compiler's own include folders and Qt's out.
+# moc knows Qt's own keywords (Q_OBJECT, signals, Q_PROPERTY...) without Qt's headers, and no
+# class of the test tree is declared through a macro of Qt's (QML_ELEMENT and the like);
+# reading Qt's headers took forty times as long. What moc no longer learns from them is which
+# of Qt's types are declared metatypes, for which it writes a registration that is only called
+# where a type is incomplete where the moc output is compiled: the test files include their
+# .moc at their end, after every type they use.
 function(quorvel_test_moc)
     get_target_property(QUORVEL_REAL_MOC Qt6::moc LOCATION)
     set(skipped "")
     foreach(dir ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
         list(APPEND skipped "-I${dir}")
+    endforeach()
+    get_target_property(qt_dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(dir ${qt_dirs})
+        if(dir MATCHES "^(.*)/QtCore$")
+            list(APPEND skipped "-I${CMAKE_MATCH_1}" "-I${CMAKE_MATCH_1}/*")
+        elseif(dir MATCHES "/mkspecs/")
+            list(APPEND skipped "-I${dir}")
+        endif()
     endforeach()
     list(JOIN skipped "|" QUORVEL_MOC_SKIPPED)
     if(NOT QUORVEL_MOC_SKIPPED)
@@ -227,7 +245,11 @@ function(quorvel_test_moc)
     foreach(target ${targets})
         get_target_property(automoc ${target} AUTOMOC)
         if(automoc)
-            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/test-moc)
+            # Without Qt's headers no macro the compiler predefines decides a class for moc,
+            # and asking the compiler for them cost a compiler start per target.
+            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/test-moc
+                AUTOMOC_COMPILER_PREDEFINES OFF)
+            _quorvel_test_moc_unit(${target})
         endif()
     endforeach()
 endfunction()

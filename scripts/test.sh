@@ -14,11 +14,20 @@ if [ "${1:-}" = --check-build ]; then
     check_build=1
     shift
 fi
+# The time of each step, printed again at the end.
+steps=()
+step() {
+    steps+=("$(printf '%-34s %5d s' "$1" $((SECONDS - ${last:-0})))")
+    last=$SECONDS
+    echo "test.sh: $1 after ${SECONDS} s"
+}
 scripts/install-deps.sh
-echo "test.sh: packages in place after ${SECONDS} s"
+step "packages in place"
 # No test runs a benchmark program: the check build compiles them.
-QUORVEL_BENCH=OFF scripts/build.sh
-echo "test.sh: built after ${SECONDS} s"
+QUORVEL_BENCH=OFF scripts/build.sh configure
+step "configured"
+QUORVEL_BENCH=OFF scripts/build.sh compile
+step "built"
 if [ "$check_build" = 1 ]; then
     check="${QUORVEL_BUILD_DIR:-build}-check"
     cmake -S . -B "$check" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQUORVEL_UNITY_BUILD=OFF >/dev/null
@@ -26,7 +35,7 @@ if [ "$check_build" = 1 ]; then
     cmake -S fuzz -B "$check/fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQUORVEL_UNITY_BUILD=OFF >/dev/null
     cmake --build "$check/fuzz" --parallel "$(nproc)"
-    echo "test.sh: every batched file built alone (${check}) after ${SECONDS} s"
+    step "every batched file built alone (${check})"
 fi
 # The Modbus parsers, the discovery datagram, the cache files and the DUI description read under libFuzzer,
 # bounded; a finding fails the run. It runs beside the tests, at a lower priority: the suites
@@ -40,11 +49,14 @@ jobs=$(nproc)
 [ "$jobs" -ge 4 ] || jobs=4
 tests=0
 (cd "${QUORVEL_BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@") || tests=$?
-echo "test.sh: tested after ${SECONDS} s"
+step "tested"
 fuzzed=0
 wait "$fuzzing" || fuzzed=$?
 cat "$fuzzlog"
 rm -f "$fuzzlog"
-echo "test.sh: fuzzed after ${SECONDS} s"
+step "fuzzed (beside the tests)"
+echo "test.sh: the time of each step:"
+printf '  %s\n' "${steps[@]}"
+printf '  %-34s %5d s\n' "in all" "$SECONDS"
 [ "$fuzzed" = 0 ] || { echo "test.sh: the fuzzing failed" >&2; exit "$fuzzed"; }
 exit "$tests"

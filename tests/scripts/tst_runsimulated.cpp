@@ -5,6 +5,7 @@
 #include "qmodbusrtuserialclient.h"
 #include "serialportmng.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,7 +74,15 @@ QString TestRunSimulated::startDevice(const QString &model)
                                                  QStringLiteral("--model"), model, QStringLiteral("--device-only") });
     const QRegularExpression ready(QStringLiteral("^simulated controller on (\\S+) "));
     QString line;
-    while (m_script.waitForReadyRead(15000) || m_script.canReadLine()) {
+    // The script and its device start slowly on a crowded machine: wait for the line or the
+    // script's end, with room to spare, not for a quiet spell.
+    QDeadlineTimer deadline(90000);
+    while (!deadline.hasExpired()) {
+        if (!m_script.canReadLine()) {
+            if (m_script.state() == QProcess::NotRunning)
+                break;
+            m_script.waitForReadyRead(1000);
+        }
         while (m_script.canReadLine()) {
             line = QString::fromUtf8(m_script.readLine()).trimmed();
             const QRegularExpressionMatch match = ready.match(line);
