@@ -160,6 +160,8 @@ private Q_SLOTS:
     void scenarios_data();
     void scenarios();
     void figures();
+    void busyClock_data();
+    void busyClock();
     void probeAfterReplyGone();
 };
 
@@ -441,6 +443,52 @@ void tst_RtuLineSim::figures()
     }
 }
 
+void tst_RtuLineSim::busyClock_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("low"); // µs the clock moves at every reading, drawn
+    QTest::addColumn<int>("high");
+    QTest::newRow("115200, 0.1 ms a reading") << 115200 << 100 << 100;
+    QTest::newRow("9600, 0.1 ms a reading") << 9600 << 100 << 100;
+    QTest::newRow("115200, 0.7 ms a reading") << 115200 << 700 << 700;
+    QTest::newRow("115200, up to 2 ms a reading") << 115200 << 0 << 2000;
+    QTest::newRow("9600, up to 2 ms a reading") << 9600 << 0 << 2000;
+}
+
+// A prompt device polled in two blocks every second by a thread whose clock moves on at every
+// reading: whatever falls due between two readings, the line never goes to sleep with a
+// request waiting. Every block is read every second or so to the end.
+void tst_RtuLineSim::busyClock()
+{
+    QFETCH(int, baud);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    for (quint64 seed = 1; seed <= 8; ++seed) {
+        Scenario s;
+        s.name = QStringLiteral("prompt");
+        s.seed = seed;
+        s.baud = baud;
+        s.timeout = transportTimeout(baud);
+        s.duration = 60 * Sec;
+        s.readingLow = low;
+        s.readingHigh = high;
+        s.devices = { DeviceSetup() };
+        s.noisePerSecond = seed % 2 ? 0.2 : 0;
+        s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 100, 16, 4, Sec } };
+        const Figures f = run(s, RuleKind::Ours);
+        QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+        for (int b = 0; b < f.good.size(); ++b) {
+            const QList<Micros> &good = f.good.at(b);
+            const Micros last = good.isEmpty() ? 0 : good.last();
+            QVERIFY2(good.size() >= 50 && last > s.duration - 3 * Sec,
+                     qPrintable(QStringLiteral("seed %1: block %2 read %3 times, last at %4 ms")
+                                        .arg(seed).arg(b).arg(good.size()).arg(last / Ms)));
+            QVERIFY2(f.refresh(b, b).second < 3000, qPrintable(QStringLiteral("seed %1: block %2 unread for %3 ms")
+                                                                       .arg(seed).arg(b).arg(f.refresh(b, b).second)));
+        }
+    }
+}
+
 // A page closes while a device plugged in gives its first answer: the reply of the request on
 // the line is gone just as that answer, in step with it, calls for a probe. The probe goes.
 void tst_RtuLineSim::probeAfterReplyGone()
@@ -452,10 +500,10 @@ void tst_RtuLineSim::probeAfterReplyGone()
     // The next thing the line does, as its shell wakes for it.
     const auto next = [&] {
         for (;;) {
-            const QModbusRtuLine::Action action = line.next(now);
-            if (action.kind != QModbusRtuLine::Action::None || line.wakeAt(now) < 0)
-                return action;
-            now = line.wakeAt(now);
+            const QModbusRtuLine::Step step = line.step(now);
+            if (step.action.kind != QModbusRtuLine::Action::None || step.wakeAt < 0)
+                return step.action;
+            now = step.wakeAt;
         }
     };
     const auto read = [](int address) { return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(address), quint16(2)); };
