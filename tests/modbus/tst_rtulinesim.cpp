@@ -26,13 +26,15 @@ int seedsPerKind()
 // Seeds past the usual number that once failed, run every time: a device silent for longer
 // than ten time-outs after a few answers, one whose answers ran into the client's resends,
 // one whose first answer of a kind came after its sends of that kind went unanswered, one
-// heard only garbled before a long silence.
+// heard only garbled before a long silence, one whose lateness jumped up so far that the
+// answers of its sends came sooner after the next ones than it answers.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
         { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 2883, 3171, 3249 } },
         { QStringLiteral("plugged"), { 415 } },
         { QStringLiteral("slowturn"), { 901, 2374, 3389, 3573, 3677 } },
+        { QStringLiteral("jumping"), { 1304, 1445 } },
     };
     QList<int> seeds;
     for (int seed = 1; seed <= seedsPerKind(); ++seed)
@@ -252,6 +254,10 @@ void tst_RtuLineSim::scenarios()
             failures.append(where + problems);
         else if (nothingMisplaced(s) && f.misplacedValues > 0)
             failures.append(where + QStringLiteral("%1 values misplaced, the last at %2 ms").arg(f.misplacedValues).arg(f.lastMisplaced / Ms));
+        else if (f.longestDisplacement > 30 * s.timeout * Ms)
+            failures.append(where + QStringLiteral("answers displaced one by another for %1 ms after the last one "
+                                                   "outside its window")
+                                            .arg(f.longestDisplacement / Ms));
         else if (f.longestRequest > requestBound(s))
             failures.append(where + QStringLiteral("a request took %1 ms, bound %2 ms")
                                             .arg(f.longestRequest / Ms)

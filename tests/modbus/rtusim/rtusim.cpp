@@ -331,14 +331,16 @@ public:
             frame.arrived = m_clock.now();
             frame.truth = truth;
             const int server = quint8(frame.adu.at(0));
-            const QPair<qint64, qint64> limit = m_rule.limit(server, m_scenario.timeout);
-            // Within the limit, a millisecond to spare either way: the rule's clock counts whole ones.
+            // Its send's window, as the rule gave it when the send went and as it stands now
+            // (a server found late since does not stretch it back).
             const Sent sent = m_sent.value(truth.send);
+            QPair<qint64, qint64> limit = m_rule.limit(server, m_scenario.timeout);
+            if (limit.second >= 0 && sent.limit.second >= 0)
+                limit = { std::max(limit.first, sent.limit.first), std::min(limit.second, sent.limit.second) };
+            // Within the limit, a millisecond to spare either way: the rule's clock counts whole ones.
             const Micros late = frame.arrived - frame.adu.size() * m_bus.byteTime() - sent.written;
             frame.within = limit.second >= 0 && !truth.second && late >= (limit.first + 1) * Ms
                     && late <= (limit.second - 1) * Ms;
-            if (!frame.within && !truth.second && !m_beyond.contains(server))
-                m_beyond.insert(server, frame.arrived);
             if (trace)
                 std::printf("%9.3f frame answering #%llu%s, %.0f ms late, limit %lld..%lld%s: %s\n",
                             m_clock.now() / 1000.0, truth.send, truth.second ? " again" : "", late / 1000.0,
@@ -387,7 +389,7 @@ public:
         const quint64 send = ++m_sendSerial;
         ++m_figures.sends;
         ++m_unwritten;
-        m_sent.insert(send, { m_clock.now(), m_clock.now(), adu });
+        m_sent.insert(send, { m_clock.now(), m_clock.now(), adu, m_rule.limit(quint8(adu.at(0)), m_scenario.timeout) });
         if (trace)
             std::printf("%9.3f send #%llu %s\n", m_clock.now() / 1000.0, send, adu.toHex().constData());
         m_bus.transmit(ClientId, adu, { send, false, 0 });
@@ -432,12 +434,15 @@ private:
         Micros arrived = 0;
         Truth truth;
         bool within = false; // came within the rule's limit
+        QByteArray takenFor; // the request it went to
+        bool displaced = false; // went elsewhere, its send taken by a misplaced answer before it
     };
     struct Sent
     {
         Micros at = 0;
         Micros written = 0;
         QByteArray adu;
+        QPair<qint64, qint64> limit { -1, -1 }; // the window the rule gave it
     };
 
     const Device *device(int address) const
@@ -515,6 +520,13 @@ private:
             std::printf("%9.3f %s request %llu %s\n", m_clock.now() / 1000.0, ok ? "answer to" : "FAIL of", id,
                         QModbusRtu::wrapAdu(pending.server, pending.pdu).toHex().constData());
         if (ok) {
+            const QByteArray answer = QModbusRtu::wrapAdu(pending.server, response);
+            for (qsizetype i = m_frames.size() - 1; i >= 0; --i) {
+                if (m_frames.at(i).adu == answer && m_frames.at(i).takenFor.isEmpty()) {
+                    m_frames[i].takenFor = QModbusRtu::wrapAdu(pending.server, pending.pdu);
+                    break;
+                }
+            }
             const Device *owner = device(pending.server);
             const QModbusResponse truth = owner ? owner->truthFor(pending.pdu) : QModbusResponse();
             right = owner && truth.functionCode() == response.functionCode() && truth.data() == response.data();
@@ -551,14 +563,30 @@ private:
         // Which send the frame answered, and how late it came.
         const QByteArray adu = QModbusRtu::wrapAdu(pending.server, credited);
         for (qsizetype i = m_frames.size() - 1; i >= 0; --i) {
-            const Frame &frame = m_frames.at(i);
+            const Frame frame = m_frames.at(i);
             if (frame.adu != adu)
                 continue;
             const Sent sent = m_sent.value(frame.truth.send);
             const Micros late = frame.arrived - frame.adu.size() * m_bus.byteTime() - sent.written;
-            // Excused: an answer outside the limit, and whatever follows from it on that server.
-            const auto beyond = m_beyond.constFind(pending.server);
-            if (frame.within && (beyond == m_beyond.cend() || *beyond > frame.arrived)) {
+            // Each answer by its own window: one that came within it and went elsewhere is a
+            // fault, but where an answer outside its own window (or itself so displaced) came
+            // after its send and before it and went to a request of its send's bytes: that one
+            // was taken for its send.
+            const bool displaced = std::any_of(m_frames.cbegin(), m_frames.cend(), [&](const Frame &earlier) {
+                return earlier.takenFor == sent.adu && (!earlier.within || earlier.displaced)
+                        && earlier.arrived < frame.arrived && earlier.arrived > sent.at;
+            });
+            m_frames[i].displaced = displaced;
+            if (displaced && frame.within) {
+                Micros outside = -1;
+                for (const Frame &earlier : std::as_const(m_frames)) {
+                    if (!earlier.within && earlier.arrived < frame.arrived)
+                        outside = std::max(outside, earlier.arrived);
+                }
+                m_figures.longestDisplacement = std::max(m_figures.longestDisplacement,
+                                                         outside < 0 ? frame.arrived : frame.arrived - outside);
+            }
+            if (frame.within && !displaced) {
                 ++m_figures.violations;
                 if (m_figures.problems.size() < 8) {
                     m_figures.problems.append(
@@ -589,7 +617,6 @@ private:
     QHash<RequestId, Pending> m_pending;
     QHash<quint64, Sent> m_sent;
     QList<Frame> m_frames;
-    QHash<int, Micros> m_beyond; // the first answer of each server outside the rule's limit
     quint64 m_sendSerial = 0;
     quint64 m_wakeSerial = 0;
     int m_spins = 0;

@@ -96,6 +96,9 @@ struct Figures
     int misplacedAnswers = 0;
     Micros lastMisplaced = -1;
     int violations = 0;      // misplaced answers that came within the rule's limit
+    // The longest a line went on misplacing answers of its own windows, each taken for its
+    // send by a misplaced one before it, after the last answer that came outside its own.
+    Micros longestDisplacement = 0;
     Micros longestRequest = 0;
     int unendedRequests = 0; // requests still open at the end that waited beyond their bound
     QStringList problems;
