@@ -112,19 +112,30 @@ void checkQuiet(const Scenario &s, const Figures &f, const QString &where, QStri
         if ((neverHeard && busy > 0 && to <= 10 * T + 2 * period) || to + 10 * Sec > s.duration)
             continue;
         Micros back = std::numeric_limits<Micros>::max();
+        Micros every = 0;
         for (const QList<Micros> &good : f.good) {
             const auto at = std::find_if(good.cbegin(), good.cend(), [to = to](Micros t) { return t >= to; });
-            if (at != good.cend())
-                back = std::min(back, *at - to);
+            const Micros again = at == good.cend() ? std::numeric_limits<Micros>::max() : *at - to;
+            back = std::min(back, again);
+            every = std::max(every, again);
         }
         const Micros bound = std::max(2 * T, T + period) + busy;
+        // Every block in a poll behind the first, a time-out each. A device never heard before
+        // its short silence may first seem one that answers late, in turn: three of its longest
+        // waits (ten time-outs each) and a poll.
+        const Micros boundEvery = neverHeard && to <= 10 * T + 2 * period
+                ? period + 40 * T + busy
+                : bound + period + (s.blocks.size() + 1) * T;
         // Unless it fell silent again at once, its one answer between lost.
-        if (back > bound && (i + 1 >= f.quiet.size() || f.quiet.at(i + 1).first > to + bound)) {
-            failures->append(where + QStringLiteral("silence %4 back at %1 ms, read again %2 ms after, bound %3 ms")
+        const Micros next = i + 1 < f.quiet.size() ? f.quiet.at(i + 1).first - to : std::numeric_limits<Micros>::max();
+        if ((back > bound && next > bound) || (every > boundEvery && next > boundEvery)) {
+            failures->append(where + QStringLiteral("silence %4 back at %1 ms, read again %2 ms after (every block "
+                                                    "%5 ms), bound %3 ms")
                                              .arg(to / Ms)
                                              .arg(back == std::numeric_limits<Micros>::max() ? -1 : back / Ms)
                                              .arg(bound / Ms)
-                                             .arg(i + 1));
+                                             .arg(i + 1)
+                                             .arg(every == std::numeric_limits<Micros>::max() ? -1 : every / Ms));
             return;
         }
     }
@@ -273,6 +284,17 @@ void tst_RtuLineSim::scenarios()
                 failures.append(where + QStringLiteral("read again %1 ms after the return, bound %2 ms")
                                                 .arg(f.firstGoodAfterReturn / Ms)
                                                 .arg(bound / Ms));
+            // Every block in a poll behind it, a time-out each; after a short silence, where it
+            // may first seem a device that answers late, in turn, three of its longest waits.
+            const Micros every = s.silentTo <= 10 * s.timeout * Ms + 2 * s.blocks.first().period
+                    ? s.blocks.first().period + 40 * s.timeout * Ms
+                    : bound + s.blocks.first().period + (s.blocks.size() + 1) * s.timeout * Ms;
+            if (f.firstGoodAfterReturn >= 0 && f.firstGoodAfterReturn <= bound && f.allGoodAfterReturn > every)
+                failures.append(where + QStringLiteral("every block read again %1 ms after the return, bound %2 ms")
+                                                .arg(f.allGoodAfterReturn == std::numeric_limits<Micros>::max()
+                                                             ? -1
+                                                             : f.allGoodAfterReturn / Ms)
+                                                .arg(every / Ms));
         }
         // A prompt device that missed its first request, read in blocks of more than one kind:
         // a block of another kind shows it does not work through a queue, and none waits long.
