@@ -73,10 +73,6 @@
 // - The same frame again right behind it, nothing sent to its server since, is a second copy:
 //   dropped.
 //
-// - A frame sooner after the send it would settle than the server answers, of a server that
-//   never answered within a time-out, is an earlier send's, late: dropped, that send's own
-//   answer still awaited.
-//
 // The limit: an answer that comes outside its send's window (as it stood when the send went
 // or when the answer came), or that answers a send a second time not right behind the first,
 // may be taken for another request's; so may the answer of the send it was taken for, and so
@@ -1088,15 +1084,6 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     }
     if (picked < 0)
         picked = candidates.first();
-    // Sooner after it than the server has ever answered, where it has never answered within a
-    // time-out: the late answer of an earlier send, past its window. Its own answer is yet to
-    // come; this one teaches how soon the server may answer now.
-    if (answeredAt < windowStart(sends.at(picked)) && seen.shortest() > sends.at(picked).timeout) {
-        seen.learn(answeredAt - sends.at(picked).at, false);
-        qCDebug(QT_MODBUS) << "(RTU client) Dropping an answer sooner than its server answers:" << adu.toHex();
-        note(QModbusDevice::ResponseRequestMismatch);
-        return;
-    }
     // Sure where it is the only send of its kind the server has open, awaited; or of a kind
     // known to answer in time (the sends of those bytes before it were lost). A late server's
     // answer to the send before may come just after the next went.

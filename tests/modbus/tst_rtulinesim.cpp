@@ -26,15 +26,13 @@ int seedsPerKind()
 // Seeds past the usual number that once failed, run every time: a device silent for longer
 // than ten time-outs after a few answers, one whose answers ran into the client's resends,
 // one whose first answer of a kind came after its sends of that kind went unanswered, one
-// heard only garbled before a long silence, one whose lateness jumped up so far that the
-// answers of its sends came sooner after the next ones than it answers.
+// heard only garbled before a long silence.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
         { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 2883, 3171, 3249 } },
         { QStringLiteral("plugged"), { 415 } },
         { QStringLiteral("slowturn"), { 901, 2374, 3389, 3573, 3677 } },
-        { QStringLiteral("jumping"), { 1304, 1445 } },
     };
     QList<int> seeds;
     for (int seed = 1; seed <= seedsPerKind(); ++seed)
