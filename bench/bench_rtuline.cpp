@@ -3,13 +3,16 @@
 // tests/fixtures/simdevice.py on a pty: two blocks of 32 holding registers at unit 12 (and one
 // at unit 13 on a second device where a row says so), read every second, with a time-out of
 // 1 s for the device and the wire time of 9600 baud, 3 resends. Each row prints the requests
-// on the line per 30 s, each block's refresh (mean and longest time between its answers) and
-// the values shown under another register's name.
+// on the line per 30 s, each block's refresh (mean and longest time between its answers), the
+// answers of unit 12 a line that never stops would give and those it gave, the longest time
+// the device heard nothing (from the first request to the end of the row), and the values
+// shown under another register's name.
 //
-//   bench_rtuline [--scale N] [ROW...]
+//   bench_rtuline [--scale N] [--busy] [ROW...]
 //
 // --scale divides every time by N (a quick look; the figures are then in the scaled times).
-// Without rows, all of them run, one after the other: about 20 minutes.
+// --busy runs the client on one core that a thread which never rests shares.
+// Without rows, all of them but the ten-minute ones run, one after the other: about 20 minutes.
 
 #ifdef BENCH_QT_SERIALBUS
 #include <QModbusDataUnit>
@@ -31,7 +34,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+
+#include <sched.h>
 
 namespace {
 constexpr int Registers = 32;
@@ -66,6 +73,8 @@ struct Row
     bool mixed = false;  // blocks of 32, 32 and 16 registers (80 consecutive) in place of A and B
     int silentAtS = 0;   // unit 12 falls silent this long into the row ...
     int silentS = 0;     // ... for this long
+    int baud = 0;        // the client's, where not 9600 (115200 scaled)
+    bool named = false;  // runs only where named
 };
 
 const Row rows[] = {
@@ -87,6 +96,10 @@ const Row rows[] = {
     // Plugged in while polled: silent from the start for 5 s, and for 20 s.
     { "plugged5", 40, 0, 0, 0, 0, false, false, 0, false, 0, 5 },
     { "plugged20", 60, 0, 0, 0, 0, false, false, 0, false, 0, 20 },
+    // A prompt device for a minute at 115200, and for ten minutes at both rates.
+    { "prompt115200", 60, 0, 0, 0, 0, false, false, 0, false, 0, 0, 115200 },
+    { "steady115200", 600, 0, 0, 0, 0, false, false, 0, false, 0, 0, 115200, true },
+    { "steady9600", 600, 0, 0, 0, 0, false, false, 0, false, 0, 0, 9600, true },
 };
 
 struct Figures
@@ -95,6 +108,8 @@ struct Figures
     double meanRefresh = 0;   // ms, blocks of unit 12
     qint64 longestRefresh = 0;
     int answers = 0;
+    int expected = 0;      // unit 12's blocks, once a period each
+    qint64 quietest = -1;  // ms, the longest the device heard no request
     double besideRefresh = 0; // ms, block of unit 13
     qint64 besideLongest = 0;
     int misplaced = 0;
@@ -226,7 +241,7 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
 
     // The transport's time-out: 1000 ms for the device and the wire time of the longest read
     // (8 bytes out, 5 + 2 x 35 back, 11 bits a character) at 9600 baud; scaled, at 115200.
-    const int baud = scale > 1 ? 115200 : 9600;
+    const int baud = row.baud > 0 ? row.baud : scale > 1 ? 115200 : 9600;
     const int timeout = 1000 / scale + (83 * 11 * 1000 + baud - 1) / baud;
     QModbusRtuSerialClient client;
     client.setConnectionParameter(QModbusDevice::SerialPortNameParameter, device.ptyPath());
@@ -260,6 +275,9 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
         }
     }
     poller.stop();
+    QElapsedTimer ended;
+    ended.start();
+    const qint64 endedAt = ended.msecsSinceReference();
     if (silentAt >= 0) {
         for (int b = 0; b < blocks.size(); ++b) {
             qint64 told = -1;
@@ -284,6 +302,13 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
     const int window = (row.lostRequest > 0 ? 10000 : 30000) / scale;
     const QList<QPair<double, QByteArray>> requests = device.timedRequests();
     if (!requests.isEmpty()) {
+        // The device's clock is the monotonic one, as ours.
+        double last = requests.first().first;
+        for (const auto &request : requests) {
+            figures->quietest = qMax(figures->quietest, qint64(request.first - last));
+            last = request.first;
+        }
+        figures->quietest = qMax(figures->quietest, qint64(double(endedAt) - last));
         const double start = requests.first().first;
         for (const auto &request : requests) {
             const int at = int((request.first - start) / window);
@@ -305,6 +330,7 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
     figures->answers = 0;
     for (const QList<qint64> &times : std::as_const(own))
         figures->answers += int(times.size());
+    figures->expected = int(own.size()) * row.seconds;
     if (row.beside) {
         const auto [besideMean, besideLongest] = refreshOf({ poller.answers(int(blocks.size()) - 1) });
         figures->besideRefresh = besideMean;
@@ -326,18 +352,39 @@ int main(int argc, char **argv)
         scale = qMax(1, wanted.at(at + 1).toInt());
         wanted.remove(at, 2);
     }
+    const bool busy = wanted.removeAll(QStringLiteral("--busy")) > 0;
+    std::atomic<bool> stop { false };
+    std::thread spinner;
+    if (busy) {
+        cpu_set_t all;
+        sched_getaffinity(0, sizeof all, &all);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        sched_setaffinity(0, sizeof one, &one);
+        spinner = std::thread([&stop] {
+            volatile quint64 spin = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                spin = spin + 1;
+        });
+    }
 #ifdef BENCH_QT_SERIALBUS
     const char *client = "Qt Serial Bus";
 #else
     const char *client = "ours";
 #endif
     QTextStream out(stdout);
-    out << "client: " << client << ", times divided by " << scale << "\n";
+    out << "client: " << client << ", times divided by " << scale << (busy ? ", on a busy core" : "") << "\n";
     out << "row | requests per 30 s (per 10 s for lostone) | refresh of unit 12 blocks: mean / longest (ms) | "
-           "answers | failed | refresh of unit 13 | misplaced values\n";
+           "answers expected / got | longest quiet on the wire (ms) | failed | refresh of unit 13 | misplaced values\n";
     out.flush();
     for (const Row &row : rows) {
-        if (!wanted.isEmpty() && !wanted.contains(QLatin1String(row.name)))
+        if (wanted.isEmpty() ? row.named : !wanted.contains(QLatin1String(row.name)))
             continue;
         Figures figures;
         QString error;
@@ -350,7 +397,8 @@ int main(int argc, char **argv)
         for (int count : std::as_const(figures.perWindow))
             windows.append(QString::number(count));
         out << row.name << " | " << windows.join(QLatin1Char(' ')) << " | " << qRound(figures.meanRefresh) << " / "
-            << figures.longestRefresh << " | " << figures.answers << " | " << figures.failed << " | ";
+            << figures.longestRefresh << " | " << figures.expected << " / " << figures.answers << " | "
+            << figures.quietest << " | " << figures.failed << " | ";
         if (row.beside)
             out << qRound(figures.besideRefresh) << " / " << figures.besideLongest;
         else
@@ -362,5 +410,8 @@ int main(int argc, char **argv)
         out << "\n";
         out.flush();
     }
+    stop = true;
+    if (spinner.joinable())
+        spinner.join();
     return 0;
 }

@@ -109,7 +109,7 @@ void parseRtu(const QByteArray &input)
     line.enqueue(1, other, 1000, 1, 0);
     qint64 now = 0;
     const auto drain = [&line, &now] {
-        while (line.next(now).kind != QModbusRtuLine::Action::None) { }
+        while (line.step(now).action.kind != QModbusRtuLine::Action::None) { }
     };
     drain();
     now = 1000;

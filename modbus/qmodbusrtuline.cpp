@@ -73,8 +73,10 @@
 // - The same frame again right behind it, nothing sent to its server since, is a second copy:
 //   dropped.
 //
-// The limit: an answer that comes outside its send's window, or that answers a send a second
-// time not right behind the first, may be taken for another request's.
+// The limit: an answer that comes outside its send's window (as it stood when the send went
+// or when the answer came), or that answers a send a second time not right behind the first,
+// may be taken for another request's; so may the answer of the send it was taken for, and so
+// on, for up to 30 time-outs after the last answer outside its window.
 
 namespace {
 constexpr int LongestWaitTimeouts = 10;
@@ -601,6 +603,47 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
         return send;
     }
     return {};
+}
+
+QModbusRtuLine::Step QModbusRtuLine::step(qint64 now)
+{
+    Step step;
+    step.action = next(now);
+    // On the same reading as next(): whatever fell due by `now` was done or found not needed;
+    // only what is still ahead is waited for.
+    if (step.action.kind == Action::None)
+        step.wakeAt = wakeAt(now);
+    return step;
+}
+
+qint64 QModbusRtuLine::service(Shell &shell)
+{
+    QByteArray came;
+    if (!shell.read(&came))
+        return -1;
+    if (!came.isEmpty())
+        arrived(came, shell.now());
+    // Enough for every request queued to end many times over; past it the rule is at fault.
+    for (int guard = 0; guard < 100000; ++guard) {
+        const qint64 now = shell.now();
+        const Step next = step(now);
+        switch (next.action.kind) {
+        case Action::None:
+            return next.wakeAt < 0 ? -1 : next.wakeAt - now;
+        case Action::Send:
+            if (!shell.write(next.action.adu))
+                writeFailed(shell.now());
+            break;
+        case Action::Answer:
+        case Action::Fail:
+        case Action::Note:
+            if (!shell.hand(next.action))
+                return -1;
+            break;
+        }
+    }
+    qCWarning(QT_MODBUS) << "(RTU client) The line acts without end";
+    return 0;
 }
 
 qint64 QModbusRtuLine::wakeAt(qint64 now) const

@@ -64,10 +64,32 @@ public:
     // Opened again: on another line, or with other settings, nothing sent before is answered.
     void reopen(bool sameLine);
 
-    // The next thing to do at `now`; None once there is nothing until wakeAt().
-    Action next(qint64 now);
-    // When next() has something to do again; -1 for never, unless told something.
-    qint64 wakeAt(qint64 now) const;
+    // What the line is to do at `now`, and, where that is nothing, when it has something to
+    // do again: both on the one reading of the clock, so that nothing falls due between them.
+    struct Step
+    {
+        Action action;
+        qint64 wakeAt = -1; // with nothing to do: later than `now`; -1 for never, unless told something
+    };
+    Step step(qint64 now);
+
+    // What the line runs on: the port, the clock and the replies.
+    class Shell
+    {
+    public:
+        virtual ~Shell() = default;
+        virtual qint64 now() = 0; // ms; every call reads the clock anew
+        // What came and was not read yet; false where the shell is gone meanwhile.
+        virtual bool read(QByteArray *bytes) = 0;
+        // Whether the port took `adu` whole.
+        virtual bool write(const QByteArray &adu) = 0;
+        // An answer, a failure or a note for a request's reply; false where the shell is gone with it.
+        virtual bool hand(const Action &action) = 0;
+    };
+    // A wake: what came is read before anything goes, then all that is due is done, one thing
+    // at a time, each asked anew. Returns in how many ms to wake again, -1 for never unless
+    // told something; once the shell is gone, -1 without touching the line, gone with it.
+    qint64 service(Shell &shell);
 
     // The longest a request to `server` now waits for an answer before it goes again or is
     // given up, in ms, for a request of time-out `timeout`.
@@ -79,5 +101,8 @@ public:
     struct Private;
 
 private:
+    Action next(qint64 now);
+    qint64 wakeAt(qint64 now) const;
+
     std::unique_ptr<Private> d;
 };

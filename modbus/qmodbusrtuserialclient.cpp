@@ -152,47 +152,49 @@ void QModbusRtuSerialClientPrivate::setSerialPort(QSerialPort *port)
                      [this](QSerialPort::SerialPortError error) { onError(error); });
 }
 
-void QModbusRtuSerialClientPrivate::pump()
+namespace {
+// The client as the line's shell: its port, its clock and its replies.
+class ClientShell : public QModbusRtuLine::Shell
 {
-    Q_Q(QModbusRtuSerialClient);
-    // One thing at a time, each asked anew: whoever hears of a reply may do anything with
-    // the client.
-    const QPointer<QModbusRtuSerialClient> guard(q);
-    // What already came is read before anything goes: a thread busy for a while wakes to its
-    // timer and to the port at once, and an answer read after the next send went would seem
-    // to answer that one.
-    if (!draining && serialPort && serialPort->isOpen()) {
-        draining = true;
-        serialPort->waitForReadyRead(0);
-        // Within its own readyRead the port reads without telling again: take what it holds.
-        if (guard && serialPort->bytesAvailable() > 0) {
-            const QByteArray more = serialPort->read(serialPort->bytesAvailable());
-            Q_EMIT q->bytesReceived(more);
-            if (guard)
-                line.arrived(more, clock.elapsed());
+public:
+    explicit ClientShell(QModbusRtuSerialClientPrivate *d) : d(d), q(d->q_func()) { }
+
+    qint64 now() override { return d->clock.elapsed(); }
+    bool read(QByteArray *bytes) override
+    {
+        QSerialPort *port = d->serialPort;
+        if (!port || !port->isOpen())
+            return true;
+        // A thread busy for a while wakes to its timer and to the port at once: what came is
+        // read before anything goes, as an answer read after the next send went would seem to
+        // answer that one.
+        if (!d->draining) {
+            d->draining = true;
+            port->waitForReadyRead(0);
+            if (!q)
+                return false;
+            d->draining = false;
         }
-        if (!guard)
-            return;
-        draining = false;
+        // Within its own readyRead the port reads without telling again: take what it holds.
+        if (d->serialPort && d->serialPort->bytesAvailable() > 0) {
+            *bytes = d->serialPort->read(d->serialPort->bytesAvailable());
+            Q_EMIT q->bytesReceived(*bytes);
+        }
+        return alive();
     }
-    for (;;) {
-        const QModbusRtuLine::Action action = line.next(clock.elapsed());
-        if (action.kind == QModbusRtuLine::Action::None)
-            break;
+    bool write(const QByteArray &adu) override { return d->serialPort->write(adu) == adu.size(); }
+    bool hand(const QModbusRtuLine::Action &action) override
+    {
         switch (action.kind) {
-        case QModbusRtuLine::Action::Send:
-            if (serialPort->write(action.adu) != action.adu.size())
-                line.writeFailed(clock.elapsed());
-            break;
         case QModbusRtuLine::Action::Note:
-            if (QModbusReply *reply = elements.value(action.id).reply.data())
+            if (QModbusReply *reply = d->elements.value(action.id).reply.data())
                 reply->addIntermediateError(action.note);
             break;
         case QModbusRtuLine::Action::Answer:
-            processQueueElement(action.response, elements.take(action.id));
+            d->processQueueElement(action.response, d->elements.take(action.id));
             break;
         case QModbusRtuLine::Action::Fail: {
-            const QModbusQueueElement element = elements.take(action.id);
+            const QModbusQueueElement element = d->elements.take(action.id);
             if (QModbusReply *reply = element.reply.data()) {
                 reply->setError(action.error, action.error == QModbusDevice::WriteError
                                         ? QModbusRtuSerialClient::tr("Write error.")
@@ -201,17 +203,30 @@ void QModbusRtuSerialClientPrivate::pump()
             break;
         }
         case QModbusRtuLine::Action::None:
+        case QModbusRtuLine::Action::Send:
             break;
         }
-        if (!guard)
-            return;
+        // Whoever hears of a reply may do anything with the client, destroy it too.
+        return alive();
     }
-    const qint64 now = clock.elapsed();
-    const qint64 wake = line.wakeAt(now);
+    bool alive() const { return !q.isNull(); }
+
+private:
+    QModbusRtuSerialClientPrivate *d;
+    QPointer<QModbusRtuSerialClient> q;
+};
+} // namespace
+
+void QModbusRtuSerialClientPrivate::pump()
+{
+    ClientShell shell(this);
+    const qint64 wake = line.service(shell);
+    if (!shell.alive())
+        return;
     if (wake < 0)
         wakeTimer->stop();
     else
-        wakeTimer->start(int(qMin<qint64>(wake - now, std::numeric_limits<int>::max())));
+        wakeTimer->start(int(qMin<qint64>(wake, std::numeric_limits<int>::max())));
 }
 
 void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
@@ -222,15 +237,6 @@ void QModbusRtuSerialClientPrivate::onBytesWritten(qint64 bytes)
 
 void QModbusRtuSerialClientPrivate::onReadyRead()
 {
-    Q_Q(QModbusRtuSerialClient);
-    const QByteArray arrived = serialPort->read(serialPort->bytesAvailable());
-    if (arrived.isEmpty())
-        return;
-    const QPointer<QModbusRtuSerialClient> guard(q);
-    Q_EMIT q->bytesReceived(arrived);
-    if (!guard)
-        return;
-    line.arrived(arrived, clock.elapsed());
     pump();
 }
 

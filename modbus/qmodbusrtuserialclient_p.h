@@ -22,7 +22,8 @@ public:
     // stand-in that behaves like a wedged driver.
     void setSerialPort(QSerialPort *port);
 
-    // Does what the rule says is due now, then sleeps until it says more is.
+    // A wake: the line reads what came and does what is due, then the timer sleeps until it
+    // says more is.
     void pump();
     void onBytesWritten(qint64 bytes);
     void onReadyRead();

@@ -14,9 +14,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -107,6 +110,8 @@ private Q_SLOTS:
     void unwrittenRequestTimesOut();
     void vanishedPortFailsEveryRequest();
     void restOfFrameWhileReading();
+    void promptDeviceNeverLeftWaiting_data();
+    void promptDeviceNeverLeftWaiting();
 
 private:
     QModbusReply *waitFor(QModbusReply *reply);
@@ -781,7 +786,6 @@ void tst_QModbusRtuSerialClient::vanishedPortFailsEveryRequest()
         QVERIFY(!client.connectDevice());
 }
 
-QTEST_GUILESS_MAIN(tst_QModbusRtuSerialClient)
 // The rest of an answer reaches the port while the client handles its first bytes (a USB
 // adapter hands a frame over in pieces): the port reads it without telling again, and the
 // client takes it before it does anything else, or the answer would wait for bytes that came.
@@ -823,4 +827,107 @@ void tst_QModbusRtuSerialClient::restOfFrameWhileReading()
     delete reply;
 }
 
+void tst_QModbusRtuSerialClient::promptDeviceNeverLeftWaiting_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::newRow("115200") << 115200;
+    QTest::newRow("9600") << 9600;
+}
+
+// A prompt device polled in two blocks every second, as the transport polls, by a client
+// whose thread shares its core with a busy one (it loses the processor between any two
+// readings of its clock): the device hears requests in every 5 s to the end, and every reply
+// ends. It runs as a suite of its own, where QUORVEL_RTU_STEADY_S sets the length of the run.
+void tst_QModbusRtuSerialClient::promptDeviceNeverLeftWaiting()
+{
+    QFETCH(int, baud);
+    const int seconds = qEnvironmentVariableIntValue("QUORVEL_RTU_STEADY_S");
+    if (seconds < 5)
+        QSKIP("set QUORVEL_RTU_STEADY_S to the seconds of the run");
+    m_client = newClient(baud);
+    QVERIFY(m_client->connectDevice());
+
+    // On one core with a thread that never rests.
+    cpu_set_t before;
+    QCOMPARE(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    QCOMPARE(sched_setaffinity(0, sizeof one, &one), 0);
+    std::atomic<bool> stop { false };
+    std::thread busy([&stop, one] {
+        sched_setaffinity(0, sizeof one, &one);
+        volatile quint64 spin = 0;
+        while (!stop.load(std::memory_order_relaxed))
+            spin = spin + 1;
+    });
+    const auto release = qScopeGuard([&] {
+        stop = true;
+        busy.join();
+        sched_setaffinity(0, sizeof before, &before);
+    });
+
+    const int firstRequest = int(m_device.timedRequests().size());
+    const QList<QModbusDataUnit> blocks { QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 32),
+                                          QModbusDataUnit(QModbusDataUnit::InputRegisters, 100, 16) };
+    QList<QPointer<QModbusReply>> pending(blocks.size());
+    QList<qint64> sentAt(blocks.size(), -1);
+    int answered = 0;
+    int failed = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (int i = 0; i < blocks.size(); ++i) {
+            if (pending.at(i) || (sentAt.at(i) >= 0 && clock.elapsed() - sentAt.at(i) < 1000))
+                continue;
+            sentAt[i] = clock.elapsed();
+            QModbusReply *reply = m_client->sendReadRequest(blocks.at(i), 1);
+            QVERIFY(reply);
+            pending[i] = reply;
+            connect(reply, &QModbusReply::finished, this, [&, reply] {
+                ++(reply->error() == QModbusDevice::NoError ? answered : failed);
+                reply->deleteLater();
+            });
+        }
+    });
+    poll.start();
+    QTest::qWaitFor([&] { return clock.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000);
+    poll.stop();
+    for (const QPointer<QModbusReply> &reply : std::as_const(pending))
+        QTRY_VERIFY_WITH_TIMEOUT(!reply || reply->isFinished(), 10000);
+
+    // Counted on the device's side, from its first request of the run.
+    const QList<QPair<double, QByteArray>> requests = m_device.timedRequests().mid(firstRequest);
+    QVERIFY(!requests.isEmpty());
+    const double start = requests.first().first;
+    QList<int> windows(seconds / 5, 0);
+    for (const auto &request : requests) {
+        const int window = int((request.first - start) / 5000);
+        if (window < windows.size())
+            ++windows[window];
+    }
+    const QString seen = QStringLiteral("%1 answered, %2 failed, requests per 5 s: %3")
+                                 .arg(answered)
+                                 .arg(failed)
+                                 .arg([&] {
+                                     QStringList each;
+                                     for (int count : std::as_const(windows))
+                                         each.append(QString::number(count));
+                                     return each.join(QLatin1Char(' '));
+                                 }());
+    qInfo("%s", qPrintable(seen));
+    // Every whole window: two blocks a second, on a machine that may fall behind now and then.
+    for (int count : std::as_const(windows))
+        QVERIFY2(count >= 5, qPrintable(seen));
+    QVERIFY2(answered >= seconds, qPrintable(seen));
+}
+
+QTEST_GUILESS_MAIN(tst_QModbusRtuSerialClient)
 #include "tst_qmodbusrtuserialclient.moc"

@@ -110,19 +110,30 @@ void checkQuiet(const Scenario &s, const Figures &f, const QString &where, QStri
         if ((neverHeard && busy > 0 && to <= 10 * T + 2 * period) || to + 10 * Sec > s.duration)
             continue;
         Micros back = std::numeric_limits<Micros>::max();
+        Micros every = 0;
         for (const QList<Micros> &good : f.good) {
             const auto at = std::find_if(good.cbegin(), good.cend(), [to = to](Micros t) { return t >= to; });
-            if (at != good.cend())
-                back = std::min(back, *at - to);
+            const Micros again = at == good.cend() ? std::numeric_limits<Micros>::max() : *at - to;
+            back = std::min(back, again);
+            every = std::max(every, again);
         }
         const Micros bound = std::max(2 * T, T + period) + busy;
+        // Every block in a poll behind the first, a time-out each. A device never heard before
+        // its short silence may first seem one that answers late, in turn: three of its longest
+        // waits (ten time-outs each) and a poll.
+        const Micros boundEvery = neverHeard && to <= 10 * T + 2 * period
+                ? period + 40 * T + busy
+                : bound + period + (s.blocks.size() + 1) * T;
         // Unless it fell silent again at once, its one answer between lost.
-        if (back > bound && (i + 1 >= f.quiet.size() || f.quiet.at(i + 1).first > to + bound)) {
-            failures->append(where + QStringLiteral("silence %4 back at %1 ms, read again %2 ms after, bound %3 ms")
+        const Micros next = i + 1 < f.quiet.size() ? f.quiet.at(i + 1).first - to : std::numeric_limits<Micros>::max();
+        if ((back > bound && next > bound) || (every > boundEvery && next > boundEvery)) {
+            failures->append(where + QStringLiteral("silence %4 back at %1 ms, read again %2 ms after (every block "
+                                                    "%5 ms), bound %3 ms")
                                              .arg(to / Ms)
                                              .arg(back == std::numeric_limits<Micros>::max() ? -1 : back / Ms)
                                              .arg(bound / Ms)
-                                             .arg(i + 1));
+                                             .arg(i + 1)
+                                             .arg(every == std::numeric_limits<Micros>::max() ? -1 : every / Ms));
             return;
         }
     }
@@ -160,6 +171,8 @@ private Q_SLOTS:
     void scenarios_data();
     void scenarios();
     void figures();
+    void busyClock_data();
+    void busyClock();
     void probeAfterReplyGone();
 };
 
@@ -250,6 +263,10 @@ void tst_RtuLineSim::scenarios()
             failures.append(where + problems);
         else if (nothingMisplaced(s) && f.misplacedValues > 0)
             failures.append(where + QStringLiteral("%1 values misplaced, the last at %2 ms").arg(f.misplacedValues).arg(f.lastMisplaced / Ms));
+        else if (f.longestDisplacement > 30 * s.timeout * Ms)
+            failures.append(where + QStringLiteral("answers displaced one by another for %1 ms after the last one "
+                                                   "outside its window")
+                                            .arg(f.longestDisplacement / Ms));
         else if (f.longestRequest > requestBound(s))
             failures.append(where + QStringLiteral("a request took %1 ms, bound %2 ms")
                                             .arg(f.longestRequest / Ms)
@@ -265,6 +282,17 @@ void tst_RtuLineSim::scenarios()
                 failures.append(where + QStringLiteral("read again %1 ms after the return, bound %2 ms")
                                                 .arg(f.firstGoodAfterReturn / Ms)
                                                 .arg(bound / Ms));
+            // Every block in a poll behind it, a time-out each; after a short silence, where it
+            // may first seem a device that answers late, in turn, three of its longest waits.
+            const Micros every = s.silentTo <= 10 * s.timeout * Ms + 2 * s.blocks.first().period
+                    ? s.blocks.first().period + 40 * s.timeout * Ms
+                    : bound + s.blocks.first().period + (s.blocks.size() + 1) * s.timeout * Ms;
+            if (f.firstGoodAfterReturn >= 0 && f.firstGoodAfterReturn <= bound && f.allGoodAfterReturn > every)
+                failures.append(where + QStringLiteral("every block read again %1 ms after the return, bound %2 ms")
+                                                .arg(f.allGoodAfterReturn == std::numeric_limits<Micros>::max()
+                                                             ? -1
+                                                             : f.allGoodAfterReturn / Ms)
+                                                .arg(every / Ms));
         }
         // A prompt device that missed its first request, read in blocks of more than one kind:
         // a block of another kind shows it does not work through a queue, and none waits long.
@@ -441,6 +469,52 @@ void tst_RtuLineSim::figures()
     }
 }
 
+void tst_RtuLineSim::busyClock_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("low"); // µs the clock moves at every reading, drawn
+    QTest::addColumn<int>("high");
+    QTest::newRow("115200, 0.1 ms a reading") << 115200 << 100 << 100;
+    QTest::newRow("9600, 0.1 ms a reading") << 9600 << 100 << 100;
+    QTest::newRow("115200, 0.7 ms a reading") << 115200 << 700 << 700;
+    QTest::newRow("115200, up to 2 ms a reading") << 115200 << 0 << 2000;
+    QTest::newRow("9600, up to 2 ms a reading") << 9600 << 0 << 2000;
+}
+
+// A prompt device polled in two blocks every second by a thread whose clock moves on at every
+// reading: whatever falls due between two readings, the line never goes to sleep with a
+// request waiting. Every block is read every second or so to the end.
+void tst_RtuLineSim::busyClock()
+{
+    QFETCH(int, baud);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    for (quint64 seed = 1; seed <= 8; ++seed) {
+        Scenario s;
+        s.name = QStringLiteral("prompt");
+        s.seed = seed;
+        s.baud = baud;
+        s.timeout = transportTimeout(baud);
+        s.duration = 60 * Sec;
+        s.readingLow = low;
+        s.readingHigh = high;
+        s.devices = { DeviceSetup() };
+        s.noisePerSecond = seed % 2 ? 0.2 : 0;
+        s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 100, 16, 4, Sec } };
+        const Figures f = run(s, RuleKind::Ours);
+        QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+        for (int b = 0; b < f.good.size(); ++b) {
+            const QList<Micros> &good = f.good.at(b);
+            const Micros last = good.isEmpty() ? 0 : good.last();
+            QVERIFY2(good.size() >= 50 && last > s.duration - 3 * Sec,
+                     qPrintable(QStringLiteral("seed %1: block %2 read %3 times, last at %4 ms")
+                                        .arg(seed).arg(b).arg(good.size()).arg(last / Ms)));
+            QVERIFY2(f.refresh(b, b).second < 3000, qPrintable(QStringLiteral("seed %1: block %2 unread for %3 ms")
+                                                                       .arg(seed).arg(b).arg(f.refresh(b, b).second)));
+        }
+    }
+}
+
 // A page closes while a device plugged in gives its first answer: the reply of the request on
 // the line is gone just as that answer, in step with it, calls for a probe. The probe goes.
 void tst_RtuLineSim::probeAfterReplyGone()
@@ -452,10 +526,10 @@ void tst_RtuLineSim::probeAfterReplyGone()
     // The next thing the line does, as its shell wakes for it.
     const auto next = [&] {
         for (;;) {
-            const QModbusRtuLine::Action action = line.next(now);
-            if (action.kind != QModbusRtuLine::Action::None || line.wakeAt(now) < 0)
-                return action;
-            now = line.wakeAt(now);
+            const QModbusRtuLine::Step step = line.step(now);
+            if (step.action.kind != QModbusRtuLine::Action::None || step.wakeAt < 0)
+                return step.action;
+            now = step.wakeAt;
         }
     };
     const auto read = [](int address) { return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(address), quint16(2)); };

@@ -45,17 +45,41 @@ public:
     qint64 nowMs() const { return m_now / Ms; }
     void at(Micros when, std::function<void()> what)
     {
-        m_events.push({ std::max(when, m_now), ++m_serial, std::move(what) });
+        m_events.push({ std::max(when, m_now), ++m_serial, std::move(what), false });
+    }
+    // What the client's thread does: nothing of it happens while the thread is busy.
+    void inThread(Micros when, std::function<void()> what)
+    {
+        m_events.push({ std::max(when, m_now), ++m_serial, std::move(what), true });
     }
     void runUntil(Micros end)
     {
         while (!m_events.empty() && m_events.top().at <= end) {
             Event event = m_events.top();
             m_events.pop();
-            m_now = event.at;
+            m_now = std::max(m_now, event.at);
             event.what();
         }
-        m_now = end;
+        m_now = std::max(m_now, end);
+    }
+    // The thread is busy until `end`: the devices and the line go on meanwhile, the thread's
+    // own events wait for it.
+    void busyUntil(Micros end)
+    {
+        std::vector<Event> held;
+        while (!m_events.empty() && m_events.top().at <= end) {
+            Event event = m_events.top();
+            m_events.pop();
+            if (event.thread) {
+                held.push_back(std::move(event));
+                continue;
+            }
+            m_now = std::max(m_now, event.at);
+            event.what();
+        }
+        for (Event &event : held)
+            m_events.push(std::move(event));
+        m_now = std::max(m_now, end);
     }
 
 private:
@@ -64,6 +88,7 @@ private:
         Micros at;
         quint64 serial;
         std::function<void()> what;
+        bool thread;
         bool operator<(const Event &other) const
         {
             return at != other.at ? at > other.at : serial > other.serial;
@@ -254,7 +279,7 @@ private:
 
 // The client: the rule, the port as the bus, and the replies with what the simulation
 // knows of them.
-class Client
+class Client : public QModbusRtuLine::Shell
 {
 public:
     using Done = std::function<void(bool ok, bool right)>;
@@ -262,7 +287,7 @@ public:
     Client(const Scenario &scenario, Clock &clock, Bus &bus, Rule &rule, QList<Device *> devices, Figures &figures,
            Random &random)
         : m_scenario(scenario), m_clock(clock), m_bus(bus), m_rule(rule), m_devices(std::move(devices)),
-          m_figures(figures), m_random(random)
+          m_figures(figures), m_random(random), m_readings(scenario.seed * 101 + 3)
     {
         m_rule.setInterFrameDelay(QModbusRtu::interFrameDelay(scenario.baud, 2));
         m_rule.setByteTime(11 * Sec / scenario.baud);
@@ -271,7 +296,7 @@ public:
 
     void request(int server, const QModbusRequest &pdu, Done done)
     {
-        const RequestId id = m_rule.enqueue(server, pdu, m_scenario.timeout, m_scenario.retries + 1, m_clock.nowMs());
+        const RequestId id = m_rule.enqueue(server, pdu, m_scenario.timeout, m_scenario.retries + 1, now());
         m_pending.insert(id, { server, pdu, m_clock.now(), std::move(done) });
         if (trace)
             std::printf("%9.3f queued request %llu\n", m_clock.now() / 1000.0, quint64(id));
@@ -288,7 +313,7 @@ public:
         if (m_random.chance(m_scenario.stalls)) {
             m_stalledUntil = m_clock.now() + m_random.between(std::min(100 * Ms, m_scenario.stallMost), m_scenario.stallMost);
             m_stalled.append({ bytes, truth });
-            m_clock.at(m_stalledUntil, [this] {
+            m_clock.inThread(m_stalledUntil, [this] {
                 const QList<QPair<QByteArray, Truth>> stalled = std::exchange(m_stalled, {});
                 for (const auto &each : stalled)
                     take(each.first, each.second);
@@ -306,14 +331,16 @@ public:
             frame.arrived = m_clock.now();
             frame.truth = truth;
             const int server = quint8(frame.adu.at(0));
-            const QPair<qint64, qint64> limit = m_rule.limit(server, m_scenario.timeout);
-            // Within the limit, a millisecond to spare either way: the rule's clock counts whole ones.
+            // Its send's window, as the rule gave it when the send went and as it stands now
+            // (a server found late since does not stretch it back).
             const Sent sent = m_sent.value(truth.send);
+            QPair<qint64, qint64> limit = m_rule.limit(server, m_scenario.timeout);
+            if (limit.second >= 0 && sent.limit.second >= 0)
+                limit = { std::max(limit.first, sent.limit.first), std::min(limit.second, sent.limit.second) };
+            // Within the limit, a millisecond to spare either way: the rule's clock counts whole ones.
             const Micros late = frame.arrived - frame.adu.size() * m_bus.byteTime() - sent.written;
             frame.within = limit.second >= 0 && !truth.second && late >= (limit.first + 1) * Ms
                     && late <= (limit.second - 1) * Ms;
-            if (!frame.within && !truth.second && !m_beyond.contains(server))
-                m_beyond.insert(server, frame.arrived);
             if (trace)
                 std::printf("%9.3f frame answering #%llu%s, %.0f ms late, limit %lld..%lld%s: %s\n",
                             m_clock.now() / 1000.0, truth.send, truth.second ? " again" : "", late / 1000.0,
@@ -327,17 +354,61 @@ public:
         // A USB adapter hands a frame over in pieces now and then.
         if (bytes.size() > 6 && (m_pieces++ % 3) == 0) {
             const qsizetype cut = bytes.size() / 2;
-            m_rule.arrived(bytes.left(cut), m_clock.nowMs());
+            m_port += bytes.left(cut);
             pump();
             const QByteArray rest = bytes.mid(cut);
             m_clock.at(m_clock.now() + 300, [this, rest] {
-                m_rule.arrived(rest, m_clock.nowMs());
+                m_port += rest;
                 pump();
             });
             return;
         }
-        m_rule.arrived(bytes, m_clock.nowMs());
+        m_port += bytes;
         pump();
+    }
+
+    // The line's shell. A busy thread may lose the processor between any two readings of the
+    // clock: in some scenarios each reading finds it moved on, the line and the devices having
+    // gone on meanwhile.
+    qint64 now() override
+    {
+        if (m_scenario.readingHigh > 0) {
+            const Micros lost = m_readings.between(m_scenario.readingLow, m_scenario.readingHigh);
+            if (lost > 0)
+                m_clock.busyUntil(m_clock.now() + lost);
+        }
+        return m_clock.nowMs();
+    }
+    bool read(QByteArray *bytes) override
+    {
+        *bytes = std::exchange(m_port, {});
+        return true;
+    }
+    bool write(const QByteArray &adu) override
+    {
+        const quint64 send = ++m_sendSerial;
+        ++m_figures.sends;
+        ++m_unwritten;
+        m_sent.insert(send, { m_clock.now(), m_clock.now(), adu, m_rule.limit(quint8(adu.at(0)), m_scenario.timeout) });
+        if (trace)
+            std::printf("%9.3f send #%llu %s\n", m_clock.now() / 1000.0, send, adu.toHex().constData());
+        m_bus.transmit(ClientId, adu, { send, false, 0 });
+        const qint64 size = adu.size();
+        m_clock.inThread(m_clock.now() + size * m_bus.byteTime(), [this, size, send] {
+            --m_unwritten;
+            m_sent[send].written = m_clock.now();
+            m_rule.written(size, now());
+            pump();
+        });
+        return true;
+    }
+    bool hand(const Action &action) override
+    {
+        if (action.kind == Action::Answer)
+            finish(action.id, true, action.response);
+        else if (action.kind == Action::Fail)
+            finish(action.id, false, QModbusResponse());
+        return true;
     }
 
     // Requests still waiting at the end, and how long.
@@ -363,12 +434,15 @@ private:
         Micros arrived = 0;
         Truth truth;
         bool within = false; // came within the rule's limit
+        QByteArray takenFor; // the request it went to
+        bool displaced = false; // went elsewhere, its send taken by a misplaced answer before it
     };
     struct Sent
     {
         Micros at = 0;
         Micros written = 0;
         QByteArray adu;
+        QPair<qint64, qint64> limit { -1, -1 }; // the window the rule gave it
     };
 
     const Device *device(int address) const
@@ -386,62 +460,49 @@ private:
         // client reads the port before anything goes).
         if (m_stalledUntil > m_clock.now()) {
             const quint64 serial = ++m_wakeSerial;
-            m_clock.at(m_stalledUntil, [this, serial] {
+            m_clock.inThread(m_stalledUntil, [this, serial] {
                 if (serial == m_wakeSerial)
                     pump();
             });
             return;
         }
-        for (int guard = 0; guard < 10000; ++guard) {
-            const Action action = m_rule.next(m_clock.nowMs());
-            switch (action.kind) {
-            case Action::None: {
-                const qint64 nowMs = m_clock.nowMs();
-                const qint64 wake = m_rule.wakeAt(nowMs);
-                if (wake < 0)
-                    return;
-                Micros at = wake * Ms;
-                if (wake <= nowMs) {
-                    // Told to wake now with nothing to do: it would spin.
-                    if (m_spins++ == 0)
-                        m_figures.problems.append(QStringLiteral("the rule asks to be woken at once for nothing at %1 ms")
-                                                          .arg(nowMs));
-                    at = (nowMs + 1) * Ms;
-                }
-                const quint64 serial = ++m_wakeSerial;
-                m_clock.at(at, [this, serial] {
-                    if (serial == m_wakeSerial)
-                        pump();
-                });
-                return;
-            }
-            case Action::Send: {
-                const quint64 send = ++m_sendSerial;
-                m_sent.insert(send, { m_clock.now(), m_clock.now(), action.adu });
-                if (trace)
-                    std::printf("%9.3f send #%llu (request %llu) %s\n", m_clock.now() / 1000.0, send, action.id,
-                                action.adu.toHex().constData());
-                ++m_figures.sends;
-                m_bus.transmit(ClientId, action.adu, { send, false, 0 });
-                const qint64 size = action.adu.size();
-                m_clock.at(m_clock.now() + size * m_bus.byteTime(), [this, size, send] {
-                    m_sent[send].written = m_clock.now();
-                    m_rule.written(size, m_clock.nowMs());
-                    pump();
-                });
-                break;
-            }
-            case Action::Answer:
-                finish(action.id, true, action.response);
-                break;
-            case Action::Fail:
-                finish(action.id, false, QModbusResponse());
-                break;
-            case Action::Note:
-                break;
-            }
+        // Bytes that come while it works wait in the port; it is woken for them once done.
+        if (m_inService) {
+            m_pumpAgain = true;
+            return;
         }
-        m_figures.problems.append(QStringLiteral("the rule acts without end at %1 ms").arg(m_clock.nowMs()));
+        m_inService = true;
+        const qint64 wake = m_rule.service(*this);
+        m_inService = false;
+        if (std::exchange(m_pumpAgain, false)) {
+            const quint64 serial = ++m_wakeSerial;
+            m_clock.inThread(m_clock.now(), [this, serial] {
+                if (serial == m_wakeSerial)
+                    pump();
+            });
+            return;
+        }
+        if (wake < 0) {
+            // Nothing wakes it but what it is told: a request waiting stays so for good.
+            if (!m_pending.isEmpty() && m_unwritten == 0 && m_asleep++ == 0)
+                m_figures.problems.append(QStringLiteral("the line sleeps for good with %1 requests waiting at %2 ms")
+                                                  .arg(m_pending.size())
+                                                  .arg(m_clock.nowMs()));
+            return;
+        }
+        // From the last reading, in whole ms as the rule counts: a timer started just after it.
+        Micros at = (m_clock.nowMs() + wake) * Ms;
+        if (wake == 0) {
+            // Told to wake at once: it would spin.
+            if (m_spins++ == 0)
+                m_figures.problems.append(QStringLiteral("the rule asks to be woken at once at %1 ms").arg(m_clock.nowMs()));
+            at += Ms;
+        }
+        const quint64 serial = ++m_wakeSerial;
+        m_clock.inThread(at, [this, serial] {
+            if (serial == m_wakeSerial)
+                pump();
+        });
     }
 
     void finish(RequestId id, bool ok, const QModbusResponse &response)
@@ -459,6 +520,13 @@ private:
             std::printf("%9.3f %s request %llu %s\n", m_clock.now() / 1000.0, ok ? "answer to" : "FAIL of", id,
                         QModbusRtu::wrapAdu(pending.server, pending.pdu).toHex().constData());
         if (ok) {
+            const QByteArray answer = QModbusRtu::wrapAdu(pending.server, response);
+            for (qsizetype i = m_frames.size() - 1; i >= 0; --i) {
+                if (m_frames.at(i).adu == answer && m_frames.at(i).takenFor.isEmpty()) {
+                    m_frames[i].takenFor = QModbusRtu::wrapAdu(pending.server, pending.pdu);
+                    break;
+                }
+            }
             const Device *owner = device(pending.server);
             const QModbusResponse truth = owner ? owner->truthFor(pending.pdu) : QModbusResponse();
             right = owner && truth.functionCode() == response.functionCode() && truth.data() == response.data();
@@ -467,7 +535,7 @@ private:
         }
         // The transport hears of a reply on the next turn of the event loop.
         Done done = pending.done;
-        m_clock.at(m_clock.now(), [done, ok, right] { done(ok, right); });
+        m_clock.inThread(m_clock.now(), [done, ok, right] { done(ok, right); });
     }
 
     void misplaced(const Pending &pending, const QModbusResponse &truth, const QModbusResponse &credited)
@@ -495,14 +563,30 @@ private:
         // Which send the frame answered, and how late it came.
         const QByteArray adu = QModbusRtu::wrapAdu(pending.server, credited);
         for (qsizetype i = m_frames.size() - 1; i >= 0; --i) {
-            const Frame &frame = m_frames.at(i);
+            const Frame frame = m_frames.at(i);
             if (frame.adu != adu)
                 continue;
             const Sent sent = m_sent.value(frame.truth.send);
             const Micros late = frame.arrived - frame.adu.size() * m_bus.byteTime() - sent.written;
-            // Excused: an answer outside the limit, and whatever follows from it on that server.
-            const auto beyond = m_beyond.constFind(pending.server);
-            if (frame.within && (beyond == m_beyond.cend() || *beyond > frame.arrived)) {
+            // Each answer by its own window: one that came within it and went elsewhere is a
+            // fault, but where an answer outside its own window (or itself so displaced) came
+            // after its send and before it and went to a request of its send's bytes: that one
+            // was taken for its send.
+            const bool displaced = std::any_of(m_frames.cbegin(), m_frames.cend(), [&](const Frame &earlier) {
+                return earlier.takenFor == sent.adu && (!earlier.within || earlier.displaced)
+                        && earlier.arrived < frame.arrived && earlier.arrived > sent.at;
+            });
+            m_frames[i].displaced = displaced;
+            if (displaced && frame.within) {
+                Micros outside = -1;
+                for (const Frame &earlier : std::as_const(m_frames)) {
+                    if (!earlier.within && earlier.arrived < frame.arrived)
+                        outside = std::max(outside, earlier.arrived);
+                }
+                m_figures.longestDisplacement = std::max(m_figures.longestDisplacement,
+                                                         outside < 0 ? frame.arrived : frame.arrived - outside);
+            }
+            if (frame.within && !displaced) {
                 ++m_figures.violations;
                 if (m_figures.problems.size() < 8) {
                     m_figures.problems.append(
@@ -533,7 +617,6 @@ private:
     QHash<RequestId, Pending> m_pending;
     QHash<quint64, Sent> m_sent;
     QList<Frame> m_frames;
-    QHash<int, Micros> m_beyond; // the first answer of each server outside the rule's limit
     quint64 m_sendSerial = 0;
     quint64 m_wakeSerial = 0;
     int m_spins = 0;
@@ -541,6 +624,12 @@ private:
     Random &m_random;
     Micros m_stalledUntil = -1;
     QList<QPair<QByteArray, Truth>> m_stalled;
+    QByteArray m_port;      // what came and the shell has not read
+    Random m_readings;      // how far the clock moves between readings
+    bool m_inService = false;
+    bool m_pumpAgain = false;
+    int m_unwritten = 0;    // sends whose bytes the port has not yet told written
+    int m_asleep = 0;
 };
 
 void Bus::transmit(int from, const QByteArray &bytes, const Truth &truth)
@@ -628,7 +717,7 @@ private:
             m_client.request(block.setup.server, pdu, [this, i](bool ok, bool right) { answered(i, ok, right); });
         }
         if (m_period < std::numeric_limits<Micros>::max())
-            m_clock.at(now + m_period, [this] { work(); });
+            m_clock.inThread(now + m_period, [this] { work(); });
     }
 
     void answered(int index, bool ok, bool right)
@@ -794,7 +883,24 @@ QStringList scenarioKinds()
              QStringLiteral("oneoff") };
 }
 
+namespace {
+Scenario drawn(const QString &kind, quint64 seed);
+}
+
 Scenario scenario(const QString &kind, quint64 seed)
+{
+    Scenario s = drawn(kind, seed);
+    // A quarter of every class's scenarios on a busy thread, whose clock moves on between any
+    // two readings. Not those of a device answering twice: its second copy may come while the
+    // thread is between its look at the port and its next send, and is read after that send
+    // (outside the rule's limit, as a copy read late by a stalled machine is).
+    if (seed % 4 == 2 && kind != QLatin1String("twice"))
+        s.readingHigh = 2 * Ms;
+    return s;
+}
+
+namespace {
+Scenario drawn(const QString &kind, quint64 seed)
 {
     Random random(seed * 104729 + qHash(kind));
     Scenario s = base(kind, seed, random);
@@ -1015,5 +1121,6 @@ Scenario scenario(const QString &kind, quint64 seed)
     s.devices.append(device);
     return s;
 }
+} // namespace
 
 } // namespace RtuSim

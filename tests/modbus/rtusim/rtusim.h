@@ -71,6 +71,9 @@ struct Scenario
     double noisePerSecond = 0; // stray bytes on the line at random
     double stalls = 0;         // share of arrivals the client reads up to `stallMost` late (a busy machine)
     Micros stallMost = 800 * Ms;
+    // A busy thread: every reading of the client's clock finds it moved on by so much, drawn.
+    Micros readingLow = 0;
+    Micros readingHigh = 0;
     // The time the devices fall silent and come back, for the figures; -1 if they never do.
     Micros silentFrom = -1;
     Micros silentTo = -1;
@@ -93,6 +96,9 @@ struct Figures
     int misplacedAnswers = 0;
     Micros lastMisplaced = -1;
     int violations = 0;      // misplaced answers that came within the rule's limit
+    // The longest a line went on misplacing answers of its own windows, each taken for its
+    // send by a misplaced one before it, after the last answer that came outside its own.
+    Micros longestDisplacement = 0;
     Micros longestRequest = 0;
     int unendedRequests = 0; // requests still open at the end that waited beyond their bound
     QStringList problems;

@@ -59,6 +59,33 @@ QModbusResponse responseOf(const QByteArray &adu)
     return response;
 }
 
+} // namespace
+
+qint64 Rule::service(QModbusRtuLine::Shell &shell)
+{
+    QByteArray came;
+    if (!shell.read(&came))
+        return -1;
+    if (!came.isEmpty())
+        arrived(came, shell.now());
+    for (int guard = 0; guard < 100000; ++guard) {
+        const Action action = next(shell.now());
+        if (action.kind == Action::None) {
+            const qint64 now = shell.now();
+            const qint64 wake = wakeAt(now);
+            return wake < 0 ? -1 : std::max<qint64>(0, wake - now);
+        }
+        if (action.kind == Action::Send) {
+            shell.write(action.adu);
+        } else if (!shell.hand(action)) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
 class OursRule : public Rule
 {
 public:
@@ -70,10 +97,13 @@ public:
         return m_line.enqueue(server, request, timeout, sends, now);
     }
     void written(qint64 bytes, qint64 now) override { m_line.written(bytes, now); }
-    void arrived(const QByteArray &bytes, qint64 now) override { m_line.arrived(bytes, now); }
-    Action next(qint64 now) override { return m_line.next(now); }
-    qint64 wakeAt(qint64 now) const override { return m_line.wakeAt(now); }
+    qint64 service(QModbusRtuLine::Shell &shell) override { return m_line.service(shell); }
     QPair<qint64, qint64> limit(int server, int timeout) const override { return m_line.answerWindow(server, timeout); }
+
+protected:
+    void arrived(const QByteArray &, qint64) override { }
+    Action next(qint64) override { return {}; }
+    qint64 wakeAt(qint64) const override { return -1; }
 
 private:
     QModbusRtuLine m_line;

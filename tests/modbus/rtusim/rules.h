@@ -21,9 +21,10 @@ public:
     virtual void setByteTime(qint64 microseconds) { Q_UNUSED(microseconds); }
     virtual RequestId enqueue(int server, const QModbusRequest &request, int timeout, int sends, qint64 now) = 0;
     virtual void written(qint64 bytes, qint64 now) = 0;
-    virtual void arrived(const QByteArray &bytes, qint64 now) = 0;
-    virtual Action next(qint64 now) = 0;
-    virtual qint64 wakeAt(qint64 now) const = 0;
+    // A wake of the client: ours runs the line's own loop; the models, the loop their shells
+    // ran (what came, then one thing at a time, then when to wake, each on a reading of its own).
+    // In how many ms to wake again, -1 for never.
+    virtual qint64 service(QModbusRtuLine::Shell &shell);
     // How soon and how late after its send an answer from `server` may come and never be
     // taken for another request's, as the rule stands now; -1 where it promises nothing.
     virtual QPair<qint64, qint64> limit(int server, int timeout) const
@@ -32,6 +33,11 @@ public:
         Q_UNUSED(timeout);
         return { -1, -1 };
     }
+
+protected:
+    virtual void arrived(const QByteArray &bytes, qint64 now) = 0;
+    virtual Action next(qint64 now) = 0;
+    virtual qint64 wakeAt(qint64 now) const = 0;
 };
 
 enum class RuleKind {
