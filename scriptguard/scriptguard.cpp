@@ -310,13 +310,13 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
     m_thread->setObjectName(QStringLiteral("ScriptGuard"));
     m_thread->start();
     if (!m_writes)
-        m_countingCost = countingCost();
+        m_countingCost = measureCountingCost();
 }
 
 // What counting its checks costs a description's script against plain script: rounds of a loop
 // with a call in each, as a description's work is, plain and counted, in the thread's processor
 // time, the best of three of each. Measured once; the window forgets the runs it took.
-double ScriptGuard::countingCost()
+double ScriptGuard::measureCountingCost()
 {
     {
         QMutexLocker locker(&g_startMutex);

@@ -132,6 +132,9 @@ public:
     // Whether it holds back the runs of a description past its half (the start check passed).
     bool holdsBack() const { return m_holdsBack; }
     int waiting() const { return int(m_held.size()); }
+    // Where the script counts, what counting costs it against plain script, measured: its time
+    // counts divided by this (1 where the flags are written).
+    double countingCost() const { return m_countingCost; }
 
     ~ScriptGuard() override;
 
@@ -210,7 +213,7 @@ private:
     std::size_t sweptSlots() const;
     void startCheck();
     bool proveFlagWrite();
-    double countingCost();
+    double measureCountingCost();
 
     // GUI thread.
     void push(Context context);

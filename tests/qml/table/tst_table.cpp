@@ -66,14 +66,14 @@ public:
         loop.exec();
     }
 
-    // The same, with a timer of 2 ms standing for the user's presses: the most processor time
+    // The same, with a timer of 5 ms standing for the user's presses: the most processor time
     // the thread spent between two of its turns, in milliseconds.
     Q_INVOKABLE double idleLongestTurn(int ms) const
     {
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         QTimer presses;
-        presses.setInterval(2);
+        presses.setInterval(5);
         double last = threadCpuMs();
         double longest = 0;
         QObject::connect(&presses, &QTimer::timeout, &loop, [&] {
