@@ -75,9 +75,10 @@ int fallbackTimer(int seconds)
     QObject relay;
     const QJSValue handler = guard->compile(
             QStringLiteral("(rounds) => { %1 work(rounds) }").arg(QLatin1String(timerWork)), QStringLiteral("timer"));
-    // Two milliseconds of plain script by the processor's clock, then by the wall's at each tick.
+    // Ten milliseconds of plain script by the processor's clock (longer than the slices a
+    // shared core is given in), then by the wall's at each tick.
     double sample = 10000;
-    for (double at = threadCpuMs(); plain.call({ sample }), threadCpuMs() - at < 2; at = threadCpuMs())
+    for (double at = threadCpuMs(); plain.call({ sample }), threadCpuMs() - at < 10; at = threadCpuMs())
         sample *= 2;
     int runs = 0;
     QTimer ticks;

@@ -893,9 +893,10 @@ void tst_ScriptGuard::heldRunsWaitInTurn()
     QCOMPARE(m_guard->waiting(), 256);
 }
 
-// A held run, let go, has a short slice (a 100th of the limit) before it is stopped, and the
-// thread is back at its events before the next is let go: what came meanwhile (the user's
-// input) waits no longer than one slice.
+// A held run, let go, has a short slice (a 100th of the limit), then goes on while the
+// description has had less than half of the thread's last 100 ms or so, and the thread is back
+// at its events before the next is let go: what came meanwhile (the user's input) waits no
+// longer than about 50 ms, however many runs wait.
 void tst_ScriptGuard::heldRunsTakeShortSlices()
 {
     ScriptGuard::setLimit(300);
@@ -912,24 +913,28 @@ void tst_ScriptGuard::heldRunsTakeShortSlices()
     const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
     for (int i = 0; i < 4; ++i)
         QVERIFY(run(spin).isError());
-    for (int value = 0; value < 5; ++value)
+    const int runs = 20;
+    for (int value = 0; value < runs; ++value)
         m_probe->tell(value);
-    QCOMPARE(m_guard->waiting(), 5);
-    QVERIFY2(idleUntil([this] { return m_guard->waiting() == 0 && m_probe->notes.size() == 10; }, 60000),
+    QCOMPARE(m_guard->waiting(), runs);
+    QVERIFY2(idleUntil([this] { return m_guard->waiting() == 0 && m_probe->notes.size() == 2 * runs; }, 60000),
              qPrintable(m_probe->notes.join(QStringLiteral("; "))));
     // Each let go alone, and the thread served its events after it, before the next.
-    for (int i = 0; i < 10; ++i) {
+    double longest = 0;
+    for (int i = 0; i < 2 * runs; ++i) {
         const QStringList words = m_probe->notes.at(i).split(QLatin1Char(' '));
         QCOMPARE(words.first(), i % 2 ? QStringLiteral("served") : QStringLiteral("run"));
         if (i % 2) {
             const double took = words.at(1).toDouble() - m_probe->notes.at(i - 1).split(QLatin1Char(' ')).at(1).toDouble();
-            // 3 ms, and the stop's way out; a run given the window's room took hundreds.
-            QVERIFY2(took < 40, qPrintable(QStringLiteral("a run of %1 ms").arg(took)));
+            longest = std::max(longest, took);
         }
     }
+    // A run that spins has about half of the last 100 ms, and the stop's way out; one given
+    // all the window leaves it takes longer each time, as the rest before it frees more.
+    QVERIFY2(longest < 45, qPrintable(QStringLiteral("a run of %1 ms").arg(longest)));
     // Four stops at the limit, then the half, said once.
     QTRY_COMPARE(told.count(), 4);
-    QCOMPARE(m_guard->stops(), 9);
+    QCOMPARE(m_guard->stops(), 4 + runs);
 }
 
 // Where the guard may not read the engine's frames (another Qt), it holds nothing back: a
@@ -1007,7 +1012,11 @@ void tst_ScriptGuard::honestAgainRunsWhole()
     QElapsedTimer wall;
     wall.start();
     if (burst) {
-        idle(int(windowMs * 6 / 5));
+        // Until it is past its half (a run held back or stopped), however long a crowded
+        // machine takes to give it that much, and for half a window more.
+        QVERIFY2(idleUntil([this] { return m_guard->stops() > 0 || m_guard->waiting() > 0; }, 30000),
+                 "never past its half");
+        idle(int(windowMs / 2));
         m_probe->setObjectName(QString());
     } else {
         const QJSValue step = description(
