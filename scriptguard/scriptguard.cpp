@@ -790,7 +790,8 @@ qint64 ScriptGuard::ownNs() const
 }
 
 // The description is held while it is past its half, and only then: however long its single
-// runs are, it is free again once its share is under the half.
+// runs are, it is free again once its share is under the half. For a window after, its runs
+// have short slices, judged by its recent share (m_heldAt).
 bool ScriptGuard::pastHalf()
 {
     if (windowUsed() * 2 <= windowNs())
