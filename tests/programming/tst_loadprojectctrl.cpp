@@ -823,7 +823,17 @@ void TestLoadProjectCtrl::modeReadNotAnswered_data()
 void TestLoadProjectCtrl::modeReadNotAnswered()
 {
     QFETCH(QJsonObject, fault);
-    LoadProjectCtrl::setTimeScale(0.05);
+    // The client waits for an answer a third of the pace the mode read is given: a resend
+    // of it, were there one, would go out before the pace ends the check. At full time the
+    // requests before it keep a time-out a crowded machine answers within.
+    LoadProjectCtrl::setTimeScale(1.0);
+    LoadProjectCtrl::setClientFactory([](const QVariantMap &connection, QObject *parent) {
+        QModbusClient *client = clientFactory(connection, parent);
+        QObject::connect(client, &QModbusClient::timeoutChanged, client, [client](int ms) {
+            client->setTimeout(qMin(ms, 330));
+        });
+        return client;
+    });
     const QString modeRead = QStringLiteral("4500070001");
     // Every mode read alike: a second one would meet the same.
     if (!fault.isEmpty()) {
