@@ -1079,6 +1079,10 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
 %1
 Write the settings again or read them from the controller.</translation>
     </message>
+    <message>
+        <source>%1 … и ещё %2</source>
+        <translation>%1 … and %2 more</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
