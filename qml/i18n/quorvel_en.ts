@@ -2319,6 +2319,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
 <context>
     <name>ComSearch</name>
     <message>
+        <source>Ошибка поиска</source>
+        <translation>Search error</translation>
+    </message>
+    <message>
         <source>&lt;&lt;&lt; Новый поиск</source>
         <translation>&lt;&lt;&lt; New search</translation>
     </message>
@@ -3817,12 +3821,8 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Port %1 stopped working: the adapter is faulty or was unplugged for a while.</translation>
     </message>
     <message>
-        <source>Порт %1 не открывается.</source>
-        <translation>Port %1 does not open.</translation>
-    </message>
-    <message>
-        <source>Сообщение системы: %1</source>
-        <translation>The system says: %1</translation>
+        <source>Порт %1 не открывается: проверьте адаптер и повторите поиск.</source>
+        <translation>Port %1 does not open: check the adapter and search again.</translation>
     </message>
 </context>
 </TS>

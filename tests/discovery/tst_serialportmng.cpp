@@ -6,6 +6,7 @@
 #include "serialportmng.h"
 #include "simdevice.h"
 
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -695,7 +696,7 @@ void tst_SerialPortMng::portErrors_data()
     QTest::newRow("vanishes during the identification") << QStringLiteral("vanishes") << QStringLiteral("Порта %1 нет в системе");
 }
 
-// The text names the port and what is wrong with it, then keeps the system's own words.
+// The text names the port and what is wrong with it, in the user's words.
 void tst_SerialPortMng::portErrors()
 {
     QFETCH(QString, kind);
@@ -721,8 +722,8 @@ void tst_SerialPortMng::portErrors()
     const QVariantMap record = found.first().first().toMap();
     const QString detail = record.value(QStringLiteral("errorDetail")).toString();
     QVERIFY2(detail.startsWith(told.arg(port)), qPrintable(detail));
-    QVERIFY2(detail.contains(QStringLiteral("Сообщение системы: ")), qPrintable(detail));
-    QVERIFY2(!detail.endsWith(QStringLiteral("Сообщение системы: ")), qPrintable(detail));
+    // In the user's words alone: the system's are for the log.
+    QVERIFY2(!QString(detail).remove(port).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(detail));
     QVERIFY(record.value(QStringLiteral("error")).toInt() != 0);
 }
 
@@ -763,24 +764,24 @@ void tst_SerialPortMng::portTroubles_data()
     const int permission = QSerialPort::PermissionError;
     QTest::newRow("locked") << permission << true << true << QStringLiteral("dialout")
                             << QStringLiteral("Порт ttyUSB0 занят другой программой или другой копией конфигуратора: "
-                                              "закройте её и повторите поиск. Сообщение системы: why") << false;
+                                              "закройте её и повторите поиск.") << false;
     QTest::newRow("locked by this copy")
             << permission << true << true << QStringLiteral("dialout")
             << QStringLiteral("Порт ttyUSB0 занят этой копией конфигуратора: его ещё держит её собственный обмен с "
                               "устройством. Повторите поиск через несколько секунд; если порт так и не освободится, "
-                              "перезапустите конфигуратор. Сообщение системы: why")
+                              "перезапустите конфигуратор.")
             << true;
     QTest::newRow("denied") << permission << true << false << QStringLiteral("dialout")
                             << QStringLiteral("Нет прав на порт ttyUSB0: добавьте пользователя в группу dialout (sudo "
-                                              "usermod -aG dialout $USER) и войдите в систему заново. Сообщение системы: why") << false;
+                                              "usermod -aG dialout $USER) и войдите в систему заново.") << false;
     QTest::newRow("denied, no group") << permission << true << false << QString()
                                       << QStringLiteral("Нет прав на порт ttyUSB0: откройте его права пользователю и "
-                                                        "повторите поиск. Сообщение системы: why") << false;
+                                                        "повторите поиск.") << false;
     QTest::newRow("gone") << int(QSerialPort::DeviceNotFoundError) << false << false << QString()
                           << QStringLiteral("Порта ttyUSB0 нет в системе: адаптер отключён или порт удалён. Подключите "
-                                            "адаптер и повторите поиск. Сообщение системы: why") << false;
+                                            "адаптер и повторите поиск.") << false;
     QTest::newRow("other") << int(QSerialPort::ResourceError) << true << true << QStringLiteral("dialout")
-                           << QStringLiteral("Порт ttyUSB0 не открывается. Сообщение системы: why") << false;
+                           << QStringLiteral("Порт ttyUSB0 не открывается: проверьте адаптер и повторите поиск.") << false;
 }
 
 void tst_SerialPortMng::portTroubles()
@@ -797,7 +798,7 @@ void tst_SerialPortMng::portTroubles()
     facts.group = group;
     facts.heldHere = heldHere;
     const auto trouble = PortFailure::ofOpen(QSerialPort::SerialPortError(kind), facts);
-    QCOMPARE(PortFailure::text(trouble, QStringLiteral("ttyUSB0"), group, QStringLiteral("why")), told);
+    QCOMPARE(PortFailure::text(trouble, QStringLiteral("ttyUSB0"), group), told);
 }
 
 // The group named is the one that owns the port's device file.

@@ -153,7 +153,30 @@ RoadCase {
             verify(String(stack.get(i)).indexOf("DevInfo") !== 0, "no device information page")
     }
 
+    // A port another program holds: the search's error page says so, and what to do, in
+    // the user's words and language; the system's own words stay out of it.
+    function test_port_held_by_another_program_data() {
+        return [{ tag: "ru", lang: "ru", text: "Порт %1 занят другой программой или другой копией конфигуратора: "
+                                                + "закройте её и повторите поиск.", title: "Ошибка поиска" },
+                { tag: "en", lang: "en", text: "Port %1 is in use by another program or another copy of the "
+                                                + "configurator: close it and search again.", title: "Search error" }]
+    }
+
+    function test_port_held_by_another_program(data) {
+        var port = LINES.sharedPort()
+        verify(port !== "", "the shared line did not start")
+        verify(LINES.holdPort(port))
+        INFO.applayTranslator(data.lang)
+        searchSettings(port, "9600")
+        forward()
+        var error = waitForPage("ErrorMsg", 20000)
+        compare(error.msgTitle, data.title)
+        compare(error.msgDetail, data.text.arg(port))
+    }
+
     function afterTest() {
         LINES.setAnswerTime(0)
+        LINES.releasePort()
+        INFO.applayTranslator("ru")
     }
 }

@@ -95,8 +95,7 @@ Item {
             // The longest the search says: a port another program holds.
             open("qrc:/ComSearch.qml", { connection: { protocol: "RS485", port: "COM3", baudrate: "9600", parity: 2 } })
             SPMNG.foundDevice({ error: 3, errorDetail: qsTranslate("PortFailure",
-                "Порт %1 занят другой программой или другой копией конфигуратора: закройте её и повторите поиск.").arg("/dev/ttyUSB0")
-                + " " + qsTranslate("PortFailure", "Сообщение системы: %1").arg("Permission error while locking the device") })
+                "Порт %1 занят другой программой или другой копией конфигуратора: закройте её и повторите поиск.").arg("/dev/ttyUSB0") })
             settle()
             save("road_searchport_" + lang)
             JSL.ui.nav.pop(null)
@@ -107,8 +106,7 @@ Item {
                 SPMNG.foundDevice({ error: 3, errorDetail: qsTranslate("PortFailure",
                     "Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с устройством. "
                     + "Повторите поиск через несколько секунд; если порт так и не освободится, перезапустите конфигуратор.")
-                    .arg("/dev/ttyUSB0")
-                    + " " + qsTranslate("PortFailure", "Сообщение системы: %1").arg("Permission error while locking the device") })
+                    .arg("/dev/ttyUSB0") })
                 settle()
                 save("road_searchport_here_" + size[0] + "_" + lang)
                 JSL.ui.nav.pop(null)
