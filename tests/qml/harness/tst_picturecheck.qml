@@ -122,6 +122,42 @@ Item {
         }
     }
 
+    Component {
+        id: rows
+        ListView {
+            anchors.fill: parent
+            spacing: 4
+            model: 5
+            delegate: Rectangle {
+                width: 200
+                height: 20
+                color: "grey"
+                Label { text: "Строка " + index }
+            }
+        }
+    }
+    // A text whose box grows for a while after the scene is made, step by step on a timer,
+    // as a row does whose width or values arrive after it is drawn.
+    Component {
+        id: growing
+        Item {
+            anchors.fill: parent
+            Label {
+                id: growingLabel
+                x: 10
+                y: 10
+                width: 20
+                text: "Длинное название прибора"
+            }
+            Timer {
+                interval: 30
+                repeat: true
+                running: growingLabel.width < 300
+                onTriggered: growingLabel.width += 40
+            }
+        }
+    }
+
     TestCase {
         name: "PictureCheck"
         when: windowShown
@@ -166,6 +202,41 @@ Item {
                         && line.indexOf("tst_picturecheck.qml") >= 0
             })
             verify(named.length > 0, problems.join("; "))
+        }
+
+        // Rows of a list follow each other at its spacing; a row that grew while the list has
+        // not yet moved the rows after it overlaps the next, one that shrank leaves a gap.
+        function test_rowsOfAList_data() {
+            return [{ tag: "at rest", height: 20, found: [] },
+                    { tag: "a row grown", height: 40, found: ["rows 1 and 2 overlap by 20"] },
+                    { tag: "a row shrunk", height: 8, found: ["rows 1 and 2 apart by 12"] }]
+        }
+
+        function test_rowsOfAList(data) {
+            const list = createTemporaryObject(rows, root)
+            waitForItemPolished(list)
+            // Measured before the list's next layout, as a picture taken at once would be.
+            list.itemAtIndex(1).height = data.height
+            const problems = PICTURES.problems(root)
+            compare(problems.length, data.found.length, problems.join("; "))
+            for (var i = 0; i < data.found.length; ++i)
+                verify(problems[i].indexOf(data.found[i]) >= 0, problems[i])
+            // Once laid out again, the rows follow each other.
+            waitForItemPolished(list)
+            compare(PICTURES.problems(root), [])
+        }
+
+        // A picture is taken once the scene has come to rest: a box still growing is not
+        // pictured half-way.
+        function test_picturedAtRest() {
+            createTemporaryObject(growing, root)
+            var told = ""
+            try {
+                PICTURES.take(root, "growing")
+            } catch (e) {
+                told = String(e.message)
+            }
+            compare(told, "")
         }
 
         // A picture named for a window size is of a window at that size; a name that tells
