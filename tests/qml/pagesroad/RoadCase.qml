@@ -9,12 +9,27 @@ TestCase {
 
     property var window: null
     property var stack: null
+    // Main windows opened, and those gone with every page of theirs.
+    property int windowsMade: 0
+    property int windowsGone: 0
+
+    // Counts its window's end: made a child of the window, it goes with it.
+    Component {
+        id: windowEnd
+        QtObject {
+            Component.onDestruction: windowsGone++
+        }
+    }
 
     // At the suites' quicker pace, or, where the moments of a road are measured against
     // the pages' moves, at the program's own.
     function openMain(programPace) {
+        dropWindow()
+        compare(windowsGone, windowsMade, "a window before still stands")
         window = Qt.createComponent("qrc:/main.qml").createObject(null)
         verify(window !== null)
+        windowsMade++
+        windowEnd.createObject(window)
         stack = JSL.ui.nav
         if (programPace !== true)
             PACE.quicken(stack)
@@ -71,6 +86,19 @@ TestCase {
         beforeTest()
     }
 
+    // The window goes, with its pages, before anything else runs: a window deleted later
+    // would go inside the waits of what comes next, its pages' ends meeting a new window,
+    // the device link it holds and the services they share.
+    function dropWindow() {
+        if (!window)
+            return
+        var made = windowsMade
+        window.destroy()
+        window = null
+        stack = null
+        tryVerify(function () { return windowsGone === made }, 10000, "the window is gone")
+    }
+
     // What a road sets up besides its window.
     function beforeTest() {
     }
@@ -81,9 +109,6 @@ TestCase {
 
     function cleanup() {
         afterTest()
-        if (window)
-            window.destroy()
-        window = null
-        stack = null
+        dropWindow()
     }
 }
