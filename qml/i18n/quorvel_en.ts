@@ -1597,6 +1597,22 @@ Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values dif
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
     </message>
+    <message>
+        <source>обрыв датчика</source>
+        <translation>sensor break</translation>
+    </message>
+    <message>
+        <source>ошибка преобразования</source>
+        <translation>conversion error</translation>
+    </message>
+    <message>
+        <source>превышение макс. порога</source>
+        <translation>maximum threshold exceeded</translation>
+    </message>
+    <message>
+        <source>значение ниже мин. порога</source>
+        <translation>value below minimum threshold</translation>
+    </message>
 </context>
 <context>
     <name>SelmoTestForm.ui</name>
@@ -3650,7 +3666,7 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>conversion error</translation>
     </message>
     <message>
-        <source>первышение макс. порога</source>
+        <source>превышение макс. порога</source>
         <translation>maximum threshold exceeded</translation>
     </message>
     <message>

@@ -102,6 +102,21 @@ bool waitForLayout(QQuickWindow *window, int timeout)
     return false;
 }
 
+// The room the reasons of refused entries take under their fields in a row (EntryReason's
+// `room`, kept while refused, in sight or not): the one thing that makes a table's row taller.
+qreal reasonRoom(const QQuickItem *item)
+{
+    qreal room = 0;
+    const auto children = item->childItems();
+    for (const QQuickItem *child : children) {
+        const QVariant own = child->property("room");
+        if (own.isValid() && child->property("standing").isValid())
+            room = qMax(room, own.toReal());
+        room = qMax(room, reasonRoom(child));
+    }
+    return room;
+}
+
 bool within(const QRectF &inner, const QRectF &outer)
 {
     return inner.left() >= outer.left() - Slack && inner.top() >= outer.top() - Slack
@@ -521,18 +536,23 @@ void PictureCheck::checkRows(QQuickItem *view, const Bounds &bounds, Walk &walk)
     const qreal spacing = view->property("spacing").toReal();
     const int count = view->property("count").toInt();
     const QRectF shown = bounds.visible & walk.area & view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+    // A table's rows are one height, but for the room a refused entry's reason takes under it.
+    const bool even = vertical && view->property("evenRows").toBool();
+    QList<QPair<int, QQuickItem *>> inSightRows;
     QQuickItem *previous = nullptr;
     for (int i = 0; i < count; ++i) {
         QQuickItem *row = nullptr;
         QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
-            if (row && !row->isVisible())
+        if (row && !row->isVisible())
             row = nullptr;
+        if (even && row && !(row->mapRectToScene(QRectF(0, 0, row->width(), row->height())) & shown).isEmpty())
+            inSightRows << qMakePair(i, row);
         if (previous && row) {
             const QRectF before = previous->mapRectToScene(QRectF(0, 0, previous->width(), previous->height()));
             const QRectF after = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
             const qreal gap = vertical ? after.top() - before.bottom() : after.left() - before.right();
             const bool inSight = !(before.united(after) & shown).isEmpty();
-                    if (inSight && qAbs(gap - spacing) > Slack) {
+            if (inSight && qAbs(gap - spacing) > Slack) {
                 walk.problems << describe(view, QString())
                                      + QStringLiteral(": rows %1 and %2 %3 by %4 (at %5 and %6)")
                                            .arg(i - 1).arg(i)
@@ -542,6 +562,27 @@ void PictureCheck::checkRows(QQuickItem *view, const Bounds &bounds, Walk &walk)
             }
         }
         previous = row;
+    }
+    // The height of a row with no reason under a field is the table's; a reason may add its
+    // room to a row, nothing else may.
+    int evenIndex = -1;
+    qreal evenHeight = 0;
+    for (const auto &[i, row] : std::as_const(inSightRows)) {
+        if (reasonRoom(row) == 0) {
+            evenIndex = i;
+            evenHeight = row->height();
+            break;
+        }
+    }
+    if (evenIndex < 0)
+        return;
+    for (const auto &[i, row] : std::as_const(inSightRows)) {
+        const qreal room = reasonRoom(row);
+        if (row->height() < evenHeight - Slack || row->height() > evenHeight + room + Slack) {
+            walk.problems << describe(view, QString())
+                                 + QStringLiteral(": row %1 is %2 high, row %3 %4; a table's rows are even")
+                                       .arg(i).arg(row->height()).arg(evenIndex).arg(evenHeight);
+        }
     }
 }
 

@@ -15,6 +15,8 @@ class QQuickItem;
 //   or by a container that cannot scroll it into view;
 // - no visible control in the area lies partly outside the window;
 // - the rows of a list in the area follow each other at its spacing, with no gap or overlap;
+//   the rows of a table (a list that carries the property "evenRows" set to true) are of one
+//   height, but for the room a refused entry's reason takes under its field;
 // - no visible text is a source text of the English catalogue while that catalogue is in use
 //   and translates it. The DUI renderer and its host page show Russian in both languages;
 //   a picture names the other texts its page keeps in Russian (keptRussian), where the

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtTest
+import "qrc:/Components"
 
 // The rules the picture runs check, on small scenes with one fault each.
 Item {
@@ -136,6 +137,41 @@ Item {
             }
         }
     }
+    // A table whose status column is too narrow for some statuses: as a wrapped status
+    // would, those rows are taller than the rest; a refused entry grows its row by its reason.
+    Component {
+        id: table
+        ListView {
+            id: tableView
+            property bool evenRows: true
+            // None: as wide as the status.
+            property int statusWidth: -1
+            property int refusedRow: -1
+            anchors.fill: parent
+            spacing: 5
+            model: ["Ok", "обрыв датчика, ошибка преобразования", "Ok"]
+            delegate: RowLayout {
+                required property int index
+                required property string modelData
+                width: tableView.width
+                spacing: 10
+                NumberField {
+                    Layout.preferredWidth: 60
+                    from: 0
+                    to: 10
+                    text: "1"
+                    Component.onCompleted: if (index === tableView.refusedRow) show("99")
+                }
+                Label {
+                    Layout.preferredWidth: tableView.statusWidth > 0 ? tableView.statusWidth : implicitWidth
+                    Layout.minimumHeight: 32
+                    Layout.alignment: Qt.AlignTop
+                    wrapMode: Text.WordWrap
+                    text: modelData
+                }
+            }
+        }
+    }
     // A text whose box grows for a while after the scene is made, step by step on a timer,
     // as a row does whose width or values arrive after it is drawn.
     Component {
@@ -224,6 +260,28 @@ Item {
             // Once laid out again, the rows follow each other.
             waitForItemPolished(list)
             compare(PICTURES.problems(root), [])
+        }
+
+        // The rows of a table are of one height: a status wrapped in a narrow column makes
+        // its row taller for no reason the user can see; a refused entry's reason may.
+        function test_rowsOfATable_data() {
+            return [{ tag: "a status wraps", statusWidth: 160, refusedRow: -1, found: ["row 1 is"] },
+                    { tag: "every status on one line", statusWidth: -1, refusedRow: -1, found: [] },
+                    { tag: "a refused entry's reason", statusWidth: -1, refusedRow: 1, found: [] }]
+        }
+
+        function test_rowsOfATable(data) {
+            const list = createTemporaryObject(table, root, { "statusWidth": data.statusWidth,
+                                                               "refusedRow": data.refusedRow })
+            waitForItemPolished(list)
+            if (data.refusedRow >= 0)
+                tryVerify(function () { return list.itemAtIndex(data.refusedRow).height > list.itemAtIndex(0).height },
+                          5000, "the reason takes room in its row")
+            waitForItemPolished(list)
+            const problems = PICTURES.problems(root)
+            compare(problems.length, data.found.length, problems.join("; "))
+            for (var i = 0; i < data.found.length; ++i)
+                verify(problems[i].indexOf(data.found[i]) >= 0, problems[i])
         }
 
         // A picture is taken once the scene has come to rest: a box still growing is not
