@@ -34,6 +34,12 @@ Trouble ofOpen(QSerialPort::SerialPortError kind, const Facts &facts);
 // A port that failed while open.
 Trouble ofUse(const Facts &facts);
 
-QString text(Trouble trouble, const QString &port, const QString &group);
+// What the user does once the port is mended: the page that tells the failure chooses.
+enum class Retry {
+    Search, // search again
+    Load,   // start the load again
+};
+
+QString text(Trouble trouble, const QString &port, const QString &group, Retry retry = Retry::Search);
 
 } // namespace PortFailure

@@ -3840,5 +3840,25 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <source>Порт %1 не открывается: проверьте адаптер и повторите поиск.</source>
         <translation>Port %1 does not open: check the adapter and search again.</translation>
     </message>
+    <message>
+        <source>Порт %1 занят другой программой или другой копией конфигуратора: закройте её и запустите загрузку снова.</source>
+        <translation>Port %1 is in use by another program or another copy of the configurator: close it and start the load again.</translation>
+    </message>
+    <message>
+        <source>Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с устройством. Запустите загрузку снова через несколько секунд; если порт так и не освободится, перезапустите конфигуратор.</source>
+        <translation>Port %1 is held by this very copy of the configurator: an exchange of its own with a device still holds it. Start the load again in a few seconds; if the port is not freed, restart the configurator.</translation>
+    </message>
+    <message>
+        <source>Порта %1 нет в системе: адаптер отключён или порт удалён. Подключите адаптер и запустите загрузку снова.</source>
+        <translation>Port %1 is not in the system: the adapter is unplugged or the port was removed. Plug the adapter in and start the load again.</translation>
+    </message>
+    <message>
+        <source>Нет прав на порт %1: откройте его права пользователю и запустите загрузку снова.</source>
+        <translation>No permission for port %1: give the user access to it and start the load again.</translation>
+    </message>
+    <message>
+        <source>Порт %1 не открывается: проверьте адаптер и запустите загрузку снова.</source>
+        <translation>Port %1 does not open: check the adapter and start the load again.</translation>
+    </message>
 </context>
 </TS>

@@ -1299,9 +1299,12 @@ void TestLoadProjectCtrl::busySerialPort()
     QCOMPARE(run.errors.size(), 2);
     const QString first = run.errors.at(0).at(0).toMap().value(QStringLiteral("errorDetail")).toString();
     const QString second = run.errors.at(1).at(0).toMap().value(QStringLiteral("errorDetail")).toString();
-    QVERIFY2(first.startsWith(QStringLiteral("Ошибка подключения к контроллеру - ")), qPrintable(first));
-    QVERIFY2(second.startsWith(QStringLiteral("Ошибка открытия порта - ")), qPrintable(second));
-    QCOMPARE(first.section(QStringLiteral(" - "), 1), second.section(QStringLiteral(" - "), 1));
+    // In the user's words, with what to do on the load's page; the system's go to the log.
+    const QString told = QStringLiteral("Порта %1 нет в системе: адаптер отключён или порт удалён. Подключите адаптер и "
+                                        "запустите загрузку снова.")
+                                 .arg(m_dir.filePath(QStringLiteral("no-such-port")));
+    QCOMPARE(first, told);
+    QCOMPARE(second, told);
 }
 
 // The adapter is pulled while a chunk of code is on the line: the load ends at once with a
