@@ -201,6 +201,16 @@ Item {
             save("road_project_programmingmode_" + lang)
             LOADER.controllerStateResult = {}
             JSL.ui.nav.pop(null)
+            // The longest the load says of its port: one this very copy holds.
+            var held = open("qrc:/LoadProjectProcess.qml", { connection: { protocol: "RS485", port: "COM3" },
+                                                             parameters: { uid: "p" }, settings: {}, binfile: ":/x.bin" })
+            tryVerify(function () { return held.started })
+            LOADER.onError({ errorDetail: qsTranslate("PortFailure",
+                "Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с устройством. "
+                + "Запустите загрузку снова через несколько секунд; если порт так и не освободится, перезапустите "
+                + "конфигуратор.").arg("/dev/ttyUSB0"), error: 1 }, "p")
+            saveBothSizes("road_progress_port_" + lang)
+            JSL.ui.nav.pop(null)
             // The Pelno table's value editor in the program's window: centred, on its own ground.
             var pelna = open("qrc:/Devices/Pelna/Parameters.qml", {
                 connection: { protocol: "RS485", port: "COM3", addr: 1, baudrate: 9600, parity: 2 },
