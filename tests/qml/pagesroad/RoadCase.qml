@@ -9,27 +9,14 @@ TestCase {
 
     property var window: null
     property var stack: null
-    // Main windows opened, and those gone with every page of theirs.
-    property int windowsMade: 0
-    property int windowsGone: 0
-
-    // Counts its window's end: made a child of the window, it goes with it.
-    Component {
-        id: windowEnd
-        QtObject {
-            Component.onDestruction: windowsGone++
-        }
-    }
 
     // At the suites' quicker pace, or, where the moments of a road are measured against
     // the pages' moves, at the program's own.
     function openMain(programPace) {
         dropWindow()
-        compare(windowsGone, windowsMade, "a window before still stands")
+        WINDOWS.settle()
         window = Qt.createComponent("qrc:/main.qml").createObject(null)
         verify(window !== null)
-        windowsMade++
-        windowEnd.createObject(window)
         stack = JSL.ui.nav
         if (programPace !== true)
             PACE.quicken(stack)
@@ -92,11 +79,10 @@ TestCase {
     function dropWindow() {
         if (!window)
             return
-        var made = windowsMade
-        window.destroy()
+        var old = window
         window = null
         stack = null
-        tryVerify(function () { return windowsGone === made }, 10000, "the window is gone")
+        WINDOWS.drop(old)
     }
 
     // What a road sets up besides its window.
