@@ -146,6 +146,8 @@ private Q_SLOTS:
     void portErrors();
     void portTroubles_data();
     void portTroubles();
+    void loadAdvice_data();
+    void loadAdvice();
     void portHeldByThisCopy();
     void portGroup();
     void judgeLine_data();
@@ -799,6 +801,38 @@ void tst_SerialPortMng::portTroubles()
     facts.heldHere = heldHere;
     const auto trouble = PortFailure::ofOpen(QSerialPort::SerialPortError(kind), facts);
     QCOMPARE(PortFailure::text(trouble, QStringLiteral("ttyUSB0"), group), told);
+}
+
+void tst_SerialPortMng::loadAdvice_data()
+{
+    QTest::addColumn<int>("trouble");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("again");
+    using T = PortFailure::Trouble;
+    QTest::newRow("in use") << int(T::InUse) << QString() << true;
+    QTest::newRow("in use here") << int(T::InUseHere) << QString() << true;
+    QTest::newRow("gone") << int(T::Gone) << QString() << true;
+    QTest::newRow("denied, no group") << int(T::Denied) << QString() << true;
+    QTest::newRow("other") << int(T::Other) << QString() << true;
+    QTest::newRow("denied, a group") << int(T::Denied) << QStringLiteral("dialout") << false;
+    QTest::newRow("broken") << int(T::Broken) << QString() << false;
+}
+
+// The load's page tells the same trouble with what to do there: start the load again,
+// never search again; where the advice names no step of a page, both say the same.
+void tst_SerialPortMng::loadAdvice()
+{
+    QFETCH(int, trouble);
+    QFETCH(QString, group);
+    QFETCH(bool, again);
+    const auto kind = PortFailure::Trouble(trouble);
+    const QString load = PortFailure::text(kind, QStringLiteral("ttyUSB0"), group, PortFailure::Retry::Load);
+    const QString search = PortFailure::text(kind, QStringLiteral("ttyUSB0"), group, PortFailure::Retry::Search);
+    QVERIFY2(!load.contains(QStringLiteral("поиск")), qPrintable(load));
+    QVERIFY2(load.startsWith(search.section(QLatin1Char(':'), 0, 0)), qPrintable(load));
+    QCOMPARE(load.contains(QStringLiteral("агрузку снова")), again);
+    if (!again)
+        QCOMPARE(load, search);
 }
 
 // The group named is the one that owns the port's device file.
