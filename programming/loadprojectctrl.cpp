@@ -4,6 +4,7 @@
 #include "loadfilefuture.h"
 #include "loadproject.h"
 #include "mbfileread.h"
+#include "portfailure.h"
 #include "programminglogging.h"
 #include "qmodbusreply.h"
 #include "qmodbusrequest.h"
@@ -305,10 +306,24 @@ void LoadProjectCtrl::start(const QVariantMap &target)
         if (!over())
             onStateChanged(int(state));
     });
-    if (!m_client->connectDevice()) {
-        reportError(errorMap(m_client->error(),
-                             tr("Ошибка открытия порта") + QStringLiteral(" - ") + m_client->errorString()));
+    if (!m_client->connectDevice())
+        reportError(errorMap(m_client->error(), openFailure(tr("Ошибка открытия порта"))));
+}
+
+QString LoadProjectCtrl::openFailure(const QString &heading) const
+{
+    // A serial port is told in the user's words, with what to do on this page; the system's
+    // own words, in its language, go to the log.
+    if (auto *serial = qobject_cast<QModbusRtuSerialClient *>(m_client)) {
+        const QString port = serial->connectionParameter(QModbusDevice::SerialPortNameParameter).toString();
+        const PortFailure::Facts facts = PortFailure::facts(port);
+        qCInfo(lcProgramming).noquote() << "port" << port << "did not open:" << m_client->errorString();
+        return PortFailure::text(PortFailure::ofOpen(serial->portError(), facts), port, facts.group,
+                                 PortFailure::Retry::Load);
     }
+    if (m_client->error() > 0)
+        return heading + QStringLiteral(" - ") + m_client->errorString();
+    return heading;
 }
 
 void LoadProjectCtrl::onStateChanged(int state)
@@ -320,10 +335,7 @@ void LoadProjectCtrl::onStateChanged(int state)
             return;
         }
         auto report = [this] {
-            QString detail = tr("Ошибка подключения к контроллеру");
-            if (m_client->error() > 0)
-                detail += QStringLiteral(" - ") + m_client->errorString();
-            reportError(errorMap(m_client->error(), detail));
+            reportError(errorMap(m_client->error(), openFailure(tr("Ошибка подключения к контроллеру"))));
         };
         // The TCP client names the socket's error only after the state change.
         if (m_client->error() > 0)

@@ -71,6 +71,8 @@ private:
     void releaseLinks();
 
     void onStateChanged(int state);
+    // Why the link did not open, in the user's words where the system's would show.
+    QString openFailure(const QString &heading) const;
     bool needsLogin() const;
     // Runs once the connection is up and, where needed, logged in.
     void nextStep();

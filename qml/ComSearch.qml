@@ -17,7 +17,7 @@ ComSearchForm {
     // Left by the user or by a move of the stack: nothing of this search acts any more.
     property bool stopped: false
     // A failed search replaces this page; Back leads to a new one.
-    readonly property var errorTexts: ({ heading: "Ошибка поиска", previos: qsTr("<<< Новый поиск") })
+    readonly property var errorTexts: ({ heading: qsTr("Ошибка поиска"), previos: qsTr("<<< Новый поиск") })
 
     signal leaving()
 

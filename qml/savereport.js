@@ -16,7 +16,24 @@ var words = {
     "unconfirmed": QT_TRANSLATE_NOOP("savereport", "Не подтверждены (могли быть приняты): %1."),
     "unwritten": QT_TRANSLATE_NOOP("savereport", "Не записаны: %1."),
     // A group whose parameters did not all fare alike, with those that fared so.
-    "partly": QT_TRANSLATE_NOOP("savereport", "%1 (частично: %2)")
+    "partly": QT_TRANSLATE_NOOP("savereport", "%1 (частично: %2)"),
+    // A list cut short, with how many it leaves out.
+    "more": QT_TRANSLATE_NOOP("savereport", "%1 … и ещё %2")
+}
+
+// The most names a list of the report shows: more would push the advice under the
+// window's bottom bar, and nobody reads sixty names.
+var listed = 16
+
+// The names, joined; past `listed` of them, the count of the rest.
+function listOf(names, russian) {
+    if (names.length <= listed)
+        return names.join(", ")
+    var shown = names.slice(0, listed).join(", ")
+    var rest = String(names.length - listed)
+    return say("more", russian).replace(/%([12])/g, function (all, n) {
+        return n === "1" ? shown : rest
+    })
 }
 
 function say(key, russian) {
@@ -77,7 +94,7 @@ function registers(requests, russian) {
 // "Группа 2 (частично: b0, b1)"; a name holding "%2" stays as it is.
 function partly(group, names, russian) {
     return say("partly", russian).replace(/%([12])/g, function (all, n) {
-        return n === "1" ? group : names.join(", ")
+        return n === "1" ? group : listOf(names, russian)
     })
 }
 
@@ -124,7 +141,7 @@ function sentences(lists, data, russian) {
     var parts = []
     for (var key of ["written", "unconfirmed", "unwritten"]) {
         if (lists[key].length > 0)
-            parts.push(say(key, russian).arg(named ? named[key].join(", ") : registers(lists[key], russian)))
+            parts.push(say(key, russian).arg(named ? listOf(named[key], russian) : registers(lists[key], russian)))
     }
     return parts.join("\n")
 }

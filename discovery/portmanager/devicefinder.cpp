@@ -208,7 +208,8 @@ QString DeviceFinder::portFailureText(QModbusClient *used, const QString &system
     const PortFailure::Facts facts = PortFailure::facts(port);
     const PortFailure::Trouble trouble =
             requestError ? PortFailure::ofUse(facts) : PortFailure::ofOpen(serial->portError(), facts);
-    return PortFailure::text(trouble, port, facts.group, systemText);
+    qCInfo(lcDiscovery).noquote() << "port" << port << "failed:" << systemText;
+    return PortFailure::text(trouble, port, facts.group);
 }
 
 void DeviceFinder::serverIdReplied(QModbusReply *reply, QModbusClient *used, quint16 serverAddress,

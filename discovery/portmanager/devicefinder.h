@@ -59,9 +59,10 @@ protected:
     void endRound() { ++m_round; }
 
     // The user's words for a failed serial port: which port, what the failure means for
-    // him, then the system's own words. With no `requestError` the port would not open;
-    // with one, a request failed on the open port, and a failure that is not the port's
-    // keeps the system's words, as does any failure of another kind of client.
+    // him and what to do; the system's own words go to the log. With no `requestError` the
+    // port would not open; with one, a request failed on the open port, and a failure that
+    // is not the port's keeps the system's words, as does any failure of another kind of
+    // client.
     static QString portFailureText(QModbusClient *client, const QString &systemText,
                                    std::optional<QModbusDevice::Error> requestError = std::nullopt);
 

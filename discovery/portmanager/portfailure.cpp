@@ -67,39 +67,47 @@ Trouble ofUse(const Facts &facts)
     return facts.exists ? Trouble::Broken : Trouble::Gone;
 }
 
-QString text(Trouble trouble, const QString &port, const QString &group, const QString &systemText)
+QString text(Trouble trouble, const QString &port, const QString &group, Retry retry)
 {
     const auto tr = [](const char *source) { return QCoreApplication::translate("PortFailure", source); };
-    QString meaning;
+    const bool search = retry == Retry::Search;
     switch (trouble) {
     case Trouble::InUse:
-        meaning = tr("Порт %1 занят другой программой или другой копией конфигуратора: закройте её и повторите поиск.")
-                          .arg(port);
-        break;
+        return (search ? tr("Порт %1 занят другой программой или другой копией конфигуратора: закройте её и повторите "
+                            "поиск.")
+                       : tr("Порт %1 занят другой программой или другой копией конфигуратора: закройте её и запустите "
+                            "загрузку снова."))
+                .arg(port);
     case Trouble::InUseHere:
-        meaning = tr("Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с устройством. "
-                     "Повторите поиск через несколько секунд; если порт так и не освободится, перезапустите конфигуратор.")
-                          .arg(port);
-        break;
+        return (search ? tr("Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с "
+                            "устройством. Повторите поиск через несколько секунд; если порт так и не освободится, "
+                            "перезапустите конфигуратор.")
+                       : tr("Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с "
+                            "устройством. Запустите загрузку снова через несколько секунд; если порт так и не "
+                            "освободится, перезапустите конфигуратор."))
+                .arg(port);
     case Trouble::Gone:
-        meaning = tr("Порта %1 нет в системе: адаптер отключён или порт удалён. Подключите адаптер и повторите поиск.")
-                          .arg(port);
-        break;
+        return (search ? tr("Порта %1 нет в системе: адаптер отключён или порт удалён. Подключите адаптер и повторите "
+                            "поиск.")
+                       : tr("Порта %1 нет в системе: адаптер отключён или порт удалён. Подключите адаптер и запустите "
+                            "загрузку снова."))
+                .arg(port);
     case Trouble::Denied:
-        meaning = group.isEmpty()
-                ? tr("Нет прав на порт %1: откройте его права пользователю и повторите поиск.").arg(port)
-                : tr("Нет прав на порт %1: добавьте пользователя в группу %2 (sudo usermod -aG %2 $USER) и войдите "
-                     "в систему заново.")
-                          .arg(port, group);
-        break;
+        if (!group.isEmpty())
+            return tr("Нет прав на порт %1: добавьте пользователя в группу %2 (sudo usermod -aG %2 $USER) и войдите "
+                      "в систему заново.")
+                    .arg(port, group);
+        return (search ? tr("Нет прав на порт %1: откройте его права пользователю и повторите поиск.")
+                       : tr("Нет прав на порт %1: откройте его права пользователю и запустите загрузку снова."))
+                .arg(port);
     case Trouble::Broken:
-        meaning = tr("Порт %1 перестал работать: адаптер неисправен или был отключён на время.").arg(port);
-        break;
+        return tr("Порт %1 перестал работать: адаптер неисправен или был отключён на время.").arg(port);
     case Trouble::Other:
-        meaning = tr("Порт %1 не открывается.").arg(port);
         break;
     }
-    return systemText.isEmpty() ? meaning : meaning + QLatin1Char(' ') + tr("Сообщение системы: %1").arg(systemText);
+    return (search ? tr("Порт %1 не открывается: проверьте адаптер и повторите поиск.")
+                   : tr("Порт %1 не открывается: проверьте адаптер и запустите загрузку снова."))
+            .arg(port);
 }
 
 } // namespace PortFailure

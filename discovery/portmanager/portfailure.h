@@ -3,8 +3,8 @@
 #include <QSerialPort>
 #include <QString>
 
-// A serial port that failed, told in the user's words: which port, what the failure means
-// for him and what to do, and then the system's own words.
+// A serial port that failed, told in the user's words and language: which port, what the
+// failure means for him and what to do. The system's own words are for the log.
 namespace PortFailure {
 
 enum class Trouble {
@@ -34,6 +34,12 @@ Trouble ofOpen(QSerialPort::SerialPortError kind, const Facts &facts);
 // A port that failed while open.
 Trouble ofUse(const Facts &facts);
 
-QString text(Trouble trouble, const QString &port, const QString &group, const QString &systemText);
+// What the user does once the port is mended: the page that tells the failure chooses.
+enum class Retry {
+    Search, // search again
+    Load,   // start the load again
+};
+
+QString text(Trouble trouble, const QString &port, const QString &group, Retry retry = Retry::Search);
 
 } // namespace PortFailure

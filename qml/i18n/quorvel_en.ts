@@ -1079,6 +1079,10 @@ During the calibration process, the analog outputs AOUT1 and AOUT2 will output a
 %1
 Write the settings again or read them from the controller.</translation>
     </message>
+    <message>
+        <source>%1 … и ещё %2</source>
+        <translation>%1 … and %2 more</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -1592,6 +1596,22 @@ Check the voltage value at the outputs AOUT1, AOUT2 and AOUT3. If the values dif
     <message>
         <source>&lt;&lt;&lt; Назад</source>
         <translation>&lt;&lt;&lt; Back</translation>
+    </message>
+    <message>
+        <source>обрыв датчика</source>
+        <translation>sensor break</translation>
+    </message>
+    <message>
+        <source>ошибка преобразования</source>
+        <translation>conversion error</translation>
+    </message>
+    <message>
+        <source>превышение макс. порога</source>
+        <translation>maximum threshold exceeded</translation>
+    </message>
+    <message>
+        <source>значение ниже мин. порога</source>
+        <translation>value below minimum threshold</translation>
     </message>
 </context>
 <context>
@@ -2314,6 +2334,10 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
 </context>
 <context>
     <name>ComSearch</name>
+    <message>
+        <source>Ошибка поиска</source>
+        <translation>Search error</translation>
+    </message>
     <message>
         <source>&lt;&lt;&lt; Новый поиск</source>
         <translation>&lt;&lt;&lt; New search</translation>
@@ -3642,7 +3666,7 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>conversion error</translation>
     </message>
     <message>
-        <source>первышение макс. порога</source>
+        <source>превышение макс. порога</source>
         <translation>maximum threshold exceeded</translation>
     </message>
     <message>
@@ -3813,12 +3837,28 @@ Chilled water or antifreeze from a chiller flows through the heat exchanger tube
         <translation>Port %1 stopped working: the adapter is faulty or was unplugged for a while.</translation>
     </message>
     <message>
-        <source>Порт %1 не открывается.</source>
-        <translation>Port %1 does not open.</translation>
+        <source>Порт %1 не открывается: проверьте адаптер и повторите поиск.</source>
+        <translation>Port %1 does not open: check the adapter and search again.</translation>
     </message>
     <message>
-        <source>Сообщение системы: %1</source>
-        <translation>The system says: %1</translation>
+        <source>Порт %1 занят другой программой или другой копией конфигуратора: закройте её и запустите загрузку снова.</source>
+        <translation>Port %1 is in use by another program or another copy of the configurator: close it and start the load again.</translation>
+    </message>
+    <message>
+        <source>Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с устройством. Запустите загрузку снова через несколько секунд; если порт так и не освободится, перезапустите конфигуратор.</source>
+        <translation>Port %1 is held by this very copy of the configurator: an exchange of its own with a device still holds it. Start the load again in a few seconds; if the port is not freed, restart the configurator.</translation>
+    </message>
+    <message>
+        <source>Порта %1 нет в системе: адаптер отключён или порт удалён. Подключите адаптер и запустите загрузку снова.</source>
+        <translation>Port %1 is not in the system: the adapter is unplugged or the port was removed. Plug the adapter in and start the load again.</translation>
+    </message>
+    <message>
+        <source>Нет прав на порт %1: откройте его права пользователю и запустите загрузку снова.</source>
+        <translation>No permission for port %1: give the user access to it and start the load again.</translation>
+    </message>
+    <message>
+        <source>Порт %1 не открывается: проверьте адаптер и запустите загрузку снова.</source>
+        <translation>Port %1 does not open: check the adapter and start the load again.</translation>
     </message>
 </context>
 </TS>

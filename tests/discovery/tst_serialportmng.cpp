@@ -6,6 +6,7 @@
 #include "serialportmng.h"
 #include "simdevice.h"
 
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -145,6 +146,8 @@ private Q_SLOTS:
     void portErrors();
     void portTroubles_data();
     void portTroubles();
+    void loadAdvice_data();
+    void loadAdvice();
     void portHeldByThisCopy();
     void portGroup();
     void judgeLine_data();
@@ -695,7 +698,7 @@ void tst_SerialPortMng::portErrors_data()
     QTest::newRow("vanishes during the identification") << QStringLiteral("vanishes") << QStringLiteral("Порта %1 нет в системе");
 }
 
-// The text names the port and what is wrong with it, then keeps the system's own words.
+// The text names the port and what is wrong with it, in the user's words.
 void tst_SerialPortMng::portErrors()
 {
     QFETCH(QString, kind);
@@ -721,8 +724,8 @@ void tst_SerialPortMng::portErrors()
     const QVariantMap record = found.first().first().toMap();
     const QString detail = record.value(QStringLiteral("errorDetail")).toString();
     QVERIFY2(detail.startsWith(told.arg(port)), qPrintable(detail));
-    QVERIFY2(detail.contains(QStringLiteral("Сообщение системы: ")), qPrintable(detail));
-    QVERIFY2(!detail.endsWith(QStringLiteral("Сообщение системы: ")), qPrintable(detail));
+    // In the user's words alone: the system's are for the log.
+    QVERIFY2(!QString(detail).remove(port).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(detail));
     QVERIFY(record.value(QStringLiteral("error")).toInt() != 0);
 }
 
@@ -763,24 +766,24 @@ void tst_SerialPortMng::portTroubles_data()
     const int permission = QSerialPort::PermissionError;
     QTest::newRow("locked") << permission << true << true << QStringLiteral("dialout")
                             << QStringLiteral("Порт ttyUSB0 занят другой программой или другой копией конфигуратора: "
-                                              "закройте её и повторите поиск. Сообщение системы: why") << false;
+                                              "закройте её и повторите поиск.") << false;
     QTest::newRow("locked by this copy")
             << permission << true << true << QStringLiteral("dialout")
             << QStringLiteral("Порт ttyUSB0 занят этой копией конфигуратора: его ещё держит её собственный обмен с "
                               "устройством. Повторите поиск через несколько секунд; если порт так и не освободится, "
-                              "перезапустите конфигуратор. Сообщение системы: why")
+                              "перезапустите конфигуратор.")
             << true;
     QTest::newRow("denied") << permission << true << false << QStringLiteral("dialout")
                             << QStringLiteral("Нет прав на порт ttyUSB0: добавьте пользователя в группу dialout (sudo "
-                                              "usermod -aG dialout $USER) и войдите в систему заново. Сообщение системы: why") << false;
+                                              "usermod -aG dialout $USER) и войдите в систему заново.") << false;
     QTest::newRow("denied, no group") << permission << true << false << QString()
                                       << QStringLiteral("Нет прав на порт ttyUSB0: откройте его права пользователю и "
-                                                        "повторите поиск. Сообщение системы: why") << false;
+                                                        "повторите поиск.") << false;
     QTest::newRow("gone") << int(QSerialPort::DeviceNotFoundError) << false << false << QString()
                           << QStringLiteral("Порта ttyUSB0 нет в системе: адаптер отключён или порт удалён. Подключите "
-                                            "адаптер и повторите поиск. Сообщение системы: why") << false;
+                                            "адаптер и повторите поиск.") << false;
     QTest::newRow("other") << int(QSerialPort::ResourceError) << true << true << QStringLiteral("dialout")
-                           << QStringLiteral("Порт ttyUSB0 не открывается. Сообщение системы: why") << false;
+                           << QStringLiteral("Порт ttyUSB0 не открывается: проверьте адаптер и повторите поиск.") << false;
 }
 
 void tst_SerialPortMng::portTroubles()
@@ -797,7 +800,39 @@ void tst_SerialPortMng::portTroubles()
     facts.group = group;
     facts.heldHere = heldHere;
     const auto trouble = PortFailure::ofOpen(QSerialPort::SerialPortError(kind), facts);
-    QCOMPARE(PortFailure::text(trouble, QStringLiteral("ttyUSB0"), group, QStringLiteral("why")), told);
+    QCOMPARE(PortFailure::text(trouble, QStringLiteral("ttyUSB0"), group), told);
+}
+
+void tst_SerialPortMng::loadAdvice_data()
+{
+    QTest::addColumn<int>("trouble");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("again");
+    using T = PortFailure::Trouble;
+    QTest::newRow("in use") << int(T::InUse) << QString() << true;
+    QTest::newRow("in use here") << int(T::InUseHere) << QString() << true;
+    QTest::newRow("gone") << int(T::Gone) << QString() << true;
+    QTest::newRow("denied, no group") << int(T::Denied) << QString() << true;
+    QTest::newRow("other") << int(T::Other) << QString() << true;
+    QTest::newRow("denied, a group") << int(T::Denied) << QStringLiteral("dialout") << false;
+    QTest::newRow("broken") << int(T::Broken) << QString() << false;
+}
+
+// The load's page tells the same trouble with what to do there: start the load again,
+// never search again; where the advice names no step of a page, both say the same.
+void tst_SerialPortMng::loadAdvice()
+{
+    QFETCH(int, trouble);
+    QFETCH(QString, group);
+    QFETCH(bool, again);
+    const auto kind = PortFailure::Trouble(trouble);
+    const QString load = PortFailure::text(kind, QStringLiteral("ttyUSB0"), group, PortFailure::Retry::Load);
+    const QString search = PortFailure::text(kind, QStringLiteral("ttyUSB0"), group, PortFailure::Retry::Search);
+    QVERIFY2(!load.contains(QStringLiteral("поиск")), qPrintable(load));
+    QVERIFY2(load.startsWith(search.section(QLatin1Char(':'), 0, 0)), qPrintable(load));
+    QCOMPARE(load.contains(QStringLiteral("агрузку снова")), again);
+    if (!again)
+        QCOMPARE(load, search);
 }
 
 // The group named is the one that owns the port's device file.

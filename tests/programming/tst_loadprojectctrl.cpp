@@ -823,7 +823,17 @@ void TestLoadProjectCtrl::modeReadNotAnswered_data()
 void TestLoadProjectCtrl::modeReadNotAnswered()
 {
     QFETCH(QJsonObject, fault);
-    LoadProjectCtrl::setTimeScale(0.05);
+    // The client waits for an answer a third of the pace the mode read is given: a resend
+    // of it, were there one, would go out before the pace ends the check. At full time the
+    // requests before it keep a time-out a crowded machine answers within.
+    LoadProjectCtrl::setTimeScale(1.0);
+    LoadProjectCtrl::setClientFactory([](const QVariantMap &connection, QObject *parent) {
+        QModbusClient *client = clientFactory(connection, parent);
+        QObject::connect(client, &QModbusClient::timeoutChanged, client, [client](int ms) {
+            client->setTimeout(qMin(ms, 330));
+        });
+        return client;
+    });
     const QString modeRead = QStringLiteral("4500070001");
     // Every mode read alike: a second one would meet the same.
     if (!fault.isEmpty()) {
@@ -1289,9 +1299,12 @@ void TestLoadProjectCtrl::busySerialPort()
     QCOMPARE(run.errors.size(), 2);
     const QString first = run.errors.at(0).at(0).toMap().value(QStringLiteral("errorDetail")).toString();
     const QString second = run.errors.at(1).at(0).toMap().value(QStringLiteral("errorDetail")).toString();
-    QVERIFY2(first.startsWith(QStringLiteral("Ошибка подключения к контроллеру - ")), qPrintable(first));
-    QVERIFY2(second.startsWith(QStringLiteral("Ошибка открытия порта - ")), qPrintable(second));
-    QCOMPARE(first.section(QStringLiteral(" - "), 1), second.section(QStringLiteral(" - "), 1));
+    // In the user's words, with what to do on the load's page; the system's go to the log.
+    const QString told = QStringLiteral("Порта %1 нет в системе: адаптер отключён или порт удалён. Подключите адаптер и "
+                                        "запустите загрузку снова.")
+                                 .arg(m_dir.filePath(QStringLiteral("no-such-port")));
+    QCOMPARE(first, told);
+    QCOMPARE(second, told);
 }
 
 // The adapter is pulled while a chunk of code is on the line: the load ends at once with a

@@ -36,13 +36,13 @@ SelmoTestForm {
     function getStatus(state) {
         var parts = []
         if (state & 0x01)
-            parts.push("обрыв датчика")
+            parts.push(qsTr("обрыв датчика"))
         if (state & 0x10)
-            parts.push("ошибка преобразования")
+            parts.push(qsTr("ошибка преобразования"))
         if (state & 0x20)
-            parts.push("первышение макс. порога")
+            parts.push(qsTr("превышение макс. порога"))
         else if (state & 0x80)
-            parts.push("значение ниже мин. порога")
+            parts.push(qsTr("значение ниже мин. порога"))
         return parts.length ? parts.join(", ") : "Ok"
     }
 

@@ -18,7 +18,9 @@ Page {
     // column as wide as its longest caption. A narrower window scrolls the table sideways.
     readonly property int inputWidth: Math.max(200, Math.ceil(inputMeasure.implicitWidth))
     readonly property int valueWidth: 130
-    readonly property int statusWidth: 200
+    // The longest status on one line: a status that wrapped would make its row taller than
+    // the rest, while a narrow window keeps the column out of sight.
+    readonly property int statusWidth: Math.max(200, Math.ceil(Math.max(statusAbove.implicitWidth, statusBelow.implicitWidth)))
     readonly property int rowWidth: inputWidth + 2 * valueWidth + 100 + 100 + statusWidth + 5 * 20
     readonly property var typeNames: ["", "Напряжение 0-10 V", "Ток", "Сопротивление",
                                       "Дискретный", "Счетчик", "Частота", "", "", ""]
@@ -31,6 +33,19 @@ Page {
         id: inputMeasure
         visible: false
         text: "Uin_8 (Напряжение 0-10 V)"
+    }
+
+    // The longest statuses, measured as the rows' labels draw them: every fault, with either
+    // threshold.
+    Label {
+        id: statusAbove
+        visible: false
+        text: page.getStatus(0x31)
+    }
+    Label {
+        id: statusBelow
+        visible: false
+        text: page.getStatus(0x91)
     }
 
     ColumnLayout {
@@ -48,6 +63,8 @@ Page {
             // that row, and a save held back for it must find it and show it again.
             cacheBuffer: 100000
             headerPositioning: ListView.OverlayHeader
+            // A table: its rows are of one height.
+            property bool evenRows: true
             ScrollBar.vertical: ScrollBar { visible: listView.contentHeight > listView.height }
             ScrollBar.horizontal: ScrollBar {
                 policy: listView.contentWidth > listView.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
@@ -140,10 +157,10 @@ Page {
                     id: state
                     objectName: "state"
                     Layout.fillWidth: true
-                    Layout.minimumHeight: 32
+                    Layout.preferredHeight: 32
                     Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
-                    wrapMode: Text.WordWrap
+                    elide: Text.ElideRight
                     text: page.getStatus(row.model.St)
                 }
             }

@@ -15,11 +15,25 @@ Page {
 
     readonly property int inputWidth: 235
     readonly property int valueWidth: 120
-    // The least the status takes: "обрыв датчика" on one line.
-    readonly property int statusWidth: 200
+    // The longest status on one line: a status that wrapped would make its row taller than
+    // the rest, while at 800x600 the column stands out of sight.
+    readonly property int statusWidth: Math.max(200, Math.ceil(Math.max(statusAbove.implicitWidth, statusBelow.implicitWidth)))
 
     title: qsTr("Тест Selvo")
     footer: LinkStatus { id: linkStatus; objectName: "linkStatus" }
+
+    // The longest statuses, measured as the rows' labels draw them: every fault, with either
+    // threshold.
+    Label {
+        id: statusAbove
+        visible: false
+        text: JSL_Selvo.statusText(0x31)
+    }
+    Label {
+        id: statusBelow
+        visible: false
+        text: JSL_Selvo.statusText(0x91)
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -46,6 +60,8 @@ Page {
             // Room for the horizontal scroll bar under the last row.
             bottomMargin: 16
             headerPositioning: ListView.OverlayHeader
+            // A table: its rows are of one height.
+            property bool evenRows: true
             ScrollBar.vertical: ScrollBar { visible: listView.contentHeight > listView.height }
             ScrollBar.horizontal: ScrollBar {
                 objectName: "horizontalBar"
@@ -135,10 +151,10 @@ Page {
                 Label {
                     objectName: "status"
                     Layout.fillWidth: true
-                    Layout.minimumHeight: 32
+                    Layout.preferredHeight: 32
                     Layout.alignment: Qt.AlignTop
                     verticalAlignment: Text.AlignVCenter
-                    wrapMode: Text.WordWrap
+                    elide: Text.ElideRight
                     text: JSL_Selvo.statusText(row.model.St)
                 }
             }

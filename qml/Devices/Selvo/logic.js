@@ -154,7 +154,7 @@ function statusText(state) {
     if (state & 0x10)
         parts.push(qsTranslate("SelvoXTest", "ошибка преобразования"))
     if (state & 0x20)
-        parts.push(qsTranslate("SelvoXTest", "первышение макс. порога"))
+        parts.push(qsTranslate("SelvoXTest", "превышение макс. порога"))
     else if (state & 0x80)
         parts.push(qsTranslate("SelvoXTest", "значение ниже мин. порога"))
     var text = parts.length ? parts.join(", ") : "Ok"

@@ -88,19 +88,26 @@ Item {
         return null
     }
 
-    function dropWindow() {
+    // The window goes with its pages before anything else runs; at the host's own end, where
+    // nothing may wait, it goes before the next window opens.
+    function dropWindow(later) {
         if (!window)
             return
         window.longProcess = false
-        window.destroy()
+        var old = window
         window = null
         stackView = null
         closeQuestion = null
+        if (later === true)
+            WINDOWS.dropLater(old)
+        else
+            WINDOWS.drop(old)
     }
 
-    // A new main window, as start-up opens it.
+    // A new main window, as start-up opens it, once every window before is gone.
     function openWindow() {
         dropWindow()
+        WINDOWS.settle()
         var component = Qt.createComponent("qrc:/main.qml")
         if (component.status !== Component.Ready) {
             console.error(component.errorString())
@@ -215,7 +222,7 @@ Item {
     height: 768
 
     Component.onCompleted: openWindow()
-    Component.onDestruction: dropWindow()
+    Component.onDestruction: dropWindow(true)
 
     Connections {
         target: host.closeQuestion

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QThread>
 #include <QXmlStreamReader>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
@@ -62,6 +64,57 @@ bool waitForFrame(QQuickWindow *window, int timeout)
     QObject::disconnect(synced);
     QObject::disconnect(swapped);
     return drawn;
+}
+
+// Where every visible item of the window stands, in scene coordinates.
+void layoutOf(const QQuickItem *item, QList<QRectF> &rects)
+{
+    if (!item->isVisible())
+        return;
+    rects << item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const auto children = item->childItems();
+    for (const QQuickItem *child : children)
+        layoutOf(child, rects);
+}
+
+// A layout settles over several frames: a row that takes a new height when a value arrives
+// moves the rows after it only at the view's next polish, and values arrive on timers of
+// their own. At rest: no item awaits a polish, and the frames drawn over a few of those
+// timers' turns show every item where the first of them did.
+bool waitForLayout(QQuickWindow *window, int timeout)
+{
+    constexpr int QuietMs = 100;
+    const QDeadlineTimer deadline(timeout);
+    QList<QRectF> before;
+    QElapsedTimer quiet;
+    while (!deadline.hasExpired()) {
+        if (!waitForFrame(window, int(qMax<qint64>(1, deadline.remainingTime()))))
+            return false;
+        QList<QRectF> now;
+        layoutOf(window->contentItem(), now);
+        if (QQuickTest::qIsPolishScheduled(window) || !quiet.isValid() || now != before) {
+            before = now;
+            quiet.start();
+        } else if (quiet.elapsed() >= QuietMs) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The room the reasons of refused entries take under their fields in a row (EntryReason's
+// `room`, kept while refused, in sight or not): the one thing that makes a table's row taller.
+qreal reasonRoom(const QQuickItem *item)
+{
+    qreal room = 0;
+    const auto children = item->childItems();
+    for (const QQuickItem *child : children) {
+        const QVariant own = child->property("room");
+        if (own.isValid() && child->property("standing").isValid())
+            room = qMax(room, own.toReal());
+        room = qMax(room, reasonRoom(child));
+    }
+    return room;
 }
 
 bool within(const QRectF &inner, const QRectF &outer)
@@ -307,6 +360,11 @@ void PictureCheck::take(QQuickItem *item, const QString &name, const QStringList
                                  .arg(SizeWaitMs));
         return;
     }
+    // A picture of a layout on its way would show rows no user sees.
+    if (window->isVisible() && !waitForLayout(window, SizeWaitMs)) {
+        m_engine->throwError(QStringLiteral("picture %1: the layout did not come to rest within %2 ms").arg(name).arg(SizeWaitMs));
+        return;
+    }
     const QImage whole = window->grabWindow();
     const qreal ratio = whole.devicePixelRatio();
     const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -366,6 +424,8 @@ void PictureCheck::visit(QQuickItem *item, Bounds bounds, qreal opacity, Walk &w
         checkText(item, bounds, walk);
     if (item->inherits("QQuickControl"))
         checkControl(item, bounds, walk);
+    if (item->inherits("QQuickListView"))
+        checkRows(item, bounds, walk);
 
     const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     bool across = false;
@@ -457,6 +517,73 @@ void PictureCheck::checkControl(QQuickItem *item, const Bounds &bounds, Walk &wa
     if (!within(box, bounds.inWindow))
         walk.problems << describe(item, item->property("text").toString())
                              + QStringLiteral(": partly outside the window, at ") + where(box);
+}
+
+// The rows of a list follow each other at its spacing: a gap or an overlap between two
+// rows in sight is a layout caught half-way, a row whose height changed and whose
+// neighbours have not yet moved.
+void PictureCheck::checkRows(QQuickItem *view, const Bounds &bounds, Walk &walk) const
+{
+    // Sections put their headers between rows; a list laid out from its end runs backwards.
+    const QObject *section = view->property("section").value<QObject *>();
+    if (section && !section->property("property").toString().isEmpty())
+        return;
+    const bool vertical = view->property("orientation").toInt() == Qt::Vertical;
+    // ListView.TopToBottom is 2, after Qt.LeftToRight and Qt.RightToLeft.
+    if (vertical ? view->property("verticalLayoutDirection").toInt() != 2
+                 : view->property("effectiveLayoutDirection").toInt() != Qt::LeftToRight)
+        return;
+    const qreal spacing = view->property("spacing").toReal();
+    const int count = view->property("count").toInt();
+    const QRectF shown = bounds.visible & walk.area & view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+    // A table's rows are one height, but for the room a refused entry's reason takes under it.
+    const bool even = vertical && view->property("evenRows").toBool();
+    QList<QPair<int, QQuickItem *>> inSightRows;
+    QQuickItem *previous = nullptr;
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+        if (row && !row->isVisible())
+            row = nullptr;
+        if (even && row && !(row->mapRectToScene(QRectF(0, 0, row->width(), row->height())) & shown).isEmpty())
+            inSightRows << qMakePair(i, row);
+        if (previous && row) {
+            const QRectF before = previous->mapRectToScene(QRectF(0, 0, previous->width(), previous->height()));
+            const QRectF after = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            const qreal gap = vertical ? after.top() - before.bottom() : after.left() - before.right();
+            const bool inSight = !(before.united(after) & shown).isEmpty();
+            if (inSight && qAbs(gap - spacing) > Slack) {
+                walk.problems << describe(view, QString())
+                                     + QStringLiteral(": rows %1 and %2 %3 by %4 (at %5 and %6)")
+                                           .arg(i - 1).arg(i)
+                                           .arg(gap > spacing ? QStringLiteral("apart") : QStringLiteral("overlap"))
+                                           .arg(qAbs(gap - spacing))
+                                           .arg(where(before), where(after));
+            }
+        }
+        previous = row;
+    }
+    // The height of a row with no reason under a field is the table's; a reason may add its
+    // room to a row, nothing else may.
+    int evenIndex = -1;
+    qreal evenHeight = 0;
+    for (const auto &[i, row] : std::as_const(inSightRows)) {
+        if (reasonRoom(row) == 0) {
+            evenIndex = i;
+            evenHeight = row->height();
+            break;
+        }
+    }
+    if (evenIndex < 0)
+        return;
+    for (const auto &[i, row] : std::as_const(inSightRows)) {
+        const qreal room = reasonRoom(row);
+        if (row->height() < evenHeight - Slack || row->height() > evenHeight + room + Slack) {
+            walk.problems << describe(view, QString())
+                                 + QStringLiteral(": row %1 is %2 high, row %3 %4; a table's rows are even")
+                                       .arg(i).arg(row->height()).arg(evenIndex).arg(evenHeight);
+        }
+    }
 }
 
 // A catalogue text that shows in its Russian source while the English catalogue is in

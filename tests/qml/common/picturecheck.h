@@ -14,6 +14,9 @@ class QQuickItem;
 // - no visible text in the area is elided, wider than its own box, or cut by the window
 //   or by a container that cannot scroll it into view;
 // - no visible control in the area lies partly outside the window;
+// - the rows of a list in the area follow each other at its spacing, with no gap or overlap;
+//   the rows of a table (a list that carries the property "evenRows" set to true) are of one
+//   height, but for the room a refused entry's reason takes under its field;
 // - no visible text is a source text of the English catalogue while that catalogue is in use
 //   and translates it. The DUI renderer and its host page show Russian in both languages;
 //   a picture names the other texts its page keeps in Russian (keptRussian), where the
@@ -22,8 +25,9 @@ class QQuickItem;
 // its text and the page it belongs to. An item that may elide (a long name in a list
 // cell) carries the property "mayElide" set to true, on itself or on the control it is part of.
 // A window reads the size it was asked for at once, while its content takes it only when the
-// display has answered: take() waits until the content has the window's size, and a suite that
-// resizes a window waits with waitForSize() before its next picture.
+// display has answered: take() waits until the content has the window's size and its layout
+// has come to rest, and a suite that resizes a window waits with waitForSize() before its next
+// picture.
 class PictureCheck : public QObject
 {
     Q_OBJECT
@@ -61,6 +65,7 @@ private:
     void visit(QQuickItem *item, Bounds bounds, qreal opacity, Walk &walk) const;
     void checkText(QQuickItem *item, const Bounds &bounds, Walk &walk) const;
     void checkControl(QQuickItem *item, const Bounds &bounds, Walk &walk) const;
+    void checkRows(QQuickItem *view, const Bounds &bounds, Walk &walk) const;
     void checkLanguage(QQuickItem *item, const QString &text, const QString &who, Walk &walk) const;
 
     QQmlEngine *m_engine;

@@ -18,6 +18,7 @@
 #include "scriptnetwork.h"
 #include "serialportmng.h"
 #include "tcpportmng.h"
+#include "windowends.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -143,5 +144,6 @@ void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
     engine->rootContext()->setContextProperty(QStringLiteral("screenshotDir"), shots);
     engine->rootContext()->setContextProperty(QStringLiteral("PICTURES"), new PictureCheck(engine, shots, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("POINTER"), new PointerEvents(engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("WINDOWS"), new WindowEnds(engine));
     setupContext(engine);
 }

@@ -22,6 +22,8 @@ Item {
         property var heard: []
         // Run while a file dialog is up.
         property var inDialog: null
+        // The windows gone, by name, in order.
+        property var windowEnds: []
 
         Component { id: hostComponent; DeviceHost {} }
 
@@ -239,6 +241,40 @@ Item {
             RECORDER.finish(false)
             compare(heard, [])
             compare(host.stackNames(), ["Home"])
+        }
+
+        // A host ended with its test, or one that opens a window anew, leaves no window of
+        // its to be deleted later inside the next window's waits: the next window opens
+        // once the one before is gone with its pages.
+        function test_windowGoneBeforeTheNextOpens_data() {
+            return [{ tag: "a window anew" }, { tag: "the host ended" }]
+        }
+
+        function test_windowGoneBeforeTheNextOpens(data) {
+            test.windowEnds = []
+            var first = hostComponent.createObject(root)
+            windowEnd.createObject(first.window, { "name": "first" })
+            if (data.tag === "a window anew") {
+                first.openWindow()
+                compare(test.windowEnds, ["first"])
+                windowEnd.createObject(first.window, { "name": "second" })
+                first.destroy()
+            } else {
+                first.destroy()
+            }
+            var next = createTemporaryObject(hostComponent, root)
+            verify(next.window !== null)
+            verify(test.windowEnds.indexOf(data.tag === "a window anew" ? "second" : "first") >= 0,
+                   "the window before stood when the next opened: " + test.windowEnds.join())
+        }
+
+        // Notes its window's end: made a child of the window, it goes with it.
+        Component {
+            id: windowEnd
+            QtObject {
+                property string name
+                Component.onDestruction: test.windowEnds = test.windowEnds.concat([name])
+            }
         }
     }
 }

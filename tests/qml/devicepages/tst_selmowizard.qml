@@ -218,8 +218,8 @@ Item {
                 { tag: "0", st: 0, text: "Ok" },
                 { tag: "0x02", st: 0x02, text: "Ok" },
                 { tag: "0x40", st: 0x40, text: "Ok" },
-                { tag: "0x21", st: 0x21, text: "обрыв датчика, первышение макс. порога" },
-                { tag: "0xA0", st: 0xA0, text: "первышение макс. порога" },
+                { tag: "0x21", st: 0x21, text: "обрыв датчика, превышение макс. порога" },
+                { tag: "0xA0", st: 0xA0, text: "превышение макс. порога" },
                 { tag: "0x91", st: 0x91, text: "обрыв датчика, ошибка преобразования, значение ниже мин. порога" }
             ]
         }
@@ -237,7 +237,7 @@ Item {
             RECORDER.poll()
             var row0 = rowItem(page, 0)
             tryCompare(findChild(row0, "scaled"), "text", "3.1416")
-            compare(findChild(row0, "state").text, "обрыв датчика, первышение макс. порога")
+            compare(findChild(row0, "state").text, "обрыв датчика, превышение макс. порога")
             var row4 = rowItem(page, 4)
             compare(findChild(row4, "measured").text, "12")
             compare(findChild(row4, "scaled").text, "")

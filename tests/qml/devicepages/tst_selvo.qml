@@ -584,8 +584,8 @@ Item {
         function test_statusText_data() {
             return [
                 { tag: "0", st: 0, text: "Ok" },
-                { tag: "0x21", st: 0x21, text: "обрыв датчика, первышение макс. порога" },
-                { tag: "0xA0", st: 0xA0, text: "первышение макс. порога" },
+                { tag: "0x21", st: 0x21, text: "обрыв датчика, превышение макс. порога" },
+                { tag: "0xA0", st: 0xA0, text: "превышение макс. порога" },
                 { tag: "0x91", st: 0x91, text: "обрыв датчика, ошибка преобразования, значение ниже мин. порога" },
                 { tag: "0x42", st: 0x42, text: "Ok" }
             ]
@@ -603,7 +603,7 @@ Item {
                 { tag: "ScaleValue_2_8", row: 15, type: 3, reg: 0x031E, words: [0x3F9E, 0x0610], role: "ScaleValue",
                   value: 1.2345600128173828, cell: "scaled", shown: "1.2346" },
                 { tag: "St_1_5", row: 4, type: 2, reg: 0x0344, words: [0x21], role: "St", value: 0x21,
-                  cell: "status", shown: "обрыв датчика, первышение макс. порога" },
+                  cell: "status", shown: "обрыв датчика, превышение макс. порога" },
                 { tag: "Counter_2_4", row: 11, type: 5, reg: 0x035E, words: [1, 2], role: "Counter", value: 65538,
                   cell: "measured", shown: "65538" }
             ]

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtTest
+import "qrc:/Components"
 
 // The rules the picture runs check, on small scenes with one fault each.
 Item {
@@ -122,6 +123,77 @@ Item {
         }
     }
 
+    Component {
+        id: rows
+        ListView {
+            anchors.fill: parent
+            spacing: 4
+            model: 5
+            delegate: Rectangle {
+                width: 200
+                height: 20
+                color: "grey"
+                Label { text: "Строка " + index }
+            }
+        }
+    }
+    // A table whose status column is too narrow for some statuses: as a wrapped status
+    // would, those rows are taller than the rest; a refused entry grows its row by its reason.
+    Component {
+        id: table
+        ListView {
+            id: tableView
+            property bool evenRows: true
+            // None: as wide as the status.
+            property int statusWidth: -1
+            property int refusedRow: -1
+            anchors.fill: parent
+            spacing: 5
+            model: ["Ok", "обрыв датчика, ошибка преобразования", "Ok"]
+            delegate: RowLayout {
+                required property int index
+                required property string modelData
+                width: tableView.width
+                spacing: 10
+                NumberField {
+                    Layout.preferredWidth: 60
+                    from: 0
+                    to: 10
+                    text: "1"
+                    Component.onCompleted: if (index === tableView.refusedRow) show("99")
+                }
+                Label {
+                    Layout.preferredWidth: tableView.statusWidth > 0 ? tableView.statusWidth : implicitWidth
+                    Layout.minimumHeight: 32
+                    Layout.alignment: Qt.AlignTop
+                    wrapMode: Text.WordWrap
+                    text: modelData
+                }
+            }
+        }
+    }
+    // A text whose box grows for a while after the scene is made, step by step on a timer,
+    // as a row does whose width or values arrive after it is drawn.
+    Component {
+        id: growing
+        Item {
+            anchors.fill: parent
+            Label {
+                id: growingLabel
+                x: 10
+                y: 10
+                width: 20
+                text: "Длинное название прибора"
+            }
+            Timer {
+                interval: 30
+                repeat: true
+                running: growingLabel.width < 300
+                onTriggered: growingLabel.width += 40
+            }
+        }
+    }
+
     TestCase {
         name: "PictureCheck"
         when: windowShown
@@ -166,6 +238,63 @@ Item {
                         && line.indexOf("tst_picturecheck.qml") >= 0
             })
             verify(named.length > 0, problems.join("; "))
+        }
+
+        // Rows of a list follow each other at its spacing; a row that grew while the list has
+        // not yet moved the rows after it overlaps the next, one that shrank leaves a gap.
+        function test_rowsOfAList_data() {
+            return [{ tag: "at rest", height: 20, found: [] },
+                    { tag: "a row grown", height: 40, found: ["rows 1 and 2 overlap by 20"] },
+                    { tag: "a row shrunk", height: 8, found: ["rows 1 and 2 apart by 12"] }]
+        }
+
+        function test_rowsOfAList(data) {
+            const list = createTemporaryObject(rows, root)
+            waitForItemPolished(list)
+            // Measured before the list's next layout, as a picture taken at once would be.
+            list.itemAtIndex(1).height = data.height
+            const problems = PICTURES.problems(root)
+            compare(problems.length, data.found.length, problems.join("; "))
+            for (var i = 0; i < data.found.length; ++i)
+                verify(problems[i].indexOf(data.found[i]) >= 0, problems[i])
+            // Once laid out again, the rows follow each other.
+            waitForItemPolished(list)
+            compare(PICTURES.problems(root), [])
+        }
+
+        // The rows of a table are of one height: a status wrapped in a narrow column makes
+        // its row taller for no reason the user can see; a refused entry's reason may.
+        function test_rowsOfATable_data() {
+            return [{ tag: "a status wraps", statusWidth: 160, refusedRow: -1, found: ["row 1 is"] },
+                    { tag: "every status on one line", statusWidth: -1, refusedRow: -1, found: [] },
+                    { tag: "a refused entry's reason", statusWidth: -1, refusedRow: 1, found: [] }]
+        }
+
+        function test_rowsOfATable(data) {
+            const list = createTemporaryObject(table, root, { "statusWidth": data.statusWidth,
+                                                               "refusedRow": data.refusedRow })
+            waitForItemPolished(list)
+            if (data.refusedRow >= 0)
+                tryVerify(function () { return list.itemAtIndex(data.refusedRow).height > list.itemAtIndex(0).height },
+                          5000, "the reason takes room in its row")
+            waitForItemPolished(list)
+            const problems = PICTURES.problems(root)
+            compare(problems.length, data.found.length, problems.join("; "))
+            for (var i = 0; i < data.found.length; ++i)
+                verify(problems[i].indexOf(data.found[i]) >= 0, problems[i])
+        }
+
+        // A picture is taken once the scene has come to rest: a box still growing is not
+        // pictured half-way.
+        function test_picturedAtRest() {
+            createTemporaryObject(growing, root)
+            var told = ""
+            try {
+                PICTURES.take(root, "growing")
+            } catch (e) {
+                told = String(e.message)
+            }
+            compare(told, "")
         }
 
         // A picture named for a window size is of a window at that size; a name that tells

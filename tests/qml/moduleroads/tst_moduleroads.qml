@@ -185,7 +185,7 @@ RoadCase {
             window.close()
             tryVerify(function () { return !window.visible }, 5000, "the window closes")
             tryVerify(function () { return MODULE.portFree() }, 5000, "the port is free once the window is closed")
-            window.destroy()
+            dropWindow()
             // The program anew.
             openMain()
             quick()
@@ -239,7 +239,7 @@ RoadCase {
             window.close()
             tryVerify(function () { return !window.visible }, 5000, "the window closes")
             tryVerify(function () { return MODULE.portFree() }, 5000, "the port is free once the window is closed")
-            window.destroy()
+            dropWindow()
             openMain()
             quick()
             forward()

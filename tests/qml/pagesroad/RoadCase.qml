@@ -13,6 +13,8 @@ TestCase {
     // At the suites' quicker pace, or, where the moments of a road are measured against
     // the pages' moves, at the program's own.
     function openMain(programPace) {
+        dropWindow()
+        WINDOWS.settle()
         window = Qt.createComponent("qrc:/main.qml").createObject(null)
         verify(window !== null)
         stack = JSL.ui.nav
@@ -71,6 +73,18 @@ TestCase {
         beforeTest()
     }
 
+    // The window goes, with its pages, before anything else runs: a window deleted later
+    // would go inside the waits of what comes next, its pages' ends meeting a new window,
+    // the device link it holds and the services they share.
+    function dropWindow() {
+        if (!window)
+            return
+        var old = window
+        window = null
+        stack = null
+        WINDOWS.drop(old)
+    }
+
     // What a road sets up besides its window.
     function beforeTest() {
     }
@@ -81,9 +95,6 @@ TestCase {
 
     function cleanup() {
         afterTest()
-        if (window)
-            window.destroy()
-        window = null
-        stack = null
+        dropWindow()
     }
 }

@@ -166,10 +166,19 @@ public:
         return true;
     }
 
+    // Holds the port open, and so locked, as another program would, until let go.
+    Q_INVOKABLE bool holdPort(const QString &path)
+    {
+        m_held = std::make_unique<QSerialPort>(path);
+        return m_held->open(QIODevice::ReadWrite);
+    }
+    Q_INVOKABLE void releasePort() { m_held.reset(); }
+
 private:
     SimDevice *m_slow;
     SimDevice *m_shared;
     QPointer<SerialPortMng> m_finder;
+    std::unique_ptr<QSerialPort> m_held;
 };
 
 // The main simulated controller's settings, put back as at the start after a road that

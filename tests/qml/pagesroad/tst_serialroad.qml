@@ -56,6 +56,29 @@ RoadCase {
         verify(!window.longProcess)
     }
 
+    // The load's port taken by another program between the search and the load: the load's
+    // page says so, and what to do there, in the user's words and language; the system's own
+    // words stay out of it.
+    function test_load_port_held_by_another_program_data() {
+        return [{ tag: "ru", lang: "ru", text: "Порт %1 занят другой программой или другой копией конфигуратора: "
+                                                + "закройте её и запустите загрузку снова." },
+                { tag: "en", lang: "en", text: "Port %1 is in use by another program or another copy of the "
+                                                + "configurator: close it and start the load again." }]
+    }
+
+    function test_load_port_held_by_another_program(data) {
+        INFO.applayTranslator(data.lang)
+        findDevice()
+        forward()
+        waitForPage("qrc:/LoadProject.qml")
+        tryVerify(function () { return LINES.holdPort(simPort) }, 10000, "the port is let go after the search")
+        forward()
+        var progress = waitForPage("LoadProjectProcess")
+        tryVerify(function () { return control("forwardButton").visible }, 30000, "the load ends")
+        compare(progress.text, data.text.arg(simPort))
+        verify(!window.longProcess)
+    }
+
     // "Конфигурирование контроллера": the description comes from the controller over the
     // line, and the screen's read at once finds the port let go by the load: the values show.
     function test_dui_screen_over_rtu() {
@@ -171,14 +194,35 @@ RoadCase {
         compare(progress.text.split("\n")[0], "Загрузка успешно завершена.")
         verify(progress.text.indexOf("Адрес устройства установлен в 247") > 0, progress.text)
         // A new start, as cleanup makes one between tests.
-        window.destroy()
-        window = null
-        wait(0)
+        dropWindow()
         findDevice(247)
+    }
+
+    // A port another program holds: the search's error page says so, and what to do, in
+    // the user's words and language; the system's own words stay out of it.
+    function test_port_held_by_another_program_data() {
+        return [{ tag: "ru", lang: "ru", text: "Порт %1 занят другой программой или другой копией конфигуратора: "
+                                                + "закройте её и повторите поиск.", title: "Ошибка поиска" },
+                { tag: "en", lang: "en", text: "Port %1 is in use by another program or another copy of the "
+                                                + "configurator: close it and search again.", title: "Search error" }]
+    }
+
+    function test_port_held_by_another_program(data) {
+        var port = LINES.sharedPort()
+        verify(port !== "", "the shared line did not start")
+        verify(LINES.holdPort(port))
+        INFO.applayTranslator(data.lang)
+        searchSettings(port, "9600")
+        forward()
+        var error = waitForPage("ErrorMsg", 20000)
+        compare(error.msgTitle, data.title)
+        compare(error.msgDetail, data.text.arg(port))
     }
 
     function afterTest() {
         LINES.setAnswerTime(0)
         verify(SIMSETTINGS.restore())
+        LINES.releasePort()
+        INFO.applayTranslator("ru")
     }
 }

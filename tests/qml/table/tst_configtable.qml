@@ -768,6 +768,7 @@ Item {
         }
 
         function cleanup() {
+            TOOLS.setLanguage("ru")
             DATA.clear()
         }
 
@@ -1009,6 +1010,136 @@ Item {
             compare(detail, "Could not write the settings to the controller.\nWritten: Группа 1, Группа 2 (partly: "
                     + names(110, 115) + ").\nNot written: Группа 2 (partly: " + names(116, 119)
                     + "), Группа 3, Группа 4.\nWrite the settings again or read them from the controller.")
+            verify(host.back())
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+        }
+
+        // A hundred and twenty parameters with long names in two groups of sixty, at
+        // registers 100 to 219: the save goes out sixteen registers a request.
+        function openLongNames() {
+            var data = []
+            for (var n = 1; n <= 120; ++n)
+                data.push({ "name": longName(n), "group": "Группа " + (n <= 60 ? 1 : 2), "type": "ushort",
+                            "value": n, "source": { "modbus": { "register": 99 + n } } })
+            var path = TOOLS.tempPath("long.json")
+            verify(TOOLS.writeFile(path, JSON.stringify({ "data": data })))
+            var page = host.openEntry("qrc:/ConfigTable.qml", {
+                "configFilePath": path,
+                "connection": { "addr": 1, "port": LINK.ptyPath, "baudrate": 9600, "parity": 0,
+                                "protocol": "RS485" } })
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+            return page
+        }
+
+        function longName(n) {
+            return "Уставка температуры подачи контура " + n
+        }
+
+        function longNames(first, last) {
+            var list = []
+            for (var n = first; n <= last; ++n)
+                list.push(longName(n))
+            return list.join(", ")
+        }
+
+        // The page's item by its name, in the error page's own tree.
+        function part(item, name) {
+            var found = test.findNamed(item, name, [])
+            verify(found.length === 1, name)
+            return found[0]
+        }
+
+        function topOf(item) {
+            return item.mapToItem(host.window.contentItem, 0, 0).y
+        }
+
+        function bottomOf(item) {
+            return item.mapToItem(host.window.contentItem, 0, item.height).y
+        }
+
+        // Where the window's bottom bar begins, once the page has taken the window's size.
+        function settled(page, w, h) {
+            var stack = host.stackView
+            tryVerify(function() {
+                var content = host.window.contentItem
+                return !stack.busy && Math.abs(content.width - w) < 1 && Math.abs(content.height - h) < 1
+                        && Math.abs(page.height - stack.height) < 1 && Math.abs(page.width - stack.width) < 1
+            }, 5000)
+            waitForItemPolished(page)
+            return bottomOf(stack)
+        }
+
+        // The device refuses the request at register 164: fifty-six names of the second
+        // group are not written. The report names sixteen and counts the rest, and the whole
+        // of it, the advice at its end, stands in the window above its bottom bar, below the
+        // heading, with nothing to scroll.
+        function test_longReportFits_data() {
+            return [{ tag: "ru, 800x600", lang: "ru", w: 800, h: 600 },
+                    { tag: "ru, 1920x1080", lang: "ru", w: 1920, h: 1080 },
+                    { tag: "en, 800x600", lang: "en", w: 800, h: 600 },
+                    { tag: "en, 1920x1080", lang: "en", w: 1920, h: 1080 }]
+        }
+
+        function test_longReportFits(data) {
+            TOOLS.setLanguage(data.lang)
+            var page = openLongNames()
+            host.window.width = data.w
+            host.window.height = data.h
+            verify(LINK.fault({ "kind": "exception", "code": 4, "prefix": "1000a4" }))
+            test.click(page, data.lang === "ru" ? "Сохранить в устройство" : "Save to device")
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            var error = host.stackView.currentItem
+            var expected = data.lang === "ru"
+                    ? "Не удалось записать настройки в контроллер.\nЗаписаны: Группа 1, Группа 2 (частично: "
+                      + longNames(61, 64) + ").\nНе записаны: Группа 2 (частично: " + longNames(65, 80)
+                      + " … и ещё 40).\nЗапишите настройки ещё раз или прочитайте их из контроллера."
+                    : "Could not write the settings to the controller.\nWritten: Группа 1, Группа 2 (partly: "
+                      + longNames(61, 64) + ").\nNot written: Группа 2 (partly: " + longNames(65, 80)
+                      + " … and 40 more).\nWrite the settings again or read them from the controller."
+            compare(error.msgDetail, expected)
+            var bar = settled(error, data.w, data.h)
+            var area = part(error, "detailArea")
+            var label = part(error, "detailLabel")
+            verify(area.contentHeight <= area.height + 0.5, "to scroll: " + area.contentHeight + " in " + area.height)
+            compare(area.contentY, 0)
+            verify(bottomOf(label) <= bar, "the advice ends at " + bottomOf(label) + ", the bar begins at " + bar)
+            verify(bottomOf(area) <= bar)
+            verify(topOf(label) >= topOf(error), "the detail begins at " + topOf(label))
+            var title = test.findNamed(error, "", []).filter(function(item) {
+                return item.text === error.msgTitle && item !== label
+            })[0]
+            verify(title)
+            verify(bottomOf(title) <= topOf(label) + 1, "the heading ends at " + bottomOf(title) + ", the detail begins at " + topOf(label))
+            verify(topOf(title) >= topOf(error))
+            TOOLS.setLanguage("ru")
+            verify(host.back())
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
+        }
+
+        // A detail longer than any window holds: heading and detail rise to the top of the page,
+        // and the rest scrolls, by the wheel, within the page above the bottom bar.
+        function test_detailLongerThanTheWindowScrolls() {
+            var page = open()
+            var lines = []
+            for (var i = 1; i <= 80; ++i)
+                lines.push("Строка " + i)
+            JSL.showError(lines.join("\n"), false)
+            waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable", "ErrorMsg"])
+            var error = host.stackView.currentItem
+            var bar = settled(error, host.window.width, host.window.height)
+            var area = part(error, "detailArea")
+            var label = part(error, "detailLabel")
+            verify(area.contentHeight > area.height)
+            verify(bottomOf(area) <= bar + 0.5, "the detail ends at " + bottomOf(area) + ", the bar begins at " + bar)
+            verify(topOf(area) >= topOf(error))
+            var title = test.findNamed(error, "", []).filter(function(item) {
+                return item.text === error.msgTitle && item !== label
+            })[0]
+            verify(topOf(title) >= topOf(error), "the heading begins at " + topOf(title))
+            verify(bottomOf(title) <= topOf(area) + 1)
+            compare(area.contentY, 0)
+            mouseWheel(area, area.width / 2, area.height / 2, 0, -600)
+            tryVerify(function() { return area.contentY > 0 })
             verify(host.back())
             waitStack(["Home", "ConfigDevSearch", "LoadProject", "ConfigTable"])
         }

@@ -135,6 +135,10 @@ Item {
             refuse(cell(test.listView, 1, "filter"), data.lang === "en" ? "1,5" : "1.5")
             test.listView.positionViewAtIndex(0, ListView.Beginning)
             save("refused_selvo_test", ["Сохранить в устройство"])
+            // The longest statuses: on one line each, their rows as high as the rest.
+            RECORDER.setRegisters(0x0340, [0x31, 0x91, 0x21, 0xA0])
+            RECORDER.poll()
+            tryVerify(function() { return cell(test.listView, 1, "status").text.indexOf(",") > 0 })
             test.listView.contentX = test.listView.contentWidth - test.listView.width
             save("refused_selvo_test_status", ["Сохранить в устройство"])
 
@@ -164,6 +168,12 @@ Item {
             refuse(cell(selmoTest.listView, 1, "inputFilter"), "x")
             selmoTest.listView.positionViewAtIndex(0, ListView.Beginning)
             save("refused_selmo_test", ["Сохранить в устройство"])
+            // The longest statuses: on one line each, their rows as high as the rest.
+            RECORDER.setRegisters(0x00C0, [0x31, 0x91, 0x21, 0xA0])
+            RECORDER.poll()
+            tryVerify(function() { return cell(selmoTest.listView, 1, "state").text.indexOf(",") > 0 })
+            selmoTest.listView.contentX = selmoTest.listView.contentWidth - selmoTest.listView.width
+            save("refused_selmo_test_status", ["Сохранить в устройство"])
             verify(host.forward())
             tryVerify(function() { return host.stackNames().indexOf("SelmoTestOut") >= 0 })
             refuse(host.page.aout1, "3.456")

@@ -95,8 +95,7 @@ Item {
             // The longest the search says: a port another program holds.
             open("qrc:/ComSearch.qml", { connection: { protocol: "RS485", port: "COM3", baudrate: "9600", parity: 2 } })
             SPMNG.foundDevice({ error: 3, errorDetail: qsTranslate("PortFailure",
-                "Порт %1 занят другой программой или другой копией конфигуратора: закройте её и повторите поиск.").arg("/dev/ttyUSB0")
-                + " " + qsTranslate("PortFailure", "Сообщение системы: %1").arg("Permission error while locking the device") })
+                "Порт %1 занят другой программой или другой копией конфигуратора: закройте её и повторите поиск.").arg("/dev/ttyUSB0") })
             settle()
             save("road_searchport_" + lang)
             JSL.ui.nav.pop(null)
@@ -107,8 +106,7 @@ Item {
                 SPMNG.foundDevice({ error: 3, errorDetail: qsTranslate("PortFailure",
                     "Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с устройством. "
                     + "Повторите поиск через несколько секунд; если порт так и не освободится, перезапустите конфигуратор.")
-                    .arg("/dev/ttyUSB0")
-                    + " " + qsTranslate("PortFailure", "Сообщение системы: %1").arg("Permission error while locking the device") })
+                    .arg("/dev/ttyUSB0") })
                 settle()
                 save("road_searchport_here_" + size[0] + "_" + lang)
                 JSL.ui.nav.pop(null)
@@ -209,6 +207,16 @@ Item {
             JSL.ui.nav.pop()
             save("road_project_programmingmode_" + lang)
             LOADER.controllerStateResult = {}
+            JSL.ui.nav.pop(null)
+            // The longest the load says of its port: one this very copy holds.
+            var held = open("qrc:/LoadProjectProcess.qml", { connection: { protocol: "RS485", port: "COM3" },
+                                                             parameters: { uid: "p" }, settings: {}, binfile: ":/x.bin" })
+            tryVerify(function () { return held.started })
+            LOADER.onError({ errorDetail: qsTranslate("PortFailure",
+                "Порт %1 занят этой копией конфигуратора: его ещё держит её собственный обмен с устройством. "
+                + "Запустите загрузку снова через несколько секунд; если порт так и не освободится, перезапустите "
+                + "конфигуратор.").arg("/dev/ttyUSB0"), error: 1 }, "p")
+            saveBothSizes("road_progress_port_" + lang)
             JSL.ui.nav.pop(null)
             // The Pelno table's value editor in the program's window: centred, on its own ground.
             var pelna = open("qrc:/Devices/Pelna/Parameters.qml", {

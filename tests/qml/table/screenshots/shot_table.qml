@@ -253,6 +253,41 @@ Item {
             JSL.ui.previos()
             settle()
 
+            // A hundred and twenty parameters with long names, refused at the fifth request:
+            // fifty-six not written, sixteen of them named, the advice in sight above the bar.
+            var longParams = []
+            for (var n = 1; n <= 120; ++n)
+                longParams.push({ "name": "Уставка температуры подачи контура " + n, "group": "Группа " + (n <= 60 ? 1 : 2),
+                            "type": "ushort", "value": n, "source": { "modbus": { "register": 99 + n } } })
+            var longPath = TOOLS.tempPath("long.json")
+            verify(TOOLS.writeFile(longPath, JSON.stringify({ "data": longParams })))
+            JSL.ui.forward({ url: "qrc:/ConfigTable.qml", replace: false,
+                             params: { "configFilePath": longPath, "connection": connection } })
+            settle()
+            for (size of [[800, 600], [1918, 1046]]) {
+                resize(size[0], size[1])
+                settle()
+                verify(LINK.fault({ "kind": "exception", "code": 4, "prefix": "1000a4" }))
+                JSL.ui.nav.currentItem.writeToDevice()
+                tryVerify(function() { return String(JSL.ui.nav.currentItem).indexOf("ErrorMsg") === 0 }, 10000)
+                settle()
+                PICTURES.take(window.contentItem, "configtable_long_" + size[0] + "_" + lang, ["Группа 1", "Группа 2"])
+                JSL.ui.previos()
+                settle()
+            }
+            resize(800, 600)
+            // A detail longer than the window: the heading at the top, the rest scrolls.
+            var lines = []
+            for (n = 1; n <= 60; ++n)
+                lines.push("Строка " + n)
+            JSL.showError(lines.join("\n"), false)
+            tryVerify(function() { return String(JSL.ui.nav.currentItem).indexOf("ErrorMsg") === 0 }, 10000)
+            save("errormsg_scroll_800_" + lang)
+            JSL.ui.previos()
+            settle()
+            JSL.ui.previos()
+            settle()
+
             var variables = [{ "name": "k", "group": "Main1", "type": "bool", "source": { "modbus": { "register": 1 } } }]
             for (var r = 0; r < 26; ++r)
                 variables.push({ "name": "r" + r, "group": "Main1", "type": "ushort", "value": r,
