@@ -551,11 +551,16 @@ void tst_RtuLineSim::probeAfterReplyGone()
     // Of the request on the line, or of the first one's sends, late: none gets it.
     now += 2;
     line.arrived(QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters, QByteArray::fromHex("0400010002"))), now);
-    line.cancel(gone);
     const qint64 answered = now;
+    // The thread gets the processor back only past the rest; the page closed meanwhile. The
+    // probe goes at once: a line that still held the gone request would sleep past its span.
+    now += 5;
+    line.cancel(gone);
+    const qint64 resumed = now;
     for (action = next(); action.kind != QModbusRtuLine::Action::Send; action = next())
         QCOMPARE(action.kind, QModbusRtuLine::Action::Note);
     QCOMPARE(action.id, probe);
+    QCOMPARE(now, resumed);
     QVERIFY(now - answered < 100);
 }
 
