@@ -26,12 +26,13 @@ int seedsPerKind()
 // Seeds past the usual number that once failed, run every time: a device silent for longer
 // than ten time-outs after a few answers, one whose answers ran into the client's resends,
 // one whose first answer of a kind came after its sends of that kind went unanswered, one
-// heard only garbled before a long silence.
+// heard only garbled before a long silence, devices plugged in while polled in blocks of several
+// kinds whose first answer is to a send of one kind.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
         { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 2883, 3171, 3249 } },
-        { QStringLiteral("plugged"), { 415 } },
+        { QStringLiteral("plugged"), { 415, 654, 2805 } },
         { QStringLiteral("slowturn"), { 901, 2374, 3389, 3573, 3677 } },
     };
     QList<int> seeds;
@@ -282,11 +283,11 @@ void tst_RtuLineSim::scenarios()
                 failures.append(where + QStringLiteral("read again %1 ms after the return, bound %2 ms")
                                                 .arg(f.firstGoodAfterReturn / Ms)
                                                 .arg(bound / Ms));
-            // Every block in a poll behind it, a time-out each; after a short silence, where it
-            // may first seem a device that answers late, in turn, three of its longest waits.
-            const Micros every = s.silentTo <= 10 * s.timeout * Ms + 2 * s.blocks.first().period
-                    ? s.blocks.first().period + 40 * s.timeout * Ms
-                    : bound + s.blocks.first().period + (s.blocks.size() + 1) * s.timeout * Ms;
+            // Every block a poll and a few time-outs after the silence ends. Its first answer may
+            // be taken for a late one to a send made while it was silent: what went before of
+            // that kind is then awaited as a queue it works through, as long as the silence. A
+            // busy machine that reads answers late makes it seem later still.
+            const Micros every = s.blocks.first().period + s.silentTo + (s.stalls > 0 ? 10 : 4) * s.timeout * Ms;
             if (f.firstGoodAfterReturn >= 0 && f.firstGoodAfterReturn <= bound && f.allGoodAfterReturn > every)
                 failures.append(where + QStringLiteral("every block read again %1 ms after the return, bound %2 ms")
                                                 .arg(f.allGoodAfterReturn == std::numeric_limits<Micros>::max()
@@ -551,11 +552,16 @@ void tst_RtuLineSim::probeAfterReplyGone()
     // Of the request on the line, or of the first one's sends, late: none gets it.
     now += 2;
     line.arrived(QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters, QByteArray::fromHex("0400010002"))), now);
-    line.cancel(gone);
     const qint64 answered = now;
+    // The thread gets the processor back only past the rest; the page closed meanwhile. The
+    // probe goes at once: a line that still held the gone request would sleep past its span.
+    now += 5;
+    line.cancel(gone);
+    const qint64 resumed = now;
     for (action = next(); action.kind != QModbusRtuLine::Action::Send; action = next())
         QCOMPARE(action.kind, QModbusRtuLine::Action::Note);
     QCOMPARE(action.id, probe);
+    QCOMPARE(now, resumed);
     QVERIFY(now - answered < 100);
 }
 
