@@ -3,14 +3,15 @@
 // 6.4.2), which the program's filter of external addresses takes the place of. Where it
 // differs this fails to compile or link, and the program is built without the filter.
 
+// Made to fail as on a Qt of another private layout, before the headers: it fails at once.
+#ifdef QUORVEL_PRIVATE_QT_CHECK_FAILS
+#error "made to fail, as on a Qt of another private layout"
+#else
+
 #include <private/qqmlglobal_p.h>
 
 #include <QStringList>
 #include <QUrl>
-
-#ifdef QUORVEL_PRIVATE_QT_CHECK_FAILS
-#error "made to fail, as on a Qt of another private layout"
-#endif
 
 // Each function the filter overrides, as it overrides it.
 class Filter : public QQmlGuiProvider
@@ -29,3 +30,5 @@ int main()
     static Filter filter;
     return QQml_setGuiProvider(&filter) == &filter ? 1 : 0;
 }
+
+#endif

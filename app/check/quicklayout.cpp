@@ -4,16 +4,17 @@
 // marked dirty all over before each frame, and the image of a layer's content. Where one
 // differs this fails to compile or link, and the program is built without them.
 
+// Made to fail as on a Qt of another private layout, before the headers: it fails at once.
+#ifdef QUORVEL_PRIVATE_QT_CHECK_FAILS
+#error "made to fail, as on a Qt of another private layout"
+#else
+
 #include <private/qquickwindow_p.h>
 #include <private/qsgabstractsoftwarerenderer_p.h>
 #include <private/qsgadaptationlayer_p.h>
 
 #include <cstddef>
 #include <type_traits>
-
-#ifdef QUORVEL_PRIVATE_QT_CHECK_FAILS
-#error "made to fail, as on a Qt of another private layout"
-#endif
 
 #if defined(__clang__)
 #pragma clang diagnostic ignored "-Winvalid-offsetof"
@@ -43,3 +44,5 @@ int main()
     static_cast<QSGAbstractSoftwareRenderer *>(QQuickWindowPrivate::get(window)->renderer)->markDirty();
     return layer->toImage().isNull() ? 1 : 0;
 }
+
+#endif

@@ -3,6 +3,11 @@
 // flag, as they were verified (Qt 6.4.2, 64-bit). Where one differs this fails to compile, and
 // the guard is built without the write.
 
+// Made to fail as on a Qt of another private layout, before the headers: it fails at once.
+#ifdef QUORVEL_PRIVATE_QT_CHECK_FAILS
+#error "made to fail, as on a Qt of another private layout"
+#else
+
 #include <private/qv4context_p.h>
 #include <private/qv4engine_p.h>
 #include <private/qv4identifiertable_p.h>
@@ -11,10 +16,6 @@
 
 #include <cstddef>
 #include <type_traits>
-
-#ifdef QUORVEL_PRIVATE_QT_CHECK_FAILS
-#error "made to fail, as on a Qt of another private layout"
-#endif
 
 // The flag is a variable of the script's own: a value in the locals of its context, found by
 // walking the contexts out from the current one.
@@ -40,3 +41,5 @@ int main()
     QV4::ExecutionEngine *engine = nullptr;
     return engine && engine->identifierTable->asPropertyKey(QString()).isValid() ? 1 : 0;
 }
+
+#endif

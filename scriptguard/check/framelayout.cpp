@@ -5,6 +5,11 @@
 // and the page's context of that scope. Where one differs this fails to compile, and the guard
 // is built without the hold-back.
 
+// Made to fail as on a Qt of another private layout, before the headers: it fails at once.
+#ifdef QUORVEL_PRIVATE_QT_CHECK_FAILS
+#error "made to fail, as on a Qt of another private layout"
+#else
+
 #include <private/qjsvalue_p.h>
 #include <private/qqmlcontextdata_p.h>
 #include <private/qv4functionobject_p.h>
@@ -13,10 +18,6 @@
 
 #include <cstddef>
 #include <type_traits>
-
-#ifdef QUORVEL_PRIVATE_QT_CHECK_FAILS
-#error "made to fail, as on a Qt of another private layout"
-#endif
 
 using namespace QV4;
 
@@ -60,3 +61,5 @@ int main()
     const QJSValue self = QJSValuePrivate::fromReturnedValue(frame->thisObject());
     return self.isUndefined() && context->asQQmlContext() ? 1 : 0;
 }
+
+#endif
