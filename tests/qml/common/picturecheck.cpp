@@ -25,6 +25,8 @@ namespace {
 
 // Rounding of positions and of text metrics.
 constexpr qreal Slack = 1.0;
+// PNG quality 80 is deflate level 1 in Qt's writer.
+constexpr int PngQuality = 80;
 
 QString sizeText(const QSizeF &size)
 {
@@ -372,7 +374,8 @@ void PictureCheck::take(QQuickItem *item, const QString &name, const QStringList
                              .intersected(QRect(QPoint(0, 0), whole.size()));
     const QImage picture = whole.copy(pixels);
     if (!m_folder.isEmpty())
-        picture.save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+        // The fastest deflate: the pictures are for a person to look at, not to keep.
+        picture.save(QDir(m_folder).filePath(name + QStringLiteral(".png")), "PNG", PngQuality);
 
     QStringList found = problems(item, keptRussian);
     if (isBlank(picture))
