@@ -33,8 +33,9 @@
 //   send is no longer awaited and a time-out has passed. To a server that answers in time,
 //   what went of its bytes for a request given up, and is no longer awaited, was lost.
 // - Credit: a frame goes to a request only where every send it could answer, awaited or
-//   answered past since and not of a kind known to answer in time, is of that request's
-//   bytes; the same request asked anew takes it too. Else none gets it.
+//   answered past since (of other bytes: garbled too) and not of a kind known to answer in
+//   time, is of that request's bytes; the same request asked anew takes it too. Else none gets
+//   it.
 // - The send it answered: of a kind known to answer in time, the oldest awaited whose window
 //   has begun (those before it were lost); else the oldest of those bytes whose window has
 //   begun and that went no more than ten time-outs before, as a device answers in turn, and
@@ -147,6 +148,7 @@ struct QModbusRtuLine::Private
         qint64 firstSent = -1;      // the first send to it
         qint64 lastHeard = -1;      // its latest frame
         qint64 lastGarbled = -1;    // its latest frame that came garbled: it listens
+        QByteArray garbledFrame;    // ... as it came
         qint64 busyHeard = -1;      // ... that may show it working through a queue
         QByteArray lastFrame;
         bool sentSince = false;     // a request went to it after its latest frame
@@ -746,8 +748,11 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
                 found = at;
                 break;
             }
-            if (awaited)
-                servers[quint8(buffer.at(at))].lastGarbled = now;
+            if (awaited) {
+                Server &garbler = servers[quint8(buffer.at(at))];
+                garbler.lastGarbled = now;
+                garbler.garbledFrame = adu;
+            }
             if (awaited && !serverOf(quint8(buffer.at(at))).heard) {
                 // A server never heard answered garbled: the oldest send in whose window it came
                 // was answered, and is answered no more.
@@ -926,6 +931,22 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
                     && ((send.longWindow && !send.cold) || !seen.promptKind(classOf(send), send.timeout));
             if (fits(send, server, response) && (!lapsed(send) || lingering))
                 found.append(i);
+        }
+        // An answer of a send's shape that came garbled after it (it ran into a later send) may
+        // have been its answer, or its queue's: a send of other bytes so answered past since may
+        // be the one this frame answers.
+        QModbusResponse garbled;
+        if (seen.garbledFrame.size() >= 4 && seen.lastGarbled < now) {
+            garbled.setReceivedCode(quint8(seen.garbledFrame.at(1)));
+            garbled.setData(seen.garbledFrame.mid(2, seen.garbledFrame.size() - 4));
+        }
+        for (qsizetype i = 0; i < sends.size() && !found.isEmpty() && garbled.isValid(); ++i) {
+            const Send &send = sends.at(i);
+            if (fits(send, server, response) && lapsed(send) && seen.lastGarbled > send.at
+                && fits(send, server, garbled) && send.adu != sends.at(found.first()).adu
+                && !seen.promptKind(classOf(send), send.timeout) && !found.contains(i)) {
+                found.append(i);
+            }
         }
         return found;
     };
