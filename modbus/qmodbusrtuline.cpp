@@ -33,8 +33,9 @@
 //   send is no longer awaited and a time-out has passed. To a server that answers in time,
 //   what went of its bytes for a request given up, and is no longer awaited, was lost.
 // - Credit: a frame goes to a request only where every send it could answer, awaited or
-//   answered past since and not of a kind known to answer in time, is of that request's
-//   bytes; the same request asked anew takes it too. Else none gets it.
+//   answered past since (of other bytes: garbled too) and not of a kind known to answer in
+//   time, is of that request's bytes; the same request asked anew takes it too. Else none gets
+//   it.
 // - The send it answered: of a kind known to answer in time, the oldest awaited whose window
 //   has begun (those before it were lost); else the oldest of those bytes whose window has
 //   begun and that went no more than ten time-outs before, as a device answers in turn, and
@@ -147,6 +148,7 @@ struct QModbusRtuLine::Private
         qint64 firstSent = -1;      // the first send to it
         qint64 lastHeard = -1;      // its latest frame
         qint64 lastGarbled = -1;    // its latest frame that came garbled: it listens
+        QByteArray garbledFrame;    // ... as it came
         qint64 busyHeard = -1;      // ... that may show it working through a queue
         QByteArray lastFrame;
         bool sentSince = false;     // a request went to it after its latest frame
@@ -320,7 +322,33 @@ struct QModbusRtuLine::Private
     qsizetype frameLengthAt(qsizetype at) const;
     bool awaitedAt(qsizetype at) const;
     void processBuffer(qint64 now);
+    // A frame taken off the line, as the steps of takeFrame see it.
+    struct Frame
+    {
+        QByteArray adu;
+        qint64 now = 0;
+        int server = 0;
+        QModbusResponse response;
+        qint64 answeredAt = 0;   // when it began, as near as can be told
+        bool first = false;      // its server's first frame
+        qint64 heardBefore = -1; // its server's latest frame before it
+        QList<qsizetype> candidates; // the open sends it could answer
+        bool learned = false;    // its lateness learned already
+        bool inStep = false;     // in step with the requests: shows nothing of a queue
+        qsizetype picked = -1;   // the send it answered
+        Send answered;           // ... as it was
+    };
+    // Its steps, each going on only where the one before leaves the frame to it.
     void takeFrame(const QByteArray &adu, qint64 now);
+    bool classify(Frame &frame);
+    bool candidates(Frame &frame);
+    bool pick(Frame &frame);
+    void learn(Frame &frame);
+    void settle(const Frame &frame);
+    QList<qsizetype> fitting(const Frame &frame) const;
+    bool lapsed(const Send &send, const Frame &frame) const { return !awaited(send, frame.answeredAt); }
+    void callForProbe(Server &seen, const Send &send);
+    void probeIfInStep(const Frame &frame, bool cold);
     void close(qsizetype index, const char *why);
     void note(QModbusDevice::IntermediateError error);
     void finish(Request *request, const Action &action);
@@ -746,8 +774,11 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
                 found = at;
                 break;
             }
-            if (awaited)
-                servers[quint8(buffer.at(at))].lastGarbled = now;
+            if (awaited) {
+                Server &garbler = servers[quint8(buffer.at(at))];
+                garbler.lastGarbled = now;
+                garbler.garbledFrame = adu;
+            }
             if (awaited && !serverOf(quint8(buffer.at(at))).heard) {
                 // A server never heard answered garbled: the oldest send in whose window it came
                 // was answered, and is answered no more.
@@ -797,19 +828,90 @@ void QModbusRtuLine::Private::note(QModbusDevice::IntermediateError error)
     out.append(noted);
 }
 
-void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
+void QModbusRtuLine::Private::callForProbe(Server &seen, const Send &send)
 {
+    seen.probeDue = true;
+    seen.probeKind = classOf(send);
+}
+
+// A first answer, of the server or of its kind, in step with the latest send to it, which it
+// fits, where an earlier one it fits went unanswered: that one's, or a queue's by chance.
+// One request of its kind goes at once to tell.
+void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
+{
+    const int server = frame.server;
+    const QModbusResponse &response = frame.response;
+    const qint64 answeredAt = frame.answeredAt;
+    Server &seen = servers[server];
+    const qsizetype latest = latestSendTo(server, answeredAt);
+    const Send *latestSend = latest < 0 ? nullptr : &sends.at(latest);
+    if (!latestSend || !fits(*latestSend, server, response) || !cameAtOnce(answeredAt - latestSend->at, latestSend->timeout))
+        return;
+    const bool unanswered = std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+        return send.at < latestSend->at && fits(send, server, response);
+    });
+    if (unanswered) {
+        seen.probesLeft = 2;
+        seen.probeCold = cold;
+        callForProbe(seen, *latestSend);
+    }
+}
+
+// The open sends it could answer: those still awaited, and those the server has answered
+// past since (it may work through a queue, or answer some kinds later than others),
+// unless of a kind it answers in time: what it did not answer then was lost.
+QList<qsizetype> QModbusRtuLine::Private::fitting(const Frame &frame) const
+{
+    const int server = frame.server;
+    const QModbusResponse &response = frame.response;
+    const qint64 now = frame.now;
+    const Server &seen = serverOf(server);
+    QList<qsizetype> found;
+    for (qsizetype i = 0; i < sends.size(); ++i) {
+        const Send &send = sends.at(i);
+        const bool lingering = frame.heardBefore > send.at
+                && ((send.longWindow && !send.cold) || !seen.promptKind(classOf(send), send.timeout));
+        if (fits(send, server, response) && (!lapsed(send, frame) || lingering))
+            found.append(i);
+    }
+    // An answer of a send's shape that came garbled after it (it ran into a later send) may
+    // have been its answer, or its queue's: a send of other bytes so answered past since may
+    // be the one this frame answers.
+    QModbusResponse garbled;
+    if (seen.garbledFrame.size() >= 4 && seen.lastGarbled < now) {
+        garbled.setReceivedCode(quint8(seen.garbledFrame.at(1)));
+        garbled.setData(seen.garbledFrame.mid(2, seen.garbledFrame.size() - 4));
+    }
+    for (qsizetype i = 0; i < sends.size() && !found.isEmpty() && garbled.isValid(); ++i) {
+        const Send &send = sends.at(i);
+        if (fits(send, server, response) && lapsed(send, frame) && seen.lastGarbled > send.at
+            && fits(send, server, garbled) && send.adu != sends.at(found.first()).adu
+            && !seen.promptKind(classOf(send), send.timeout) && !found.contains(i)) {
+            found.append(i);
+        }
+    }
+    return found;
+}
+
+// Classify: what the frame is, where it is an answer; false for a second copy, dropped.
+bool QModbusRtuLine::Private::classify(Frame &frame)
+{
+    const QByteArray &adu = frame.adu;
+    const qint64 now = frame.now;
     qCDebug(QT_MODBUS) << "(RTU client) Received ADU:" << adu.toHex();
     const int server = quint8(adu.at(0));
     QModbusResponse response;
     response.setReceivedCode(quint8(adu.at(1)));
     response.setData(adu.mid(2, adu.size() - 4));
     forgetPast(now);
+    frame.server = server;
+    frame.response = response;
     // Lateness is counted to the start of the answer: its own length on the wire is none. A
     // pty, or an adapter that buffers, hands a frame over sooner than the wire would: it did
     // not start before the latest send to its server ahead of it (on a line, one that did
     // would have run into that send).
-    qint64 answeredAt = now - adu.size() * byteMicros / 1000;
+    qint64 &answeredAt = frame.answeredAt;
+    answeredAt = now - adu.size() * byteMicros / 1000;
     for (const Send &send : std::as_const(sends)) {
         if (send.server == server && send.at <= now)
             answeredAt = qMax(answeredAt, send.at);
@@ -821,21 +923,17 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         && now - seen.lastHeard <= (adu.size() + 10) * byteMicros / 1000 + interFrameDelay) {
         qCDebug(QT_MODBUS) << "(RTU client) Dropping the same answer again:" << adu.toHex();
         seen.lastHeard = now;
-        return;
+        return false;
     }
     seen.lastFrame = adu;
     seen.sentSince = false;
-    const bool first = !seen.heard;
+    const bool first = frame.first = !seen.heard;
     // The probe answered at once, the next frame after the first: the server answers what it
     // is sent, in time, and what went before its first answer was lost. A device working
     // through a queue gives its next answer no sooner than its pace, not a moment after it was
     // sent another request.
     // Read late by a busy machine, it is probed once more.
     seen.probeDue = false;
-    const auto callForProbe = [&](const Send &send) {
-        seen.probeDue = true;
-        seen.probeKind = classOf(send);
-    };
     if (std::exchange(seen.probing, false)) {
         const auto probe = std::find_if(sends.begin(), sends.end(),
                                         [&](const Send &send) { return send.server == server && send.probe; });
@@ -843,7 +941,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         if (answers && answeredAt - probe->at > probeSpan(probe->timeout)) {
             probe->probe = false;
             if (seen.probesLeft > 0 && cameInTime(answeredAt - probe->at, probe->timeout))
-                callForProbe(*probe);
+                callForProbe(seen, *probe);
         } else if (answers) {
             const Send kept = *probe;
             const QByteArray kind = classOf(kept);
@@ -864,24 +962,6 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             seen.inStep = 0;
         }
     }
-    // A first answer, of the server or of its kind, in step with the latest send to it, which it
-    // fits, where an earlier one it fits went unanswered: that one's, or a queue's by chance.
-    // One request of its kind goes at once to tell.
-    const auto probeIfInStep = [&](bool cold) {
-        const qsizetype latest = latestSendTo(server, answeredAt);
-        const Send *latestSend = latest < 0 ? nullptr : &sends.at(latest);
-        if (!latestSend || !fits(*latestSend, server, response) || !cameAtOnce(answeredAt - latestSend->at, latestSend->timeout))
-            return;
-        const bool unanswered = std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
-            return send.at < latestSend->at && fits(send, server, response);
-        });
-        if (unanswered) {
-            seen.probesLeft = 2;
-            seen.probeCold = cold;
-            callForProbe(*latestSend);
-        }
-    };
-
     seen.heard = true;
     // A server not heard, not even garbled, for longer than any answer is awaited, since its
     // first send or its latest frame, was not listening: what it was sent and did not answer in
@@ -900,47 +980,31 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         }
     }
     // What is awaited is told by what was heard before this frame.
-    const qint64 heardBefore = seen.lastHeard;
-    struct Heard
-    {
-        Server &server;
-        qint64 now;
-        bool inStep = false;
-        ~Heard()
-        {
-            server.lastHeard = now;
-            if (!inStep)
-                server.busyHeard = now;
-        }
-    } heard { seen, now };
+    frame.heardBefore = seen.lastHeard;
+    return true;
+}
 
-    // The open sends it could answer: those still awaited, and those the server has answered
-    // past since (it may work through a queue, or answer some kinds later than others),
-    // unless of a kind it answers in time: what it did not answer then was lost.
-    const auto lapsed = [&](const Send &send) { return !awaited(send, answeredAt); };
-    const auto fitting = [&] {
-        QList<qsizetype> found;
-        for (qsizetype i = 0; i < sends.size(); ++i) {
-            const Send &send = sends.at(i);
-            const bool lingering = heardBefore > send.at
-                    && ((send.longWindow && !send.cold) || !seen.promptKind(classOf(send), send.timeout));
-            if (fits(send, server, response) && (!lapsed(send) || lingering))
-                found.append(i);
-        }
-        return found;
-    };
-    QList<qsizetype> candidates = fitting();
-    bool learned = false;
+// Candidates: the open sends it could answer; where it is later than any is awaited, what
+// that shows of its server's lateness. False where none is left to take it.
+bool QModbusRtuLine::Private::candidates(Frame &frame)
+{
+    const int server = frame.server;
+    const QModbusResponse &response = frame.response;
+    const qint64 answeredAt = frame.answeredAt;
+    const bool first = frame.first;
+    Server &seen = servers[server];
+    QList<qsizetype> &candidates = frame.candidates;
+    candidates = fitting(frame);
     // A server's first frame, within the window of the only bytes it could answer, where no
     // earlier send it could answer went unanswered (a garbled answer is one): as any other.
-    const bool firstInTime = first && !candidates.isEmpty() && !lapsed(sends.at(candidates.first()))
+    const bool firstInTime = first && !candidates.isEmpty() && !lapsed(sends.at(candidates.first()), frame)
             && std::all_of(candidates.cbegin(), candidates.cend(),
                            [&](qsizetype i) { return sends.at(i).adu == sends.at(candidates.first()).adu; })
             && std::none_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
-                   return fits(send, server, response) && lapsed(send) && !send.garbled;
+                   return fits(send, server, response) && lapsed(send, frame) && !send.garbled;
                });
     const bool laterThanEvery = std::all_of(candidates.cbegin(), candidates.cend(),
-                                            [&](qsizetype i) { return lapsed(sends.at(i)); });
+                                            [&](qsizetype i) { return lapsed(sends.at(i), frame); });
     if (candidates.isEmpty() || (first && !firstInTime) || laterThanEvery) {
         // Later than awaited, or a server's first answer (of any send it was given): the
         // oldest open send it could answer says how late the server may be.
@@ -956,7 +1020,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             } else {
                 qCDebug(QT_MODBUS) << "(RTU client) Dropping a frame that answers no request";
             }
-            return;
+            return false;
         }
         // Of a kind known to answer in time, an answer within a time-out of the latest send it
         // could answer is that one's, a little late (or read late by a busy machine).
@@ -972,7 +1036,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         const qsizetype from = slightly ? latest : oldest;
         seen.learn(answeredAt - sends.at(from).at, false);
         seen.learnKind(classOf(sends.at(from)), answeredAt - sends.at(from).at);
-        learned = true;
+        frame.learned = true;
         // Else later than its window: it may work through a queue of what it was sent. At its
         // first answer, not of what went before and that it would have answered first.
         const qint64 queuedFrom = sends.at(from).at;
@@ -988,17 +1052,28 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             qCDebug(QT_MODBUS) << "(RTU client) An answer later than awaited: server" << server << "may be"
                                << seen.longest() << "ms late";
         } else {
-            probeIfInStep(true);
+            probeIfInStep(frame, true);
         }
-        candidates = fitting();
+        candidates = fitting(frame);
         if (candidates.isEmpty()) {
             close(oldest, "Dropping an answer later than any awaited, to");
             note(QModbusDevice::ResponseRequestMismatch);
-            return;
+            return false;
         }
     } else if (!first && !seen.kinds.contains(classOf(sends.at(candidates.first())))) {
-        probeIfInStep(false);
+        probeIfInStep(frame, false);
     }
+    return true;
+}
+
+// Pick: the send it answered, where every one it could answer is of one request's bytes.
+// False where it may be either of two requests', dropped.
+bool QModbusRtuLine::Private::pick(Frame &frame)
+{
+    const int server = frame.server;
+    const qint64 answeredAt = frame.answeredAt;
+    Server &seen = servers[server];
+    const QList<qsizetype> &candidates = frame.candidates;
     const QByteArray bytes = sends.at(candidates.first()).adu;
     for (qsizetype i : std::as_const(candidates)) {
         if (sends.at(i).adu != bytes) {
@@ -1015,7 +1090,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
                     && cameInTime(answeredAt - sends.at(latest).at, sends.at(latest).timeout);
             seen.inStep = inStep ? seen.inStep + 1 : 0;
             // It shows nothing of the server working through a queue.
-            heard.inStep = inStep;
+            frame.inStep = inStep;
             if (seen.inStep >= 3) {
                 seen.inStep = 0;
                 sends.removeIf([&](const Send &send) { return send.server == server && !request(send.request); });
@@ -1029,17 +1104,17 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
                         send.awaitedUntil = 0;
                     }
                 }
-                return;
+                return false;
             }
             // The oldest no longer awaited, or awaited only while the server works through a
             // queue, had it, as a device answers in turn, or is later than its window.
             for (qsizetype j : std::as_const(candidates)) {
-                if (lapsed(sends.at(j)) || sends.at(j).longWindow) {
+                if (lapsed(sends.at(j), frame) || sends.at(j).longWindow) {
                     close(j, "An answer passed over:");
                     break;
                 }
             }
-            return;
+            return false;
         }
     }
 
@@ -1052,7 +1127,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     const bool prompt = seen.promptKind(kind, sends.at(candidates.first()).timeout);
     qsizetype picked = -1;
     for (qsizetype i : std::as_const(candidates)) {
-        if (prompt && !lapsed(sends.at(i)) && answeredAt >= windowStart(sends.at(i))) {
+        if (prompt && !lapsed(sends.at(i), frame) && answeredAt >= windowStart(sends.at(i))) {
             picked = i;
             break;
         }
@@ -1084,21 +1159,38 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     }
     if (picked < 0)
         picked = candidates.first();
+    frame.picked = picked;
+    return true;
+}
+
+// Learn: what the answer shows of its server's lateness and of the sends before it; the send
+// it answered is closed.
+void QModbusRtuLine::Private::learn(Frame &frame)
+{
+    const int server = frame.server;
+    const qint64 answeredAt = frame.answeredAt;
+    Server &seen = servers[server];
+    const QList<qsizetype> &candidates = frame.candidates;
+    const qsizetype picked = frame.picked;
+    const QByteArray bytes = sends.at(candidates.first()).adu;
+    const QByteArray kind = classOf(sends.at(candidates.first()));
+    const bool known = seen.kinds.contains(kind);
+    const bool prompt = seen.promptKind(kind, sends.at(candidates.first()).timeout);
     // Sure where it is the only send of its kind the server has open, awaited; or of a kind
     // known to answer in time (the sends of those bytes before it were lost). A late server's
     // answer to the send before may come just after the next went.
     const auto openOfKind = std::count_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
         return send.server == server && classOf(send) == kind;
     });
-    const bool certain = candidates.size() == 1 && picked == candidates.first() && !lapsed(sends.at(picked))
-            && answeredAt >= windowStart(sends.at(picked)) && (openOfKind == 1 || (known && prompt && !learned));
-    const Send answered = sends.at(picked);
+    const bool certain = candidates.size() == 1 && picked == candidates.first() && !lapsed(sends.at(picked), frame)
+            && answeredAt >= windowStart(sends.at(picked)) && (openOfKind == 1 || (known && prompt && !frame.learned));
+    const Send answered = frame.answered = sends.at(picked);
     // Lateness where nothing was queued before it is the device's own time to answer. Where
     // it may be of an earlier send, it says something only of a kind known to answer late
     // (of one that answers in time, that send was lost), or of a send awaited only while the
     // server works through a queue.
     const bool queued = answered.longWindow && answeredAt - answered.at > seen.reach(answered.timeout);
-    if (certain || (!learned && ((known && !prompt) || queued))) {
+    if (certain || (!frame.learned && ((known && !prompt) || queued))) {
         seen.learn(answeredAt - answered.at, certain && answered.alone);
         seen.learnKind(kind, answeredAt - answered.at);
     }
@@ -1117,7 +1209,7 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         const qint64 at = answered.at;
         sends.removeIf([&](const Send &send) {
             return send.server == server && send.at <= at
-                    && (send.at == at || (lapsed(send) && seen.kinds.contains(classOf(send))));
+                    && (send.at == at || (lapsed(send, frame) && seen.kinds.contains(classOf(send))));
         });
     } else {
         // The later ones may yet be answered: as late after theirs as this one came.
@@ -1128,9 +1220,15 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
                 send.awaitedUntil = qMax(send.awaitedUntil, send.at + late + send.timeout / 2);
         }
     }
+}
 
+// Settle: the request it answers, the one that sent it or the same request again, ends with it.
+void QModbusRtuLine::Private::settle(const Frame &frame)
+{
+    const QByteArray bytes = frame.answered.adu;
+    const QByteArray &adu = frame.adu;
     // The request it answers: the one that sent it, or the same request again.
-    Request *taker = request(answered.request);
+    Request *taker = request(frame.answered.request);
     if (!taker) {
         for (Request &each : queue) {
             if (each.adu == bytes) {
@@ -1142,17 +1240,36 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
     if (!taker) {
         qCDebug(QT_MODBUS).noquote() << "(RTU client) Dropping a late answer to a request that is over:" << adu.toHex();
         note(QModbusDevice::ResponseRequestMismatch);
-        return;
+    } else {
+        if (taker->id != onLine)
+            note(QModbusDevice::ResponseRequestMismatch);
+        if (taker->id == onLine) {
+            onLine = 0;
+            restUntil = qMax(restUntil, frame.now + interFrameDelay);
+        }
+        Action answer;
+        answer.kind = Action::Answer;
+        answer.id = taker->id;
+        answer.response = frame.response;
+        finish(taker, answer);
     }
-    if (taker->id != onLine)
-        note(QModbusDevice::ResponseRequestMismatch);
-    if (taker->id == onLine) {
-        onLine = 0;
-        restUntil = qMax(restUntil, now + interFrameDelay);
+}
+
+// A frame off the line, step by step; whatever became of it, its server was heard.
+void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
+{
+    Frame frame;
+    frame.adu = adu;
+    frame.now = now;
+    if (classify(frame)) {
+        if (candidates(frame) && pick(frame)) {
+            learn(frame);
+            settle(frame);
+        }
+        // Heard now. In step with the requests, it shows nothing of a queue.
+        Server &seen = servers[frame.server];
+        seen.lastHeard = now;
+        if (!frame.inStep)
+            seen.busyHeard = now;
     }
-    Action answer;
-    answer.kind = Action::Answer;
-    answer.id = taker->id;
-    answer.response = response;
-    finish(taker, answer);
 }

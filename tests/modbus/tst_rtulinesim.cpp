@@ -27,13 +27,15 @@ int seedsPerKind()
 // than ten time-outs after a few answers, one whose answers ran into the client's resends,
 // one whose first answer of a kind came after its sends of that kind went unanswered, one
 // heard only garbled before a long silence, devices plugged in while polled in blocks of several
-// kinds whose first answer is to a send of one kind.
+// kinds whose first answer is to a send of one kind, and devices whose late reads of one
+// length run into the resends of another block of that length, garbled.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
         { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 2883, 3171, 3249 } },
         { QStringLiteral("plugged"), { 415, 654, 2805 } },
         { QStringLiteral("slowturn"), { 901, 2374, 3389, 3573, 3677 } },
+        { QStringLiteral("shapes"), { 5675, 6951 } },
     };
     QList<int> seeds;
     for (int seed = 1; seed <= seedsPerKind(); ++seed)
@@ -190,9 +192,10 @@ void tst_RtuLineSim::initTestCase()
             const Scenario s = scenario(show.at(0), seed);
             const Figures f = run(s, rule);
             const auto [mean, longest] = f.refresh();
-            std::printf("%s: %d sends, refresh %.0f / %.0f ms, misplaced %d, longest request %lld ms, read "
-                        "again %lld ms, every block %lld ms\n",
-                        qPrintable(describe(s)), f.sends, mean, longest, f.misplacedValues, f.longestRequest / Ms,
+            std::printf("%s: %d sends, refresh %.0f / %.0f ms, misplaced %d (%d answers within the limit), longest "
+                        "request %lld ms, read again %lld ms, every block %lld ms\n",
+                        qPrintable(describe(s)), f.sends, mean, longest, f.misplacedValues, f.violations,
+                        f.longestRequest / Ms,
                         f.firstGoodAfterReturn < 0 ? -1 : f.firstGoodAfterReturn / Ms,
                         f.allGoodAfterReturn < 0 || f.allGoodAfterReturn == std::numeric_limits<Micros>::max()
                                 ? -1
