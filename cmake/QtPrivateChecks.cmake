@@ -23,13 +23,17 @@ function(quorvel_private_qt_check target definition source)
         file(MD5 ${source} text)
         string(SUBSTRING ${text} 0 12 text)
         set(result QUORVEL_CHECK_${definition}_${Qt6_VERSION}_${text}${QUORVEL_PRIVATE_QT_CHECKS_FAIL})
-        set(CMAKE_TRY_COMPILE_TARGET_TYPE EXECUTABLE)
-        try_compile(${result} ${CMAKE_BINARY_DIR}/privateqtcheck/${definition}
-            SOURCES ${source}
-            COMPILE_DEFINITIONS ${seam}
-            LINK_LIBRARIES ${ARGN}
-            CXX_STANDARD 17
-            OUTPUT_VARIABLE output)
+        # A result already in the cache (a configure run again, or one handed over from the
+        # program's build, as the fuzz build is) is not compiled again.
+        if(NOT DEFINED CACHE{${result}})
+            set(CMAKE_TRY_COMPILE_TARGET_TYPE EXECUTABLE)
+            try_compile(${result} ${CMAKE_BINARY_DIR}/privateqtcheck/${definition}
+                SOURCES ${source}
+                COMPILE_DEFINITIONS ${seam}
+                LINK_LIBRARIES ${ARGN}
+                CXX_STANDARD 17
+                OUTPUT_VARIABLE output)
+        endif()
         set(verified ${${result}})
         if(NOT verified)
             string(REGEX MATCHALL "[^\n]*error[^\n]*" errors "${output}")
