@@ -42,10 +42,13 @@
 //   the later ones stay awaited as late again; but the only one awaited, where it came within
 //   a sixteenth of a time-out, the server answers every kind it has answered in time, and no
 //   other request of the kind has other bytes (an earlier send's answer would be of the same
-//   registers). Where it was the only one, sent alone, it
-//   tells the lateness exactly, and what the server was sent before and no longer awaits is
-//   answered no more; where it came in time, what went before it was not ahead of it in a
-//   queue, and is awaited no longer than the server's lateness says.
+//   registers). Where none of those bytes' windows has begun, the oldest awaited; but where a
+//   server that does not answer in time stopped awaiting a send of other bytes that it fits,
+//   awaited as late again, no more than half a time-out before, it owes that one's answer: this
+//   is it, dropped. Where it was the only one, sent alone, it tells the lateness exactly, and
+//   what the server was sent before and no longer awaits is answered no more; where it came
+//   in time, what went before it was not ahead of it in a queue, and is awaited no longer
+//   than the server's lateness says.
 // - Later than every window that it fits (within one, it teaches nothing of older sends), or
 //   a server's first answer where a send it could answer went unanswered before (a garbled
 //   frame in that send's window answered it): its lateness is taken from the oldest open send
@@ -363,6 +366,9 @@ struct QModbusRtuLine::Private
 
     QList<Request> queue; // the requests not over, in the order taken
     QList<Send> sends;    // open sends, oldest first
+    // Sends of a server that does not answer in time, no longer awaited though it may yet answer
+    // them: an earlier send of their bytes was answered as late as they had been waiting.
+    QList<Send> overdue;
     Id onLine = 0;
     qint64 onLineUntil = 0;
     qint64 restUntil = 0;
@@ -483,6 +489,7 @@ void QModbusRtuLine::reopen(bool sameLine)
     d->onLine = 0;
     if (!sameLine) {
         d->sends.clear();
+        d->overdue.clear();
         d->servers.clear();
     }
 }
@@ -515,12 +522,20 @@ void QModbusRtuLine::Private::forgetPast(qint64 now)
 {
     // Past ten time-outs nothing of a send is awaited any more, unless its window is longer.
     // One awaited as late as an earlier send of its bytes was answered, and not answered
-    // then, is answered no more: that one's answer was its own.
+    // then, is awaited no more: that one's answer was its own. A server that does not answer in
+    // time may yet answer it a little later, after the next send: it is owed for half a time-out.
     sends.removeIf([this, now](const Send &send) {
         const qint64 horizon = qint64(send.cold ? 4 : 1) * LongestWaitTimeouts * send.timeout;
-        return now >= qMax(send.at + horizon, windowEnd(send))
-                || (send.awaitedUntil > 0 && !send.longWindow && now >= windowEnd(send));
+        if (now >= qMax(send.at + horizon, windowEnd(send)))
+            return true;
+        if (send.awaitedUntil > 0 && !send.longWindow && now >= windowEnd(send)) {
+            if (!serverOf(send.server).prompt(send.timeout))
+                overdue.append(send);
+            return true;
+        }
+        return false;
     });
+    overdue.removeIf([now](const Send &send) { return now > send.awaitedUntil + send.timeout / 2; });
     // A reply destroyed before its turn is skipped; one destroyed after a send had it.
     queue.removeIf([](const Request &request) {
         if (!request.cancelled)
@@ -1157,8 +1172,22 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
                 picked = i;
         }
     }
-    if (picked < 0)
+    if (picked < 0) {
+        // Sooner than any of its bytes could have brought it: where the server still owes the
+        // answer of a send of other bytes, no longer awaited for half a time-out at most, it is
+        // that one's, given a little later than the answer before.
+        const auto owed = std::find_if(overdue.cbegin(), overdue.cend(), [&](const Send &send) {
+            return fits(send, server, frame.response) && send.adu != bytes;
+        });
+        if (owed != overdue.cend()) {
+            qCDebug(QT_MODBUS) << "(RTU client) An answer sooner than awaited, owed to a send no longer awaited:"
+                               << owed->pdu;
+            overdue.erase(owed);
+            note(QModbusDevice::ResponseRequestMismatch);
+            return false;
+        }
         picked = candidates.first();
+    }
     frame.picked = picked;
     return true;
 }
