@@ -64,18 +64,22 @@ const int samplePeriodMs = 1;
 const qint64 samplePeriodNs = samplePeriodMs * 1000000LL;
 // A look this much later than asked for: the watcher waited for a core.
 const qint64 starvedGapNs = 4 * samplePeriodMs * 1000000LL;
-// The window of many runs, in limits (1.5 s gives 10 s), cut in this many slices.
+// The window of many runs, in limits (1.5 s gives 10 s), cut in this many slices (50 ms of
+// 10 s): the last few tell the description's recent share.
 const qint64 windowPerLimit = 20;
 const qint64 windowDivisor = 3;
-const int windowSlices = 20;
+const int windowSlices = 200;
 // Past its half of the window, the description's runs still get this part of the limit each
 // (10 ms of 1.5 s): a short step or trigger goes on, and the thread turns between runs.
 const qint64 windowGrace = 150;
-// While the description is held (past its half, or it was within the last window), each of its
-// runs gets this part of the limit at most (15 ms of 1.5 s), and the runs that wait are let go
-// one at a time, each after a rest as long as the run before it took: the window's input waits
-// no longer than that, and the description keeps about half.
+// Once the description was past its half, for a window, each of its runs has a slice of this
+// part of the limit (15 ms of 1.5 s); past it, the run goes on while the description has had
+// less than half of the thread's last 100 ms or so (whole slices of the window, the run's own
+// time among them). A light run (a chart drawn in 20 ms every 100 ms) goes on whole; one of a
+// description that takes all it gets ends within about 50 ms, and the window's input waits no
+// longer than that.
 const qint64 heldSlicePart = 100;
+const qint64 recentNs = 100 * 1000000LL;
 #if QUORVEL_GUARD_HOLD_BACK
 // Runs held back at most; one more is refused (its promise rejected), so that a description
 // whose handlers are called faster than it may run piles up nothing.
@@ -93,6 +97,13 @@ const qint64 flagIdleNs = 30 * 1000000000LL;
 
 const quint64 raised = QV4::Value::fromInt32(1).rawValue();
 const quint64 lowered = QV4::Value::fromInt32(0).rawValue();
+
+// Where the script counts its checks, its time counts divided by what counting costs it (the
+// same work plain and counted, measured once; 0: not yet), up to this: a description that
+// runs within the bounds where the flags are written runs within them there, and one past its
+// half still has three quarters of the thread at most.
+const double maxCountingCost = 1.5;
+double g_countingCost = 0;
 
 // The start check's seams (setStartCheck), and the reasons for a fallback already logged.
 QBasicMutex g_startMutex;
@@ -244,9 +255,12 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
     m_promiseMaker = engine->evaluate(QStringLiteral(
             "(function () { const made = {}; made.promise = new Promise((resolve, reject) => {"
             " made.resolve = resolve; made.reject = reject }); return made })"));
-    // How this engine takes eval called in parentheses: the rewriting keeps its meaning.
+    // How this engine takes eval called in parentheses: the rewriting keeps its meaning. Qt 6.4's
+    // makes it direct, and its text sees the names the caller keeps in a context (those a
+    // closure keeps; all of them where the caller also calls eval directly).
     const QJSValue parenthesized = engine->evaluate(QStringLiteral(
-            "(function () { var seenByEval = 1; try { return (eval)('seenByEval') === 1 } catch (e) { return false } })()"));
+            "(function () { var seenByEval = 1; function keep() { return seenByEval }"
+            " try { return (eval)('seenByEval') === keep() } catch (e) { return false } })()"));
     m_parenthesizedEval = parenthesized.toBool() ? ScriptInstrument::ParenthesizedEval::Direct
                                                  : ScriptInstrument::ParenthesizedEval::Indirect;
     m_release = new QTimer(this);
@@ -295,6 +309,47 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
     m_thread = QThread::create([this] { watch(); });
     m_thread->setObjectName(QStringLiteral("ScriptGuard"));
     m_thread->start();
+    if (!m_writes)
+        m_countingCost = measureCountingCost();
+}
+
+// What counting its checks costs a description's script against plain script: rounds of a loop
+// with a call in each, as a description's work is, plain and counted, in the thread's processor
+// time, the best of three of each. Measured once; the window forgets the runs it took.
+double ScriptGuard::measureCountingCost()
+{
+    {
+        QMutexLocker locker(&g_startMutex);
+        if (g_countingCost > 0)
+            return g_countingCost;
+    }
+    const QString work = QStringLiteral("(rounds) => { const o = { add(a, b) { return a + b } }; let s = 0;"
+                                        " for (let i = 0; i < rounds; i++) s = o.add(s * 31, i) | 0; return s }");
+    const QJSValue plain = m_engine->evaluate(work);
+    const QJSValue counted = compile(work, QString());
+    if (!plain.isCallable() || !counted.isCallable())
+        return 1;
+    const int limit = g_limitMs.load();
+    double rounds = 20000;
+    for (qint64 at = cpuNs(); plain.call({ rounds }), cpuNs() - at < 2000000 && rounds < 1e8; at = cpuNs())
+        rounds *= 2;
+    qint64 plainNs = LLONG_MAX;
+    qint64 countedNs = LLONG_MAX;
+    for (int i = 0; i < 3; ++i) {
+        qint64 at = cpuNs();
+        plain.call({ rounds });
+        plainNs = std::min(plainNs, cpuNs() - at);
+        at = cpuNs();
+        invoke(counted, QJSValue(), { rounds }, QString());
+        countedNs = std::min(countedNs, cpuNs() - at);
+    }
+    std::fill(m_slices.begin(), m_slices.end(), 0);
+    if (m_stops > 0 || g_limitMs.load() != limit)
+        return 1;
+    const double cost = std::clamp(double(countedNs) / double(std::max<qint64>(1, plainNs)), 1.0, maxCountingCost);
+    QMutexLocker locker(&g_startMutex);
+    g_countingCost = cost;
+    return cost;
 }
 
 // Whether the watcher may write the scripts' flags: the build verified Qt's private layout, the
@@ -734,6 +789,9 @@ qint64 ScriptGuard::ownNs() const
     return m_threadClock ? m_lastCpu + m_sleptNs : m_clock.nsecsElapsed();
 }
 
+// The description is held while it is past its half, and only then: however long its single
+// runs are, it is free again once its share is under the half. For a window after, its runs
+// have short slices, judged by its recent share (m_heldAt).
 bool ScriptGuard::pastHalf()
 {
     if (windowUsed() * 2 <= windowNs())
@@ -742,13 +800,16 @@ bool ScriptGuard::pastHalf()
     return true;
 }
 
-// The description is held: past its half now, or it was within the last window. A run it
-// begins then has no room of the window's to take at a stretch, only a short slice.
-bool ScriptGuard::held()
+// The description's share of the last few slices of the window, the one going on included.
+bool ScriptGuard::recentPastHalf()
 {
-    if (pastHalf())
-        return true;
-    return m_heldAt >= 0 && ownNs() - m_heldAt < windowNs();
+    windowUsed();
+    const qint64 sliceNs = std::max<qint64>(1, windowNs() / windowSlices);
+    const qint64 whole = std::min<qint64>(windowSlices - 1, std::max<qint64>(1, (recentNs + sliceNs - 1) / sliceNs));
+    qint64 sum = 0;
+    for (qint64 i = 0; i <= whole; ++i)
+        sum += m_slices[size_t(((m_sliceAt - i) % windowSlices + windowSlices) % windowSlices)];
+    return sum * 2 > whole * sliceNs + ownNs() % sliceNs;
 }
 
 // The thread runs again since it began to wait for events (`cpu`: its clock now): the wall
@@ -777,9 +838,10 @@ void ScriptGuard::account()
     if (m_counting && spent > 0) {
         const qint64 excused = std::clamp<qint64>(collecting, 0, spent);
         m_excused += excused;
-        m_used += spent - excused;
+        const qint64 counted = m_countingCost > 1 ? qint64(double(spent - excused) / m_countingCost) : spent - excused;
+        m_used += counted;
         windowUsed();
-        m_slices[size_t(m_sliceAt % windowSlices)] += spent - excused;
+        m_slices[size_t(m_sliceAt % windowSlices)] += counted;
     }
 }
 
@@ -804,7 +866,8 @@ void ScriptGuard::push(Context context)
     context.excusedFrom = m_excused;
     context.heapFrom = engineBytes();
     context.pushedAt = m_clock.nsecsElapsed();
-    context.held = context.kind != Context::Build && held();
+    context.held = context.kind != Context::Build
+            && (m_releasing || (m_heldAt >= 0 && ownNs() - m_heldAt < windowNs()));
     // The watcher's look at the resident size from before the run, when it is fresh.
     const qint64 residentAt = m_residentAt.load();
     context.residentFrom = residentAt > 0 && context.pushedAt - residentAt < 10 * 1000000LL ? m_resident.load() : -1;
@@ -921,11 +984,8 @@ bool ScriptGuard::check()
             stop(lowest, TimeStop);
         else if (used >= limitNs / windowGrace && (context.windowFrom + used) * 2 > windowNs())
             stop(lowest, ShareStop);
-        else if (context.held && used >= limitNs / heldSlicePart) {
-            // A run that takes its whole slice keeps the description held.
-            m_heldAt = ownNs();
+        else if (context.held && used >= limitNs / heldSlicePart && recentPastHalf())
             stop(lowest, ShareStop);
-        }
         else if (heap >= 0 && context.heapFrom >= 0 && heap - context.heapFrom > memoryLimit)
             stop(lowest, MemoryStop);
         // Other threads take memory meanwhile too: the resident size gets more room.
@@ -1075,7 +1135,7 @@ bool ScriptGuard::holdBack(QV4::CppStackFrame *frame)
     if (!m_holdsBack || !frame->isJSTypesFrame())
         return false;
     account();
-    if (!held())
+    if (!pastHalf())
         return false;
     auto *js = static_cast<QV4::JSTypesStackFrame *>(frame);
     // A constructor has to give its object now.
@@ -1167,7 +1227,9 @@ void ScriptGuard::releaseHeld()
                 held = m_held.takeFirst();
             if (!held.paged || (held.page && held.page->isValid())) {
                 const qint64 from = cpuNs();
+                m_releasing = true;
                 const QJSValue value = invoke(held.function, held.self, held.arguments, held.what);
+                m_releasing = false;
                 m_restUntil = m_clock.nsecsElapsed() + std::max<qint64>(0, cpuNs() - from);
                 if (value.isError() && !value.strictlyEquals(m_token))
                     qCWarning(lcScriptGuard).noquote() << held.what + QStringLiteral(": ") + value.toString();
