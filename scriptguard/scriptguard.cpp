@@ -72,14 +72,18 @@ const int windowSlices = 200;
 // Past its half of the window, the description's runs still get this part of the limit each
 // (10 ms of 1.5 s): a short step or trigger goes on, and the thread turns between runs.
 const qint64 windowGrace = 150;
-// Once the description was past its half, for a window, each of its runs has a slice of this
-// part of the limit (15 ms of 1.5 s); past it, the run goes on while the description has had
-// less than half of the thread's last 100 ms or so (whole slices of the window, the run's own
-// time among them). A light run (a chart drawn in 20 ms every 100 ms) goes on whole; one of a
-// description that takes all it gets ends within about 50 ms, and the window's input waits no
-// longer than that.
+// Once the description was past its half, or a run of it was stopped by that rule, for a
+// window, each of its runs has a slice of this part of the limit (15 ms of 1.5 s); past it, the
+// run goes on while the description has had less than half of the thread's last 60 ms or so
+// (whole slices of the window, the run's own time and collections among them). A light run (a
+// chart drawn in 20 ms every 100 ms) goes on whole; one of a description that takes all it gets
+// ends within about 30 ms, and the window's input waits no longer than that and its unwinding.
 const qint64 heldSlicePart = 100;
-const qint64 recentNs = 100 * 1000000LL;
+const qint64 recentNs = 60 * 1000000LL;
+// After a run stopped by the share rules, the description's events wait this many times as
+// long as it ran: one that takes all it gets keeps about a third of the thread, whatever its
+// runs leave out of the window (the collections of its garbage).
+const qint64 stoppedRest = 2;
 #if QUORVEL_GUARD_HOLD_BACK
 // Runs held back at most; one more is refused (its promise rejected), so that a description
 // whose handlers are called faster than it may run piles up nothing.
@@ -800,13 +804,14 @@ bool ScriptGuard::pastHalf()
     return true;
 }
 
-// The description's share of the last few slices of the window, the one going on included.
-bool ScriptGuard::recentPastHalf()
+// The description's share of the last few slices of the window, the one going on included,
+// with `extra` of the run going on that the slices leave out.
+bool ScriptGuard::recentPastHalf(qint64 extra)
 {
     windowUsed();
     const qint64 sliceNs = std::max<qint64>(1, windowNs() / windowSlices);
     const qint64 whole = std::min<qint64>(windowSlices - 1, std::max<qint64>(1, (recentNs + sliceNs - 1) / sliceNs));
-    qint64 sum = 0;
+    qint64 sum = extra;
     for (qint64 i = 0; i <= whole; ++i)
         sum += m_slices[size_t(((m_sliceAt - i) % windowSlices + windowSlices) % windowSlices)];
     return sum * 2 > whole * sliceNs + ownNs() % sliceNs;
@@ -866,6 +871,7 @@ void ScriptGuard::push(Context context)
     context.excusedFrom = m_excused;
     context.heapFrom = engineBytes();
     context.pushedAt = m_clock.nsecsElapsed();
+    context.cpuFrom = m_lastCpu;
     context.held = context.kind != Context::Build
             && (m_releasing || (m_heldAt >= 0 && ownNs() - m_heldAt < windowNs()));
     // The watcher's look at the resident size from before the run, when it is fresh.
@@ -893,6 +899,13 @@ void ScriptGuard::popTo(qsizetype size)
         }
         if (context.announce)
             tell(context.stopped, label(context));
+        // A run stopped by the share rules took all it was given: the thread rests twice as
+        // long as it ran before the description's events begin another, and its runs keep
+        // short slices.
+        if (context.root && context.stopped == ShareStop) {
+            m_restUntil = std::max(m_restUntil, m_clock.nsecsElapsed() + stoppedRest * std::max<qint64>(0, m_lastCpu - context.cpuFrom));
+            m_heldAt = ownNs();
+        }
     }
     settleFlags();
 }
@@ -978,13 +991,15 @@ bool ScriptGuard::check()
         // The collections a run is excused are as much again as its limit at most: a run that
         // does nothing but ask for them is stopped too.
         const qint64 used = m_used - context.usedFrom + std::max<qint64>(0, m_excused - context.excusedFrom - limitNs);
+        // A short slice is the thread's turn: the collections in it take their part.
+        const qint64 collected = std::clamp<qint64>(m_excused - context.excusedFrom, 0, limitNs);
         // Counted against the window as it was when the run began: while the run goes on, the
         // window's oldest slices go, and the description's own old runs with them.
         if (used >= limitNs)
             stop(lowest, TimeStop);
         else if (used >= limitNs / windowGrace && (context.windowFrom + used) * 2 > windowNs())
             stop(lowest, ShareStop);
-        else if (context.held && used >= limitNs / heldSlicePart && recentPastHalf())
+        else if (context.held && used + collected >= limitNs / heldSlicePart && recentPastHalf(collected))
             stop(lowest, ShareStop);
         else if (heap >= 0 && context.heapFrom >= 0 && heap - context.heapFrom > memoryLimit)
             stop(lowest, MemoryStop);
@@ -1135,7 +1150,7 @@ bool ScriptGuard::holdBack(QV4::CppStackFrame *frame)
     if (!m_holdsBack || !frame->isJSTypesFrame())
         return false;
     account();
-    if (!pastHalf())
+    if (!pastHalf() && m_clock.nsecsElapsed() >= m_restUntil)
         return false;
     auto *js = static_cast<QV4::JSTypesStackFrame *>(frame);
     // A constructor has to give its object now.
@@ -1230,7 +1245,7 @@ void ScriptGuard::releaseHeld()
                 m_releasing = true;
                 const QJSValue value = invoke(held.function, held.self, held.arguments, held.what);
                 m_releasing = false;
-                m_restUntil = m_clock.nsecsElapsed() + std::max<qint64>(0, cpuNs() - from);
+                m_restUntil = std::max(m_restUntil, m_clock.nsecsElapsed() + std::max<qint64>(0, cpuNs() - from));
                 if (value.isError() && !value.strictlyEquals(m_token))
                     qCWarning(lcScriptGuard).noquote() << held.what + QStringLiteral(": ") + value.toString();
                 (value.isError() ? held.reject : held.resolve).call({ value });

@@ -49,15 +49,17 @@ struct PersistentValue;
 //   more than half of the window. The description is held while it is past its half, and only
 //   then, however long its single runs are: the runs that events begin then (its timers and
 //   deferred calls, its signal handlers and promise reactions) wait, to be made one at a time
-//   once it is under its half, each after a rest as long as the run before it took. For a
-//   window after it was last past its half, each of its runs has a slice of a 100th of the
-//   limit (15 ms of 1.5 s); past it, the run goes on while the description has had less than
-//   half of the thread's last 100 ms or so (whole slices of the window), the run's own time
-//   among them. Light runs go on whole once it is under its half; one that takes all it gets
-//   has runs of 50 ms at most, between which the thread serves its events: the user's input
-//   waits no longer than about one. The user is told once while it goes on. The hold-back reads the engine's frames: only
-//   where the build verified them (QUORVEL_GUARD_HOLD_BACK) and the Qt in use is the one built
-//   against; elsewhere nothing waits, and the runs only have their slices.
+//   once it is under its half, each after a rest as long as the run before it took. A run
+//   stopped by this rule is followed by a rest twice as long as it took, in which its events'
+//   runs wait too. For a window after it was last past its half or a run of it was stopped by
+//   this rule, each of its runs has a slice of a 100th of the limit (15 ms of 1.5 s); past it,
+//   the run goes on while the description has had less than half of the thread's last 60 ms or
+//   so (whole slices of the window), the run's own time and collections among them. Light runs
+//   go on whole once it is under its half; one that takes all it gets has runs of about 30 ms,
+//   between which the thread serves its events, and keeps about a third of the thread. The
+//   user is told once while it goes on. The hold-back reads the engine's frames: only where the
+//   build verified them (QUORVEL_GUARD_HOLD_BACK) and the Qt in use is the one built against;
+//   elsewhere nothing waits, and the runs only have their slices.
 //   Where the script counts its checks, its time counts divided by what counting costs it
 //   (measured once, at most 1.5 times).
 // - MemoryStop: a run stops once the program's memory has grown by more than the memory limit
@@ -165,6 +167,8 @@ private:
         qint64 heapFrom = -1;
         qint64 residentFrom = -1;
         qint64 pushedAt = 0;
+        // The thread's processor time when it began.
+        qint64 cpuFrom = 0;
         double token = 0;
         int stopped = 0;
         // A run that waited, let go, or one begun within a window of the description's being
@@ -237,7 +241,7 @@ private:
     qint64 windowNs() const;
     qint64 windowUsed();
     bool pastHalf();
-    bool recentPastHalf();
+    bool recentPastHalf(qint64 extra);
     bool shareEvent();
     double bound(int reason) const;
     QString rule(int reason) const;

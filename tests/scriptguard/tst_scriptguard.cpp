@@ -133,6 +133,8 @@ private Q_SLOTS:
     void runsNotHeldBackStayShort();
     void honestAgainRunsWhole_data();
     void honestAgainRunsWhole();
+    void runawayKeepsAThird_data();
+    void runawayKeepsAThird();
     void memory_data();
     void memory();
 
@@ -1065,6 +1067,65 @@ void tst_ScriptGuard::honestAgainRunsWhole()
     ticks.stop();
     QCOMPARE(m_guard->stops(), stops);
     QCOMPARE(m_guard->waiting(), 0);
+}
+
+void tst_ScriptGuard::runawayKeepsAThird_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::newRow("a timer's handler that spins") << QStringLiteral("() => { for (;;) {} }");
+    // Each write calls it again, deeper and deeper, and its catch goes on writing: its garbage
+    // is collected in its runs, over and over.
+    QTest::newRow("a handler that calls itself through its own property")
+            << QStringLiteral("(() => { const o = Qt.createQmlObject('import QtQml; QtObject { property int n: 0 }', probe, 'reentry');"
+                              " function bump() { try { o.n = o.n + 1 } catch (e) {} o.n = o.n + 1 } o.nChanged.connect(bump);"
+                              " return bump })()");
+}
+
+// A description that takes all it gets, its timer firing every 10 ms: once it was past its half,
+// each of its runs stopped is followed by a rest twice as long, so that it keeps about a third of
+// the thread's own time, collections of its garbage included, and no run of it keeps the
+// thread for long.
+void tst_ScriptGuard::runawayKeepsAThird()
+{
+    QFETCH(QString, handler);
+    // A window of 2 s.
+    ScriptGuard::setLimit(300);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false\nqt.qml*.warning=false\njs.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QVERIFY(run(description(QStringLiteral("(probe) => { probe.fired.connect(%1) }").arg(handler))).isUndefined());
+    QTimer ticks;
+    ticks.setInterval(10);
+    connect(&ticks, &QTimer::timeout, m_probe, &Probe::fire);
+    ticks.start();
+    QVERIFY2(idleUntil([this] { return m_guard->stops() > 0 || m_guard->waiting() > 0; }, 30000), "never past its half");
+    // A window more, then two: the thread's processor time against its own time (the clock's,
+    // less what it waited for a core), and the longest stretch between two turns of a timer
+    // of 5 ms, standing for the user's presses.
+    idle(2000);
+    const int stops = m_guard->stops();
+    QElapsedTimer wall;
+    wall.start();
+    const double ownFrom = ownMs(wall);
+    const double cpu = threadCpuMs();
+    QTimer presses;
+    presses.setInterval(5);
+    double last = cpu;
+    double longest = 0;
+    connect(&presses, &QTimer::timeout, this, [&] {
+        const double now = threadCpuMs();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    presses.start();
+    idle(4000);
+    presses.stop();
+    const double share = (threadCpuMs() - cpu) / (ownMs(wall) - ownFrom);
+    ticks.stop();
+    // Held back, not shut out.
+    QVERIFY2(m_guard->stops() - stops >= 10, qPrintable(QString::number(m_guard->stops() - stops)));
+    // Its runs, their rests and what the thread does between them: less than half.
+    QVERIFY2(share < 0.5, qPrintable(QString::number(share)));
+    QVERIFY2(longest < 100, qPrintable(QStringLiteral("%1 ms at a stretch").arg(longest)));
 }
 
 void tst_ScriptGuard::memory_data()
