@@ -72,14 +72,16 @@ const int windowSlices = 200;
 // Past its half of the window, the description's runs still get this part of the limit each
 // (10 ms of 1.5 s): a short step or trigger goes on, and the thread turns between runs.
 const qint64 windowGrace = 150;
-// Once the description was past its half, or a run of it was stopped by that rule, for a
-// window, each of its runs has a slice of this part of the limit (15 ms of 1.5 s); past it, the
-// run goes on while the description has had less than half of the thread's last 60 ms or so
-// (whole slices of the window, the run's own time and collections among them). A light run (a
-// chart drawn in 20 ms every 100 ms) goes on whole; one of a description that takes all it gets
-// ends within about 30 ms, and the window's input waits no longer than that and its unwinding.
+// Once the description was past its half, or a run of it was stopped by that rule while none
+// that its events began ended on its own, for a window, each of its runs has a slice of this
+// part of the limit (15 ms of 1.5 s); past it, the run goes on while the description has had
+// less than half of the thread's last 100 ms or so (whole slices of the window, the run's own
+// time and collections among them), up to 30 ms in all. A light run (a chart drawn in 20 ms
+// every 100 ms) goes on whole; one of a description that takes all it gets ends within 30 ms,
+// and the window's input waits no longer than that and its unwinding.
 const qint64 heldSlicePart = 100;
-const qint64 recentNs = 60 * 1000000LL;
+const qint64 recentNs = 100 * 1000000LL;
+const qint64 heldRunNs = 30 * 1000000LL;
 // After a run stopped by the share rules, the description's events wait this many times as
 // long as it ran: one that takes all it gets keeps about a third of the thread, whatever its
 // runs leave out of the window (the collections of its garbage).
@@ -777,6 +779,7 @@ qint64 ScriptGuard::windowUsed()
         m_sliceAt = at;
         m_pastHalfAt = -1;
         m_heldAt = -1;
+        m_wholeAt = -1;
     }
     for (qint64 i = std::max(m_sliceAt + 1, at - windowSlices + 1); i <= at; ++i)
         m_slices[size_t(i % windowSlices)] = 0;
@@ -872,6 +875,7 @@ void ScriptGuard::push(Context context)
     context.heapFrom = engineBytes();
     context.pushedAt = m_clock.nsecsElapsed();
     context.cpuFrom = m_lastCpu;
+    context.fromEvent = context.fromEvent || m_releasing;
     context.held = context.kind != Context::Build
             && (m_releasing || (m_heldAt >= 0 && ownNs() - m_heldAt < windowNs()));
     // The watcher's look at the resident size from before the run, when it is fresh.
@@ -900,12 +904,16 @@ void ScriptGuard::popTo(qsizetype size)
         if (context.announce)
             tell(context.stopped, label(context));
         // A run stopped by the share rules took all it was given: the thread rests twice as
-        // long as it ran before the description's events begin another, and its runs keep
-        // short slices.
+        // long as it ran before the description's events begin another. Unless runs its events
+        // began ended on their own within the window (honest work on a crowded machine), its
+        // runs keep short slices.
         if (context.root && context.stopped == ShareStop) {
             m_restUntil = std::max(m_restUntil, m_clock.nsecsElapsed() + stoppedRest * std::max<qint64>(0, m_lastCpu - context.cpuFrom));
-            m_heldAt = ownNs();
+            if (m_wholeAt < 0 || ownNs() - m_wholeAt >= windowNs())
+                m_heldAt = ownNs();
         }
+        if (m_contexts.isEmpty() && context.fromEvent && !context.stopped)
+            m_wholeAt = ownNs();
     }
     settleFlags();
 }
@@ -999,7 +1007,8 @@ bool ScriptGuard::check()
             stop(lowest, TimeStop);
         else if (used >= limitNs / windowGrace && (context.windowFrom + used) * 2 > windowNs())
             stop(lowest, ShareStop);
-        else if (context.held && used + collected >= limitNs / heldSlicePart && recentPastHalf(collected))
+        else if (context.held && used + collected >= limitNs / heldSlicePart
+                 && (used + collected >= heldRunNs || recentPastHalf(collected)))
             stop(lowest, ShareStop);
         else if (heap >= 0 && context.heapFrom >= 0 && heap - context.heapFrom > memoryLimit)
             stop(lowest, MemoryStop);
@@ -1099,6 +1108,7 @@ double ScriptGuard::onEnter()
     }
     Context context;
     context.kind = Context::Run;
+    context.fromEvent = !counting() && frame && frame->parentFrame() == m_eventFrame;
     context.token = ++m_nextToken;
     context.entry = frame ? frame->v4Function : nullptr;
     context.unit = context.entry ? context.entry->executableCompilationUnit() : nullptr;

@@ -51,12 +51,14 @@ struct PersistentValue;
 //   deferred calls, its signal handlers and promise reactions) wait, to be made one at a time
 //   once it is under its half, each after a rest as long as the run before it took. A run
 //   stopped by this rule is followed by a rest twice as long as it took, in which its events'
-//   runs wait too. For a window after it was last past its half or a run of it was stopped by
-//   this rule, each of its runs has a slice of a 100th of the limit (15 ms of 1.5 s); past it,
-//   the run goes on while the description has had less than half of the thread's last 60 ms or
-//   so (whole slices of the window), the run's own time and collections among them. Light runs
-//   go on whole once it is under its half; one that takes all it gets has runs of about 30 ms,
-//   between which the thread serves its events, and keeps about a third of the thread. The
+//   runs wait too. For a window after it was last past its half, or a run of it was stopped by
+//   this rule while none that its events began ended on its own within the window, each of its
+//   runs has a slice of a 100th of the limit (15 ms of 1.5 s); past it, the run goes on while
+//   the description has had less than half of the thread's last 100 ms or so (whole slices of
+//   the window), the run's own time and collections among them, up to 30 ms in all. Light runs
+//   go on whole once it is under its half; one that takes all it gets has runs of 30 ms at
+//   most, between which the thread serves its events, and keeps about a third of the thread.
+//   The
 //   user is told once while it goes on. The hold-back reads the engine's frames: only where the
 //   build verified them (QUORVEL_GUARD_HOLD_BACK) and the Qt in use is the one built against;
 //   elsewhere nothing waits, and the runs only have their slices.
@@ -174,6 +176,9 @@ private:
         // A run that waited, let go, or one begun within a window of the description's being
         // past its half: past a short slice, it is judged by the description's recent share.
         bool held = false;
+        // Begun by an event (a timer, a deferred call, a signal, a promise reaction), or let go
+        // after it waited.
+        bool fromEvent = false;
         // Where a stop began, and whether it is told once its frames are gone.
         bool root = false;
         bool announce = false;
@@ -328,6 +333,8 @@ private:
     // When it was last seen past its half (own time; -1: never), when the next run that waits
     // may go (on m_clock), and whether one is let go now.
     qint64 m_heldAt = -1;
+    // When a run an event began last ended on its own (own time; -1: never).
+    qint64 m_wholeAt = -1;
     qint64 m_restUntil = 0;
     bool m_releasing = false;
     // The script frame that was on top when the event being delivered began (null: none).
