@@ -8,16 +8,29 @@
 //
 // Each round compiles the text anew, as a task step is; the best of the rounds counts.
 //   bench_scriptguard [rounds]
+// The long check of the fallback's honest timer: a timer of 100 ms whose every run does what
+// plain script does in 40 ms of the clock at that moment, on a core a busy loop shares, in
+// the fallback, for `seconds`, `runs` times; each run must end without a stop.
+//   bench_scriptguard timer [seconds] [runs]
 
 #include "processstatus.h"
 #include "scriptguard.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQmlEngine>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <thread>
+
+#if defined(Q_OS_LINUX)
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -47,11 +60,79 @@ const Workload workloads[] = {
       " return s }" },
 };
 
+const char *timerWork = "function work(rounds) { const o = { add(a, b) { return a + b } }; let s = 0;"
+                        " for (let i = 0; i < rounds; i++) s = o.add(s * 31, i) | 0; return s }";
+
+// One run of the long check: the stops the guard made.
+int fallbackTimer(int seconds)
+{
+    ScriptGuard::setStartCheck(QStringLiteral("0.0.0"), 0);
+    QQmlEngine engine;
+    ScriptGuard *guard = ScriptGuard::of(&engine);
+    ScriptGuard::setStartCheck(QString(), 0);
+    ScriptGuard::setLimit(-1);
+    const QJSValue plain = engine.evaluate(QStringLiteral("(function () { %1 return work })()").arg(QLatin1String(timerWork)));
+    QObject relay;
+    const QJSValue handler = guard->compile(
+            QStringLiteral("(rounds) => { %1 work(rounds) }").arg(QLatin1String(timerWork)), QStringLiteral("timer"));
+    // Ten milliseconds of plain script by the processor's clock (longer than the slices a
+    // shared core is given in), then by the wall's at each tick.
+    double sample = 10000;
+    for (double at = threadCpuMs(); plain.call({ sample }), threadCpuMs() - at < 10; at = threadCpuMs())
+        sample *= 2;
+    int runs = 0;
+    QTimer ticks;
+    ticks.setInterval(100);
+    QObject::connect(&ticks, &QTimer::timeout, &relay, [&] {
+        QElapsedTimer wall;
+        wall.start();
+        plain.call({ sample });
+        const double rounds = sample * 40e6 / double(std::max<qint64>(1, wall.nsecsElapsed()));
+        // As the engine calls a timer's handler: through the guard, from the event loop.
+        guard->call(handler, { rounds }, QStringLiteral("timer"));
+        ++runs;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    ticks.start();
+    loop.exec();
+    std::printf("  %d runs, %d stopped, counting cost %.2f\n", runs, guard->stops(), guard->countingCost());
+    std::fflush(stdout);
+    return guard->stops();
+}
+
+int timerCheck(int seconds, int runs)
+{
+    std::atomic<bool> busy { true };
+    std::thread rival;
+#if defined(Q_OS_LINUX)
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof(one), &one);
+    rival = std::thread([&busy, one] {
+        sched_setaffinity(0, sizeof(one), &one);
+        while (busy.load(std::memory_order_relaxed)) { }
+    });
+#endif
+    std::printf("the fallback's honest timer, 100 ms doing 40 ms of plain script, %d s, on a busy core:\n", seconds);
+    int stopped = 0;
+    for (int i = 0; i < runs; ++i)
+        stopped += fallbackTimer(seconds) > 0 ? 1 : 0;
+    busy = false;
+    if (rival.joinable())
+        rival.join();
+    std::printf("%d of %d runs stopped: %s\n", stopped, runs, stopped ? "STOPPED" : "ok");
+    return stopped ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "timer")
+        return timerCheck(argc > 2 ? std::max(1, atoi(argv[2])) : 30, argc > 3 ? std::max(1, atoi(argv[3])) : 5);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QQmlEngine engine;
     ScriptGuard *guard = ScriptGuard::of(&engine);
@@ -113,6 +194,7 @@ int main(int argc, char **argv)
     at = threadCpuMs();
     engine.evaluate(step.arg(qint64(millions) * 1000000)).call();
     const double plainStep = threadCpuMs() - at;
+    std::printf("the fallback's measured counting cost: %.2fx\n", upGuard->countingCost());
     std::printf("a step of %.2f s of plain script, limit %d ms:", plainStep / 1000.0, ScriptGuard::limit());
     for (ScriptGuard *each : { guard, upGuard }) {
         const int stops = each->stops();

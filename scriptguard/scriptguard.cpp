@@ -64,18 +64,28 @@ const int samplePeriodMs = 1;
 const qint64 samplePeriodNs = samplePeriodMs * 1000000LL;
 // A look this much later than asked for: the watcher waited for a core.
 const qint64 starvedGapNs = 4 * samplePeriodMs * 1000000LL;
-// The window of many runs, in limits (1.5 s gives 10 s), cut in this many slices.
+// The window of many runs, in limits (1.5 s gives 10 s), cut in this many slices (50 ms of
+// 10 s): the last few tell the description's recent share.
 const qint64 windowPerLimit = 20;
 const qint64 windowDivisor = 3;
-const int windowSlices = 20;
+const int windowSlices = 200;
 // Past its half of the window, the description's runs still get this part of the limit each
 // (10 ms of 1.5 s): a short step or trigger goes on, and the thread turns between runs.
 const qint64 windowGrace = 150;
-// While the description is held (past its half, or it was within the last window), each of its
-// runs gets this part of the limit at most (15 ms of 1.5 s), and the runs that wait are let go
-// one at a time, each after a rest as long as the run before it took: the window's input waits
-// no longer than that, and the description keeps about half.
+// Once the description was past its half, or a run of it was stopped by that rule while none
+// that its events began ended on its own, for a window, each of its runs has a slice of this
+// part of the limit (15 ms of 1.5 s); past it, the run goes on while the description has had
+// less than half of the thread's last 100 ms or so (whole slices of the window, the run's own
+// time and collections among them), up to 30 ms in all. A light run (a chart drawn in 20 ms
+// every 100 ms) goes on whole; one of a description that takes all it gets ends within 30 ms,
+// and the window's input waits no longer than that and its unwinding.
 const qint64 heldSlicePart = 100;
+const qint64 recentNs = 100 * 1000000LL;
+const qint64 heldRunNs = 30 * 1000000LL;
+// After a run stopped by the share rules, the description's events wait this many times as
+// long as it ran: one that takes all it gets keeps about a third of the thread, whatever its
+// runs leave out of the window (the collections of its garbage).
+const qint64 stoppedRest = 2;
 #if QUORVEL_GUARD_HOLD_BACK
 // Runs held back at most; one more is refused (its promise rejected), so that a description
 // whose handlers are called faster than it may run piles up nothing.
@@ -93,6 +103,13 @@ const qint64 flagIdleNs = 30 * 1000000000LL;
 
 const quint64 raised = QV4::Value::fromInt32(1).rawValue();
 const quint64 lowered = QV4::Value::fromInt32(0).rawValue();
+
+// Where the script counts its checks, its time counts divided by what counting costs it (the
+// same work plain and counted, measured once; 0: not yet), up to this: a description that
+// runs within the bounds where the flags are written runs within them there, and one past its
+// half still has three quarters of the thread at most.
+const double maxCountingCost = 1.5;
+double g_countingCost = 0;
 
 // The start check's seams (setStartCheck), and the reasons for a fallback already logged.
 QBasicMutex g_startMutex;
@@ -244,9 +261,12 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
     m_promiseMaker = engine->evaluate(QStringLiteral(
             "(function () { const made = {}; made.promise = new Promise((resolve, reject) => {"
             " made.resolve = resolve; made.reject = reject }); return made })"));
-    // How this engine takes eval called in parentheses: the rewriting keeps its meaning.
+    // How this engine takes eval called in parentheses: the rewriting keeps its meaning. Qt 6.4's
+    // makes it direct, and its text sees the names the caller keeps in a context (those a
+    // closure keeps; all of them where the caller also calls eval directly).
     const QJSValue parenthesized = engine->evaluate(QStringLiteral(
-            "(function () { var seenByEval = 1; try { return (eval)('seenByEval') === 1 } catch (e) { return false } })()"));
+            "(function () { var seenByEval = 1; function keep() { return seenByEval }"
+            " try { return (eval)('seenByEval') === keep() } catch (e) { return false } })()"));
     m_parenthesizedEval = parenthesized.toBool() ? ScriptInstrument::ParenthesizedEval::Direct
                                                  : ScriptInstrument::ParenthesizedEval::Indirect;
     m_release = new QTimer(this);
@@ -295,6 +315,47 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
     m_thread = QThread::create([this] { watch(); });
     m_thread->setObjectName(QStringLiteral("ScriptGuard"));
     m_thread->start();
+    if (!m_writes)
+        m_countingCost = measureCountingCost();
+}
+
+// What counting its checks costs a description's script against plain script: rounds of a loop
+// with a call in each, as a description's work is, plain and counted, in the thread's processor
+// time, the best of three of each. Measured once; the window forgets the runs it took.
+double ScriptGuard::measureCountingCost()
+{
+    {
+        QMutexLocker locker(&g_startMutex);
+        if (g_countingCost > 0)
+            return g_countingCost;
+    }
+    const QString work = QStringLiteral("(rounds) => { const o = { add(a, b) { return a + b } }; let s = 0;"
+                                        " for (let i = 0; i < rounds; i++) s = o.add(s * 31, i) | 0; return s }");
+    const QJSValue plain = m_engine->evaluate(work);
+    const QJSValue counted = compile(work, QString());
+    if (!plain.isCallable() || !counted.isCallable())
+        return 1;
+    const int limit = g_limitMs.load();
+    double rounds = 20000;
+    for (qint64 at = cpuNs(); plain.call({ rounds }), cpuNs() - at < 2000000 && rounds < 1e8; at = cpuNs())
+        rounds *= 2;
+    qint64 plainNs = LLONG_MAX;
+    qint64 countedNs = LLONG_MAX;
+    for (int i = 0; i < 3; ++i) {
+        qint64 at = cpuNs();
+        plain.call({ rounds });
+        plainNs = std::min(plainNs, cpuNs() - at);
+        at = cpuNs();
+        invoke(counted, QJSValue(), { rounds }, QString());
+        countedNs = std::min(countedNs, cpuNs() - at);
+    }
+    std::fill(m_slices.begin(), m_slices.end(), 0);
+    if (m_stops > 0 || g_limitMs.load() != limit)
+        return 1;
+    const double cost = std::clamp(double(countedNs) / double(std::max<qint64>(1, plainNs)), 1.0, maxCountingCost);
+    QMutexLocker locker(&g_startMutex);
+    g_countingCost = cost;
+    return cost;
 }
 
 // Whether the watcher may write the scripts' flags: the build verified Qt's private layout, the
@@ -718,6 +779,7 @@ qint64 ScriptGuard::windowUsed()
         m_sliceAt = at;
         m_pastHalfAt = -1;
         m_heldAt = -1;
+        m_wholeAt = -1;
     }
     for (qint64 i = std::max(m_sliceAt + 1, at - windowSlices + 1); i <= at; ++i)
         m_slices[size_t(i % windowSlices)] = 0;
@@ -734,6 +796,9 @@ qint64 ScriptGuard::ownNs() const
     return m_threadClock ? m_lastCpu + m_sleptNs : m_clock.nsecsElapsed();
 }
 
+// The description is held while it is past its half, and only then: however long its single
+// runs are, it is free again once its share is under the half. For a window after, its runs
+// have short slices, judged by its recent share (m_heldAt).
 bool ScriptGuard::pastHalf()
 {
     if (windowUsed() * 2 <= windowNs())
@@ -742,13 +807,17 @@ bool ScriptGuard::pastHalf()
     return true;
 }
 
-// The description is held: past its half now, or it was within the last window. A run it
-// begins then has no room of the window's to take at a stretch, only a short slice.
-bool ScriptGuard::held()
+// The description's share of the last few slices of the window, the one going on included,
+// with `extra` of the run going on that the slices leave out.
+bool ScriptGuard::recentPastHalf(qint64 extra)
 {
-    if (pastHalf())
-        return true;
-    return m_heldAt >= 0 && ownNs() - m_heldAt < windowNs();
+    windowUsed();
+    const qint64 sliceNs = std::max<qint64>(1, windowNs() / windowSlices);
+    const qint64 whole = std::min<qint64>(windowSlices - 1, std::max<qint64>(1, (recentNs + sliceNs - 1) / sliceNs));
+    qint64 sum = extra;
+    for (qint64 i = 0; i <= whole; ++i)
+        sum += m_slices[size_t(((m_sliceAt - i) % windowSlices + windowSlices) % windowSlices)];
+    return sum * 2 > whole * sliceNs + ownNs() % sliceNs;
 }
 
 // The thread runs again since it began to wait for events (`cpu`: its clock now): the wall
@@ -777,9 +846,10 @@ void ScriptGuard::account()
     if (m_counting && spent > 0) {
         const qint64 excused = std::clamp<qint64>(collecting, 0, spent);
         m_excused += excused;
-        m_used += spent - excused;
+        const qint64 counted = m_countingCost > 1 ? qint64(double(spent - excused) / m_countingCost) : spent - excused;
+        m_used += counted;
         windowUsed();
-        m_slices[size_t(m_sliceAt % windowSlices)] += spent - excused;
+        m_slices[size_t(m_sliceAt % windowSlices)] += counted;
     }
 }
 
@@ -804,7 +874,10 @@ void ScriptGuard::push(Context context)
     context.excusedFrom = m_excused;
     context.heapFrom = engineBytes();
     context.pushedAt = m_clock.nsecsElapsed();
-    context.held = context.kind != Context::Build && held();
+    context.cpuFrom = m_lastCpu;
+    context.fromEvent = context.fromEvent || m_releasing;
+    context.held = context.kind != Context::Build
+            && (m_releasing || (m_heldAt >= 0 && ownNs() - m_heldAt < windowNs()));
     // The watcher's look at the resident size from before the run, when it is fresh.
     const qint64 residentAt = m_residentAt.load();
     context.residentFrom = residentAt > 0 && context.pushedAt - residentAt < 10 * 1000000LL ? m_resident.load() : -1;
@@ -830,6 +903,17 @@ void ScriptGuard::popTo(qsizetype size)
         }
         if (context.announce)
             tell(context.stopped, label(context));
+        // A run stopped by the share rules took all it was given: the thread rests twice as
+        // long as it ran before the description's events begin another. Unless runs its events
+        // began ended on their own within the window (honest work on a crowded machine), its
+        // runs keep short slices.
+        if (context.root && context.stopped == ShareStop) {
+            m_restUntil = std::max(m_restUntil, m_clock.nsecsElapsed() + stoppedRest * std::max<qint64>(0, m_lastCpu - context.cpuFrom));
+            if (m_wholeAt < 0 || ownNs() - m_wholeAt >= windowNs())
+                m_heldAt = ownNs();
+        }
+        if (m_contexts.isEmpty() && context.fromEvent && !context.stopped)
+            m_wholeAt = ownNs();
     }
     settleFlags();
 }
@@ -915,17 +999,17 @@ bool ScriptGuard::check()
         // The collections a run is excused are as much again as its limit at most: a run that
         // does nothing but ask for them is stopped too.
         const qint64 used = m_used - context.usedFrom + std::max<qint64>(0, m_excused - context.excusedFrom - limitNs);
+        // A short slice is the thread's turn: the collections in it take their part.
+        const qint64 collected = std::clamp<qint64>(m_excused - context.excusedFrom, 0, limitNs);
         // Counted against the window as it was when the run began: while the run goes on, the
         // window's oldest slices go, and the description's own old runs with them.
         if (used >= limitNs)
             stop(lowest, TimeStop);
         else if (used >= limitNs / windowGrace && (context.windowFrom + used) * 2 > windowNs())
             stop(lowest, ShareStop);
-        else if (context.held && used >= limitNs / heldSlicePart) {
-            // A run that takes its whole slice keeps the description held.
-            m_heldAt = ownNs();
+        else if (context.held && used + collected >= limitNs / heldSlicePart
+                 && (used + collected >= heldRunNs || recentPastHalf(collected)))
             stop(lowest, ShareStop);
-        }
         else if (heap >= 0 && context.heapFrom >= 0 && heap - context.heapFrom > memoryLimit)
             stop(lowest, MemoryStop);
         // Other threads take memory meanwhile too: the resident size gets more room.
@@ -1024,6 +1108,7 @@ double ScriptGuard::onEnter()
     }
     Context context;
     context.kind = Context::Run;
+    context.fromEvent = !counting() && frame && frame->parentFrame() == m_eventFrame;
     context.token = ++m_nextToken;
     context.entry = frame ? frame->v4Function : nullptr;
     context.unit = context.entry ? context.entry->executableCompilationUnit() : nullptr;
@@ -1075,7 +1160,7 @@ bool ScriptGuard::holdBack(QV4::CppStackFrame *frame)
     if (!m_holdsBack || !frame->isJSTypesFrame())
         return false;
     account();
-    if (!held())
+    if (!pastHalf() && m_clock.nsecsElapsed() >= m_restUntil)
         return false;
     auto *js = static_cast<QV4::JSTypesStackFrame *>(frame);
     // A constructor has to give its object now.
@@ -1167,8 +1252,10 @@ void ScriptGuard::releaseHeld()
                 held = m_held.takeFirst();
             if (!held.paged || (held.page && held.page->isValid())) {
                 const qint64 from = cpuNs();
+                m_releasing = true;
                 const QJSValue value = invoke(held.function, held.self, held.arguments, held.what);
-                m_restUntil = m_clock.nsecsElapsed() + std::max<qint64>(0, cpuNs() - from);
+                m_releasing = false;
+                m_restUntil = std::max(m_restUntil, m_clock.nsecsElapsed() + std::max<qint64>(0, cpuNs() - from));
                 if (value.isError() && !value.strictlyEquals(m_token))
                     qCWarning(lcScriptGuard).noquote() << held.what + QStringLiteral(": ") + value.toString();
                 (value.isError() ? held.reject : held.resolve).call({ value });

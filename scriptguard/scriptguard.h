@@ -46,16 +46,24 @@ struct PersistentValue;
 //   own time: its processor time and the time it slept waiting for events, so that a thread
 //   that gets only part of a crowded core still counts a whole window. A run stops once it has
 //   had a 150th of the limit and, with the description's time in the window when it began,
-//   more than half of the window. The description is held while it is past its half, and for a
-//   window after it was last past it or a run of it took its whole slice: the runs that events
-//   begin then (its timers and deferred calls, its signal handlers and promise reactions)
-//   wait, to be made one at a time while it is under its half, each after a rest as long as
-//   the run before it took; and any run it begins while held is stopped once it has had a 100th
-//   of the limit (15 ms of 1.5 s). Between two runs the thread serves its events: the user's
-//   input waits no longer than one such slice. The user is told once while it goes on. The
-//   hold-back reads the engine's frames: only where the build verified them
-//   (QUORVEL_GUARD_HOLD_BACK) and the Qt in use is the one built against; elsewhere nothing
-//   waits, and the runs only have their slice.
+//   more than half of the window. The description is held while it is past its half, and only
+//   then, however long its single runs are: the runs that events begin then (its timers and
+//   deferred calls, its signal handlers and promise reactions) wait, to be made one at a time
+//   once it is under its half, each after a rest as long as the run before it took. A run
+//   stopped by this rule is followed by a rest twice as long as it took, in which its events'
+//   runs wait too. For a window after it was last past its half, or a run of it was stopped by
+//   this rule while none that its events began ended on its own within the window, each of its
+//   runs has a slice of a 100th of the limit (15 ms of 1.5 s); past it, the run goes on while
+//   the description has had less than half of the thread's last 100 ms or so (whole slices of
+//   the window), the run's own time and collections among them, up to 30 ms in all. Light runs
+//   go on whole once it is under its half; one that takes all it gets has runs of 30 ms at
+//   most, between which the thread serves its events, and keeps about a third of the thread.
+//   The
+//   user is told once while it goes on. The hold-back reads the engine's frames: only where the
+//   build verified them (QUORVEL_GUARD_HOLD_BACK) and the Qt in use is the one built against;
+//   elsewhere nothing waits, and the runs only have their slices.
+//   Where the script counts its checks, its time counts divided by what counting costs it
+//   (measured once, at most 1.5 times).
 // - MemoryStop: a run stops once the program's memory has grown by more than the memory limit
 //   while it ran.
 //
@@ -128,6 +136,9 @@ public:
     // Whether it holds back the runs of a description past its half (the start check passed).
     bool holdsBack() const { return m_holdsBack; }
     int waiting() const { return int(m_held.size()); }
+    // Where the script counts, what counting costs it against plain script, measured: its time
+    // counts divided by this (1 where the flags are written).
+    double countingCost() const { return m_countingCost; }
 
     ~ScriptGuard() override;
 
@@ -158,10 +169,16 @@ private:
         qint64 heapFrom = -1;
         qint64 residentFrom = -1;
         qint64 pushedAt = 0;
+        // The thread's processor time when it began.
+        qint64 cpuFrom = 0;
         double token = 0;
         int stopped = 0;
-        // Begun while the description was held: it gets a short slice.
+        // A run that waited, let go, or one begun within a window of the description's being
+        // past its half: past a short slice, it is judged by the description's recent share.
         bool held = false;
+        // Begun by an event (a timer, a deferred call, a signal, a promise reaction), or let go
+        // after it waited.
+        bool fromEvent = false;
         // Where a stop began, and whether it is told once its frames are gone.
         bool root = false;
         bool announce = false;
@@ -205,6 +222,7 @@ private:
     std::size_t sweptSlots() const;
     void startCheck();
     bool proveFlagWrite();
+    double measureCountingCost();
 
     // GUI thread.
     void push(Context context);
@@ -228,7 +246,7 @@ private:
     qint64 windowNs() const;
     qint64 windowUsed();
     bool pastHalf();
-    bool held();
+    bool recentPastHalf(qint64 extra);
     bool shareEvent();
     double bound(int reason) const;
     QString rule(int reason) const;
@@ -280,6 +298,8 @@ private:
     // by between two calls of the guard (m_lastLook: when it last called, on m_clock).
     bool m_writes = false;
     bool m_holdsBack = false;
+    // Where the script counts: what counting costs it, which its time is divided by.
+    double m_countingCost = 1;
     // There, the flags' setters the counting texts handed over, the oldest first.
     QList<QJSValue> m_setters;
     int m_checks = 1;
@@ -310,10 +330,13 @@ private:
     QJSValue m_promiseMaker;
     QTimer *m_release = nullptr;
     qint64 m_pastHalfAt = -1;
-    // When it was last seen past its half (own time; -1: never), and when the next run that
-    // waits may go (on m_clock).
+    // When it was last seen past its half (own time; -1: never), when the next run that waits
+    // may go (on m_clock), and whether one is let go now.
     qint64 m_heldAt = -1;
+    // When a run an event began last ended on its own (own time; -1: never).
+    qint64 m_wholeAt = -1;
     qint64 m_restUntil = 0;
+    bool m_releasing = false;
     // The script frame that was on top when the event being delivered began (null: none).
     QV4::CppStackFrame *m_eventFrame = nullptr;
 

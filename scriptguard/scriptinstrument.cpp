@@ -191,6 +191,9 @@ public:
     QList<Edit> edits;
     QString error;
     int errorLine = 0;
+    // An eval in parentheses taken as direct: the engine finds the names of its text only in
+    // contexts, where a plain direct eval puts them all.
+    bool parenthesizedEval = false;
 
     bool preVisit(AST::Node *) override
     {
@@ -247,6 +250,7 @@ public:
         // A direct eval: the text it runs is rewritten too, and it stays direct.
         if (AST::IdentifierExpression *callee = directEval(node, m_parenthesized)) {
             m_directEvals.insert(callee);
+            parenthesizedEval = parenthesizedEval || AST::cast<AST::NestedExpression *>(node->base);
             if (node->arguments && !node->arguments->isSpreadElement && node->arguments->expression) {
                 // An arrow's first location leaves out its parenthesis: the call's own is exact.
                 open(int(node->lparenToken.end()), QStringLiteral("__$gq.i("));
@@ -601,9 +605,14 @@ Result instrument(const QString &source, Mode mode, Checks checks, Parenthesized
 
     // An arrow, so that the text has no `arguments` of its own to hand the handle out by; the
     // flag (or the count) is its variable, which the description's functions share.
+    // An eval in parentheses runs its text, rewritten, where the engine finds the names it keeps
+    // in contexts: an arrow that names the handle and the flag keeps them in one.
+    const QString keep = !rewriter.parenthesizedEval ? QString()
+            : checks == Checks::Counted          ? QStringLiteral("()=>[__$gq,__$gs,__$gk];")
+                                                 : QStringLiteral("()=>[__$gq,__$gs];");
     const QString head = checks == Checks::Counted
-            ? QStringLiteral("((__$gq)=>{var __$gs=1,__$gk=0;__$gq.w(__$gv=>{__$gs=__$gv;__$gk=0});return ")
-            : QStringLiteral("((__$gq)=>{var __$gs=1;return ");
+            ? QStringLiteral("((__$gq)=>{var __$gs=1,__$gk=0;__$gq.w(__$gv=>{__$gs=__$gv;__$gk=0});%1return ").arg(keep)
+            : QStringLiteral("((__$gq)=>{var __$gs=1;%1return ").arg(keep);
     auto *program = AST::cast<AST::Program *>(root);
     AST::StatementList *statements = program ? program->statements : nullptr;
     auto *statement = statements && !statements->next ? AST::cast<AST::ExpressionStatement *>(statements->statement)

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -29,6 +30,20 @@ namespace {
 double statusMiB(const char *key)
 {
     return double(processStatusKiB(key)) / 1024.0;
+}
+
+// The thread's own time in milliseconds, as the guard's window counts it: the clock's, less
+// what the thread waited for a core (the kernel's run delay).
+double ownMs(const QElapsedTimer &wall)
+{
+    double waited = 0;
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+        if (fields.size() >= 2)
+            waited = fields.at(1).toDouble() / 1e6;
+    }
+    return double(wall.nsecsElapsed()) / 1e6 - waited;
 }
 
 // A row of a table whose rows run twice, the second time where the guard does not write the
@@ -116,6 +131,10 @@ private Q_SLOTS:
     void heldRunsWaitInTurn();
     void heldRunsTakeShortSlices();
     void runsNotHeldBackStayShort();
+    void honestAgainRunsWhole_data();
+    void honestAgainRunsWhole();
+    void runawayKeepsAThird_data();
+    void runawayKeepsAThird();
     void memory_data();
     void memory();
 
@@ -419,20 +438,26 @@ void tst_ScriptGuard::wholeTimeCounts()
 void tst_ScriptGuard::honestWorkInTheFallback_data()
 {
     QTest::addColumn<int>("slotShift");
-    QTest::addColumn<bool>("timer");
-    QTest::newRow("a timer of 100 ms doing 16 ms") << 0 << true;
-    QTest::newRow("a timer of 100 ms doing 16 ms, counted") << 1 << true;
-    QTest::newRow("a step of 0.27 s") << 0 << false;
-    QTest::newRow("a step of 0.27 s, counted") << 1 << false;
+    QTest::addColumn<int>("timerMs");
+    QTest::newRow("a timer of 100 ms doing 16 ms") << 0 << 16;
+    QTest::newRow("a timer of 100 ms doing 16 ms, counted") << 1 << 16;
+    // 40 % of the thread as plain script takes it: where the script counts, its runs take
+    // longer, and count as long as plain script's. (With the flag written, the table suite's
+    // row of the same times its work by the clock.)
+    QTest::newRow("a timer of 100 ms doing 40 ms, counted") << 1 << 40;
+    QTest::newRow("a step of 0.27 s") << 0 << 0;
+    QTest::newRow("a step of 0.27 s, counted") << 1 << 0;
 }
 
 // Where the guard cannot write the flags, the script counts its checks: honest work costs
 // little more than with the flags written, so that what runs within the bounds there runs
-// within them here. Timed as plain script takes it on this machine now.
+// within them here. Timed as plain script takes it on this machine at the moment: a timer's
+// work by the clock just before each run, so that a thread that gets part of a core does less.
 void tst_ScriptGuard::honestWorkInTheFallback()
 {
     QFETCH(int, slotShift);
-    QFETCH(bool, timer);
+    QFETCH(int, timerMs);
+    const bool timer = timerMs > 0;
     if (slotShift != 0) {
         expectFlagsUp(QString(), slotShift);
         makeEngine(QString(), slotShift);
@@ -463,18 +488,29 @@ void tst_ScriptGuard::honestWorkInTheFallback()
         QCOMPARE(m_guard->stops(), 0);
         return;
     }
-    // A window of 2 s; the timer runs one and a half windows.
+    // A window of 2 s.
     ScriptGuard::setLimit(300);
-    QVERIFY(run(description(QStringLiteral("(probe) => { %1 probe.fired.connect(() => { work(%2); probe.note('ran') }) }")
-                                    .arg(work)
-                                    .arg(roundsFor(16)))).isUndefined());
+    QVERIFY(run(description(QStringLiteral("(probe) => { %1 probe.told.connect(rounds => { work(rounds); probe.note('ran') }) }")
+                                    .arg(work)))
+                    .isUndefined());
+    // Each tick, plain script's pace at that moment: ten milliseconds of it by the processor's
+    // clock (longer than the slices a shared core is given in), then by the wall's, tell the
+    // rounds of the run. A shorter sample that a busy core happened to leave alone gives a run
+    // of a whole core's pace, which such a core then takes twice as long to make.
+    const double sample = roundsFor(10);
     QTimer ticks;
     ticks.setInterval(100);
-    connect(&ticks, &QTimer::timeout, m_probe, &Probe::fire);
+    connect(&ticks, &QTimer::timeout, m_probe, [&] {
+        QElapsedTimer wall;
+        wall.start();
+        plainWork.call({ sample });
+        m_probe->tell(sample * timerMs * 1e6 / double(std::max<qint64>(1, wall.nsecsElapsed())));
+    });
     ticks.start();
-    idle(3000);
+    // 30 runs, a window and a half, however long the crowded machine makes them.
+    const bool ran = idleUntil([this] { return m_probe->notes.size() >= 30 || m_guard->stops() > 0; }, 30000);
     ticks.stop();
-    QVERIFY2(m_probe->notes.size() >= 20, qPrintable(QString::number(m_probe->notes.size())));
+    QVERIFY2(ran, qPrintable(QString::number(m_probe->notes.size())));
     QCOMPARE(m_guard->stops(), 0);
     QCOMPARE(m_guard->waiting(), 0);
     QCOMPARE(told.count(), 0);
@@ -605,6 +641,17 @@ void tst_ScriptGuard::rewritingKeepsMeaning_data()
     QTest::newRow("a function given to eval optionally called") << "eval?.('(function (a) { return a + 1 })')(2)";
     QTest::newRow("eval in parentheses, as the engine takes it")
             << "(function () { var secret = 3; try { return (eval)('secret * 2') } catch (e) { return e.name } })()";
+    // The engine makes it direct, seeing the names it keeps in a context: all of a function that
+    // also calls eval directly, those a closure keeps.
+    QTest::newRow("eval in parentheses beside a direct one")
+            << "(function () { const local = 5; eval('0'); return (eval)('local') })()";
+    QTest::newRow("eval in parentheses seeing what a closure keeps")
+            << "(function () { var kept = 1; function f() { return kept } return (eval)('kept + f()') })()";
+    QTest::newRow("eval in parentheses at the top, looping")
+            << "var n = 0; (eval)('for (let i = 0; i < 3; i++) n += i'); n";
+    QTest::newRow("eval in parentheses as the whole text") << "(eval)('let s = 0; for (let i = 0; i < 3; i++) s += i; s')";
+    QTest::newRow("eval in parentheses, declaring")
+            << "(function () { const o = 2; eval(''); (eval)('var made = o * 4'); return made })()";
     QTest::newRow("eval under another name") << "(function () { const run = eval; return run('[1, 2].map(x => x * 3)') })()";
     QTest::newRow("eval of what is no text") << "eval?.(42)";
     QTest::newRow("direct eval sees the function's names")
@@ -841,17 +888,19 @@ void tst_ScriptGuard::heldRunsWaitInTurn()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(told.at(i).at(0).toInt(), int(i < 3 ? ScriptGuard::TimeStop : ScriptGuard::ShareStop));
 
-    // No more than 256 wait.
-    for (int i = 0; i < 4; ++i)
+    // No more than 256 wait. The hold ends as soon as the description is under its half: a run
+    // before each keeps it past.
+    for (int i = 0; i < 400; ++i) {
         run(spin);
-    for (int i = 0; i < 300; ++i)
         m_probe->tell(i);
+    }
     QCOMPARE(m_guard->waiting(), 256);
 }
 
-// A held run, let go, has a short slice (a 100th of the limit) before it is stopped, and the
-// thread is back at its events before the next is let go: what came meanwhile (the user's
-// input) waits no longer than one slice.
+// A held run, let go, has a short slice (a 100th of the limit), then goes on while the
+// description has had less than half of the thread's last 100 ms or so, and the thread is back
+// at its events before the next is let go: what came meanwhile (the user's input) waits no
+// longer than about 50 ms, however many runs wait.
 void tst_ScriptGuard::heldRunsTakeShortSlices()
 {
     ScriptGuard::setLimit(300);
@@ -868,24 +917,28 @@ void tst_ScriptGuard::heldRunsTakeShortSlices()
     const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
     for (int i = 0; i < 4; ++i)
         QVERIFY(run(spin).isError());
-    for (int value = 0; value < 5; ++value)
+    const int runs = 20;
+    for (int value = 0; value < runs; ++value)
         m_probe->tell(value);
-    QCOMPARE(m_guard->waiting(), 5);
-    QVERIFY2(idleUntil([this] { return m_guard->waiting() == 0 && m_probe->notes.size() == 10; }, 60000),
+    QCOMPARE(m_guard->waiting(), runs);
+    QVERIFY2(idleUntil([this] { return m_guard->waiting() == 0 && m_probe->notes.size() == 2 * runs; }, 60000),
              qPrintable(m_probe->notes.join(QStringLiteral("; "))));
     // Each let go alone, and the thread served its events after it, before the next.
-    for (int i = 0; i < 10; ++i) {
+    double longest = 0;
+    for (int i = 0; i < 2 * runs; ++i) {
         const QStringList words = m_probe->notes.at(i).split(QLatin1Char(' '));
         QCOMPARE(words.first(), i % 2 ? QStringLiteral("served") : QStringLiteral("run"));
         if (i % 2) {
             const double took = words.at(1).toDouble() - m_probe->notes.at(i - 1).split(QLatin1Char(' ')).at(1).toDouble();
-            // 3 ms, and the stop's way out; a run given the window's room took hundreds.
-            QVERIFY2(took < 40, qPrintable(QStringLiteral("a run of %1 ms").arg(took)));
+            longest = std::max(longest, took);
         }
     }
+    // A run that spins has about half of the last 100 ms, and the stop's way out; one given
+    // all the window leaves it takes longer each time, as the rest before it frees more.
+    QVERIFY2(longest < 45, qPrintable(QStringLiteral("a run of %1 ms").arg(longest)));
     // Four stops at the limit, then the half, said once.
     QTRY_COMPARE(told.count(), 4);
-    QCOMPARE(m_guard->stops(), 9);
+    QCOMPARE(m_guard->stops(), 4 + runs);
 }
 
 // Where the guard may not read the engine's frames (another Qt), it holds nothing back: a
@@ -919,6 +972,163 @@ void tst_ScriptGuard::runsNotHeldBackStayShort()
         QVERIFY2(to - from < 40, qPrintable(QStringLiteral("a run of %1 ms").arg(to - from)));
     }
     QCOMPARE(m_guard->stops(), 9);
+}
+
+void tst_ScriptGuard::honestAgainRunsWhole_data()
+{
+    QTest::addColumn<bool>("burst");
+    QTest::addColumn<QString>("qt");
+    for (const QString &qt : { QString(), QStringLiteral("6.4.3") }) {
+        // Its timer's runs take 70 ms of 100 for longer than a window (90 where the script
+        // counts), then 20.
+        newRow("a burst past its half, then light runs", !qt.isEmpty()) << true << qt;
+        // Long steps at open (a large table), then a chart drawn every 100 ms.
+        newRow("a heavy open, then a chart", !qt.isEmpty()) << false << qt;
+    }
+}
+
+// A description that went past its half and is light again gets all its runs made whole
+// within a window, however long each of them is: the hold lets go, with or without runs held
+// back.
+void tst_ScriptGuard::honestAgainRunsWhole()
+{
+    QFETCH(bool, burst);
+    QFETCH(QString, qt);
+    if (!qt.isEmpty()) {
+        expectFlagsUp(qt, 0);
+        makeEngine(qt, 0);
+    }
+    // A window of 2 s, standing for 10 s.
+    ScriptGuard::setLimit(300);
+    const qint64 windowMs = 2000;
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    // Where the script counts, its time counts as plain script's, which does the same in less.
+    m_probe->setObjectName(burst ? QString::number(qt.isEmpty() ? 70 : 90) : QString());
+    QVERIFY(run(description(QStringLiteral(
+                    "(probe) => { probe.fired.connect(() => { probe.note('begun');"
+                    " for (let i = Number(probe.objectName) || 20; i > 0; --i) probe.work(1); probe.note('done') }) }")))
+                    .isUndefined());
+    QTimer ticks;
+    ticks.setInterval(100);
+    connect(&ticks, &QTimer::timeout, m_probe, &Probe::fire);
+    ticks.start();
+    QElapsedTimer wall;
+    wall.start();
+    if (burst) {
+        // Until it is past its half (a run held back or stopped), however long a crowded
+        // machine takes to give it that much, and for half a window more.
+        QVERIFY2(idleUntil([this] { return m_guard->stops() > 0 || m_guard->waiting() > 0; }, 30000),
+                 "never past its half");
+        idle(int(windowMs / 2));
+        m_probe->setObjectName(QString());
+    } else {
+        const QJSValue step = description(
+                QStringLiteral("(probe) => { for (let i = 0; i < 270; ++i) probe.work(1) }"));
+        for (int i = 0; i < 8; ++i)
+            run(step);
+    }
+    QVERIFY2(m_guard->stops() > 0, "never past its half");
+    const double light = ownMs(wall);
+    // The notes from when it is light again: each run begun is done before the next begins.
+    const qsizetype from = m_probe->notes.size();
+    const auto streak = [this, from](qsizetype *first) {
+        qsizetype count = 0;
+        for (qsizetype i = from; i + 1 < m_probe->notes.size(); ++i) {
+            if (m_probe->notes.at(i) != QLatin1String("begun"))
+                continue;
+            if (m_probe->notes.at(i + 1) == QLatin1String("done")) {
+                if (count++ == 0)
+                    *first = i;
+            } else {
+                count = 0;
+            }
+        }
+        return count;
+    };
+    // When the streak that holds began, as the loop saw it.
+    qsizetype first = -1;
+    qsizetype seenFirst = -1;
+    double begun = -1;
+    const bool whole = idleUntil(
+            [&] {
+                const qsizetype count = streak(&first);
+                if (count > 0 && first != seenFirst) {
+                    seenFirst = first;
+                    begun = ownMs(wall);
+                }
+                return count >= 15;
+            },
+            int(windowMs * 4));
+    QVERIFY2(whole, qPrintable(QStringLiteral("%1 runs whole in a row").arg(streak(&first))));
+    // In the thread's own time, as the window goes: a crowded machine stretches the clock's.
+    QVERIFY2(begun - light < windowMs, qPrintable(QStringLiteral("whole again after %1 ms of its own").arg(begun - light)));
+    // And it stays so.
+    const int stops = m_guard->stops();
+    idle(500);
+    ticks.stop();
+    QCOMPARE(m_guard->stops(), stops);
+    QCOMPARE(m_guard->waiting(), 0);
+}
+
+void tst_ScriptGuard::runawayKeepsAThird_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::newRow("a timer's handler that spins") << QStringLiteral("() => { for (;;) {} }");
+    // Each write calls it again, deeper and deeper, and its catch goes on writing: its garbage
+    // is collected in its runs, over and over.
+    QTest::newRow("a handler that calls itself through its own property")
+            << QStringLiteral("(() => { const o = Qt.createQmlObject('import QtQml; QtObject { property int n: 0 }', probe, 'reentry');"
+                              " function bump() { try { o.n = o.n + 1 } catch (e) {} o.n = o.n + 1 } o.nChanged.connect(bump);"
+                              " return bump })()");
+}
+
+// A description that takes all it gets, its timer firing every 10 ms: once it was past its half,
+// each of its runs stopped is followed by a rest twice as long, and its runs keep short slices
+// while none of them ends on its own, so that it keeps about a third of the thread's own time,
+// collections of its garbage included, and no run of it keeps the thread for long.
+void tst_ScriptGuard::runawayKeepsAThird()
+{
+    QFETCH(QString, handler);
+    // A window of 2 s.
+    ScriptGuard::setLimit(300);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false\nqt.qml*.warning=false\njs.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QVERIFY(run(description(QStringLiteral("(probe) => { probe.fired.connect(%1) }").arg(handler))).isUndefined());
+    QTimer ticks;
+    ticks.setInterval(10);
+    connect(&ticks, &QTimer::timeout, m_probe, &Probe::fire);
+    ticks.start();
+    QVERIFY2(idleUntil([this] { return m_guard->stops() > 0 || m_guard->waiting() > 0; }, 30000), "never past its half");
+    // A window more, then two: the thread's processor time against its own time (the clock's,
+    // less what it waited for a core), and the longest stretch between two turns of a timer
+    // of 5 ms, standing for the user's presses.
+    idle(2000);
+    const int stops = m_guard->stops();
+    QElapsedTimer wall;
+    wall.start();
+    const double ownFrom = ownMs(wall);
+    const double cpu = threadCpuMs();
+    QTimer presses;
+    presses.setInterval(5);
+    double last = cpu;
+    double longest = 0;
+    connect(&presses, &QTimer::timeout, this, [&] {
+        const double now = threadCpuMs();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    presses.start();
+    idle(4000);
+    presses.stop();
+    const double share = (threadCpuMs() - cpu) / (ownMs(wall) - ownFrom);
+    ticks.stop();
+    // Held back, not shut out.
+    QVERIFY2(m_guard->stops() - stops >= 10, qPrintable(QString::number(m_guard->stops() - stops)));
+    // Its runs, their rests and what the thread does between them: about a third, well under
+    // the share it took while each of its runs stopped only once it went past the half.
+    QVERIFY2(share < 0.6, qPrintable(QString::number(share)));
+    QVERIFY2(longest < 100, qPrintable(QStringLiteral("%1 ms at a stretch").arg(longest)));
 }
 
 void tst_ScriptGuard::memory_data()

@@ -184,6 +184,32 @@ Item {
             return null
         }
 
+        // Rounds of a loop with a call in each, as a description's work is.
+        readonly property string work: "function work(rounds) { const o = { add(a, b) { return a + b } }; let s = 0;"
+                                        + " for (let i = 0; i < rounds; i++) s = o.add(s * 31, i) | 0; return s }"
+
+        // The rounds of work that plain script does in `ms` of the clock now: the middle of three
+        // measures.
+        function plainRounds(ms) {
+            const plain = eval("(function () { " + work + " return work })()")
+            const measures = []
+            for (let k = 0; k < 3; ++k) {
+                let rounds = 10000
+                for (;;) {
+                    const at = Date.now()
+                    plain(rounds)
+                    const took = Date.now() - at
+                    if (took > 20) {
+                        measures.push(rounds * ms / took)
+                        break
+                    }
+                    rounds *= 4
+                }
+            }
+            measures.sort((a, b) => a - b)
+            return Math.round(measures[1])
+        }
+
         function test_honestWork_data() {
             const elements = GUARD.screenElements()
             const link = { "type": "control", "subtype": "link", "properties": { "caption": "Большой", "screen": "big" } }
@@ -206,12 +232,14 @@ Item {
                   steps: ["() => { const end = GUARD.cpuMs() + 50; let s = 0;"
                           + " while (GUARD.cpuMs() < end) for (let i = 0; i < 1000; ++i) s = (s * 31 + i) | 0;"
                           + " return s !== 0.5 }"] },
-                // A timer of 100 ms whose every run takes 40 ms of the thread's time: 40 %, under
-                // the half, for two windows of 1 s (the limit of 150 ms standing for 1.5 s).
-                { tag: "a timer of 100 ms doing 40 ms", limit: 150, built: 0, watch: 2000, ticks: 12,
-                  steps: ["(device, group, page) => { const t = API.dui.createTimer(page, 100, true, true);"
-                          + " t.triggered.connect(() => { const at = Date.now(); const end = GUARD.cpuMs() + 40;"
-                          + " while (GUARD.cpuMs() < end) {} GUARD.note(String(Date.now() - at)) }); return true }"] },
+                // A timer of 100 ms whose every run works for 40 ms of the clock, in rounds of what
+                // plain script does in a millisecond now: 40 % of what the thread has, however
+                // busy the machine, under the half, for two windows of 1 s (the limit of 150 ms
+                // standing for 1.5 s).
+                { tag: "a timer of 100 ms doing 40 ms", limit: 150, built: 0, watch: 2000, ticks: 20, plainMs: 1,
+                  steps: ["(device, group, page) => { " + work + " const t = API.dui.createTimer(page, 100, true, true);"
+                          + " t.triggered.connect(() => { const end = Date.now() + 40; do work(ROUNDS); while (Date.now() < end);"
+                          + " GUARD.note('ran') }); return true }"] },
                 // Many short calls into the program and its API, well within the limit.
                 { tag: "many short native calls", limit: 100, built: 0,
                   steps: ["(device, group, page) => { for (let i = 0; i < 20; ++i) {"
@@ -226,7 +254,9 @@ Item {
         function test_honestWork(data) {
             const stops = GUARD.stops()
             GUARD.limit = data.limit
-            const content = (data.content || []).concat(data.steps ? [task(data.steps)] : [])
+            const rounds = data.plainMs ? plainRounds(data.plainMs) : 0
+            const steps = data.steps ? data.steps.map(step => step.replace("ROUNDS", String(rounds))) : null
+            const content = (data.content || []).concat(steps ? [task(steps)] : [])
             open(data.initial ? description([], 0, data.initial) : description(content, data.big))
             if (data.click) {
                 mouseClick(findChild(element(app.stack.currentItem, "link"), "clickArea"))
@@ -241,20 +271,11 @@ Item {
                     tryCompare(app.stack, "depth", 2, 60000)
             }
             if (data.watch) {
-                GUARD.idle(data.watch)
-                const took = GUARD.notes().map(Number)
-                verify(took.length >= data.ticks, took.length + " runs")
-                // Where the thread gets less than four fifths of a core, 40 ms of work a run
-                // takes more than 50 ms of its 100: more than half of the program's time, which
-                // the guard stops by its rule. It judges a window of 0.7 s, so the worst stretch
-                // of runs counts, not the mean of them all.
-                let wall = 0
-                for (let i = 0; i + 7 <= took.length; ++i)
-                    wall = Math.max(wall, took.slice(i, i + 7).reduce((sum, ms) => sum + ms, 0) / 7)
-                if (wall > 48) {
-                    JSL.ui.previos({})
-                    skip("The thread had " + Math.round(4000 / wall) + " % of a core")
-                }
+                // As many runs as the window's length holds, however long the machine makes them.
+                for (let i = 0; i < 40 && GUARD.notes().length < data.ticks && GUARD.stops() === stops; ++i)
+                    GUARD.idle(data.watch / 4)
+                const ran = GUARD.notes().length
+                verify(ran >= data.ticks, ran + " runs")
             }
             waitStill()
             const screen = app.stack.currentItem
@@ -352,9 +373,12 @@ Item {
             // Three windows, standing for 30 s.
             const cpu = GUARD.cpuMs()
             const begun = Date.now()
-            GUARD.idle(3000)
+            const longest = GUARD.idleLongestTurn(3000)
             const share = (GUARD.cpuMs() - cpu) / (Date.now() - begun)
             verify(share < 0.65, share)
+            // A press is answered between two of its runs, each of about 50 ms at most, collections
+            // of the engine's garbage included, within 100 ms.
+            verify(longest < 100, longest + " ms at a stretch")
             // Held back, not shut out: its runs go on, in the half it has.
             if (data.file)
                 verify(GUARD.stops() - stops >= 3, (GUARD.stops() - stops) + " runs")

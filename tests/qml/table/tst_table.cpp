@@ -66,6 +66,26 @@ public:
         loop.exec();
     }
 
+    // The same, with a timer of 5 ms standing for the user's presses: the most processor time
+    // the thread spent between two of its turns, in milliseconds.
+    Q_INVOKABLE double idleLongestTurn(int ms) const
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        QTimer presses;
+        presses.setInterval(5);
+        double last = threadCpuMs();
+        double longest = 0;
+        QObject::connect(&presses, &QTimer::timeout, &loop, [&] {
+            const double now = threadCpuMs();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        presses.start();
+        loop.exec();
+        return longest;
+    }
+
     // The GUI thread's processor time in milliseconds, for a description's honest work.
     Q_INVOKABLE double cpuMs() const { return threadCpuMs(); }
     // What a description's callbacks tell the test.
