@@ -8,13 +8,13 @@ build=${QUORVEL_BUILD_DIR:-build}/fuzz
 seconds=${FUZZ_SECONDS:-60}
 
 # The checks of Qt's private API that the program's build made (same Qt, same compiler) are
-# taken from it rather than compiled again.
+# taken from it rather than compiled again (those it has no use for are passed unremarked).
 checks=()
 if [ -f "${QUORVEL_BUILD_DIR:-build}/CMakeCache.txt" ]; then
   mapfile -t checks < <(sed -n 's/^\(QUORVEL_CHECK_[^:]*\):INTERNAL=\(.*\)$/-D\1:INTERNAL=\2/p' \
     "${QUORVEL_BUILD_DIR:-build}/CMakeCache.txt")
 fi
-cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo "${checks[@]}" >/dev/null
+cmake -S fuzz -B "$build" -G Ninja --no-warn-unused-cli -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo "${checks[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" >/dev/null
 
 targets=(modbus_response_fuzzer vpacket_fuzzer cache_fuzzer dui_fuzzer script_fuzzer)

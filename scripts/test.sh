@@ -44,11 +44,13 @@ fuzzlog=$(mktemp)
 nice -n 10 fuzz/run.sh >"$fuzzlog" 2>&1 &
 fuzzing=$!
 export QT_QPA_PLATFORM=offscreen
-# For the same reason a machine with few cores still runs four suites at a time.
+# For the same reason a machine with few cores still runs four busy suites at a time, and
+# beside them suites that mostly wait: a busy suite takes two of ctest's slots, a waiting one
+# one (tests/CMakeLists.txt).
 jobs=$(nproc)
 [ "$jobs" -ge 4 ] || jobs=4
 tests=0
-(cd "${QUORVEL_BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@") || tests=$?
+(cd "${QUORVEL_BUILD_DIR:-build}" && ctest --output-on-failure --parallel $((2 * jobs)) --timeout 600 "$@") || tests=$?
 step "tested"
 fuzzed=0
 wait "$fuzzing" || fuzzed=$?
