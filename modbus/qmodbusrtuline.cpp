@@ -14,6 +14,23 @@
 // key (the byte count of a read, the echoed address of a write) tell which sends it could
 // answer; requests of the same server, function and key are of one kind.
 //
+// In short: each server's pace is learned from its answers: in time (three in four within
+// three quarters of a time-out), or late by as much as its last 16 answers were. Each send
+// awaits its answer within a window of that pace: from its shortest lateness less half a
+// time-out, to a time-out after the send for a server in time or never heard, else to its
+// longest lateness and half a time-out more (one to ten time-outs). One request is on the
+// line at a time, and a request goes only once no send its answer could be taken for is
+// awaited (of its kind; to a late server, any). A frame goes to a request only where every
+// send it could answer is of that request's bytes; else to none. Of a server in time it
+// answers the oldest awaited send of its kind; of a late one the oldest of its bytes, as a
+// device answers in turn. An answer later than every window, or a first answer after sends
+// that went unanswered, teaches the lateness from the oldest send it fits, and the server's
+// sends are then awaited as a queue it works through (twice the longest wait at most); a
+// request sent right behind a first answer that came at once tells whether it answers what it
+// is sent (then what went before was lost). A server silent for ten time-outs was not
+// listening, and three answers in a row in step with what goes to it show it answers in time.
+// What follows says each step exactly.
+//
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
 //   every kind it has answered, three answers in four (or all but one) did. One answer read
