@@ -14,6 +14,23 @@
 // key (the byte count of a read, the echoed address of a write) tell which sends it could
 // answer; requests of the same server, function and key are of one kind.
 //
+// In short: each server's pace is learned from its answers: in time (three in four within
+// three quarters of a time-out), or late by as much as its last 16 answers were. Each send
+// awaits its answer within a window of that pace: from its shortest lateness less half a
+// time-out, to a time-out after the send for a server in time or never heard, else to its
+// longest lateness and half a time-out more (one to ten time-outs). One request is on the
+// line at a time, and a request goes only once no send its answer could be taken for is
+// awaited (of its kind; to a late server, any). A frame goes to a request only where every
+// send it could answer is of that request's bytes; else to none. Of a server in time it
+// answers the oldest awaited send of its kind; of a late one the oldest of its bytes, as a
+// device answers in turn. An answer later than every window, or a first answer after sends
+// that went unanswered, teaches the lateness from the oldest send it fits, and the server's
+// sends are then awaited as a queue it works through (twice the longest wait at most); a
+// request sent right behind a first answer that came at once tells whether it answers what it
+// is sent (then what went before was lost). A server silent for ten time-outs was not
+// listening, and three answers in a row in step with what goes to it show it answers in time.
+// What follows says each step exactly.
+//
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
 //   every kind it has answered, three answers in four (or all but one) did. One answer read
@@ -51,7 +68,9 @@
 //   than the server's lateness says.
 // - Later than every window that it fits (within one, it teaches nothing of older sends), or
 //   a server's first answer where a send it could answer went unanswered before (a garbled
-//   frame in that send's window answered it): its lateness is taken from the oldest open send
+//   frame in that send's window answered it), or the first clean answer of a kind its latest
+//   garbled frame had, where a send of that kind of other bytes went unanswered since the
+//   server was last heard, within ten time-outs: its lateness is taken from the oldest open send
 //   it could answer, and every send to that server is awaited while the server keeps
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
 //   a queue); at its first answer, not those of another kind that went before that send (in
@@ -349,6 +368,16 @@ struct QModbusRtuLine::Private
     void learn(Frame &frame);
     void settle(const Frame &frame);
     QList<qsizetype> fitting(const Frame &frame) const;
+    // The server's latest garbled frame read as an answer: its kind, where it came whole enough.
+    static QModbusResponse garbledAnswer(const Server &seen)
+    {
+        QModbusResponse garbled;
+        if (seen.garbledFrame.size() >= 4) {
+            garbled.setReceivedCode(quint8(seen.garbledFrame.at(1)));
+            garbled.setData(seen.garbledFrame.mid(2, seen.garbledFrame.size() - 4));
+        }
+        return garbled;
+    }
     bool lapsed(const Send &send, const Frame &frame) const { return !awaited(send, frame.answeredAt); }
     void callForProbe(Server &seen, const Send &send);
     void probeIfInStep(const Frame &frame, bool cold);
@@ -892,11 +921,7 @@ QList<qsizetype> QModbusRtuLine::Private::fitting(const Frame &frame) const
     // An answer of a send's shape that came garbled after it (it ran into a later send) may
     // have been its answer, or its queue's: a send of other bytes so answered past since may
     // be the one this frame answers.
-    QModbusResponse garbled;
-    if (seen.garbledFrame.size() >= 4 && seen.lastGarbled < now) {
-        garbled.setReceivedCode(quint8(seen.garbledFrame.at(1)));
-        garbled.setData(seen.garbledFrame.mid(2, seen.garbledFrame.size() - 4));
-    }
+    const QModbusResponse garbled = seen.lastGarbled < now ? garbledAnswer(seen) : QModbusResponse();
     for (qsizetype i = 0; i < sends.size() && !found.isEmpty() && garbled.isValid(); ++i) {
         const Send &send = sends.at(i);
         if (fits(send, server, response) && lapsed(send, frame) && seen.lastGarbled > send.at
@@ -1020,7 +1045,20 @@ bool QModbusRtuLine::Private::candidates(Frame &frame)
                });
     const bool laterThanEvery = std::all_of(candidates.cbegin(), candidates.cend(),
                                             [&](qsizetype i) { return lapsed(sends.at(i), frame); });
-    if (candidates.isEmpty() || (first && !firstInTime) || laterThanEvery) {
+    // The first clean answer of a kind whose answers came garbled before (they ran into later
+    // sends), of one request's bytes, where a send of that kind of other bytes went unanswered
+    // since the server was last heard: it may be that one's, late, as its garbled ones were.
+    const QModbusResponse garbled = garbledAnswer(seen);
+    const bool kindOwed = !first && garbled.isValid() && !candidates.isEmpty()
+            && !seen.kinds.contains(classOf(sends.at(candidates.first())))
+            && std::all_of(candidates.cbegin(), candidates.cend(),
+                           [&](qsizetype i) { return sends.at(i).adu == sends.at(candidates.first()).adu; })
+            && std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+                   return fits(send, server, response) && fits(send, server, garbled) && lapsed(send, frame)
+                           && !send.garbled && send.at > frame.heardBefore && send.adu != sends.at(candidates.first()).adu
+                           && answeredAt - send.at <= qint64(LongestWaitTimeouts) * send.timeout;
+               });
+    if (candidates.isEmpty() || (first && !firstInTime) || laterThanEvery || kindOwed) {
         // Later than awaited, or a server's first answer (of any send it was given): the
         // oldest open send it could answer says how late the server may be.
         qsizetype oldest = -1;

@@ -440,11 +440,11 @@ void tst_RtuLine::silenceToldAndReturnRead()
         QVERIFY(device.command({ { "cmd", "loss" } }).value("ok").toBool());
         const qint64 back = watch.elapsed();
         // Every block read at once: in its next poll, a time-out or two on a loaded machine.
-        // After a short silence it may first seem a device that answers late, in turn: once
-        // what such a device might owe is accounted for, and three of its answers came in step
-        // with the requests, at most three of its longest waits (ten time-outs each).
-        const bool longSilence = silentMs > 10 * Scale * timeout;
-        const qint64 bound = PeriodMs + (longSilence ? 4 : 40) * timeout;
+        // After a short silence too: its first answer, in step with a send it got after sends
+        // it missed, may seem a late device's working through a queue, and one request of its
+        // kind right behind it tells. A poll and four time-outs at most, as for a long silence;
+        // a line that takes it for late in turn reads every block only after ten or more.
+        const qint64 bound = PeriodMs + 4 * timeout;
         const auto allRead = [&] {
             return std::all_of(blocks.cbegin(), blocks.cend(), [&](const Block &block) { return !watch.refreshes(block).isEmpty(); });
         };
@@ -464,7 +464,9 @@ void tst_RtuLine::silenceToldAndReturnRead()
         qint64 last = 0;
         for (const Block &block : blocks)
             last = qMax(last, watch.refreshes(block).first() - back);
-        QVERIFY2(last <= bound, qPrintable(QStringLiteral("every block read again %1 ms after the return").arg(last)));
+        QVERIFY2(last <= bound, qPrintable(QStringLiteral("every block read again %1 ms after the return, bound %2 ms")
+                                                   .arg(last)
+                                                   .arg(bound)));
         h.source.syncStop(QStringLiteral("modbus"));
         QVERIFY2(watch.misplaced().isEmpty(), qPrintable(watch.misplaced().mid(0, 8).join(QLatin1Char(' '))));
         return;

@@ -28,16 +28,16 @@ int seedsPerKind()
 // one whose first answer of a kind came after its sends of that kind went unanswered, one
 // heard only garbled before a long silence, devices plugged in while polled in blocks of several
 // kinds whose first answer is to a send of one kind, devices whose late reads of one
-// length run into the resends of another block of that length, garbled, and slow devices in
-// turn whose answer to a resend no longer awaited came just after a send of another block of
-// its length.
+// length run into the resends of another block of that length, garbled (one whose first clean
+// answer came right after a send of the other block), and slow devices in turn whose answer
+// to a resend no longer awaited came just after a send of another block of its length.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
         { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 2883, 3171, 3249 } },
         { QStringLiteral("plugged"), { 415, 654, 2805 } },
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
-        { QStringLiteral("shapes"), { 5675, 6951 } },
+        { QStringLiteral("shapes"), { 5675, 6951, 8299 } },
     };
     QList<int> seeds;
     for (int seed = 1; seed <= seedsPerKind(); ++seed)
