@@ -15,6 +15,24 @@ function(quorvel_unity_build target)
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ${QUORVEL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
     set_property(GLOBAL APPEND PROPERTY QUORVEL_UNITY_TARGETS ${target})
+    quorvel_batch_mocs(${target})
+endfunction()
+
+# quorvel_batch_mocs(<target>)
+# While QUORVEL_UNITY_BUILD is on, the moc output of the target's headers is compiled in its
+# last batch, over the Qt headers that batch has parsed already, rather than in a unit of its
+# own that parsed them all again (three to seven seconds a library, more under a sanitizer).
+function(quorvel_batch_mocs target)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(NOT QUORVEL_UNITY_BUILD OR NOT automoc)
+        return()
+    endif()
+    get_target_property(binary ${target} BINARY_DIR)
+    set(mocs ${binary}/${target}_autogen/mocs_compilation.cpp)
+    set(unit ${binary}/${target}_batchedmocs.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${mocs}\"\n")
+    target_sources(${target} PRIVATE ${unit})
+    set_source_files_properties(${mocs} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
 endfunction()
 
 # quorvel_add_library(<name> [LINKS ...])

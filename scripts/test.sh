@@ -23,6 +23,19 @@ step() {
 }
 scripts/install-deps.sh
 step "packages in place"
+# The Modbus parsers, the discovery datagram, the cache files and the DUI description read under
+# libFuzzer, bounded; a finding fails the run. The fuzz targets are built from the start, at a
+# lower priority: the configure run leaves a core idle and the build's last links another. They
+# run once the build is done, beside the tests, which mostly wait on devices, time-outs and
+# frames: the fuzzing takes the time they leave.
+fuzzlog=$(mktemp)
+built="$fuzzlog.built"
+setsid bash -c 'nice -n 10 fuzz/run.sh build || exit
+    while [ ! -e "$1" ]; do sleep 1; done
+    exec nice -n 10 fuzz/run.sh run' fuzzing "$built" >"$fuzzlog" 2>&1 &
+fuzzing=$!
+# Where the build or anything else fails first, the fuzzing stops with the script.
+trap 'kill -- -"$fuzzing" 2>/dev/null || true; rm -f "$fuzzlog" "$built"' EXIT
 # No test runs a benchmark program: the check build compiles them.
 QUORVEL_BENCH=OFF scripts/build.sh configure
 step "configured"
@@ -37,12 +50,7 @@ if [ "$check_build" = 1 ]; then
     cmake --build "$check/fuzz" --parallel "$(nproc)"
     step "every batched file built alone (${check})"
 fi
-# The Modbus parsers, the discovery datagram, the cache files and the DUI description read under libFuzzer,
-# bounded; a finding fails the run. It runs beside the tests, at a lower priority: the suites
-# mostly wait on devices, time-outs and frames, and the fuzzing takes the time they leave.
-fuzzlog=$(mktemp)
-nice -n 10 fuzz/run.sh >"$fuzzlog" 2>&1 &
-fuzzing=$!
+touch "$built"
 export QT_QPA_PLATFORM=offscreen
 # For the same reason a machine with few cores still runs four busy suites at a time, and
 # beside them suites that mostly wait: a busy suite takes two of ctest's slots, a waiting one
@@ -55,7 +63,6 @@ step "tested"
 fuzzed=0
 wait "$fuzzing" || fuzzed=$?
 cat "$fuzzlog"
-rm -f "$fuzzlog"
 step "fuzzed (beside the tests)"
 echo "test.sh: the time of each step:"
 printf '  %s\n' "${steps[@]}"
