@@ -24,15 +24,15 @@ step() {
 scripts/install-deps.sh
 step "packages in place"
 # The Modbus parsers, the discovery datagram, the cache files and the DUI description read under
-# libFuzzer, bounded; a finding fails the run. The fuzz targets are built from the start, at a
-# lower priority: the configure run leaves a core idle and the build's last links another. They
-# run once the build is done, beside the tests, which mostly wait on devices, time-outs and
-# frames: the fuzzing takes the time they leave.
+# libFuzzer, bounded; a finding fails the run. The fuzz targets are built from the start, on
+# what the program's configure run and build leave idle (the configure run a core, the build's
+# last links another), and then, at a lower priority, beside the tests, which mostly wait on
+# devices, time-outs and frames; they run once the build is done, on the time the tests leave.
 fuzzlog=$(mktemp)
 built="$fuzzlog.built"
-setsid bash -c 'nice -n 10 fuzz/run.sh build || exit
+setsid chrt --idle 0 nice -n 10 bash -c 'fuzz/run.sh build || exit
     while [ ! -e "$1" ]; do sleep 1; done
-    exec nice -n 10 fuzz/run.sh run' fuzzing "$built" >"$fuzzlog" 2>&1 &
+    exec fuzz/run.sh run' fuzzing "$built" >"$fuzzlog" 2>&1 &
 fuzzing=$!
 # Where the build or anything else fails first, the fuzzing stops with the script.
 trap 'kill -- -"$fuzzing" 2>/dev/null || true; rm -f "$fuzzlog" "$built"' EXIT
@@ -51,6 +51,12 @@ if [ "$check_build" = 1 ]; then
     step "every batched file built alone (${check})"
 fi
 touch "$built"
+# From idle time only to a share of its own: twice, for what the first pass saw being started.
+for pass in 1 2; do
+    for pid in $(pgrep -g "$fuzzing" || true); do
+        chrt --other -p 0 "$pid" >/dev/null 2>&1 || true
+    done
+done
 export QT_QPA_PLATFORM=offscreen
 # For the same reason a machine with few cores still runs four busy suites at a time, and
 # beside them suites that mostly wait: a busy suite takes two of ctest's slots, a waiting one
