@@ -898,7 +898,7 @@ void tst_QModbusRtuSerialClient::promptDeviceNeverLeftWaiting()
         }
     });
     poll.start();
-    QTest::qWaitFor([&] { return clock.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000);
+    QVERIFY(QTest::qWaitFor([&] { return clock.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000));
     poll.stop();
     for (const QPointer<QModbusReply> &reply : std::as_const(pending))
         QTRY_VERIFY_WITH_TIMEOUT(!reply || reply->isFinished(), 10000);
