@@ -29,6 +29,9 @@
 // request sent right behind a first answer that came at once tells whether it answers what it
 // is sent (then what went before was lost). A server silent for ten time-outs was not
 // listening, and three answers in a row in step with what goes to it show it answers in time.
+// For 30 time-outs after a late server left a send unanswered, or answered later than every
+// window, an answer that fits as well a send of other bytes that an answer went to before is
+// held (the line may be a send behind it) until the send's own would have come.
 // What follows says each step exactly.
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
@@ -95,6 +98,16 @@
 //   before the latest send to its server ahead of it (a pty hands a frame over at once).
 // - The same frame again right behind it, nothing sent to its server since, is a second copy:
 //   dropped.
+// - Out of step: for 30 time-outs after a send to a server that does not answer in time went
+//   unanswered in its window, or after an answer of it later than every window (but its first),
+//   an answer more than three quarters of a time-out after a send of other bytes of its kind
+//   that one of its answers went to within ten time-outs, and within that send's window (of
+//   its latenesses as they came, not doubled), may be that one's: a device that answers every
+//   request, each as late, while the line is a send behind it, gives each answer in step with
+//   the send after its own. It is held for the send it was picked for, as long after that send
+//   as it came after the other and half a time-out more (within the send's window): another
+//   answer that fits that send meanwhile shows it was the other's, and it goes to none; else
+//   it is the send's, and the line is in step with the server.
 //
 // The limit: an answer that comes outside its send's window (as it stood when the send went
 // or when the answer came), or that answers a send a second time not right behind the first,
@@ -104,6 +117,7 @@
 namespace {
 constexpr int LongestWaitTimeouts = 10;
 constexpr int LatenessMemory = 16;
+constexpr int UnsureTimeouts = 30;
 
 // An answer this late after its send came in time: three quarters of a time-out.
 bool cameInTime(qint64 lateness, int timeout)
@@ -185,6 +199,18 @@ struct QModbusRtuLine::Private
         bool probing = false;
         QSet<QByteArray> kinds;     // of request it has answered surely
         QHash<QByteArray, QList<qint64>> kindLateness; // the latest of each kind, newest last
+        // Out of step, maybe, until then: a send went unanswered in its window, or an answer came
+        // later than every one, within 30 time-outs before.
+        qint64 unsureUntil = -1;
+        // An answer that may be an earlier send's, held for the send it fits: given to it at
+        // `heldUntil`, unless another answer that fits it comes first.
+        QModbusResponse heldResponse;
+        QByteArray heldAdu;
+        qint64 heldAt = -1; // when it began
+        Id heldFor = 0;     // the send's request
+        qint64 heldSent = -1; // ... and when it went
+        qint64 heldUntil = -1; // when that one's own would have come
+        QList<Send> taken; // the sends its latest answers went to, newest last
 
         void learnKind(const QByteArray &kind, qint64 lateness)
         {
@@ -245,6 +271,12 @@ struct QModbusRtuLine::Private
                 return timeout;
             const qint64 late = seen.size() < LatenessMemory ? 2 * longest() : longest();
             return qBound(qint64(timeout), late + timeout / 2, qint64(LongestWaitTimeouts) * timeout);
+        }
+        // As late as its answers came, not stretched while it has given few: their longest and
+        // half a time-out.
+        qint64 plainReach(int timeout) const
+        {
+            return qBound(qint64(timeout), longest() + timeout / 2, qint64(LongestWaitTimeouts) * timeout);
         }
         // How soon: its shortest lateness less half a time-out.
         qint64 earliest(int timeout) const { return qMax<qint64>(0, shortest() - timeout / 2); }
@@ -549,20 +581,49 @@ void QModbusRtuLine::Private::close(qsizetype index, const char *why)
 
 void QModbusRtuLine::Private::forgetPast(qint64 now)
 {
+    // An answer held for a send whose window is over, none other having come, was its own.
+    const QList<int> holding = servers.keys();
+    for (int server : holding) {
+        Server &seen = servers[server];
+        if (seen.heldAt < 0)
+            continue;
+        const auto held = std::find_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
+            return send.request == seen.heldFor && send.at == seen.heldSent;
+        });
+        if (held != sends.cend() && now < seen.heldUntil)
+            continue;
+        seen.heldAt = -1;
+        if (held == sends.cend())
+            continue;
+        // The line is in step with it.
+        seen.unsureUntil = -1;
+        Frame frame;
+        frame.adu = seen.heldAdu;
+        frame.now = now;
+        frame.server = server;
+        frame.response = seen.heldResponse;
+        frame.answeredAt = seen.heldAt;
+        frame.picked = held - sends.cbegin();
+        frame.candidates = { frame.picked };
+        learn(frame);
+        settle(frame);
+    }
     // Past ten time-outs nothing of a send is awaited any more, unless its window is longer.
     // One awaited as late as an earlier send of its bytes was answered, and not answered
     // then, is awaited no more: that one's answer was its own. A server that does not answer in
     // time may yet answer it a little later, after the next send: it is owed for half a time-out.
     sends.removeIf([this, now](const Send &send) {
         const qint64 horizon = qint64(send.cold ? 4 : 1) * LongestWaitTimeouts * send.timeout;
-        if (now >= qMax(send.at + horizon, windowEnd(send)))
-            return true;
-        if (send.awaitedUntil > 0 && !send.longWindow && now >= windowEnd(send)) {
-            if (!serverOf(send.server).prompt(send.timeout))
+        const bool lapsed = now >= qMax(send.at + horizon, windowEnd(send));
+        const bool owed = !lapsed && send.awaitedUntil > 0 && !send.longWindow && now >= windowEnd(send);
+        if ((lapsed || owed) && !serverOf(send.server).prompt(send.timeout)) {
+            Server &seen = servers[send.server];
+            if (seen.heard)
+                seen.unsureUntil = qMax(seen.unsureUntil, now + UnsureTimeouts * send.timeout);
+            if (owed)
                 overdue.append(send);
-            return true;
         }
-        return false;
+        return lapsed || owed;
     });
     overdue.removeIf([now](const Send &send) { return now > send.awaitedUntil + send.timeout / 2; });
     // A reply destroyed before its turn is skipped; one destroyed after a send had it.
@@ -588,6 +649,9 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
     if (d->onLine && !d->request(d->onLine))
         d->onLine = 0;
     d->forgetPast(now);
+    // An answer held till now may have gone to its request.
+    if (!d->out.isEmpty())
+        return d->out.takeFirst();
     // Given up: all its sends went, and the last one's time is over.
     for (Private::Request &request : d->queue) {
         if (request.id != d->onLine && request.lastSent >= 0 && request.sendsLeft <= 0
@@ -740,6 +804,10 @@ qint64 QModbusRtuLine::wakeAt(qint64 now) const
     if (!d->queue.isEmpty()) {
         for (const Private::Send &send : std::as_const(d->sends))
             consider(d->windowEnd(send));
+    }
+    for (const Private::Server &server : std::as_const(d->servers)) {
+        if (server.heldAt >= 0)
+            consider(server.heldUntil);
     }
     return wake == std::numeric_limits<qint64>::max() ? -1 : wake;
 }
@@ -1090,6 +1158,8 @@ bool QModbusRtuLine::Private::candidates(Frame &frame)
         seen.learn(answeredAt - sends.at(from).at, false);
         seen.learnKind(classOf(sends.at(from)), answeredAt - sends.at(from).at);
         frame.learned = true;
+        if (!first)
+            seen.unsureUntil = qMax(seen.unsureUntil, frame.now + UnsureTimeouts * sends.at(from).timeout);
         // Else later than its window: it may work through a queue of what it was sent. At its
         // first answer, not of what went before and that it would have answered first.
         const qint64 queuedFrom = sends.at(from).at;
@@ -1126,6 +1196,13 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     const int server = frame.server;
     const qint64 answeredAt = frame.answeredAt;
     Server &seen = servers[server];
+    // An answer held for a send it fits was an earlier send's where another that fits it comes.
+    if (seen.heldAt >= 0 && std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+            return send.request == seen.heldFor && send.at == seen.heldSent && fits(send, server, frame.response);
+        })) {
+        qCDebug(QT_MODBUS) << "(RTU client) An answer held was of a send answered before";
+        seen.heldAt = -1;
+    }
     const QList<qsizetype> &candidates = frame.candidates;
     const QByteArray bytes = sends.at(candidates.first()).adu;
     for (qsizetype i : std::as_const(candidates)) {
@@ -1226,6 +1303,30 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
         }
         picked = candidates.first();
     }
+    // Out of step, maybe: where it fits as well the window of a send of other bytes of its kind
+    // that an answer went to lately, it may be that one's, and this send's own answer still to
+    // come. It waits until that one would have come.
+    const Send &chosen = sends.at(picked);
+    qint64 behind = -1; // as late after the earliest send it may be of
+    for (const Send &earlier : std::as_const(seen.taken)) {
+        if (earlier.adu != chosen.adu && classOf(earlier) == kind && earlier.at < chosen.at
+            && !cameInTime(answeredAt - earlier.at, earlier.timeout)
+            && answeredAt >= earlier.at + seen.earliest(earlier.timeout)
+            && answeredAt <= earlier.at + seen.plainReach(earlier.timeout)) {
+            behind = qMax(behind, answeredAt - earlier.at);
+        }
+    }
+    if (answeredAt < seen.unsureUntil && !seen.prompt(chosen.timeout) && behind >= 0) {
+        qCDebug(QT_MODBUS) << "(RTU client) An answer that may be of a send answered before, held:" << chosen.pdu;
+        seen.heldResponse = frame.response;
+        seen.heldAdu = frame.adu;
+        seen.heldAt = answeredAt;
+        seen.heldFor = chosen.request;
+        seen.heldSent = chosen.at;
+        // Its own answer would come as late after it as this one came after that send.
+        seen.heldUntil = qMin(windowEnd(chosen), chosen.at + behind + chosen.timeout / 2);
+        return false;
+    }
     frame.picked = picked;
     return true;
 }
@@ -1252,6 +1353,12 @@ void QModbusRtuLine::Private::learn(Frame &frame)
     const bool certain = candidates.size() == 1 && picked == candidates.first() && !lapsed(sends.at(picked), frame)
             && answeredAt >= windowStart(sends.at(picked)) && (openOfKind == 1 || (known && prompt && !frame.learned));
     const Send answered = frame.answered = sends.at(picked);
+    seen.taken.append(answered);
+    seen.taken.removeIf([&](const Send &earlier) {
+        return answeredAt - earlier.at > qint64(LongestWaitTimeouts) * earlier.timeout;
+    });
+    if (seen.taken.size() > 8)
+        seen.taken.removeFirst();
     // Lateness where nothing was queued before it is the device's own time to answer. Where
     // it may be of an earlier send, it says something only of a kind known to answer late
     // (of one that answers in time, that send was lost), or of a send awaited only while the

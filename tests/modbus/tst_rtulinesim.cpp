@@ -30,7 +30,9 @@ int seedsPerKind()
 // kinds whose first answer is to a send of one kind, devices whose late reads of one
 // length run into the resends of another block of that length, garbled (one whose first clean
 // answer came right after a send of the other block), and slow devices in turn whose answer
-// to a resend no longer awaited came just after a send of another block of its length.
+// to a resend no longer awaited came just after a send of another block of its length, and
+// devices whose lateness jumps while the line is a send or more behind them, each answer
+// coming in step with a later send of the other block of its length.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
@@ -38,6 +40,7 @@ QList<int> seedsOf(const QString &kind)
         { QStringLiteral("plugged"), { 415, 654, 2805 } },
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
         { QStringLiteral("shapes"), { 5675, 6951, 8299 } },
+        { QStringLiteral("jumping"), { 1445, 2309, 2437, 2719, 3518, 4703, 5730 } },
     };
     QList<int> seeds;
     for (int seed = 1; seed <= seedsPerKind(); ++seed)
