@@ -80,11 +80,13 @@
 //   turn, it would have answered them first).
 //   A probe: where a first answer, of a server or of a kind, fits the latest send to it and
 //   came within a sixteenth of a time-out of it, though an earlier send it fits went
-//   unanswered, and nothing else may go, one request of its kind goes at once behind it (once
-//   more where its answer is read later, but in time). Answered within a quarter of a
-//   time-out, the server answers what it is sent, as a device working through a queue gives
-//   its next answer no sooner than its pace: what went of that kind (of any, at its first
-//   answer) before was lost, and the lateness it seemed to show was that queue's.
+//   unanswered, and nothing else may go (or the request on the line, which it did not end,
+//   holds the line, and every frame of the server came in time after the latest send to it,
+//   every probe answered at once), one request of its kind goes at once behind it (once more
+//   where its answer is read later, but in time). Answered within a quarter of a time-out,
+//   the server answers what it is sent, as a device working through a queue gives its next
+//   answer no sooner than its pace: what went of that kind (of any, at its first answer)
+//   before was lost, and the lateness it seemed to show was that queue's.
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
@@ -188,6 +190,9 @@ struct QModbusRtuLine::Private
         qint64 busyHeard = -1;      // ... that may show it working through a queue
         QByteArray lastFrame;
         bool sentSince = false;     // a request went to it after its latest frame
+        // A frame of it came later than in time after the latest send to it, or a probe was not
+        // answered at once: its frames may not be in step with the sends.
+        bool offBeat = false;
         int inStep = 0;             // answers in a row, none sure, each in time after the latest send
         // A first answer of it, or of a kind, came in step with the latest send, after sends it
         // did not answer: one request of that kind may go right behind it, and its answer is the
@@ -666,12 +671,18 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
     }
     // The first in the queue whose server awaits nothing; its own last send's time over. Where
     // none is, a probe due: the answer just heard came in step with the request on the line.
+    // Nor is any while the line is held by a request the answer did not end, to a server whose
+    // frames came in step with the sends, its first among them: none could go before the
+    // probe's span is over.
     const auto ready = [&](const Private::Request &request) {
         return request.sendsLeft > 0 && (request.lastSent < 0 || now >= request.lastSent + request.timeout)
                 && (request.server == 0 || !d->busy(request, now));
     };
+    const Private::Request *held = d->request(d->onLine);
+    const bool heldInStep = held && held->server != 0 && !d->serverOf(held->server).offBeat
+            && !d->serverOf(held->server).probeCold;
     Private::Request *probe = nullptr;
-    if (std::none_of(d->queue.cbegin(), d->queue.cend(), ready)) {
+    if (heldInStep || std::none_of(d->queue.cbegin(), d->queue.cend(), ready)) {
         for (Private::Request &request : d->queue) {
             if (!probe && request.sendsLeft > 0 && d->probes(request, now))
                 probe = &request;
@@ -679,8 +690,10 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
     }
     const Private::Request *onLine = d->request(d->onLine);
     if (probe && (!onLine || onLine->server == probe->server)) {
-        d->onLine = 0;
         d->restUntil = qMax(d->restUntil, d->serverOf(probe->server).lastHeard + d->interFrameDelay);
+        // The request on the line gives way as the probe goes; till then it holds the line.
+        if (now >= d->restUntil)
+            d->onLine = 0;
     }
     if (!d->open || d->onLine || now < d->restUntil)
         return {};
@@ -711,6 +724,8 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             Private::Server &server = d->servers[request.server];
             server.sentSince = true;
             send.probe = probe != nullptr;
+            // A probe unanswered till now: the server's frames are not in step with the sends.
+            server.offBeat = server.offBeat || (server.probing && !send.probe);
             server.probing = send.probe;
             server.probesLeft -= send.probe ? 1 : 0;
             // A probe goes right behind the answer, or not at all.
@@ -1035,6 +1050,9 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
     }
     seen.lastFrame = adu;
     seen.sentSince = false;
+    const qsizetype latest = latestSendTo(server, answeredAt);
+    if (latest >= 0 && !cameInTime(answeredAt - sends.at(latest).at, sends.at(latest).timeout))
+        seen.offBeat = true;
     const bool first = frame.first = !seen.heard;
     // The probe answered at once, the next frame after the first: the server answers what it
     // is sent, in time, and what went before its first answer was lost. A device working
@@ -1046,10 +1064,14 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
         const auto probe = std::find_if(sends.begin(), sends.end(),
                                         [&](const Send &send) { return send.server == server && send.probe; });
         const bool answers = probe != sends.end() && fits(*probe, server, response) && answeredAt >= probe->at;
+        // Not answered at once, nor read late once more: its frames are not in step with the sends.
+        seen.offBeat = seen.offBeat || !answers;
         if (answers && answeredAt - probe->at > probeSpan(probe->timeout)) {
             probe->probe = false;
             if (seen.probesLeft > 0 && cameInTime(answeredAt - probe->at, probe->timeout))
                 callForProbe(seen, *probe);
+            else
+                seen.offBeat = true;
         } else if (answers) {
             const Send kept = *probe;
             const QByteArray kind = classOf(kept);

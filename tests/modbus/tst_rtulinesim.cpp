@@ -32,14 +32,16 @@ int seedsPerKind()
 // answer came right after a send of the other block), and slow devices in turn whose answer
 // to a resend no longer awaited came just after a send of another block of its length, and
 // devices whose lateness jumps while the line is a send or more behind them, each answer
-// coming in step with a later send of the other block of its length.
+// coming in step with a later send of the other block of its length; prompt devices plugged in
+// while polled in two blocks of one shape, whose answers in step may be either's, and slow
+// devices in turn whose late answers of one shape come in step with the sends by chance.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
         { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 2883, 3171, 3249 } },
-        { QStringLiteral("plugged"), { 415, 654, 2805 } },
+        { QStringLiteral("plugged"), { 415, 654, 1615, 2805, 2998, 3752, 4198, 4972, 5484, 5968, 7141, 7369, 7987 } },
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
-        { QStringLiteral("shapes"), { 5675, 6951, 8299 } },
+        { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
         { QStringLiteral("jumping"), { 1445, 2309, 2437, 2719, 3518, 4703, 5730 } },
     };
     QList<int> seeds;
@@ -182,6 +184,7 @@ private Q_SLOTS:
     void busyClock_data();
     void busyClock();
     void probeAfterReplyGone();
+    void probeWhileHeld();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -571,6 +574,78 @@ void tst_RtuLineSim::probeAfterReplyGone()
     QCOMPARE(action.id, probe);
     QCOMPARE(now, resumed);
     QVERIFY(now - answered < 100);
+}
+
+// A prompt device plugged in while polled, read in two blocks of one shape: its answer in step
+// with the request on the line may be the other block's, sent while it was silent, and goes to
+// none. The probe goes at once, though a request of another shape is ready: the line held till
+// the time-out would let the probe's span pass, and every answer of either block would go to
+// none again.
+void tst_RtuLineSim::probeWhileHeld()
+{
+    QModbusRtuLine line;
+    line.setOpen(true);
+    line.setInterFrameDelay(2);
+    qint64 now = 0;
+    const auto next = [&] {
+        for (;;) {
+            const QModbusRtuLine::Step step = line.step(now);
+            if (step.action.kind != QModbusRtuLine::Action::None || step.wakeAt < 0)
+                return step.action;
+            now = step.wakeAt;
+        }
+    };
+    const auto read = [](int address, int count) {
+        return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(address), quint16(count));
+    };
+    const auto answer = [&](int count) {
+        line.arrived(QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters,
+                                                            char(2 * count) + QByteArray(2 * count, '\x07'))),
+                     now);
+    };
+    // Silent: the first block's request goes twice unanswered and fails.
+    const QModbusRtuLine::Id silent = line.enqueue(1, read(0, 1), 1000, 2, now);
+    for (int send = 0; send < 2; ++send) {
+        const QModbusRtuLine::Action action = next();
+        QCOMPARE(action.kind, QModbusRtuLine::Action::Send);
+        QCOMPARE(action.id, silent);
+        line.written(action.adu.size(), ++now);
+    }
+    QModbusRtuLine::Action action = next();
+    QCOMPARE(action.kind, QModbusRtuLine::Action::Fail);
+    // Plugged in: a block of another shape is answered at once.
+    const QModbusRtuLine::Id other = line.enqueue(1, read(50, 3), 1000, 2, now);
+    const QModbusRtuLine::Id second = line.enqueue(1, read(256, 1), 1000, 2, now);
+    const QModbusRtuLine::Id ready = line.enqueue(1, read(100, 5), 1000, 2, now);
+    action = next();
+    QCOMPARE(action.id, other);
+    line.written(action.adu.size(), ++now);
+    now += 5;
+    answer(3);
+    for (action = next(); action.kind == QModbusRtuLine::Action::Note; action = next()) { }
+    QCOMPARE(action.kind, QModbusRtuLine::Action::Answer);
+    QCOMPARE(action.id, other);
+    // The other block of the silent one's shape, answered at once: either's, dropped.
+    action = next();
+    QCOMPARE(action.kind, QModbusRtuLine::Action::Send);
+    QCOMPARE(action.id, second);
+    line.written(action.adu.size(), ++now);
+    now += 5;
+    answer(1);
+    const qint64 answered = now;
+    for (action = next(); action.kind == QModbusRtuLine::Action::Note; action = next()) { }
+    QCOMPARE(action.kind, QModbusRtuLine::Action::Send);
+    QCOMPARE(action.id, second);
+    QVERIFY2(now - answered < 100, qPrintable(QStringLiteral("the probe went %1 ms after the answer").arg(now - answered)));
+    line.written(action.adu.size(), ++now);
+    now += 5;
+    answer(1);
+    for (action = next(); action.kind == QModbusRtuLine::Action::Note; action = next()) { }
+    QCOMPARE(action.kind, QModbusRtuLine::Action::Answer);
+    QCOMPARE(action.id, second);
+    action = next();
+    QCOMPARE(action.kind, QModbusRtuLine::Action::Send);
+    QCOMPARE(action.id, ready);
 }
 
 QTEST_GUILESS_MAIN(tst_RtuLineSim)
