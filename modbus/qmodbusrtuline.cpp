@@ -166,9 +166,8 @@ struct QModbusRtuLine::Private
             bool certain; // the only send awaited then: its lateness exactly
         };
         QList<Seen> seen; // newest last
-        bool heard = false;
         qint64 firstSent = -1;      // the first send to it
-        qint64 lastHeard = -1;      // its latest frame
+        qint64 lastHeard = -1;      // its latest frame; -1 while never heard
         qint64 lastGarbled = -1;    // its latest frame that came garbled: it listens
         QByteArray garbledFrame;    // ... as it came
         qint64 busyHeard = -1;      // ... that may show it working through a queue
@@ -291,7 +290,7 @@ struct QModbusRtuLine::Private
     {
         const QByteArray kind = kindOf(request.pdu);
         const Server &seen = serverOf(request.server);
-        const bool prompt = seen.heard && seen.prompt(request.timeout);
+        const bool prompt = seen.prompt(request.timeout);
         return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
             return send.server == request.server && awaited(send, now)
                     && (classOf(send) == kind || (!prompt && !send.cold));
@@ -823,7 +822,7 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
                 garbler.lastGarbled = now;
                 garbler.garbledFrame = adu;
             }
-            if (awaited && !serverOf(quint8(buffer.at(at))).heard) {
+            if (awaited && serverOf(quint8(buffer.at(at))).lastHeard < 0) {
                 // A server never heard answered garbled: the oldest send in whose window it came
                 // was answered, and is answered no more.
                 const int server = quint8(buffer.at(at));
@@ -967,7 +966,7 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
     }
     seen.lastFrame = adu;
     seen.sentSince = false;
-    const bool first = frame.first = !seen.heard;
+    const bool first = frame.first = seen.lastHeard < 0;
     // The probe answered at once, the next frame after the first: the server answers what it
     // is sent, in time, and what went before its first answer was lost. A device working
     // through a queue gives its next answer no sooner than its pace, not a moment after it was
@@ -1002,12 +1001,11 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
             seen.inStep = 0;
         }
     }
-    seen.heard = true;
     // A server not heard, not even garbled, for longer than any answer is awaited, since its
     // first send or its latest frame, was not listening: what it was sent and did not answer in
     // time is lost, and this answer is taken as any other. A device that works through a queue
     // is heard at least that often.
-    if ((first && seen.firstSent >= 0) || (!first && seen.lastHeard >= 0)) {
+    if (!first || seen.firstSent >= 0) {
         qint64 longest = 0;
         for (const Send &send : std::as_const(sends)) {
             if (send.server == server)
