@@ -153,7 +153,6 @@ struct QModbusRtuLine::Private
         bool cold = false;       // ... of a server first heard then: its pace unknown
         bool behind = false;     // went while such sends were awaited: queued behind them
         bool garbled = false;    // a frame that fits it came garbled in its window, of a server never heard
-        bool probe = false;      // went at once behind a first answer (of a server or kind) in step
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
     };
 
@@ -175,13 +174,17 @@ struct QModbusRtuLine::Private
         bool sentSince = false;     // a request went to it after its latest frame
         int inStep = 0;             // answers in a row, none sure, each in time after the latest send
         // A first answer of it, or of a kind, came in step with the latest send, after sends it
-        // did not answer: one request of that kind may go right behind it, and its answer is the
-        // next frame.
-        bool probeDue = false;
-        bool probeCold = false; // of its first answer: all it showed is in question
-        int probesLeft = 0;
-        QByteArray probeKind;
-        bool probing = false;
+        // did not answer: one request of that kind may go right behind it (due), and its
+        // answer is the next frame (out).
+        struct Probe
+        {
+            enum State { None, Due, Out } state = None;
+            QByteArray kind;
+            bool cold = false; // after its first answer: all it showed is in question
+            int left = 0;      // how many more may go
+            Id request = 0;    // out: the request that went, and when
+            qint64 at = -1;
+        } probe;
         QSet<QByteArray> kinds;     // of request it has answered surely
         QHash<QByteArray, QList<qint64>> kindLateness; // the latest of each kind, newest last
 
@@ -322,8 +325,8 @@ struct QModbusRtuLine::Private
     bool probes(const Request &request, qint64 now) const
     {
         const Server &seen = serverOf(request.server);
-        return request.server != 0 && seen.probeDue && now < seen.lastHeard + probeSpan(request.timeout)
-                && kindOf(request.pdu) == seen.probeKind;
+        return request.server != 0 && seen.probe.state == Server::Probe::Due
+                && now < seen.lastHeard + probeSpan(request.timeout) && kindOf(request.pdu) == seen.probe.kind;
     }
     static bool fits(const Send &send, int server, const QModbusResponse &response)
     {
@@ -645,12 +648,19 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             send.at = now;
             Private::Server &server = d->servers[request.server];
             server.sentSince = true;
-            send.probe = probe != nullptr;
-            server.probing = send.probe;
-            server.probesLeft -= send.probe ? 1 : 0;
             // A probe goes right behind the answer, or not at all.
-            for (Private::Server &each : d->servers)
-                each.probeDue = false;
+            for (Private::Server &each : d->servers) {
+                if (each.probe.state == Private::Server::Probe::Due)
+                    each.probe.state = Private::Server::Probe::None;
+            }
+            if (probe) {
+                server.probe.state = Private::Server::Probe::Out;
+                server.probe.request = request.id;
+                server.probe.at = now;
+                --server.probe.left;
+            } else {
+                server.probe.state = Private::Server::Probe::None;
+            }
             if (server.firstSent < 0)
                 server.firstSent = now;
             send.behind = std::any_of(d->sends.cbegin(), d->sends.cend(), [&](const Private::Send &other) {
@@ -873,8 +883,8 @@ void QModbusRtuLine::Private::note(QModbusDevice::IntermediateError error)
 
 void QModbusRtuLine::Private::callForProbe(Server &seen, const Send &send)
 {
-    seen.probeDue = true;
-    seen.probeKind = classOf(send);
+    seen.probe.state = Server::Probe::Due;
+    seen.probe.kind = classOf(send);
 }
 
 // A first answer, of the server or of its kind, in step with the latest send to it, which it
@@ -894,8 +904,8 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
         return send.at < latestSend->at && fits(send, server, response);
     });
     if (unanswered) {
-        seen.probesLeft = 2;
-        seen.probeCold = cold;
+        seen.probe.left = 2;
+        seen.probe.cold = cold;
         callForProbe(seen, *latestSend);
     }
 }
@@ -972,27 +982,27 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
     // through a queue gives its next answer no sooner than its pace, not a moment after it was
     // sent another request.
     // Read late by a busy machine, it is probed once more.
-    seen.probeDue = false;
-    if (std::exchange(seen.probing, false)) {
-        const auto probe = std::find_if(sends.begin(), sends.end(),
-                                        [&](const Send &send) { return send.server == server && send.probe; });
-        const bool answers = probe != sends.end() && fits(*probe, server, response) && answeredAt >= probe->at;
+    if (std::exchange(seen.probe.state, Server::Probe::None) == Server::Probe::Out) {
+        // The probe is the latest send to the server while it is out.
+        const auto probe = std::find_if(sends.rbegin(), sends.rend(), [&](const Send &send) {
+            return send.server == server && send.request == seen.probe.request && send.at >= seen.probe.at;
+        });
+        const bool answers = probe != sends.rend() && fits(*probe, server, response) && answeredAt >= probe->at;
         if (answers && answeredAt - probe->at > probeSpan(probe->timeout)) {
-            probe->probe = false;
-            if (seen.probesLeft > 0 && cameInTime(answeredAt - probe->at, probe->timeout))
+            if (seen.probe.left > 0 && cameInTime(answeredAt - probe->at, probe->timeout))
                 callForProbe(seen, *probe);
         } else if (answers) {
             const Send kept = *probe;
             const QByteArray kind = classOf(kept);
             sends.removeIf([&](const Send &send) {
-                return send.server == server && (seen.probeCold || classOf(send) == kind);
+                return send.server == server && (seen.probe.cold || classOf(send) == kind);
             });
             Send fresh = kept;
-            fresh.longWindow = fresh.cold = fresh.behind = fresh.probe = false;
+            fresh.longWindow = fresh.cold = fresh.behind = false;
             fresh.awaitedUntil = 0;
-            fresh.alone = seen.probeCold;
+            fresh.alone = seen.probe.cold;
             sends.append(fresh);
-            if (seen.probeCold) {
+            if (seen.probe.cold) {
                 seen.seen.clear();
                 seen.kindLateness.clear();
             } else {
