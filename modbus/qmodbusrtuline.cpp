@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 // The rule. An RTU answer carries no transaction id: only its server, function and answer
@@ -75,20 +76,20 @@
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
 //   a queue); at its first answer, not those of another kind that went before that send (in
 //   turn, it would have answered them first).
-//   A probe: where a first answer, of a server or of a kind, fits the latest send to it and
-//   came within a sixteenth of a time-out of it, though an earlier send it fits went
-//   unanswered, and nothing else may go, one request of its kind goes at once behind it (once
-//   more where its answer is read later, but in time). Answered within a quarter of a
-//   time-out, the server answers what it is sent, as a device working through a queue gives
-//   its next answer no sooner than its pace: what went of that kind (of any, at its first
-//   answer) before was lost, and the lateness it seemed to show was that queue's.
+//   A server answers what it is sent, in time, where a probe or three answers in a row show
+//   it: what went to it before was lost (of the probe's kind, of any at its first answer; of
+//   requests over), the rest is no longer awaited as its queue, and the lateness it seemed to
+//   show was a queue's. A probe: one request of its kind goes at once behind a first answer,
+//   of a server or of a kind, that fits the latest send to it within a sixteenth of a
+//   time-out though an earlier send it fits went unanswered, where nothing else may go (once
+//   more where its answer is read later, but in time); it shows it where answered within a
+//   quarter of a time-out, as a queue's next answer comes no sooner than its pace. Three in a
+//   row: of one never answered surely, answers that fit several requests, each within three
+//   quarters of a time-out of the latest send to it (such an answer shows nothing of a queue).
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
-//   One never answered surely that gives three answers in a row that fit several requests,
-//   each within three quarters of a time-out of the latest send to it, answers in time: what
-//   went for requests over was lost; such an answer shows nothing of it working through a
-//   queue. Of a kind known to answer in time, an answer within a time-out of the latest
+//   Of a kind known to answer in time, an answer within a time-out of the latest
 //   send is that one's, read late. A frame that fits several requests settles the oldest send
 //   not awaited any more (or awaited only while the server works through a queue).
 // - An answer's lateness is counted to its start (its own wire time is none), but not from
@@ -382,6 +383,7 @@ struct QModbusRtuLine::Private
     }
     bool lapsed(const Send &send, const Frame &frame) const { return !awaited(send, frame.answeredAt); }
     void callForProbe(Server &seen, const Send &send);
+    void answersInTime(int server, const QByteArray &kind, const std::function<bool(const Send &)> &lost);
     void probeIfInStep(const Frame &frame, bool cold);
     void close(qsizetype index, const char *why);
     void note(QModbusDevice::IntermediateError error);
@@ -887,6 +889,30 @@ void QModbusRtuLine::Private::callForProbe(Server &seen, const Send &send)
     seen.probe.kind = classOf(send);
 }
 
+// The server answers what it is sent, in time: of `kind` (empty: of every kind) what went to it
+// and is `lost` was, the rest is no longer awaited as its queue, and what it seemed to show of
+// its lateness was that queue's.
+void QModbusRtuLine::Private::answersInTime(int server, const QByteArray &kind,
+                                            const std::function<bool(const Send &)> &lost)
+{
+    const auto of = [&](const Send &send) { return send.server == server && (kind.isEmpty() || classOf(send) == kind); };
+    sends.removeIf([&](const Send &send) { return of(send) && lost(send); });
+    for (Send &send : sends) {
+        if (of(send)) {
+            send.longWindow = send.cold = false;
+            send.awaitedUntil = 0;
+        }
+    }
+    Server &seen = servers[server];
+    if (kind.isEmpty()) {
+        seen.seen.clear();
+        seen.kindLateness.clear();
+    } else {
+        seen.kindLateness.remove(kind);
+    }
+    seen.inStep = 0;
+}
+
 // A first answer, of the server or of its kind, in step with the latest send to it, which it
 // fits, where an earlier one it fits went unanswered: that one's, or a queue's by chance.
 // One request of its kind goes at once to tell.
@@ -992,23 +1018,15 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
             if (seen.probe.left > 0 && cameInTime(answeredAt - probe->at, probe->timeout))
                 callForProbe(seen, *probe);
         } else if (answers) {
-            const Send kept = *probe;
-            const QByteArray kind = classOf(kept);
-            sends.removeIf([&](const Send &send) {
-                return send.server == server && (seen.probe.cold || classOf(send) == kind);
-            });
-            Send fresh = kept;
-            fresh.longWindow = fresh.cold = fresh.behind = false;
-            fresh.awaitedUntil = 0;
-            fresh.alone = seen.probe.cold;
-            sends.append(fresh);
-            if (seen.probe.cold) {
-                seen.seen.clear();
-                seen.kindLateness.clear();
-            } else {
-                seen.kindLateness.remove(kind);
-            }
-            seen.inStep = 0;
+            const Id id = probe->request;
+            const qint64 at = probe->at;
+            const auto isProbe = [&](const Send &send) { return send.request == id && send.at == at; };
+            answersInTime(server, seen.probe.cold ? QByteArray() : classOf(*probe),
+                          [&](const Send &send) { return !isProbe(send); });
+            // Sent alone where it follows the server's first answer; queued behind nothing.
+            Send &kept = *std::find_if(sends.begin(), sends.end(), isProbe);
+            kept.alone = seen.probe.cold;
+            kept.behind = false;
         }
     }
     // A server not heard, not even garbled, for longer than any answer is awaited, since its
@@ -1153,18 +1171,7 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
             // It shows nothing of the server working through a queue.
             frame.inStep = inStep;
             if (seen.inStep >= 3) {
-                seen.inStep = 0;
-                sends.removeIf([&](const Send &send) { return send.server == server && !request(send.request); });
-                // What it seemed to show of its lateness was of that queue.
-                seen.seen.clear();
-                seen.kindLateness.clear();
-                for (Send &send : sends) {
-                    if (send.server == server) {
-                        send.longWindow = false;
-                        send.cold = false;
-                        send.awaitedUntil = 0;
-                    }
-                }
+                answersInTime(server, QByteArray(), [&](const Send &send) { return !request(send.request); });
                 return false;
             }
             // The oldest no longer awaited, or awaited only while the server works through a
