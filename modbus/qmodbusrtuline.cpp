@@ -150,9 +150,10 @@ struct QModbusRtuLine::Private
         int timeout = 0;
         qint64 at = 0;
         bool alone = false;      // nothing else open to its server when it went
-        bool longWindow = false; // awaited while the server works through a queue
-        bool cold = false;       // ... of a server first heard then: its pace unknown
-        bool behind = false;     // went while such sends were awaited: queued behind them
+        // Awaited in its own window, or while its server works through a queue: at its pace,
+        // or at an unknown one where the server was first heard then.
+        enum Wait : quint8 { Own, Queue, ColdQueue } wait = Own;
+        bool behind = false; // went while sends of a cold queue were awaited: queued behind them
         bool garbled = false;    // a frame that fits it came garbled in its window, of a server never heard
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
     };
@@ -277,8 +278,9 @@ struct QModbusRtuLine::Private
     {
         const Server &seen = serverOf(send.server);
         const qint64 unknownPace = qint64(LongestWaitTimeouts) * send.timeout;
-        if (send.longWindow)
-            return qMax(queueEnd(send, send.cold ? unknownPace : seen.reach(send.timeout)), send.awaitedUntil);
+        if (send.wait != Send::Own)
+            return qMax(queueEnd(send, send.wait == Send::ColdQueue ? unknownPace : seen.reach(send.timeout)),
+                        send.awaitedUntil);
         const qint64 end = qMax(send.at + seen.reach(send.timeout), send.awaitedUntil);
         // Queued behind what a server of unknown pace may still work through: as long as those.
         return send.behind ? qMax(end, queueEnd(send, unknownPace)) : end;
@@ -297,7 +299,7 @@ struct QModbusRtuLine::Private
         const bool prompt = seen.prompt(request.timeout);
         return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
             return send.server == request.server && awaited(send, now)
-                    && (classOf(send) == kind || (!prompt && !send.cold));
+                    && (classOf(send) == kind || (!prompt && send.wait != Send::ColdQueue));
         });
     }
     // The latest send to `server` that went no later than `at`; -1 for none.
@@ -558,10 +560,10 @@ void QModbusRtuLine::Private::forgetPast(qint64 now)
     // then, is awaited no more: that one's answer was its own. A server that does not answer in
     // time may yet answer it a little later, after the next send: it is owed for half a time-out.
     sends.removeIf([this, now](const Send &send) {
-        const qint64 horizon = qint64(send.cold ? 4 : 1) * LongestWaitTimeouts * send.timeout;
+        const qint64 horizon = qint64(send.wait == Send::ColdQueue ? 4 : 1) * LongestWaitTimeouts * send.timeout;
         if (now >= qMax(send.at + horizon, windowEnd(send)))
             return true;
-        if (send.awaitedUntil > 0 && !send.longWindow && now >= windowEnd(send)) {
+        if (send.awaitedUntil > 0 && send.wait == Send::Own && now >= windowEnd(send)) {
             if (!serverOf(send.server).prompt(send.timeout))
                 overdue.append(send);
             return true;
@@ -666,8 +668,7 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             if (server.firstSent < 0)
                 server.firstSent = now;
             send.behind = std::any_of(d->sends.cbegin(), d->sends.cend(), [&](const Private::Send &other) {
-                return other.server == send.server && other.cold && other.longWindow && !other.behind
-                        && d->awaited(other, now);
+                return other.server == send.server && other.wait == Private::Send::ColdQueue && d->awaited(other, now);
             });
             send.alone = std::none_of(d->sends.cbegin(), d->sends.cend(),
                                       [&](const Private::Send &other) { return other.server == send.server; });
@@ -899,7 +900,7 @@ void QModbusRtuLine::Private::answersInTime(int server, const QByteArray &kind,
     sends.removeIf([&](const Send &send) { return of(send) && lost(send); });
     for (Send &send : sends) {
         if (of(send)) {
-            send.longWindow = send.cold = false;
+            send.wait = Send::Own;
             send.awaitedUntil = 0;
         }
     }
@@ -949,7 +950,7 @@ QList<qsizetype> QModbusRtuLine::Private::fitting(const Frame &frame) const
     for (qsizetype i = 0; i < sends.size(); ++i) {
         const Send &send = sends.at(i);
         const bool lingering = frame.heardBefore > send.at
-                && ((send.longWindow && !send.cold) || !seen.promptKind(classOf(send), send.timeout));
+                && (send.wait == Send::Queue || !seen.promptKind(classOf(send), send.timeout));
         if (fits(send, server, response) && (!lapsed(send, frame) || lingering))
             found.append(i);
     }
@@ -1123,8 +1124,7 @@ bool QModbusRtuLine::Private::candidates(Frame &frame)
         for (Send &send : sends) {
             if (send.server == server && !slightly
                 && (!first || send.at >= queuedFrom || classOf(send) == answeredKind)) {
-                send.longWindow = true;
-                send.cold = send.cold || first;
+                send.wait = first || send.wait == Send::ColdQueue ? Send::ColdQueue : Send::Queue;
             }
         }
         if (!first) {
@@ -1177,7 +1177,7 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
             // The oldest no longer awaited, or awaited only while the server works through a
             // queue, had it, as a device answers in turn, or is later than its window.
             for (qsizetype j : std::as_const(candidates)) {
-                if (lapsed(sends.at(j), frame) || sends.at(j).longWindow) {
+                if (lapsed(sends.at(j), frame) || sends.at(j).wait != Send::Own) {
                     close(j, "An answer passed over:");
                     break;
                 }
@@ -1271,7 +1271,7 @@ void QModbusRtuLine::Private::learn(Frame &frame)
     // it may be of an earlier send, it says something only of a kind known to answer late
     // (of one that answers in time, that send was lost), or of a send awaited only while the
     // server works through a queue.
-    const bool queued = answered.longWindow && answeredAt - answered.at > seen.reach(answered.timeout);
+    const bool queued = answered.wait != Send::Own && answeredAt - answered.at > seen.reach(answered.timeout);
     if (certain || (!frame.learned && ((known && !prompt) || queued))) {
         seen.learn(answeredAt - answered.at, certain && answered.alone);
         seen.learnKind(kind, answeredAt - answered.at);
@@ -1282,8 +1282,8 @@ void QModbusRtuLine::Private::learn(Frame &frame)
         // awaited no longer than its lateness says.
         if (cameInTime(answeredAt - answered.at, answered.timeout)) {
             for (Send &send : sends) {
-                if (send.server == server && send.at < answered.at && send.cold)
-                    send.cold = send.longWindow = false;
+                if (send.server == server && send.at < answered.at && send.wait == Send::ColdQueue)
+                    send.wait = Send::Own;
             }
         }
         // It answers in turn: what it was sent before, of a kind it has answered surely, and
