@@ -26,11 +26,11 @@
 // answers the oldest awaited send of its kind; of a late one the oldest of its bytes, as a
 // device answers in turn. An answer later than every window, or a first answer after sends
 // that went unanswered, teaches the lateness from the oldest send it fits, and the server's
-// sends are then awaited as a queue it works through (twice the longest wait at most); a
-// request sent right behind a first answer that came at once tells whether it answers what it
-// is sent (then what went before was lost). A server silent for ten time-outs was not
-// listening, and three answers in a row in step with what goes to it show it answers in time.
-// What follows says each step exactly.
+// sends are then awaited as a queue it works through (twice the longest wait at most). A
+// request sent right behind a first answer that came at once, and answered within a quarter
+// of a time-out, or three answers in a row in step with what goes to it, show that it
+// answers what it is sent: what went before was lost. A server silent for ten time-outs was
+// not listening. What follows says each step exactly.
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -112,13 +112,6 @@ bool cameInTime(qint64 lateness, int timeout)
     return lateness <= 3 * timeout / 4;
 }
 
-// An answer this late after its send came at once: a sixteenth of a time-out. Late devices
-// seldom come that close to a send by chance.
-bool cameAtOnce(qint64 lateness, int timeout)
-{
-    return lateness <= timeout / 16;
-}
-
 // A probe goes, and is answered, within a quarter of a time-out of the frame before it.
 qint64 probeSpan(int timeout)
 {
@@ -184,8 +177,7 @@ struct QModbusRtuLine::Private
             QByteArray kind;
             bool cold = false; // after its first answer: all it showed is in question
             int left = 0;      // how many more may go
-            Id request = 0;    // out: the request that went, and when
-            qint64 at = -1;
+            qint64 at = -1;    // out: when it went
         } probe;
         QSet<QByteArray> kinds;     // of request it has answered surely
         QHash<QByteArray, QList<qint64>> kindLateness; // the latest of each kind, newest last
@@ -365,6 +357,12 @@ struct QModbusRtuLine::Private
         qsizetype picked = -1;   // the send it answered
         Send answered;           // ... as it was
     };
+    // In step with `send`: an answer of it, come within a sixteenth of a time-out of it. Late
+    // devices seldom come that close to a send by chance.
+    static bool atOnce(const Frame &frame, const Send &send)
+    {
+        return fits(send, frame.server, frame.response) && frame.answeredAt - send.at <= send.timeout / 16;
+    }
     // Its steps, each going on only where the one before leaves the frame to it.
     void takeFrame(const QByteArray &adu, qint64 now);
     bool classify(Frame &frame);
@@ -659,7 +657,6 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             }
             if (probe) {
                 server.probe.state = Private::Server::Probe::Out;
-                server.probe.request = request.id;
                 server.probe.at = now;
                 --server.probe.left;
             } else {
@@ -925,7 +922,7 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
     Server &seen = servers[server];
     const qsizetype latest = latestSendTo(server, answeredAt);
     const Send *latestSend = latest < 0 ? nullptr : &sends.at(latest);
-    if (!latestSend || !fits(*latestSend, server, response) || !cameAtOnce(answeredAt - latestSend->at, latestSend->timeout))
+    if (!latestSend || !atOnce(frame, *latestSend))
         return;
     const bool unanswered = std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
         return send.at < latestSend->at && fits(send, server, response);
@@ -1012,7 +1009,7 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
     if (std::exchange(seen.probe.state, Server::Probe::None) == Server::Probe::Out) {
         // The probe is the latest send to the server while it is out.
         const auto probe = std::find_if(sends.rbegin(), sends.rend(), [&](const Send &send) {
-            return send.server == server && send.request == seen.probe.request && send.at >= seen.probe.at;
+            return send.server == server && send.at >= seen.probe.at;
         });
         const bool answers = probe != sends.rend() && fits(*probe, server, response) && answeredAt >= probe->at;
         if (answers && answeredAt - probe->at > probeSpan(probe->timeout)) {
@@ -1209,7 +1206,7 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     // send awaited, of bytes no other request of its kind has: that send's. Had the device
     // answered an earlier one, the rest would be of the same registers.
     if (picked < 0 && candidates.size() == 1 && !known && seen.prompt(sends.at(candidates.first()).timeout)
-        && cameAtOnce(answeredAt - sends.at(candidates.first()).at, sends.at(candidates.first()).timeout)) {
+        && atOnce(frame, sends.at(candidates.first()))) {
         const auto lookAlike = [&](int of, const QModbusRequest &pdu, const QByteArray &adu) {
             return of == server && kindOf(pdu) == kind && adu != bytes;
         };
