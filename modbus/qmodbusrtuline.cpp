@@ -166,7 +166,6 @@ struct QModbusRtuLine::Private
         QByteArray garbledFrame;    // ... as it came
         qint64 busyHeard = -1;      // ... that may show it working through a queue
         QByteArray lastFrame;
-        bool sentSince = false;     // a request went to it after its latest frame
         int inStep = 0;             // answers in a row, none sure, each in time after the latest send
         // A first answer of it, or of a kind, came in step with the latest send, after sends it
         // did not answer: one request of that kind may go right behind it (due), and its
@@ -649,7 +648,6 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             send.timeout = request.timeout;
             send.at = now;
             Private::Server &server = d->servers[request.server];
-            server.sentSince = true;
             // A probe goes right behind the answer, or not at all.
             for (Private::Server &each : d->servers) {
                 if (each.probe.state == Private::Server::Probe::Due)
@@ -990,16 +988,16 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
             answeredAt = qMax(answeredAt, send.at);
     }
     Server &seen = servers[server];
-    // The same frame again right behind it, nothing sent to it since: a device or a repeater
-    // that sends its answer twice.
-    if (adu == seen.lastFrame && !seen.sentSince
+    // The same frame again right behind it, nothing sent to it since (the line rests after a
+    // frame: a send after it went later): a device or a repeater that sends its answer twice.
+    const qsizetype latest = latestSendTo(server, now);
+    if (adu == seen.lastFrame && (latest < 0 || sends.at(latest).at <= seen.lastHeard)
         && now - seen.lastHeard <= (adu.size() + 10) * byteMicros / 1000 + interFrameDelay) {
         qCDebug(QT_MODBUS) << "(RTU client) Dropping the same answer again:" << adu.toHex();
         seen.lastHeard = now;
         return false;
     }
     seen.lastFrame = adu;
-    seen.sentSince = false;
     const bool first = frame.first = seen.lastHeard < 0;
     // The probe answered at once, the next frame after the first: the server answers what it
     // is sent, in time, and what went before its first answer was lost. A device working
