@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 // The rule. An RTU answer carries no transaction id: only its server, function and answer
@@ -25,14 +26,14 @@
 // answers the oldest awaited send of its kind; of a late one the oldest of its bytes, as a
 // device answers in turn. An answer later than every window, or a first answer after sends
 // that went unanswered, teaches the lateness from the oldest send it fits, and the server's
-// sends are then awaited as a queue it works through (twice the longest wait at most); a
-// request sent right behind a first answer that came at once tells whether it answers what it
-// is sent (then what went before was lost). A server silent for ten time-outs was not
-// listening, and three answers in a row in step with what goes to it show it answers in time.
-// For 30 time-outs after a late server left a send unanswered, or answered later than every
-// window, an answer that fits as well a send of other bytes that an answer went to before is
-// held (the line may be a send behind it) until the send's own would have come.
-// What follows says each step exactly.
+// sends are then awaited as a queue it works through (twice the longest wait at most). A
+// request sent right behind a first answer that came at once, and answered within a quarter
+// of a time-out, or three answers in a row in step with what goes to it, show that it
+// answers what it is sent: what went before was lost. A server silent for ten time-outs was
+// not listening. For 30 time-outs after a late server left a send unanswered, or answered
+// later than every window, an answer that fits as well a send of other bytes that an answer
+// went to before is held (the line may be a send behind it) until the send's own would have
+// come. What follows says each step exactly.
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -78,22 +79,22 @@
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
 //   a queue); at its first answer, not those of another kind that went before that send (in
 //   turn, it would have answered them first).
-//   A probe: where a first answer, of a server or of a kind, fits the latest send to it and
-//   came within a sixteenth of a time-out of it, though an earlier send it fits went
-//   unanswered, and nothing else may go (or the request on the line, which it did not end,
-//   holds the line, and every frame of the server came in time after the latest send to it,
-//   every probe answered at once), one request of its kind goes at once behind it (once more
-//   where its answer is read later, but in time). Answered within a quarter of a time-out,
-//   the server answers what it is sent, as a device working through a queue gives its next
-//   answer no sooner than its pace: what went of that kind (of any, at its first answer)
-//   before was lost, and the lateness it seemed to show was that queue's.
+//   A server answers what it is sent, in time, where a probe or three answers in a row show
+//   it: what went to it before was lost (of the probe's kind, of any at its first answer; of
+//   requests over), the rest is no longer awaited as its queue, and the lateness it seemed to
+//   show was a queue's. A probe: one request of its kind goes at once behind a first answer,
+//   of a server or of a kind, that fits the latest send to it within a sixteenth of a
+//   time-out though an earlier send it fits went unanswered, where nothing else may go, or
+//   the request on the line, which it did not end, holds the line, and every frame of the
+//   server came in time after the latest send to it, every probe answered at once (once
+//   more where its answer is read later, but in time); it shows it where answered within a
+//   quarter of a time-out, as a queue's next answer comes no sooner than its pace. Three in a
+//   row: of one never answered surely, answers that fit several requests, each within three
+//   quarters of a time-out of the latest send to it (such an answer shows nothing of a queue).
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
-//   One never answered surely that gives three answers in a row that fit several requests,
-//   each within three quarters of a time-out of the latest send to it, answers in time: what
-//   went for requests over was lost; such an answer shows nothing of it working through a
-//   queue. Of a kind known to answer in time, an answer within a time-out of the latest
+//   Of a kind known to answer in time, an answer within a time-out of the latest
 //   send is that one's, read late. A frame that fits several requests settles the oldest send
 //   not awaited any more (or awaited only while the server works through a queue).
 // - An answer's lateness is counted to its start (its own wire time is none), but not from
@@ -127,13 +128,6 @@ bool cameInTime(qint64 lateness, int timeout)
     return lateness <= 3 * timeout / 4;
 }
 
-// An answer this late after its send came at once: a sixteenth of a time-out. Late devices
-// seldom come that close to a send by chance.
-bool cameAtOnce(qint64 lateness, int timeout)
-{
-    return lateness <= timeout / 16;
-}
-
 // A probe goes, and is answered, within a quarter of a time-out of the frame before it.
 qint64 probeSpan(int timeout)
 {
@@ -165,11 +159,11 @@ struct QModbusRtuLine::Private
         int timeout = 0;
         qint64 at = 0;
         bool alone = false;      // nothing else open to its server when it went
-        bool longWindow = false; // awaited while the server works through a queue
-        bool cold = false;       // ... of a server first heard then: its pace unknown
-        bool behind = false;     // went while such sends were awaited: queued behind them
+        // Awaited in its own window, or while its server works through a queue: at its pace,
+        // or at an unknown one where the server was first heard then.
+        enum Wait : quint8 { Own, Queue, ColdQueue } wait = Own;
+        bool behind = false; // went while sends of a cold queue were awaited: queued behind them
         bool garbled = false;    // a frame that fits it came garbled in its window, of a server never heard
-        bool probe = false;      // went at once behind a first answer (of a server or kind) in step
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
     };
 
@@ -182,26 +176,27 @@ struct QModbusRtuLine::Private
             bool certain; // the only send awaited then: its lateness exactly
         };
         QList<Seen> seen; // newest last
-        bool heard = false;
         qint64 firstSent = -1;      // the first send to it
-        qint64 lastHeard = -1;      // its latest frame
+        qint64 lastHeard = -1;      // its latest frame; -1 while never heard
         qint64 lastGarbled = -1;    // its latest frame that came garbled: it listens
         QByteArray garbledFrame;    // ... as it came
         qint64 busyHeard = -1;      // ... that may show it working through a queue
         QByteArray lastFrame;
-        bool sentSince = false;     // a request went to it after its latest frame
         // A frame of it came later than in time after the latest send to it, or a probe was not
         // answered at once: its frames may not be in step with the sends.
         bool offBeat = false;
         int inStep = 0;             // answers in a row, none sure, each in time after the latest send
         // A first answer of it, or of a kind, came in step with the latest send, after sends it
-        // did not answer: one request of that kind may go right behind it, and its answer is the
-        // next frame.
-        bool probeDue = false;
-        bool probeCold = false; // of its first answer: all it showed is in question
-        int probesLeft = 0;
-        QByteArray probeKind;
-        bool probing = false;
+        // did not answer: one request of that kind may go right behind it (due), and its
+        // answer is the next frame (out).
+        struct Probe
+        {
+            enum State { None, Due, Out } state = None;
+            QByteArray kind;
+            bool cold = false; // after its first answer: all it showed is in question
+            int left = 0;      // how many more may go
+            qint64 at = -1;    // out: when it went
+        } probe;
         QSet<QByteArray> kinds;     // of request it has answered surely
         QHash<QByteArray, QList<qint64>> kindLateness; // the latest of each kind, newest last
         // Out of step, maybe, until then: a send went unanswered in its window, or an answer came
@@ -311,8 +306,9 @@ struct QModbusRtuLine::Private
     {
         const Server &seen = serverOf(send.server);
         const qint64 unknownPace = qint64(LongestWaitTimeouts) * send.timeout;
-        if (send.longWindow)
-            return qMax(queueEnd(send, send.cold ? unknownPace : seen.reach(send.timeout)), send.awaitedUntil);
+        if (send.wait != Send::Own)
+            return qMax(queueEnd(send, send.wait == Send::ColdQueue ? unknownPace : seen.reach(send.timeout)),
+                        send.awaitedUntil);
         const qint64 end = qMax(send.at + seen.reach(send.timeout), send.awaitedUntil);
         // Queued behind what a server of unknown pace may still work through: as long as those.
         return send.behind ? qMax(end, queueEnd(send, unknownPace)) : end;
@@ -328,10 +324,10 @@ struct QModbusRtuLine::Private
     {
         const QByteArray kind = kindOf(request.pdu);
         const Server &seen = serverOf(request.server);
-        const bool prompt = seen.heard && seen.prompt(request.timeout);
+        const bool prompt = seen.prompt(request.timeout);
         return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
             return send.server == request.server && awaited(send, now)
-                    && (classOf(send) == kind || (!prompt && !send.cold));
+                    && (classOf(send) == kind || (!prompt && send.wait != Send::ColdQueue));
         });
     }
     // The latest send to `server` that went no later than `at`; -1 for none.
@@ -360,8 +356,8 @@ struct QModbusRtuLine::Private
     bool probes(const Request &request, qint64 now) const
     {
         const Server &seen = serverOf(request.server);
-        return request.server != 0 && seen.probeDue && now < seen.lastHeard + probeSpan(request.timeout)
-                && kindOf(request.pdu) == seen.probeKind;
+        return request.server != 0 && seen.probe.state == Server::Probe::Due
+                && now < seen.lastHeard + probeSpan(request.timeout) && kindOf(request.pdu) == seen.probe.kind;
     }
     static bool fits(const Send &send, int server, const QModbusResponse &response)
     {
@@ -397,6 +393,12 @@ struct QModbusRtuLine::Private
         qsizetype picked = -1;   // the send it answered
         Send answered;           // ... as it was
     };
+    // In step with `send`: an answer of it, come within a sixteenth of a time-out of it. Late
+    // devices seldom come that close to a send by chance.
+    static bool atOnce(const Frame &frame, const Send &send)
+    {
+        return fits(send, frame.server, frame.response) && frame.answeredAt - send.at <= send.timeout / 16;
+    }
     // Its steps, each going on only where the one before leaves the frame to it.
     void takeFrame(const QByteArray &adu, qint64 now);
     bool classify(Frame &frame);
@@ -417,6 +419,7 @@ struct QModbusRtuLine::Private
     }
     bool lapsed(const Send &send, const Frame &frame) const { return !awaited(send, frame.answeredAt); }
     void callForProbe(Server &seen, const Send &send);
+    void answersInTime(int server, const QByteArray &kind, const std::function<bool(const Send &)> &lost);
     void probeIfInStep(const Frame &frame, bool cold);
     void close(qsizetype index, const char *why);
     void note(QModbusDevice::IntermediateError error);
@@ -618,12 +621,12 @@ void QModbusRtuLine::Private::forgetPast(qint64 now)
     // then, is awaited no more: that one's answer was its own. A server that does not answer in
     // time may yet answer it a little later, after the next send: it is owed for half a time-out.
     sends.removeIf([this, now](const Send &send) {
-        const qint64 horizon = qint64(send.cold ? 4 : 1) * LongestWaitTimeouts * send.timeout;
+        const qint64 horizon = qint64(send.wait == Send::ColdQueue ? 4 : 1) * LongestWaitTimeouts * send.timeout;
         const bool lapsed = now >= qMax(send.at + horizon, windowEnd(send));
-        const bool owed = !lapsed && send.awaitedUntil > 0 && !send.longWindow && now >= windowEnd(send);
+        const bool owed = !lapsed && send.awaitedUntil > 0 && send.wait == Send::Own && now >= windowEnd(send);
         if ((lapsed || owed) && !serverOf(send.server).prompt(send.timeout)) {
             Server &seen = servers[send.server];
-            if (seen.heard)
+            if (seen.lastHeard >= 0)
                 seen.unsureUntil = qMax(seen.unsureUntil, now + UnsureTimeouts * send.timeout);
             if (owed)
                 overdue.append(send);
@@ -680,7 +683,7 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
     };
     const Private::Request *held = d->request(d->onLine);
     const bool heldInStep = held && held->server != 0 && !d->serverOf(held->server).offBeat
-            && !d->serverOf(held->server).probeCold;
+            && !d->serverOf(held->server).probe.cold;
     Private::Request *probe = nullptr;
     if (heldInStep || std::none_of(d->queue.cbegin(), d->queue.cend(), ready)) {
         for (Private::Request &request : d->queue) {
@@ -722,20 +725,24 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             send.timeout = request.timeout;
             send.at = now;
             Private::Server &server = d->servers[request.server];
-            server.sentSince = true;
-            send.probe = probe != nullptr;
             // A probe unanswered till now: the server's frames are not in step with the sends.
-            server.offBeat = server.offBeat || (server.probing && !send.probe);
-            server.probing = send.probe;
-            server.probesLeft -= send.probe ? 1 : 0;
+            server.offBeat = server.offBeat || (server.probe.state == Private::Server::Probe::Out && !probe);
             // A probe goes right behind the answer, or not at all.
-            for (Private::Server &each : d->servers)
-                each.probeDue = false;
+            for (Private::Server &each : d->servers) {
+                if (each.probe.state == Private::Server::Probe::Due)
+                    each.probe.state = Private::Server::Probe::None;
+            }
+            if (probe) {
+                server.probe.state = Private::Server::Probe::Out;
+                server.probe.at = now;
+                --server.probe.left;
+            } else {
+                server.probe.state = Private::Server::Probe::None;
+            }
             if (server.firstSent < 0)
                 server.firstSent = now;
             send.behind = std::any_of(d->sends.cbegin(), d->sends.cend(), [&](const Private::Send &other) {
-                return other.server == send.server && other.cold && other.longWindow && !other.behind
-                        && d->awaited(other, now);
+                return other.server == send.server && other.wait == Private::Send::ColdQueue && d->awaited(other, now);
             });
             send.alone = std::none_of(d->sends.cbegin(), d->sends.cend(),
                                       [&](const Private::Send &other) { return other.server == send.server; });
@@ -906,7 +913,7 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
                 garbler.lastGarbled = now;
                 garbler.garbledFrame = adu;
             }
-            if (awaited && !serverOf(quint8(buffer.at(at))).heard) {
+            if (awaited && serverOf(quint8(buffer.at(at))).lastHeard < 0) {
                 // A server never heard answered garbled: the oldest send in whose window it came
                 // was answered, and is answered no more.
                 const int server = quint8(buffer.at(at));
@@ -957,8 +964,32 @@ void QModbusRtuLine::Private::note(QModbusDevice::IntermediateError error)
 
 void QModbusRtuLine::Private::callForProbe(Server &seen, const Send &send)
 {
-    seen.probeDue = true;
-    seen.probeKind = classOf(send);
+    seen.probe.state = Server::Probe::Due;
+    seen.probe.kind = classOf(send);
+}
+
+// The server answers what it is sent, in time: of `kind` (empty: of every kind) what went to it
+// and is `lost` was, the rest is no longer awaited as its queue, and what it seemed to show of
+// its lateness was that queue's.
+void QModbusRtuLine::Private::answersInTime(int server, const QByteArray &kind,
+                                            const std::function<bool(const Send &)> &lost)
+{
+    const auto of = [&](const Send &send) { return send.server == server && (kind.isEmpty() || classOf(send) == kind); };
+    sends.removeIf([&](const Send &send) { return of(send) && lost(send); });
+    for (Send &send : sends) {
+        if (of(send)) {
+            send.wait = Send::Own;
+            send.awaitedUntil = 0;
+        }
+    }
+    Server &seen = servers[server];
+    if (kind.isEmpty()) {
+        seen.seen.clear();
+        seen.kindLateness.clear();
+    } else {
+        seen.kindLateness.remove(kind);
+    }
+    seen.inStep = 0;
 }
 
 // A first answer, of the server or of its kind, in step with the latest send to it, which it
@@ -972,14 +1003,14 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
     Server &seen = servers[server];
     const qsizetype latest = latestSendTo(server, answeredAt);
     const Send *latestSend = latest < 0 ? nullptr : &sends.at(latest);
-    if (!latestSend || !fits(*latestSend, server, response) || !cameAtOnce(answeredAt - latestSend->at, latestSend->timeout))
+    if (!latestSend || !atOnce(frame, *latestSend))
         return;
     const bool unanswered = std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
         return send.at < latestSend->at && fits(send, server, response);
     });
     if (unanswered) {
-        seen.probesLeft = 2;
-        seen.probeCold = cold;
+        seen.probe.left = 2;
+        seen.probe.cold = cold;
         callForProbe(seen, *latestSend);
     }
 }
@@ -997,7 +1028,7 @@ QList<qsizetype> QModbusRtuLine::Private::fitting(const Frame &frame) const
     for (qsizetype i = 0; i < sends.size(); ++i) {
         const Send &send = sends.at(i);
         const bool lingering = frame.heardBefore > send.at
-                && ((send.longWindow && !send.cold) || !seen.promptKind(classOf(send), send.timeout));
+                && (send.wait == Send::Queue || !seen.promptKind(classOf(send), send.timeout));
         if (fits(send, server, response) && (!lapsed(send, frame) || lingering))
             found.append(i);
     }
@@ -1040,64 +1071,55 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
             answeredAt = qMax(answeredAt, send.at);
     }
     Server &seen = servers[server];
-    // The same frame again right behind it, nothing sent to it since: a device or a repeater
-    // that sends its answer twice.
-    if (adu == seen.lastFrame && !seen.sentSince
+    // The same frame again right behind it, nothing sent to it since (the line rests after a
+    // frame: a send after it went later): a device or a repeater that sends its answer twice.
+    const qsizetype latest = latestSendTo(server, now);
+    if (adu == seen.lastFrame && (latest < 0 || sends.at(latest).at <= seen.lastHeard)
         && now - seen.lastHeard <= (adu.size() + 10) * byteMicros / 1000 + interFrameDelay) {
         qCDebug(QT_MODBUS) << "(RTU client) Dropping the same answer again:" << adu.toHex();
         seen.lastHeard = now;
         return false;
     }
     seen.lastFrame = adu;
-    seen.sentSince = false;
-    const qsizetype latest = latestSendTo(server, answeredAt);
-    if (latest >= 0 && !cameInTime(answeredAt - sends.at(latest).at, sends.at(latest).timeout))
+    const qsizetype sentBefore = latestSendTo(server, answeredAt);
+    if (sentBefore >= 0 && !cameInTime(answeredAt - sends.at(sentBefore).at, sends.at(sentBefore).timeout))
         seen.offBeat = true;
-    const bool first = frame.first = !seen.heard;
+    const bool first = frame.first = seen.lastHeard < 0;
     // The probe answered at once, the next frame after the first: the server answers what it
     // is sent, in time, and what went before its first answer was lost. A device working
     // through a queue gives its next answer no sooner than its pace, not a moment after it was
     // sent another request.
     // Read late by a busy machine, it is probed once more.
-    seen.probeDue = false;
-    if (std::exchange(seen.probing, false)) {
-        const auto probe = std::find_if(sends.begin(), sends.end(),
-                                        [&](const Send &send) { return send.server == server && send.probe; });
-        const bool answers = probe != sends.end() && fits(*probe, server, response) && answeredAt >= probe->at;
+    if (std::exchange(seen.probe.state, Server::Probe::None) == Server::Probe::Out) {
+        // The probe is the latest send to the server while it is out.
+        const auto probe = std::find_if(sends.rbegin(), sends.rend(), [&](const Send &send) {
+            return send.server == server && send.at >= seen.probe.at;
+        });
+        const bool answers = probe != sends.rend() && fits(*probe, server, response) && answeredAt >= probe->at;
         // Not answered at once, nor read late once more: its frames are not in step with the sends.
         seen.offBeat = seen.offBeat || !answers;
         if (answers && answeredAt - probe->at > probeSpan(probe->timeout)) {
-            probe->probe = false;
-            if (seen.probesLeft > 0 && cameInTime(answeredAt - probe->at, probe->timeout))
+            if (seen.probe.left > 0 && cameInTime(answeredAt - probe->at, probe->timeout))
                 callForProbe(seen, *probe);
             else
                 seen.offBeat = true;
         } else if (answers) {
-            const Send kept = *probe;
-            const QByteArray kind = classOf(kept);
-            sends.removeIf([&](const Send &send) {
-                return send.server == server && (seen.probeCold || classOf(send) == kind);
-            });
-            Send fresh = kept;
-            fresh.longWindow = fresh.cold = fresh.behind = fresh.probe = false;
-            fresh.awaitedUntil = 0;
-            fresh.alone = seen.probeCold;
-            sends.append(fresh);
-            if (seen.probeCold) {
-                seen.seen.clear();
-                seen.kindLateness.clear();
-            } else {
-                seen.kindLateness.remove(kind);
-            }
-            seen.inStep = 0;
+            const Id id = probe->request;
+            const qint64 at = probe->at;
+            const auto isProbe = [&](const Send &send) { return send.request == id && send.at == at; };
+            answersInTime(server, seen.probe.cold ? QByteArray() : classOf(*probe),
+                          [&](const Send &send) { return !isProbe(send); });
+            // Sent alone where it follows the server's first answer; queued behind nothing.
+            Send &kept = *std::find_if(sends.begin(), sends.end(), isProbe);
+            kept.alone = seen.probe.cold;
+            kept.behind = false;
         }
     }
-    seen.heard = true;
     // A server not heard, not even garbled, for longer than any answer is awaited, since its
     // first send or its latest frame, was not listening: what it was sent and did not answer in
     // time is lost, and this answer is taken as any other. A device that works through a queue
     // is heard at least that often.
-    if ((first && seen.firstSent >= 0) || (!first && seen.lastHeard >= 0)) {
+    if (!first || seen.firstSent >= 0) {
         qint64 longest = 0;
         for (const Send &send : std::as_const(sends)) {
             if (send.server == server)
@@ -1189,8 +1211,7 @@ bool QModbusRtuLine::Private::candidates(Frame &frame)
         for (Send &send : sends) {
             if (send.server == server && !slightly
                 && (!first || send.at >= queuedFrom || classOf(send) == answeredKind)) {
-                send.longWindow = true;
-                send.cold = send.cold || first;
+                send.wait = first || send.wait == Send::ColdQueue ? Send::ColdQueue : Send::Queue;
             }
         }
         if (!first) {
@@ -1244,24 +1265,13 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
             // It shows nothing of the server working through a queue.
             frame.inStep = inStep;
             if (seen.inStep >= 3) {
-                seen.inStep = 0;
-                sends.removeIf([&](const Send &send) { return send.server == server && !request(send.request); });
-                // What it seemed to show of its lateness was of that queue.
-                seen.seen.clear();
-                seen.kindLateness.clear();
-                for (Send &send : sends) {
-                    if (send.server == server) {
-                        send.longWindow = false;
-                        send.cold = false;
-                        send.awaitedUntil = 0;
-                    }
-                }
+                answersInTime(server, QByteArray(), [&](const Send &send) { return !request(send.request); });
                 return false;
             }
             // The oldest no longer awaited, or awaited only while the server works through a
             // queue, had it, as a device answers in turn, or is later than its window.
             for (qsizetype j : std::as_const(candidates)) {
-                if (lapsed(sends.at(j), frame) || sends.at(j).longWindow) {
+                if (lapsed(sends.at(j), frame) || sends.at(j).wait != Send::Own) {
                     close(j, "An answer passed over:");
                     break;
                 }
@@ -1293,7 +1303,7 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     // send awaited, of bytes no other request of its kind has: that send's. Had the device
     // answered an earlier one, the rest would be of the same registers.
     if (picked < 0 && candidates.size() == 1 && !known && seen.prompt(sends.at(candidates.first()).timeout)
-        && cameAtOnce(answeredAt - sends.at(candidates.first()).at, sends.at(candidates.first()).timeout)) {
+        && atOnce(frame, sends.at(candidates.first()))) {
         const auto lookAlike = [&](int of, const QModbusRequest &pdu, const QByteArray &adu) {
             return of == server && kindOf(pdu) == kind && adu != bytes;
         };
@@ -1385,7 +1395,7 @@ void QModbusRtuLine::Private::learn(Frame &frame)
     // it may be of an earlier send, it says something only of a kind known to answer late
     // (of one that answers in time, that send was lost), or of a send awaited only while the
     // server works through a queue.
-    const bool queued = answered.longWindow && answeredAt - answered.at > seen.reach(answered.timeout);
+    const bool queued = answered.wait != Send::Own && answeredAt - answered.at > seen.reach(answered.timeout);
     if (certain || (!frame.learned && ((known && !prompt) || queued))) {
         seen.learn(answeredAt - answered.at, certain && answered.alone);
         seen.learnKind(kind, answeredAt - answered.at);
@@ -1396,8 +1406,8 @@ void QModbusRtuLine::Private::learn(Frame &frame)
         // awaited no longer than its lateness says.
         if (cameInTime(answeredAt - answered.at, answered.timeout)) {
             for (Send &send : sends) {
-                if (send.server == server && send.at < answered.at && send.cold)
-                    send.cold = send.longWindow = false;
+                if (send.server == server && send.at < answered.at && send.wait == Send::ColdQueue)
+                    send.wait = Send::Own;
             }
         }
         // It answers in turn: what it was sent before, of a kind it has answered surely, and
