@@ -527,23 +527,38 @@ void tst_RtuLineSim::busyClock()
     }
 }
 
-// A page closes while a device plugged in gives its first answer: the reply of the request on
-// the line is gone just as that answer, in step with it, calls for a probe. The probe goes.
-void tst_RtuLineSim::probeAfterReplyGone()
+namespace {
+// A line as its shell drives it, on a clock of its own.
+struct DrivenLine
 {
     QModbusRtuLine line;
-    line.setOpen(true);
-    line.setInterFrameDelay(2);
     qint64 now = 0;
+    DrivenLine()
+    {
+        line.setOpen(true);
+        line.setInterFrameDelay(2);
+    }
     // The next thing the line does, as its shell wakes for it.
-    const auto next = [&] {
+    QModbusRtuLine::Action next()
+    {
         for (;;) {
             const QModbusRtuLine::Step step = line.step(now);
             if (step.action.kind != QModbusRtuLine::Action::None || step.wakeAt < 0)
                 return step.action;
             now = step.wakeAt;
         }
-    };
+    }
+};
+} // namespace
+
+// A page closes while a device plugged in gives its first answer: the reply of the request on
+// the line is gone just as that answer, in step with it, calls for a probe. The probe goes.
+void tst_RtuLineSim::probeAfterReplyGone()
+{
+    DrivenLine driven;
+    QModbusRtuLine &line = driven.line;
+    qint64 &now = driven.now;
+    const auto next = [&] { return driven.next(); };
     const auto read = [](int address) { return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(address), quint16(2)); };
     const QModbusRtuLine::Id first = line.enqueue(1, read(0), 1000, 2, now);
     for (int send = 0; send < 2; ++send) {
@@ -583,18 +598,10 @@ void tst_RtuLineSim::probeAfterReplyGone()
 // none again.
 void tst_RtuLineSim::probeWhileHeld()
 {
-    QModbusRtuLine line;
-    line.setOpen(true);
-    line.setInterFrameDelay(2);
-    qint64 now = 0;
-    const auto next = [&] {
-        for (;;) {
-            const QModbusRtuLine::Step step = line.step(now);
-            if (step.action.kind != QModbusRtuLine::Action::None || step.wakeAt < 0)
-                return step.action;
-            now = step.wakeAt;
-        }
-    };
+    DrivenLine driven;
+    QModbusRtuLine &line = driven.line;
+    qint64 &now = driven.now;
+    const auto next = [&] { return driven.next(); };
     const auto read = [](int address, int count) {
         return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(address), quint16(count));
     };
