@@ -93,6 +93,9 @@ struct ModbusTransport::RegisterBlock
     bool readBack = false;
     // A write of its variable went out after it: its answer is older than that write.
     bool superseded = false;
+    // Its request was waiting on a TCP connection that was closed because another went
+    // unanswered: the abort that ends it means no answer in time.
+    bool closedUnanswered = false;
     // Write block: the write it belongs to, what became of it, and why it failed.
     quint64 write = 0;
     WriteOutcome outcome = WriteOutcome::Pending;
@@ -817,6 +820,7 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
     if (!block)
         return;
     m_pendingByBlock.remove(block.get());
+    const bool closedUnanswered = std::exchange(block->closedUnanswered, false);
     // An answer asked for before the synchronisation that joined the block: the next is its.
     const bool ofPass = m_passAwaitsNext.removeAll(block) == 0 && m_passBlocks.removeAll(block) > 0;
 
@@ -825,7 +829,7 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
         finishIfIdle();
         return;
     }
-    if (!applyAnswer(reply, block.get(), write) && ofPass)
+    if (!applyAnswer(reply, block.get(), write, closedUnanswered) && ofPass)
         m_passFailed = true;
 
     // A request that went unanswered through all its resends: a TCP connection may stay
@@ -834,6 +838,8 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
     if (reply->error() == QModbusDevice::TimeoutError && qobject_cast<QModbusTcpClient *>(m_client)
         && m_client->state() == QModbusDevice::ConnectedState) {
         qCDebug(lcDataLink).noquote() << "Modbus TCP request unanswered, the connection is made anew";
+        for (auto it = m_pendingByReply.cbegin(); it != m_pendingByReply.cend(); ++it)
+            it.value()->closedUnanswered = !it.key()->isFinished();
         m_client->disconnectDevice();
     }
 
@@ -852,17 +858,23 @@ void ModbusTransport::answerArrived(QModbusReply *reply, bool write)
     finishIfIdle();
 }
 
-bool ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write)
+bool ModbusTransport::applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write, bool closedUnanswered)
 {
-    const QModbusDevice::Error error = reply->error();
+    QModbusDevice::Error error = reply->error();
     const QModbusResponse raw = reply->rawResult();
     int exceptionCode = 255;
     if (error == QModbusDevice::ProtocolError && raw.dataSize() > 0)
         exceptionCode = quint8(raw.data().at(0));
     // An exception answer's text carries its code, as the variables get it.
-    const QString errorText = error == QModbusDevice::ProtocolError
+    QString errorText = error == QModbusDevice::ProtocolError
             ? reply->errorString() + QString::number(exceptionCode)
             : reply->errorString();
+    // The device left it unanswered as it did the request that had the connection closed:
+    // the user can act on that, not on the close.
+    if (error == QModbusDevice::ReplyAbortedError && closedUnanswered) {
+        error = QModbusDevice::TimeoutError;
+        errorText = QModbusTcpClient::tr("Request timeout.");
+    }
     if (error != QModbusDevice::NoError) {
         if (write)
             block->outcome = error == QModbusDevice::ProtocolError ? WriteOutcome::Refused : WriteOutcome::Unconfirmed;

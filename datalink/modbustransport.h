@@ -117,8 +117,9 @@ private:
     void stopWrite(const RegisterBlock &failed);
     bool sendBlock(const BlockPointer &block, bool write);
     void answerArrived(QModbusReply *reply, bool write);
-    // False when the answer failed, or gave the variables no values.
-    bool applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write);
+    // False when the answer failed, or gave the variables no values. closedUnanswered: the
+    // request was still waiting when a time-out had the connection made anew.
+    bool applyAnswer(QModbusReply *reply, RegisterBlock *block, bool write, bool closedUnanswered);
     // Unconfirmed: the request went out and no answer of the device says what became of it.
     void failBlock(RegisterBlock *block, bool write, const QString &text, int code, bool linkFault,
                    bool unconfirmed = false);

@@ -108,6 +108,8 @@ private Q_SLOTS:
     void rtuBroadcastWriteGoesOutOnce();
     void silentDeviceEndsWithinTheLimit_data();
     void silentDeviceEndsWithinTheLimit();
+    void requestsEndedByAnotherTimeOutTellOfIt_data();
+    void requestsEndedByAnotherTimeOutTellOfIt();
 
 private:
     SimDevice m_device;
@@ -782,6 +784,46 @@ void tst_ModbusTransport::silentDeviceEndsWithinTheLimit()
     QUORVEL_COMPARE_END(h, false);
     QVERIFY2(clock.elapsed() * 2 < limit, qPrintable(QStringLiteral("%1 of %2 ms").arg(clock.elapsed()).arg(limit)));
     QCOMPARE(h.variable("d")->error(), int(QModbusDevice::TimeoutError));
+}
+
+// A request that goes unanswered through its resends has the TCP connection made anew, which
+// ends the requests still waiting on it. They had no answer either: that is what their
+// variables and the write's report say, not that the connection closed.
+void tst_ModbusTransport::requestsEndedByAnotherTimeOutTellOfIt_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::newRow("read") << false;
+    QTest::newRow("write") << true;
+}
+
+void tst_ModbusTransport::requestsEndedByAnotherTimeOutTellOfIt()
+{
+    QFETCH(bool, write);
+    TransportHarness h;
+    QVERIFY(h.load({ variable("a", "ushort", 10), variable("d", "ushort", 40, {}, 4) }, host));
+    h.transport->setLinkTiming(1000, 300, 1);
+    QVERIFY(m_device.fault({ { "kind", "silence" }, { "count", 100 } }));
+    h.source.syncFrom(QStringLiteral("modbus"), QStringLiteral("a"));
+    // Sent after a's resend, d has its own time-out still to come when a gives up.
+    QTRY_COMPARE_WITH_TIMEOUT(m_device.requests().size(), 2, 10000);
+    if (write)
+        h.source.syncTo(QStringLiteral("modbus"), QStringLiteral("d"));
+    else
+        h.source.syncFrom(QStringLiteral("modbus"), QStringLiteral("d"));
+    // Both joined one exchange, and it ends once.
+    QUORVEL_COMPARE_END(h, false);
+    for (const char *name : { "a", "d" }) {
+        Variable *v = h.variable(QLatin1String(name));
+        QCOMPARE(v->error(), int(QModbusDevice::TimeoutError));
+        QCOMPARE(v->errorString(), QStringLiteral("Request timeout."));
+    }
+    if (write) {
+        const QVariantList report = h.source.writeReport(QStringLiteral("modbus"));
+        QCOMPARE(report.size(), 1);
+        QCOMPARE(report.at(0).toMap().value("outcome").toString(), QStringLiteral("unconfirmed"));
+        QCOMPARE(report.at(0).toMap().value("error").toString(), QStringLiteral("Request timeout."));
+    }
+    QVERIFY(h.noEndPending());
 }
 
 QTEST_GUILESS_MAIN(tst_ModbusTransport)
