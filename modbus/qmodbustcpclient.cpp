@@ -244,6 +244,7 @@ bool QModbusTcpClientPrivate::writeToSocket(quint16 tId, const QModbusRequest &r
         qCDebug(QT_MODBUS) << "(TCP client) Cannot write request to socket.";
         q->setError(QModbusTcpClient::tr("Could not write request to socket."),
                     QModbusDevice::WriteError);
+        endResetConnection();
         return false;
     }
     qCDebug(QT_MODBUS_LOW) << "(TCP client) Sent TCP ADU:" << adu.toHex();
@@ -264,7 +265,24 @@ void QModbusTcpClientPrivate::flushPendingWrites()
         qCDebug(QT_MODBUS) << "(TCP client) Cannot write requests to socket.";
         q->setError(QModbusTcpClient::tr("Could not write request to socket."),
                     QModbusDevice::WriteError);
+        endResetConnection();
     }
+}
+
+void QModbusTcpClientPrivate::endResetConnection()
+{
+    Q_Q(QModbusTcpClient);
+    // A write into a connection the peer has reset closes the socket without a signal, and
+    // with no read left to tell of it the client would stay connected for good, every
+    // request failing. It is ended from the event loop: the writer may be amid a loop of
+    // sends, or may destroy the client on hearing of it.
+    if (socket->isValid() || q->state() != QModbusDevice::ConnectedState)
+        return;
+    QMetaObject::invokeMethod(q, [this] {
+        Q_Q(QModbusTcpClient);
+        if (!socket->isValid() && q->state() == QModbusDevice::ConnectedState)
+            abortConnection(socket->errorString());
+    }, Qt::QueuedConnection);
 }
 
 QModbusReply *QModbusTcpClientPrivate::storeTransaction(quint16 tId, const QModbusRequest &request,

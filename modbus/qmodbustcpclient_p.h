@@ -30,6 +30,8 @@ public:
 
     bool writeToSocket(quint16 tId, const QModbusRequest &request, int serverAddress);
     void flushPendingWrites();
+    // Ends a connection whose socket closed itself on a failed write.
+    void endResetConnection();
     // Keeps a written request under its identifier until it is answered or gives up.
     QModbusReply *storeTransaction(quint16 tId, const QModbusRequest &request, int serverAddress,
                                    const QModbusDataUnit &unit, QModbusReply::ReplyType type);

@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void cutAnswerCompletesNoOther_data();
     void cutAnswerCompletesNoOther();
     void resendThatCannotBeWritten();
+    void writeIntoAResetConnectionEndsIt();
     void secondAnswerIsIgnored();
     void wrapSkipsIdentifierInFlight();
     void destroyedReplyLeavesStore();
@@ -484,6 +486,37 @@ void tst_QModbusTcpClient::resendThatCannotBeWritten()
     QCOMPARE(reply->error(), QModbusDevice::WriteError);
     QCOMPARE(reply->errorString(), QStringLiteral("Could not write request to socket."));
     QCOMPARE(m_client->error(), QModbusDevice::WriteError);
+}
+
+// The device closes the connection on taking a request, while the client goes on sending
+// without a turn of its event loop: the write into the reset connection is the only news of
+// it. The connection ends, its requests with it, and a new one is answered.
+void tst_QModbusTcpClient::writeIntoAResetConnectionEndsIt()
+{
+    QVERIFY(m_device.fault({ { "kind", "drop" } }));
+    QModbusReply *first = m_client->sendReadRequest(holding(0, 1), 1);
+    QVERIFY(first);
+    pollfd watch { int(m_client->findChild<QTcpSocket *>()->socketDescriptor()), POLLIN | POLLRDHUP, 0 };
+    // The device's close is in.
+    QVERIFY(::poll(&watch, 1, 10000) == 1 && (watch.revents & POLLRDHUP));
+    // Written into the closed connection, this one has the device's end answer with a reset.
+    QModbusReply *second = m_client->sendReadRequest(holding(1, 1), 1);
+    QVERIFY(second);
+    watch.events = 0;
+    QVERIFY(::poll(&watch, 1, 10000) == 1 && (watch.revents & POLLERR));
+    QVERIFY(!m_client->sendReadRequest(holding(2, 1), 1));
+    QCOMPARE(m_client->error(), QModbusDevice::WriteError);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->state(), QModbusDevice::UnconnectedState, 10000);
+    for (QModbusReply *reply : { first, second }) {
+        QVERIFY(reply->isFinished());
+        QCOMPARE(reply->error(), QModbusDevice::ReplyAbortedError);
+    }
+    QVERIFY(m_client->connectDevice());
+    QTRY_COMPARE(m_client->state(), QModbusDevice::ConnectedState);
+    QModbusReply *next = waitFor(m_client->sendReadRequest(holding(0, 1), 1));
+    QVERIFY(next->isFinished());
+    QCOMPARE(next->error(), QModbusDevice::NoError);
 }
 
 void tst_QModbusTcpClient::secondAnswerIsIgnored()
