@@ -30,10 +30,10 @@
 // request sent right behind a first answer that came at once, and answered within a quarter
 // of a time-out, or three answers in a row in step with what goes to it, show that it
 // answers what it is sent: what went before was lost. A server silent for ten time-outs was
-// not listening. For 30 time-outs after a late server left a send unanswered, or answered
-// later than every window, an answer that fits as well a send of other bytes that an answer
-// went to before is held (the line may be a send behind it) until the send's own would have
-// come. What follows says each step exactly.
+// not listening. For 30 time-outs after a late server left a send unanswered, answered later
+// than every window, or gave a held answer's send another, an answer that fits as well a send
+// of other bytes that an answer went to before is held (the line may be a send behind it)
+// until the send's own would have come. What follows says each step exactly.
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -109,8 +109,10 @@
 //   request, each as late, while the line is a send behind it, gives each answer in step with
 //   the send after its own. It is held for the send it was picked for, as long after that send
 //   as it came after the other and half a time-out more (within the send's window): another
-//   answer that fits that send meanwhile shows it was the other's, and it goes to none; else
-//   it is the send's, and the line is in step with the server.
+//   answer that fits that send meanwhile shows it was the other's, and it goes to none (the
+//   line was a send behind: unsure for 30 time-outs from then); else it is the send's, and
+//   the line is in step with the server where no other frame of it came meanwhile (one that
+//   fits no other send may answer what the line no longer awaits).
 //
 // The limit: an answer that comes outside its send's window (as it stood when the send went
 // or when the answer came), or that answers a send a second time not right behind the first,
@@ -199,8 +201,8 @@ struct QModbusRtuLine::Private
         } probe;
         QSet<QByteArray> kinds;     // of request it has answered surely
         QHash<QByteArray, QList<qint64>> kindLateness; // the latest of each kind, newest last
-        // Out of step, maybe, until then: a send went unanswered in its window, or an answer came
-        // later than every one, within 30 time-outs before.
+        // Out of step, maybe, until then: a send went unanswered in its window, an answer came
+        // later than every one, or one held proved an earlier send's, within 30 time-outs before.
         qint64 unsureUntil = -1;
         // An answer that may be an earlier send's, held for the send it fits: given to it at
         // `heldUntil`, unless another answer that fits it comes first.
@@ -603,8 +605,9 @@ void QModbusRtuLine::Private::forgetPast(qint64 now)
         seen.heldAt = -1;
         if (held == sends.cend())
             continue;
-        // The line is in step with it.
-        seen.unsureUntil = -1;
+        // The line is in step with it, where nothing else of it came meanwhile.
+        if (seen.lastFrame == seen.heldAdu)
+            seen.unsureUntil = -1;
         Frame frame;
         frame.adu = seen.heldAdu;
         frame.now = now;
@@ -1239,12 +1242,15 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     const int server = frame.server;
     const qint64 answeredAt = frame.answeredAt;
     Server &seen = servers[server];
-    // An answer held for a send it fits was an earlier send's where another that fits it comes.
-    if (seen.heldAt >= 0 && std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
-            return send.request == seen.heldFor && send.at == seen.heldSent && fits(send, server, frame.response);
-        })) {
+    // An answer held for a send it fits was an earlier send's where another that fits it comes:
+    // the line was a send behind its server, and is unsure of it for 30 time-outs more.
+    const auto held = std::find_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
+        return send.request == seen.heldFor && send.at == seen.heldSent;
+    });
+    if (seen.heldAt >= 0 && held != sends.cend() && fits(*held, server, frame.response)) {
         qCDebug(QT_MODBUS) << "(RTU client) An answer held was of a send answered before";
         seen.heldAt = -1;
+        seen.unsureUntil = qMax(seen.unsureUntil, frame.now + UnsureTimeouts * held->timeout);
     }
     const QList<qsizetype> &candidates = frame.candidates;
     const QByteArray bytes = sends.at(candidates.first()).adu;

@@ -42,7 +42,7 @@ QList<int> seedsOf(const QString &kind)
         { QStringLiteral("plugged"), { 415, 654, 1615, 2805, 2998, 3752, 4198, 4972, 5484, 5968, 7141, 7369, 7987 } },
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
         { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
-        { QStringLiteral("jumping"), { 1445, 2309, 2437, 2719, 3518, 4703, 5730 } },
+        { QStringLiteral("jumping"), { 309, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5730 } },
     };
     QList<int> seeds;
     for (int seed = 1; seed <= seedsPerKind(); ++seed)
