@@ -27,13 +27,14 @@
 // device answers in turn. An answer later than every window, or a first answer after sends
 // that went unanswered, teaches the lateness from the oldest send it fits, and the server's
 // sends are then awaited as a queue it works through (twice the longest wait at most). A
-// request sent right behind a first answer that came at once, and answered within a quarter
-// of a time-out, or three answers in a row in step with what goes to it, show that it
-// answers what it is sent: what went before was lost. A server silent for ten time-outs was
-// not listening. For 30 time-outs after a late server left a send unanswered, answered later
-// than every window, or gave a held answer's send another, an answer that fits as well a send
-// of other bytes that an answer went to before is held (the line may be a send behind it)
-// until the send's own would have come. What follows says each step exactly.
+// request sent right behind a first answer that came at once (or in time, behind one in time
+// that fit several requests), and answered within a quarter of a time-out, or three answers
+// in a row in step with what goes to it, show that it answers what it is sent: what went
+// before was lost. A server silent for ten time-outs was not listening. For 30 time-outs
+// after a late server left a send unanswered, answered later than every window, or gave a
+// held answer's send another, an answer that fits as well a send of other bytes that an
+// answer went to before is held (the line may be a send behind it) until the send's own
+// would have come. What follows says each step exactly.
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -84,7 +85,10 @@
 //   requests over), the rest is no longer awaited as its queue, and the lateness it seemed to
 //   show was a queue's. A probe: one request of its kind goes at once behind a first answer,
 //   of a server or of a kind, that fits the latest send to it within a sixteenth of a
-//   time-out though an earlier send it fits went unanswered, where nothing else may go, or
+//   time-out (within three quarters, where the server's latest answer that fit several
+//   requests came in time after the latest send then, and this send went after that answer,
+//   behind no queue of unknown pace: a busy machine may have read either late) though an
+//   earlier send it fits went unanswered, where nothing else may go, or
 //   the request on the line, which it did not end, holds the line, and every frame of the
 //   server came in time after the latest send to it, every probe answered at once (once
 //   more where its answer is read later, but in time); it shows it where answered within a
@@ -1006,7 +1010,15 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
     Server &seen = servers[server];
     const qsizetype latest = latestSendTo(server, answeredAt);
     const Send *latestSend = latest < 0 ? nullptr : &sends.at(latest);
-    if (!latestSend || !atOnce(frame, *latestSend))
+    // In step: at once; or in time, where its latest answer that fit several requests came in
+    // time too, and this send went after it, behind no queue of unknown pace (a busy machine
+    // may have read either late).
+    const bool inStep = latestSend
+            && (atOnce(frame, *latestSend)
+                || (seen.inStep > 0 && latestSend->at > frame.heardBefore && !latestSend->behind
+                    && fits(*latestSend, server, response)
+                    && cameInTime(answeredAt - latestSend->at, latestSend->timeout)));
+    if (!inStep)
         return;
     const bool unanswered = std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
         return send.at < latestSend->at && fits(send, server, response);

@@ -1011,15 +1011,17 @@ Scenario drawn(const QString &kind, quint64 seed)
         // A page opens a client, the device answers a few reads and falls silent, comes back,
         // answers a few more and falls silent again; half of them on a busy machine, with the
         // short time-out and one resend of the pages' tests as often as the transport's.
-        if (random.chance(0.5)) {
+        const bool shortTimeout = random.chance(0.5);
+        if (shortTimeout) {
             s.timeout = 300;
             s.retries = 1;
         }
         // A busy machine reads an answer late now and then, by less than three quarters of
-        // the time-out: later than that, no rule can tell it from a device that answers late.
+        // the time-out with the device's own time to answer: later than that, no rule can tell
+        // it from a device that answers late.
         if (random.chance(0.5)) {
             s.stalls = 0.05;
-            s.stallMost = std::min<Micros>(800 * Ms, (3 * s.timeout / 4 - 10) * Ms);
+            s.stallMost = std::min<Micros>(800 * Ms, (3 * s.timeout / 4 - 10) * Ms - device.answerHigh);
         }
         // Never heard: silent from the start, or after so many answers.
         const int first = kind == QLatin1String("coldsilence") ? 0 : int(random.pick(QList<qint64> { 1, 3, 10 }));
@@ -1027,6 +1029,15 @@ Scenario drawn(const QString &kind, quint64 seed)
         device.quietAfter = { { first, random.between(1, 30) * Sec }, { again, random.between(1, 30) * Sec } };
         s.blocks = random.chance(0.5) ? consecutive(device.address, 0, 32 * int(random.between(1, 8)), Sec)
                                       : mixed(random, device.address, int(random.between(1, 6)), Sec);
+        // The short time-out covers the longest read's time on the wire and 0.1 s to answer, as
+        // the transport's does: a shorter one ends before any answer of it is whole.
+        if (shortTimeout) {
+            int most = 0;
+            for (const BlockSetup &block : std::as_const(s.blocks))
+                most = std::max(most, block.count);
+            const int wire = int((qint64(8 + 5 + 2 * most) * 11 * 1000 + s.baud - 1) / s.baud);
+            s.timeout = std::max(s.timeout, 100 + wire);
+        }
         s.duration = 120 * Sec;
     } else if (kind == QLatin1String("plugged")) {
         // Plugged in, or powered up, while its page polls: silent from the start for less than
