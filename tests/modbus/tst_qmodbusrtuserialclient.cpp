@@ -6,17 +6,19 @@
 #include "simdevice.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -746,7 +748,14 @@ void tst_QModbusRtuSerialClient::vanishedPortFailsEveryRequest()
     m_client.reset();
     auto device = std::make_unique<SimDevice>();
     QVERIFY2(device->startPty(QString(), { QStringLiteral("--any-unit") }), qPrintable(device->errorString()));
-    const QString port = device->ptyPath();
+    // The client knows the line by a name of the test's own, gone with the device: the
+    // pty's number serves the next pty made on the machine (another suite's, run beside
+    // this one) as soon as the client lets go of it, and opening that would take its line.
+    QTemporaryDir names;
+    QVERIFY(names.isValid());
+    const QString port = names.filePath(QStringLiteral("vanishing"));
+    const QString pty = device->ptyPath();
+    QVERIFY(QFile::link(pty, port));
     QModbusRtuSerialClient client;
     client.setConnectionParameter(QModbusDevice::SerialPortNameParameter, port);
     // Long enough that only the port's failure can end them within the test.
@@ -763,6 +772,7 @@ void tst_QModbusRtuSerialClient::vanishedPortFailsEveryRequest()
     QElapsedTimer clock;
     clock.start();
     device.reset();
+    QVERIFY(QFile::remove(port));
 
     for (const auto &reply : std::as_const(replies)) {
         QVERIFY(reply);
@@ -778,12 +788,25 @@ void tst_QModbusRtuSerialClient::vanishedPortFailsEveryRequest()
     QTest::qWait(300);
     QVERIFY2(errors.count() == reported && reported <= 3, qPrintable(QString::number(errors.count())));
 
-    // Nothing is sent on a closed port; the next open says why it cannot be made.
+    // Nothing is sent on a closed port; the next open says why it cannot be made, even
+    // with the device's pty number serving another program's pty by now (the lowest free
+    // number goes to the next pty made: ptys are made here until one has it).
     QCOMPARE(client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 1), 1), nullptr);
-    // The pty's node goes a moment after its peer, and its number may serve another
-    // program's pty by then: only a path that is gone can be tried.
-    if (QTest::qWaitFor([&port] { return !QFileInfo::exists(port); }, 2000))
-        QVERIFY(!client.connectDevice());
+    std::vector<int> others;
+    const auto closeOthers = qScopeGuard([&others] {
+        for (int other : others)
+            ::close(other);
+    });
+    while (others.size() < 64) {
+        const int other = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(other >= 0);
+        others.push_back(other);
+        QVERIFY(::grantpt(other) == 0 && ::unlockpt(other) == 0);
+        if (QString::fromLocal8Bit(::ptsname(other)) == pty)
+            break;
+    }
+    QVERIFY(!client.connectDevice());
+    QCOMPARE(client.error(), QModbusDevice::ConnectionError);
 }
 
 // The rest of an answer reaches the port while the client handles its first bytes (a USB
