@@ -112,7 +112,10 @@
 //   its latenesses as they came, not doubled), may be that one's: a device that answers every
 //   request, each as late, while the line is a send behind it, gives each answer in step with
 //   the send after its own. It is held for the send it was picked for, as long after that send
-//   as it came after the other and half a time-out more (within the send's window): another
+//   as it came after the other (or, where the server's frame before came in time after the
+//   other and the kind is not known to answer in time, an answer of a queue it works through
+//   in turn, as long after itself as it came after that frame, no longer) and half a
+//   time-out more (within the send's window): another
 //   answer that fits that send meanwhile shows it was the other's, and it goes to none (the
 //   line was a send behind: unsure for 30 time-outs from then); else it is the send's, and
 //   the line is in step with the server where no other frame of it came meanwhile (one that
@@ -1373,8 +1376,15 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
         seen.heldAt = answeredAt;
         seen.heldFor = chosen.request;
         seen.heldSent = chosen.at;
-        // Its own answer would come as late after it as this one came after that send.
-        seen.heldUntil = qMin(windowEnd(chosen), chosen.at + behind + chosen.timeout / 2);
+        // Its own answer would come as late after it as this one came after that send. Where
+        // the server's frame before came in time after that send, and this kind is not one it
+        // answers in time, that frame was of what it works through in turn: its next comes a
+        // pace after this one.
+        const qint64 from = answeredAt - behind;
+        const bool inTurn = !prompt && frame.heardBefore > from
+                && cameInTime(frame.heardBefore - from, chosen.timeout);
+        const qint64 pace = inTurn ? qMin(behind, answeredAt - frame.heardBefore) : 0;
+        seen.heldUntil = qMin(windowEnd(chosen), qMax(chosen.at + behind, answeredAt + pace) + chosen.timeout / 2);
         return false;
     }
     frame.picked = picked;

@@ -33,8 +33,10 @@ int seedsPerKind()
 // to a resend no longer awaited came just after a send of another block of its length, and
 // devices whose lateness jumps while the line is a send or more behind them, each answer
 // coming in step with a later send of the other block of its length; prompt devices plugged in
-// while polled in two blocks of one shape, whose answers in step may be either's, and slow
-// devices in turn whose late answers of one shape come in step with the sends by chance.
+// while polled in two blocks of one shape, whose answers in step may be either's, slow
+// devices in turn whose late answers of one shape come in step with the sends by chance, and
+// a late device in turn, a send behind after a deep queue, whose next answer comes a pace
+// after the one held.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
@@ -43,6 +45,7 @@ QList<int> seedsOf(const QString &kind)
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
         { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
         { QStringLiteral("jumping"), { 309, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5730 } },
+        { QStringLiteral("late"), { 733 } },
     };
     QList<int> seeds;
     for (int seed = 1; seed <= seedsPerKind(); ++seed)
