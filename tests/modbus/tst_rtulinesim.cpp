@@ -613,6 +613,18 @@ void tst_RtuLineSim::probeWhileHeld()
                                                             char(2 * count) + QByteArray(2 * count, '\x07'))),
                      now);
     };
+    // The request sent is answered 5 ms on; what the line does next, past its notes.
+    qint64 answered = 0;
+    const auto answeredSoon = [&](const QModbusRtuLine::Action &sent, int count) {
+        line.written(sent.adu.size(), ++now);
+        now += 5;
+        answer(count);
+        answered = now;
+        QModbusRtuLine::Action action = next();
+        while (action.kind == QModbusRtuLine::Action::Note)
+            action = next();
+        return action;
+    };
     // Silent: the first block's request goes twice unanswered and fails.
     const QModbusRtuLine::Id silent = line.enqueue(1, read(0, 1), 1000, 2, now);
     for (int send = 0; send < 2; ++send) {
@@ -629,28 +641,18 @@ void tst_RtuLineSim::probeWhileHeld()
     const QModbusRtuLine::Id ready = line.enqueue(1, read(100, 5), 1000, 2, now);
     action = next();
     QCOMPARE(action.id, other);
-    line.written(action.adu.size(), ++now);
-    now += 5;
-    answer(3);
-    for (action = next(); action.kind == QModbusRtuLine::Action::Note; action = next()) { }
+    action = answeredSoon(action, 3);
     QCOMPARE(action.kind, QModbusRtuLine::Action::Answer);
     QCOMPARE(action.id, other);
     // The other block of the silent one's shape, answered at once: either's, dropped.
     action = next();
     QCOMPARE(action.kind, QModbusRtuLine::Action::Send);
     QCOMPARE(action.id, second);
-    line.written(action.adu.size(), ++now);
-    now += 5;
-    answer(1);
-    const qint64 answered = now;
-    for (action = next(); action.kind == QModbusRtuLine::Action::Note; action = next()) { }
+    action = answeredSoon(action, 1);
     QCOMPARE(action.kind, QModbusRtuLine::Action::Send);
     QCOMPARE(action.id, second);
     QVERIFY2(now - answered < 100, qPrintable(QStringLiteral("the probe went %1 ms after the answer").arg(now - answered)));
-    line.written(action.adu.size(), ++now);
-    now += 5;
-    answer(1);
-    for (action = next(); action.kind == QModbusRtuLine::Action::Note; action = next()) { }
+    action = answeredSoon(action, 1);
     QCOMPARE(action.kind, QModbusRtuLine::Action::Answer);
     QCOMPARE(action.id, second);
     action = next();
