@@ -73,7 +73,8 @@ const int windowSlices = 200;
 // (10 ms of 1.5 s): a short step or trigger goes on, and the thread turns between runs.
 const qint64 windowGrace = 150;
 // Once the description was past its half, or a run of it was stopped by that rule while none
-// that its events began ended on its own, for a window, each of its runs has a slice of this
+// that its events began ended on its own, for a window or until one of them ends on its own
+// (a light run, honest again, lets the hold go), each of its runs has a slice of this
 // part of the limit (15 ms of 1.5 s); past it, the run goes on while the description has had
 // less than half of the thread's last 100 ms or so (whole slices of the window, the run's own
 // time and collections among them), up to 30 ms in all. A light run (a chart drawn in 20 ms
@@ -797,8 +798,9 @@ qint64 ScriptGuard::ownNs() const
 }
 
 // The description is held while it is past its half, and only then: however long its single
-// runs are, it is free again once its share is under the half. For a window after, its runs
-// have short slices, judged by its recent share (m_heldAt).
+// runs are, it is free again once its share is under the half. For a window after, or until a
+// run its events began ends on its own, its runs have short slices, judged by its recent share
+// (m_heldAt).
 bool ScriptGuard::pastHalf()
 {
     if (windowUsed() * 2 <= windowNs())
@@ -877,7 +879,7 @@ void ScriptGuard::push(Context context)
     context.cpuFrom = m_lastCpu;
     context.fromEvent = context.fromEvent || m_releasing;
     context.held = context.kind != Context::Build
-            && (m_releasing || (m_heldAt >= 0 && ownNs() - m_heldAt < windowNs()));
+            && (m_releasing || (m_heldAt >= 0 && ownNs() - m_heldAt < windowNs() && m_wholeAt < m_heldAt));
     // The watcher's look at the resident size from before the run, when it is fresh.
     const qint64 residentAt = m_residentAt.load();
     context.residentFrom = residentAt > 0 && context.pushedAt - residentAt < 10 * 1000000LL ? m_resident.load() : -1;

@@ -977,13 +977,17 @@ void tst_ScriptGuard::runsNotHeldBackStayShort()
 void tst_ScriptGuard::honestAgainRunsWhole_data()
 {
     QTest::addColumn<bool>("burst");
+    QTest::addColumn<int>("longEvery");
     QTest::addColumn<QString>("qt");
     for (const QString &qt : { QString(), QStringLiteral("6.4.3") }) {
         // Its timer's runs take 70 ms of 100 for longer than a window (90 where the script
         // counts), then 20.
-        newRow("a burst past its half, then light runs", !qt.isEmpty()) << true << qt;
+        newRow("a burst past its half, then light runs", !qt.isEmpty()) << true << 0 << qt;
         // Long steps at open (a large table), then a chart drawn every 100 ms.
-        newRow("a heavy open, then a chart", !qt.isEmpty()) << false << qt;
+        newRow("a heavy open, then a chart", !qt.isEmpty()) << false << 0 << qt;
+        // The same chart on a slower PC, or with more to draw now and then: every third
+        // drawing takes 40 ms.
+        newRow("a heavy open, then a chart that now and then takes longer", !qt.isEmpty()) << false << 3 << qt;
     }
 }
 
@@ -993,6 +997,7 @@ void tst_ScriptGuard::honestAgainRunsWhole_data()
 void tst_ScriptGuard::honestAgainRunsWhole()
 {
     QFETCH(bool, burst);
+    QFETCH(int, longEvery);
     QFETCH(QString, qt);
     if (!qt.isEmpty()) {
         expectFlagsUp(qt, 0);
@@ -1006,8 +1011,10 @@ void tst_ScriptGuard::honestAgainRunsWhole()
     // Where the script counts, its time counts as plain script's, which does the same in less.
     m_probe->setObjectName(burst ? QString::number(qt.isEmpty() ? 70 : 90) : QString());
     QVERIFY(run(description(QStringLiteral(
-                    "(probe) => { probe.fired.connect(() => { probe.note('begun');"
-                    " for (let i = Number(probe.objectName) || 20; i > 0; --i) probe.work(1); probe.note('done') }) }")))
+                    "(probe) => { let drawn = 0; probe.fired.connect(() => { probe.note('begun');"
+                    " const more = %1 > 0 && ++drawn % %1 === 0;"
+                    " for (let i = more ? 40 : Number(probe.objectName) || 20; i > 0; --i) probe.work(1); probe.note('done') }) }")
+                                    .arg(longEvery)))
                     .isUndefined());
     QTimer ticks;
     ticks.setInterval(100);
