@@ -36,7 +36,8 @@ int seedsPerKind()
 // while polled in two blocks of one shape, whose answers in step may be either's, slow
 // devices in turn whose late answers of one shape come in step with the sends by chance, and
 // a late device in turn, a send behind after a deep queue, whose next answer comes a pace
-// after the one held.
+// after the one held, and one a send ahead of the line after a deep queue, each answer a
+// pace after the latest send, sooner than its window began.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
@@ -44,7 +45,7 @@ QList<int> seedsOf(const QString &kind)
         { QStringLiteral("plugged"), { 415, 654, 1615, 2805, 2998, 3752, 4198, 4972, 5014, 5484, 5968, 7141, 7369, 7987 } },
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
         { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
-        { QStringLiteral("jumping"), { 309, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5730 } },
+        { QStringLiteral("jumping"), { 309, 1304, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5730 } },
         { QStringLiteral("late"), { 733 } },
     };
     QList<int> seeds;
