@@ -15,36 +15,37 @@
 // key (the byte count of a read, the echoed address of a write) tell which sends it could
 // answer; requests of the same server, function and key are of one kind.
 //
-// In short: each server's pace is learned from its answers: in time (three in four within
-// three quarters of a time-out), or late by as much as its last 16 answers were. Each send
-// awaits its answer within a window of that pace: from its shortest lateness less half a
-// time-out, to a time-out after the send for a server in time or never heard, else to its
-// longest lateness and half a time-out more (one to ten time-outs). One request is on the
-// line at a time, and a request goes only once no send its answer could be taken for is
-// awaited (of its kind; to a late server, any). A frame goes to a request only where every
-// send it could answer is of that request's bytes; else to none. Of a server in time it
-// answers the oldest awaited send of its kind; of a late one the oldest of its bytes, as a
-// device answers in turn. An answer later than every window, or a first answer after sends
+// In short: each server's pace is learned from its answers: in time (three in four within three
+// quarters of a time-out), or late by as much as its last 16 answers were. Each send awaits its
+// answer within a window of that pace: to a server in time, from the send to a time-out after
+// it; else from its shortest lateness less half a time-out, to a time-out after the send where
+// never heard, else to its longest lateness and half a time-out more (one to ten time-outs).
+// One request is on the line at a time, and a request goes only once no send its answer could
+// be taken for is awaited (of its kind; to a late server, any). A frame goes to a request only
+// where every send it could answer is of that request's bytes; else to none. Of a server in
+// time it answers the oldest awaited send of its kind; of a late one the oldest of its bytes,
+// as a device answers in turn. An answer later than every window, or a first answer after sends
 // that went unanswered, teaches the lateness from the oldest send it fits, and the server's
 // sends are then awaited as a queue it works through (twice the longest wait at most). A
 // request sent right behind a first answer that came at once (or in time, behind one in time
-// that fit several requests), and answered within a quarter of a time-out, or three answers
-// in a row in step with what goes to it, show that it answers what it is sent: what went
-// before was lost. A server silent for ten time-outs was not listening. For 30 time-outs
-// after a late server left a send unanswered, answered later than every window, or gave a
-// held answer's send another, an answer that fits as well a send of other bytes that an
-// answer went to before is held (the line may be a send behind it) until the send's own
-// would have come. What follows says each step exactly.
+// that fit several requests), and answered within a quarter of a time-out, or three answers in
+// a row in step with what goes to it, show that it answers what it is sent: what went before
+// was lost. A server silent for ten time-outs was not listening. For 30 time-outs after a late
+// server left a send unanswered, answered later than every window, or gave a held answer's send
+// another, an answer that fits as well a send of other bytes that an answer went to before is
+// held (the line may be a send behind it) until the send's own would have come. What follows
+// says each step exactly.
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
 //   every kind it has answered, three answers in four (or all but one) did. One answer read
 //   late by a busy machine makes neither slow.
-// - Window: each send awaits its answer from its server's shortest lateness of late less half
-//   a time-out. To a server never heard, or one that answers in time, it ends a time-out after
-//   the send; else at its longest lateness of late and half a time-out more (the last 16
-//   answers; the longest doubled while there are fewer), at least a time-out, at most ten. A
-//   device answers no sooner than it can, nor later than it has lately.
+// - Window: each send to a server that answers in time awaits its answer from the send to a
+//   time-out after it: how soon it answered while it was slow says nothing of it now. To any
+//   other, from its shortest lateness of late less half a time-out; to a server never heard it
+//   ends a time-out after the send; else at its longest lateness of late and half a time-out
+//   more (the last 16 answers; the longest doubled while there are fewer), at least a
+//   time-out, at most ten. A device answers no sooner than it can, nor later than it has lately.
 // - Sending: one request on the line at a time, held until answered or a time-out; the line
 //   rests after every byte heard, and what came is read before anything goes. A request
 //   goes, again or at all, once no send it could be taken for is awaited: of its kind, or any
@@ -289,8 +290,9 @@ struct QModbusRtuLine::Private
         {
             return qBound(qint64(timeout), longest() + timeout / 2, qint64(LongestWaitTimeouts) * timeout);
         }
-        // How soon: its shortest lateness less half a time-out.
-        qint64 earliest(int timeout) const { return qMax<qint64>(0, shortest() - timeout / 2); }
+        // How soon: its shortest lateness less half a time-out; where it answers in time, at once
+        // (a lateness from while it was slow would put every answer in time before the window).
+        qint64 earliest(int timeout) const { return prompt(timeout) ? 0 : qMax<qint64>(0, shortest() - timeout / 2); }
         void learn(qint64 lateness, bool certain)
         {
             seen.append({ lateness, certain });

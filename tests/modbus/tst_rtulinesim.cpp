@@ -36,8 +36,9 @@ int seedsPerKind()
 // while polled in two blocks of one shape, whose answers in step may be either's, slow
 // devices in turn whose late answers of one shape come in step with the sends by chance, and
 // a late device in turn, a send behind after a deep queue, whose next answer comes a pace
-// after the one held, and one a send ahead of the line after a deep queue, each answer a
-// pace after the latest send, sooner than its window began.
+// after the one held, one a send ahead of the line after a deep queue, each answer a pace
+// after the latest send, sooner than its window began, and a device in time again after it
+// was slow, then slow once more.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
@@ -45,7 +46,7 @@ QList<int> seedsOf(const QString &kind)
         { QStringLiteral("plugged"), { 415, 654, 1615, 2805, 2998, 3752, 4198, 4972, 5014, 5484, 5968, 7141, 7369, 7987 } },
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
         { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
-        { QStringLiteral("jumping"), { 309, 1304, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5730 } },
+        { QStringLiteral("jumping"), { 309, 1304, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5730, 6517 } },
         { QStringLiteral("late"), { 733 } },
     };
     QList<int> seeds;
@@ -189,6 +190,7 @@ private Q_SLOTS:
     void busyClock();
     void probeAfterReplyGone();
     void probeWhileHeld();
+    void backInTimeAfterLate();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -659,6 +661,40 @@ void tst_RtuLineSim::probeWhileHeld()
     action = next();
     QCOMPARE(action.kind, QModbusRtuLine::Action::Send);
     QCOMPARE(action.id, ready);
+}
+
+// A device that answered 3 s late, then in time for a while, then 0.9 s late: once it answers
+// in time, its window starts at the send, as slow answers long past say nothing of how soon it
+// answers now; so its later answers are seen for what they are, and the line waits for them.
+void tst_RtuLineSim::backInTimeAfterLate()
+{
+    DrivenLine driven;
+    QModbusRtuLine &line = driven.line;
+    qint64 &now = driven.now;
+    const QModbusRequest read(QModbusRequest::ReadHoldingRegisters, quint16(0), quint16(2));
+    const QByteArray answer = QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters,
+                                                                     QByteArray::fromHex("0400010002")));
+    // One request answered `late` after its send; what the line does then, till it rests.
+    const auto poll = [&](qint64 late) {
+        line.enqueue(1, read, 1000, 1, now);
+        QModbusRtuLine::Action action = driven.next();
+        QCOMPARE(action.kind, QModbusRtuLine::Action::Send);
+        line.written(action.adu.size(), ++now);
+        now += late;
+        line.arrived(answer, now);
+        while (driven.next().kind != QModbusRtuLine::Action::None) { }
+        now += 500;
+    };
+    for (int i = 0; i < 4; ++i)
+        poll(3000);
+    QVERIFY2(line.answerWindow(1, 1000).first > 2000, "the late answers were not learned");
+    for (int i = 0; i < 20; ++i)
+        poll(10);
+    QCOMPARE(line.answerWait(1, 1000), 1000);
+    QCOMPARE(line.answerWindow(1, 1000).first, 0);
+    for (int i = 0; i < 8; ++i)
+        poll(900);
+    QVERIFY2(line.answerWait(1, 1000) > 1000, qPrintable(QStringLiteral("answers 0.9 s late, awaited %1 ms").arg(line.answerWait(1, 1000))));
 }
 
 QTEST_GUILESS_MAIN(tst_RtuLineSim)
