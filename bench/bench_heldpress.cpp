@@ -50,7 +50,11 @@ qint64 threadCpuNs(qint64 pid)
 class Display
 {
 public:
-    Display() { m_connection = xcb_connect(nullptr, nullptr); }
+    Display()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        m_clock.start();
+    }
     ~Display()
     {
         if (m_connection)
@@ -78,7 +82,10 @@ public:
             std::memset(&event, 0, sizeof(event));
             event.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
             event.detail = 1;
-            event.time = XCB_CURRENT_TIME;
+            // A time of its own, later than the last, as the display stamps a user's: the
+            // same time each round took the next press for the second of a double click, and
+            // the button answered only the first round.
+            event.time = xcb_timestamp_t(1 + m_clock.elapsed());
             event.root = root;
             event.event = window;
             event.child = XCB_NONE;
@@ -97,6 +104,7 @@ public:
 
 private:
     xcb_connection_t *m_connection = nullptr;
+    QElapsedTimer m_clock;
 };
 
 struct Round
