@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 
 // The rule. An RTU answer carries no transaction id: only its server, function and answer
 // key (the byte count of a read, the echoed address of a write) tell which sends it could
@@ -120,9 +121,10 @@
 //   in turn, as long after itself as it came after that frame, no longer) and half a
 //   time-out more (within the send's window): another
 //   answer that fits that send meanwhile shows it was the other's, and it goes to none (the
-//   line was a send behind: unsure for 30 time-outs from then); else it is the send's, and
-//   the line is in step with the server where no other frame of it came meanwhile (one that
-//   fits no other send may answer what the line no longer awaits).
+//   line was a send behind: unsure for 30 time-outs from then); else it is the send's, as late
+//   after it as it came, though not exactly (it may have been the other's), and the line is in
+//   step with the server where no other frame of it came meanwhile (one that fits no other
+//   send may answer what the line no longer awaits).
 //
 // The limit: an answer that comes outside its send's window (as it stood when the send went
 // or when the answer came), or that answers a send a second time not right behind the first,
@@ -250,14 +252,15 @@ struct QModbusRtuLine::Private
                 most = qMax(most, each.lateness);
             return most;
         }
+        // The least lateness it has told exactly; 0 where it has told none.
         qint64 shortest() const
         {
-            qint64 least = -1;
+            std::optional<qint64> least;
             for (const Seen &each : seen) {
-                if (each.certain && (least < 0 || each.lateness < least))
+                if (each.certain && (!least || each.lateness < *least))
                     least = each.lateness;
             }
-            return qMax<qint64>(least, 0);
+            return qMax<qint64>(least.value_or(0), 0);
         }
         // Of every kind it has answered, most answers (three in four, or all but one) came
         // within three quarters of a time-out: one answer read late by a busy machine does not
@@ -403,6 +406,7 @@ struct QModbusRtuLine::Private
         QList<qsizetype> candidates; // the open sends it could answer
         bool learned = false;    // its lateness learned already
         bool inStep = false;     // in step with the requests: shows nothing of a queue
+        bool held = false;       // let go after a hold: it may have been another send's
         qsizetype picked = -1;   // the send it answered
         Send answered;           // ... as it was
     };
@@ -613,6 +617,7 @@ void QModbusRtuLine::Private::forgetPast(qint64 now)
         });
         if (held != sends.cend() && now < seen.heldUntil)
             continue;
+        const qint64 heldAt = seen.heldAt;
         seen.heldAt = -1;
         if (held == sends.cend())
             continue;
@@ -624,7 +629,8 @@ void QModbusRtuLine::Private::forgetPast(qint64 now)
         frame.now = now;
         frame.server = server;
         frame.response = seen.heldResponse;
-        frame.answeredAt = seen.heldAt;
+        frame.answeredAt = heldAt;
+        frame.held = true;
         frame.picked = held - sends.cbegin();
         frame.candidates = { frame.picked };
         learn(frame);
@@ -1420,12 +1426,14 @@ void QModbusRtuLine::Private::learn(Frame &frame)
     const bool prompt = seen.promptKind(kind, sends.at(candidates.first()).timeout);
     // Sure where it is the only send of its kind the server has open, awaited; or of a kind
     // known to answer in time (the sends of those bytes before it were lost). A late server's
-    // answer to the send before may come just after the next went.
+    // answer to the send before may come just after the next went; one let go after a hold may
+    // have been an earlier send's.
     const auto openOfKind = std::count_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
         return send.server == server && classOf(send) == kind;
     });
     const bool certain = candidates.size() == 1 && picked == candidates.first() && !lapsed(sends.at(picked), frame)
-            && answeredAt >= windowStart(sends.at(picked)) && (openOfKind == 1 || (known && prompt && !frame.learned));
+            && answeredAt >= windowStart(sends.at(picked)) && (openOfKind == 1 || (known && prompt && !frame.learned))
+            && !frame.held;
     const Send answered = frame.answered = sends.at(picked);
     seen.taken.append(answered);
     seen.taken.removeIf([&](const Send &earlier) {

@@ -191,6 +191,8 @@ private Q_SLOTS:
     void probeAfterReplyGone();
     void probeWhileHeld();
     void backInTimeAfterLate();
+    void heldAnswerKeepsItsTime_data();
+    void heldAnswerKeepsItsTime();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -695,6 +697,75 @@ void tst_RtuLineSim::backInTimeAfterLate()
     for (int i = 0; i < 8; ++i)
         poll(900);
     QVERIFY2(line.answerWait(1, 1000) > 1000, qPrintable(QStringLiteral("answers 0.9 s late, awaited %1 ms").arg(line.answerWait(1, 1000))));
+}
+
+void tst_RtuLineSim::heldAnswerKeepsItsTime_data()
+{
+    QTest::addColumn<QList<int>>("before"); // ms after its send each answer to one block came
+    QTest::addColumn<int>("late");          // ... the answer then held for the other block's send
+    QTest::addColumn<int>("soonest");       // how soon an answer is awaited after it
+    QTest::addColumn<int>("wait");          // ... and how long
+    // Eight of its eleven answers came in time: one more would have it judged in time. The held
+    // one came 1 s late: still awaited as late.
+    QTest::newRow("late, not counted in time") << QList<int> { 10, 10, 10, 2000, 2000, 10, 10, 10, 10, 10 } << 1000
+                                               << 0 << 4500;
+    // 1.6 s after its send, sooner than any before: it may have been the first block's, 4.1 s
+    // after that one's send, so it does not tell how soon the device answers.
+    QTest::newRow("not told exactly") << QList<int> { 2000, 2000, 2000, 2000, 5000, 2000 } << 1600 << 1500 << 10000;
+}
+
+// A device answers one block's sends, some later than awaited, so that the line is unsure of it;
+// then the other block of that shape, once: that answer fits as well the window of the first
+// block's latest send, so it may be that one's again, and is held. Nothing else comes, so it
+// is its own send's: as late after that send as it came, not as of when it was let go, and
+// not exactly.
+void tst_RtuLineSim::heldAnswerKeepsItsTime()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(int, late);
+    QFETCH(int, soonest);
+    QFETCH(int, wait);
+    DrivenLine driven;
+    QModbusRtuLine &line = driven.line;
+    qint64 &now = driven.now;
+    const QByteArray answer = QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters,
+                                                                     QByteArray::fromHex("0400010002")));
+    // A request of the block at `address`, answered `after` ms after its send; how it ends,
+    // past its notes, and how long after the answer came.
+    struct Polled
+    {
+        QModbusRtuLine::Id id = 0;
+        QModbusRtuLine::Action end;
+        qint64 held = 0;
+    };
+    const auto poll = [&](int address, int after) {
+        Polled polled;
+        polled.id = line.enqueue(1, QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(address), quint16(2)),
+                                 1000, 1, now);
+        const QModbusRtuLine::Action sent = driven.next();
+        if (sent.kind != QModbusRtuLine::Action::Send || sent.id != polled.id)
+            return polled;
+        line.written(sent.adu.size(), ++now);
+        now += after;
+        line.arrived(answer, now);
+        const qint64 came = now;
+        do
+            polled.end = driven.next();
+        while (polled.end.kind == QModbusRtuLine::Action::Note);
+        polled.held = now - came;
+        now += 500;
+        return polled;
+    };
+    for (int after : std::as_const(before)) {
+        const Polled polled = poll(0, after);
+        QVERIFY2(polled.end.kind != QModbusRtuLine::Action::None, qPrintable(QStringLiteral("a poll %1 ms late did not end").arg(after)));
+    }
+    const Polled other = poll(10, late);
+    QCOMPARE(other.end.kind, QModbusRtuLine::Action::Answer);
+    QCOMPARE(other.end.id, other.id);
+    QVERIFY2(other.held >= 500, qPrintable(QStringLiteral("handed %1 ms after it came: not held").arg(other.held)));
+    QCOMPARE(line.answerWindow(1, 1000).first, soonest);
+    QCOMPARE(line.answerWait(1, 1000), wait);
 }
 
 QTEST_GUILESS_MAIN(tst_RtuLineSim)
