@@ -58,13 +58,14 @@ for pass in 1 2; do
     done
 done
 export QT_QPA_PLATFORM=offscreen
-# For the same reason a machine with few cores still runs four busy suites at a time, and
-# beside them suites that mostly wait: a busy suite takes two of ctest's slots, a waiting one
-# one (tests/CMakeLists.txt).
+# A busy suite takes two of ctest's slots, a waiting one one (tests/CMakeLists.txt), and there
+# are three slots a core, for no less than four cores: even a busy suite keeps a core busy only
+# a third to a half of its time (pages wait on frames, pictures on the display). On two cores
+# that took the tests from 544 to 444 s; four slots a core stretched the longest suites again.
 jobs=$(nproc)
 [ "$jobs" -ge 4 ] || jobs=4
 tests=0
-(cd "${QUORVEL_BUILD_DIR:-build}" && ctest --output-on-failure --parallel $((2 * jobs)) --timeout 600 "$@") || tests=$?
+(cd "${QUORVEL_BUILD_DIR:-build}" && ctest --output-on-failure --parallel $((3 * jobs)) --timeout 600 "$@") || tests=$?
 step "tested"
 fuzzed=0
 wait "$fuzzing" || fuzzed=$?
