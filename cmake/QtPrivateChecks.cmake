@@ -45,7 +45,8 @@ function(quorvel_private_qt_checks_at_once)
     set(folder ${CMAKE_BINARY_DIR}/privateqtcheck/at-once)
     file(WRITE ${folder}/source/CMakeLists.txt "${lists}")
     try_compile(QUORVEL_PRIVATE_QT_CHECKS_PASSED ${folder}/build ${folder}/source QuorvelPrivateQtChecks
-        CMAKE_FLAGS -DQt6_DIR=${Qt6_DIR} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE})
+        CMAKE_FLAGS -DQt6_DIR=${Qt6_DIR} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+                    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE})
     set(passed ${QUORVEL_PRIVATE_QT_CHECKS_PASSED})
     unset(QUORVEL_PRIVATE_QT_CHECKS_PASSED CACHE)
     if(passed)
