@@ -34,7 +34,9 @@
 // was lost. A server silent for ten time-outs was not listening. For 30 time-outs after a late
 // server left a send unanswered, answered later than every window, or gave a held answer's send
 // another, an answer that fits as well a send of other bytes that an answer went to before is
-// held (the line may be a send behind it) until the send's own would have come. What follows
+// held (the line may be a send behind it) until the send's own would have come. An answer of
+// a kind in time later than in time after a resend may be the first send's (the server turned
+// late): the next, as late after the resend, is the resend's, and goes to none. What follows
 // says each step exactly.
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
@@ -61,8 +63,16 @@
 //   time, is of that request's bytes; the same request asked anew takes it too. Else none gets
 //   it.
 // - The send it answered: of a kind known to answer in time, the oldest awaited whose window
-//   has begun (those before it were lost); else the oldest of those bytes whose window has
-//   begun and that went no more than ten time-outs before, as a device answers in turn, and
+//   has begun (those before it were lost; but where it came later than in time after it, and
+//   one send of its bytes went before it, no longer awaited, within ten time-outs, while the
+//   server is not in doubt, that one stays open and the answer tells nothing: the server may
+//   have turned late and given that one's answer). Where the server's latest answer so came
+//   after a send of other bytes of its kind, and this one came later than in time after the
+//   one it would go to, and as late after that send, within a quarter of a time-out, as the
+//   latest came after the one before it: the server turned late, the latest was the earlier
+//   send's answer and this is that send's own; it goes to none, and the earlier send is
+//   closed. Else the oldest of those bytes whose window has begun and that went no more than
+//   ten time-outs before, as a device answers in turn, and
 //   the later ones stay awaited as late again; but the only one awaited, where it came within
 //   a sixteenth of a time-out, the server answers every kind it has answered in time, and no
 //   other request of the kind has other bytes (an earlier send's answer would be of the same
@@ -435,6 +445,26 @@ struct QModbusRtuLine::Private
         return garbled;
     }
     bool lapsed(const Send &send, const Frame &frame) const { return !awaited(send, frame.answeredAt); }
+    // The one send of `send`'s bytes before it that is open, where that one is no longer
+    // awaited and went no more than ten time-outs before the frame: `send` went again for it.
+    // -1 for none, or for several (a deeper silence than a turn to late).
+    qsizetype unansweredBefore(const Frame &frame, const Send &send) const
+    {
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < sends.size(); ++i) {
+            const Send &earlier = sends.at(i);
+            if (earlier.server == send.server && earlier.adu == send.adu && earlier.at < send.at) {
+                if (found >= 0)
+                    return -1;
+                found = i;
+            }
+        }
+        if (found >= 0 && (!lapsed(sends.at(found), frame)
+                           || frame.answeredAt - sends.at(found).at > qint64(LongestWaitTimeouts) * sends.at(found).timeout)) {
+            return -1;
+        }
+        return found;
+    }
     void callForProbe(Server &seen, const Send &send);
     void answersInTime(int server, const QByteArray &kind, const std::function<bool(const Send &)> &lost);
     void probeIfInStep(const Frame &frame, bool cold);
@@ -1330,6 +1360,26 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     const auto inReach = [&](const Send &send) {
         return answeredAt - send.at <= qint64(LongestWaitTimeouts) * send.timeout;
     };
+    // Of a kind in time, later than in time after it, where the server's latest answer went
+    // to a send of other bytes of its kind, also later than in time after it, while the one send
+    // of those bytes before it is still open, and this one came as late after that send as the
+    // latest came after the one before it: the server turned late, the latest answer was the
+    // earlier send's, and this one is that send's own. It goes to none. Not while the line is
+    // in doubt of its step with the server: those answers may be of sends long forgotten.
+    if (picked >= 0 && prompt && !seen.taken.isEmpty() && answeredAt >= seen.unsureUntil
+        && !cameInTime(answeredAt - sends.at(picked).at, sends.at(picked).timeout)) {
+        const Send &latest = seen.taken.constLast();
+        const qsizetype before = unansweredBefore(frame, latest);
+        if (before >= 0 && latest.adu != bytes && classOf(latest) == kind
+            && !cameInTime(frame.heardBefore - latest.at, latest.timeout)
+            && qAbs((answeredAt - latest.at) - (frame.heardBefore - sends.at(before).at)) <= latest.timeout / 4) {
+            qCDebug(QT_MODBUS) << "(RTU client) An answer as late after a send as the one before came after the"
+                                  " send before that, of its bytes: that one's, dropped";
+            close(before, "Answered before:");
+            note(QModbusDevice::ResponseRequestMismatch);
+            return false;
+        }
+    }
     // A server that answers every kind it has answered in time, heard at once after the only
     // send awaited, of bytes no other request of its kind has: that send's. Had the device
     // answered an earlier one, the rest would be of the same registers.
@@ -1431,9 +1481,14 @@ void QModbusRtuLine::Private::learn(Frame &frame)
     const auto openOfKind = std::count_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
         return send.server == server && classOf(send) == kind;
     });
+    // But not of a kind in time where it came later than in time after a resend, the server
+    // not in doubt: it may have turned late and given the first send's answer, which stays open.
+    const bool resent = known && prompt && answeredAt >= seen.unsureUntil
+            && !cameInTime(answeredAt - sends.at(picked).at, sends.at(picked).timeout)
+            && unansweredBefore(frame, sends.at(picked)) >= 0;
     const bool certain = candidates.size() == 1 && picked == candidates.first() && !lapsed(sends.at(picked), frame)
-            && answeredAt >= windowStart(sends.at(picked)) && (openOfKind == 1 || (known && prompt && !frame.learned))
-            && !frame.held;
+            && answeredAt >= windowStart(sends.at(picked))
+            && (openOfKind == 1 || (known && prompt && !frame.learned && !resent)) && !frame.held;
     const Send answered = frame.answered = sends.at(picked);
     seen.taken.append(answered);
     seen.taken.removeIf([&](const Send &earlier) {
@@ -1468,11 +1523,12 @@ void QModbusRtuLine::Private::learn(Frame &frame)
                     && (send.at == at || (lapsed(send, frame) && seen.kinds.contains(classOf(send))));
         });
     } else {
-        // The later ones may yet be answered: as late after theirs as this one came.
+        // The later ones may yet be answered: as late after theirs as this one came. After a
+        // resend, the send before it stays as it was: this may have been its answer.
         sends.removeAt(picked);
         const qint64 late = answeredAt - answered.at;
         for (Send &send : sends) {
-            if (send.server == server && send.adu == bytes)
+            if (send.server == server && send.adu == bytes && (!resent || send.at > answered.at))
                 send.awaitedUntil = qMax(send.awaitedUntil, send.at + late + send.timeout / 2);
         }
     }

@@ -37,8 +37,8 @@ int seedsPerKind()
 // devices in turn whose late answers of one shape come in step with the sends by chance, and
 // a late device in turn, a send behind after a deep queue, whose next answer comes a pace
 // after the one held, one a send ahead of the line after a deep queue, each answer a pace
-// after the latest send, sooner than its window began, and a device in time again after it
-// was slow, then slow once more.
+// after the latest send, sooner than its window began, a device in time again after it
+// was slow, then slow once more, and one in time that turned late while a resend went.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
@@ -46,7 +46,7 @@ QList<int> seedsOf(const QString &kind)
         { QStringLiteral("plugged"), { 415, 654, 1615, 2805, 2998, 3752, 4198, 4972, 5014, 5484, 5968, 7141, 7369, 7987 } },
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
         { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
-        { QStringLiteral("jumping"), { 309, 1304, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5730, 6517 } },
+        { QStringLiteral("jumping"), { 309, 1304, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5444, 5730, 6517 } },
         { QStringLiteral("late"), { 733 } },
     };
     QList<int> seeds;
@@ -190,6 +190,7 @@ private Q_SLOTS:
     void busyClock();
     void probeAfterReplyGone();
     void probeWhileHeld();
+    void lateAfterResend();
     void backInTimeAfterLate();
     void heldAnswerKeepsItsTime_data();
     void heldAnswerKeepsItsTime();
@@ -663,6 +664,95 @@ void tst_RtuLineSim::probeWhileHeld()
     action = next();
     QCOMPARE(action.kind, QModbusRtuLine::Action::Send);
     QCOMPARE(action.id, ready);
+}
+
+// A device that answered in time turns late: its answer to a request's first send comes after
+// the resend went, later than in time after it, and the resend's own answer comes as late
+// after the resend, just within the window of the next block of the same length sent behind
+// the first answer. That answer goes to none: neither block gets the other's values.
+void tst_RtuLineSim::lateAfterResend()
+{
+    DrivenLine driven;
+    QModbusRtuLine &line = driven.line;
+    qint64 &now = driven.now;
+    const int timeout = 1008;
+    const auto read = [](int block) { return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(10 * block), quint16(2)); };
+    const auto answer = [&](char block) {
+        line.arrived(QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters, '\x04' + QByteArray(4, block))), now);
+    };
+    QHash<QModbusRtuLine::Id, char> blockOf;
+    QList<QPair<qint64, QByteArray>> sent;
+    QList<char> answered;
+    QStringList wrong;
+    // The line runs till `at`, each thing done when it falls due; every answer is checked
+    // against its request's block.
+    const auto runTill = [&](qint64 at) {
+        for (;;) {
+            const QModbusRtuLine::Step step = line.step(now);
+            const QModbusRtuLine::Action &action = step.action;
+            if (action.kind == QModbusRtuLine::Action::Send) {
+                sent.append({ now, action.adu });
+                line.written(action.adu.size(), now);
+            } else if (action.kind == QModbusRtuLine::Action::Answer) {
+                answered.append(blockOf.value(action.id));
+                if (action.response.data().mid(1) != QByteArray(4, blockOf.value(action.id)))
+                    wrong.append(QStringLiteral("block %1 got the answer %2 at %3 ms")
+                                         .arg(int(blockOf.value(action.id)))
+                                         .arg(QString::fromLatin1(action.response.data().toHex()))
+                                         .arg(now));
+            } else if (action.kind == QModbusRtuLine::Action::None) {
+                if (step.wakeAt < 0 || step.wakeAt > at)
+                    break;
+                now = step.wakeAt;
+            }
+        }
+        now = at;
+    };
+    const auto enqueue = [&](char block) { blockOf.insert(line.enqueue(1, read(block), timeout, 4, now), block); };
+    // The latest send of a block at or after `from`.
+    const auto sentAt = [&](char block, qint64 from) {
+        qint64 at = -1;
+        for (const auto &[when, adu] : std::as_const(sent)) {
+            if (when >= from && adu == QModbusRtu::wrapAdu(1, read(block)))
+                at = when;
+        }
+        return at;
+    };
+    // In time, about half a second late, block 1 and block 2 in turn.
+    for (int i = 0; i < 8; ++i) {
+        enqueue(char(1 + i % 2));
+        runTill(now + 532);
+        answer(char(1 + i % 2));
+        runTill(now + 200);
+    }
+    QCOMPARE(answered.size(), 8);
+    QCOMPARE(line.answerWait(1, timeout), timeout);
+    // Block 1 is not answered within the time-out and goes again; block 2 waits behind it.
+    enqueue(1);
+    runTill(now + 2);
+    const qint64 first = sentAt(1, now);
+    QVERIFY(first >= 0);
+    enqueue(2);
+    runTill(first + timeout + 10);
+    const qint64 resent = sentAt(1, first + 1);
+    QVERIFY2(resent > first, "block 1 did not go again");
+    // The device turned 1.84 s late: the first send's answer comes 0.83 s after the resend, the
+    // resend's as late after it.
+    runTill(first + 1840);
+    answer(1);
+    runTill(resent + 1835);
+    answer(1);
+    runTill(now + 2);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("; "))));
+    // Block 2's own answer, as late, is block 2's.
+    const qint64 second = sentAt(2, first);
+    QVERIFY(second > first);
+    runTill(second + 1840);
+    answer(2);
+    runTill(now + 2000);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("; "))));
+    QCOMPARE(answered.size(), 10);
+    QCOMPARE(answered.constLast(), char(2));
 }
 
 // A device that answered 3 s late, then in time for a while, then 0.9 s late: once it answers
