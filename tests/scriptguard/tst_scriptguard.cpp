@@ -1261,8 +1261,8 @@ void tst_ScriptGuard::machineTakesTheThread()
     connect(&ticks, &QTimer::timeout, m_probe, &Probe::fire);
     ticks.start();
     if (honest) {
-        // 30 runs, ten of them taken in the midst, three windows.
-        const bool ran = idleUntil([this] { return m_probe->notes.size() >= 30 || m_guard->stops() > 0; }, 60000);
+        // 40 runs, a quarter of them taken in the midst, four windows and more.
+        const bool ran = idleUntil([this] { return m_probe->notes.size() >= 40 || m_guard->stops() > 0; }, 60000);
         ticks.stop();
         QVERIFY2(ran, qPrintable(QString::number(m_probe->notes.size())));
         QCOMPARE(m_guard->stops(), 0);
