@@ -64,6 +64,11 @@ const int samplePeriodMs = 1;
 const qint64 samplePeriodNs = samplePeriodMs * 1000000LL;
 // A look this much later than asked for: the watcher waited for a core.
 const qint64 starvedGapNs = 4 * samplePeriodMs * 1000000LL;
+// A wait for a core this long at a stretch, inside a run, was no turn on a shared core: the
+// machine took the thread for something weightier. It counts as the thread's own time, as a
+// sleep the machine ends late does, and as none of the description's: else the runs that fell
+// due meanwhile (a timer's) follow at once, and the thread's sleep is gone from the window.
+const qint64 stallNs = 50 * 1000000LL;
 // The window of many runs, in limits (1.5 s gives 10 s), cut in this many slices (50 ms of
 // 10 s): the last few tell the description's recent share.
 const qint64 windowPerLimit = 20;
@@ -282,6 +287,9 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
     m_threadHandle = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentThreadId());
     m_threadClock = m_threadHandle != nullptr;
 #endif
+#if defined(Q_OS_LINUX)
+    m_schedStat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+#endif
     m_lastCpu = cpuNs();
 
     // The flags and units are the engine's, which die before the engine's children do: only
@@ -459,6 +467,10 @@ ScriptGuard::~ScriptGuard()
     }
     m_thread->wait();
     delete m_thread;
+#if defined(Q_OS_LINUX)
+    if (m_schedStat >= 0)
+        ::close(m_schedStat);
+#endif
 #if defined(Q_OS_WIN)
     if (m_threadHandle)
         CloseHandle(m_threadHandle);
@@ -791,10 +803,11 @@ qint64 ScriptGuard::windowUsed()
     return sum;
 }
 
-// The thread's own time, as of the last account(): its processor time and its sleep.
+// The thread's own time, as of the last account(): its processor time, its sleep and its long
+// waits for a core inside runs.
 qint64 ScriptGuard::ownNs() const
 {
-    return m_threadClock ? m_lastCpu + m_sleptNs : m_clock.nsecsElapsed();
+    return m_threadClock ? m_lastCpu + m_sleptNs + m_stalledNs : m_clock.nsecsElapsed();
 }
 
 // The description is held while it is past its half, and only then: however long its single
@@ -833,13 +846,45 @@ void ScriptGuard::woke(qint64 cpu)
     m_blockedAt = -1;
 }
 
+// The thread's wait for a core since the last look, where the system tells it: one of stallNs
+// or more a turn, inside a run that did not wait for events meanwhile (`inRun`), is the
+// thread's own time (see stallNs).
+void ScriptGuard::stalled(bool inRun)
+{
+#if defined(Q_OS_LINUX)
+    if (m_schedStat < 0)
+        return;
+    // The thread's processor time, its wait for a core and how many turns it had, in ns.
+    char text[96];
+    const ssize_t length = ::pread(m_schedStat, text, sizeof(text) - 1, 0);
+    unsigned long long ran = 0;
+    unsigned long long waited = 0;
+    unsigned long long turns = 0;
+    if (length <= 0)
+        return;
+    text[length] = '\0';
+    if (sscanf(text, "%llu %llu %llu", &ran, &waited, &turns) != 3)
+        return;
+    const qint64 wait = qint64(waited) - m_lastWaited;
+    const qint64 turnsSince = std::max<qint64>(1, qint64(turns) - m_lastTurns);
+    if (inRun && m_lastWaited >= 0 && wait >= stallNs * turnsSince)
+        m_stalledNs += wait;
+    m_lastWaited = qint64(waited);
+    m_lastTurns = qint64(turns);
+#else
+    Q_UNUSED(inRun);
+#endif
+}
+
 // The processor time since the last look goes to the description when a run counts, but for
 // the engine's collections of its garbage, which sweep what the whole program left (a screen
 // closed long ago): the watcher tells their time.
 void ScriptGuard::account()
 {
     const qint64 now = cpuNs();
+    const bool slept = m_blockedAt >= 0;
     woke(now);
+    stalled(m_counting && !slept);
     const qint64 collected = m_collectedNs.load();
     const qint64 collecting = collected - m_lastCollected;
     m_lastCollected = collected;

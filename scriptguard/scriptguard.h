@@ -44,7 +44,9 @@ struct PersistentValue;
 // - TimeStop: a run stops once it has had its limit of processor time.
 // - ShareStop: the window is the last 20/3 of the limit (10 s for 1.5 s) of the GUI thread's
 //   own time: its processor time and the time it slept waiting for events, so that a thread
-//   that gets only part of a crowded core still counts a whole window. A run stops once it has
+//   that gets only part of a crowded core still counts a whole window; and, where the system
+//   tells it (Linux), the waits for a core of 50 ms or more a turn inside a run, in which the
+//   machine took the thread for something weightier and a timer's runs fell due. A run stops once it has
 //   had a 150th of the limit and, with the description's time in the window when it began,
 //   more than half of the window. The description is held while it is past its half, and only
 //   then, however long its single runs are: the runs that events begin then (its timers and
@@ -242,6 +244,7 @@ private:
     void endLoose();
     void settle();
     void woke(qint64 cpu);
+    void stalled(bool inRun);
     qint64 ownNs() const;
     qint64 windowNs() const;
     qint64 windowUsed();
@@ -312,6 +315,11 @@ private:
     qint64 m_sleptNs = 0;
     qint64 m_blockedAt = -1;
     qint64 m_blockedCpu = 0;
+    // The long waits for a core inside runs (stalled()), and the system's counts at the last
+    // look: the thread's wait for a core and its turns (-1: not read yet).
+    qint64 m_stalledNs = 0;
+    qint64 m_lastWaited = -1;
+    qint64 m_lastTurns = 0;
     // The engine's collections' time the runs were excused, and the watcher's count of it.
     qint64 m_excused = 0;
     qint64 m_lastCollected = 0;
@@ -359,5 +367,9 @@ private:
     void *m_threadHandle = nullptr;
 #else
     long m_cpuClock = 0;
+#endif
+#if defined(Q_OS_LINUX)
+    // The GUI thread's scheduling counts (/proc/thread-self/schedstat), -1 where it cannot be read.
+    int m_schedStat = -1;
 #endif
 };

@@ -14,14 +14,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #if defined(Q_OS_LINUX)
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -91,6 +95,13 @@ public:
         QTimer::singleShot(0, this, [this, text] { notes.append(QStringLiteral("%1 %2").arg(text).arg(threadCpuMs())); });
     }
     Q_INVOKABLE void tell(const QJSValue &value) { Q_EMIT told(value); }
+    // A run of the description's begins: what the test does then.
+    std::function<void()> onMark;
+    Q_INVOKABLE void mark() const
+    {
+        if (onMark)
+            onMark();
+    }
 
 Q_SIGNALS:
     void fired();
@@ -135,6 +146,8 @@ private Q_SLOTS:
     void honestAgainRunsWhole();
     void runawayKeepsAThird_data();
     void runawayKeepsAThird();
+    void machineTakesTheThread_data();
+    void machineTakesTheThread();
     void memory_data();
     void memory();
 
@@ -1136,6 +1149,136 @@ void tst_ScriptGuard::runawayKeepsAThird()
     // the share it took while each of its runs stopped only once it went past the half.
     QVERIFY2(share < 0.6, qPrintable(QString::number(share)));
     QVERIFY2(longest < 100, qPrintable(QStringLiteral("%1 ms at a stretch").arg(longest)));
+}
+
+void tst_ScriptGuard::machineTakesTheThread_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<bool>("honest");
+    // 40 ms of the clock every 100 ms, in rounds of what plain script does in a millisecond.
+    QTest::newRow("a timer of 100 ms doing 40 ms")
+            << QStringLiteral("() => { probe.mark(); const end = Date.now() + 40; do work(rounds); while (Date.now() < end);"
+                              " probe.note('ran') }")
+            << true;
+    QTest::newRow("a timer's handler that spins") << QStringLiteral("() => { probe.mark(); for (;;) {} }") << false;
+}
+
+// A process weightier than the program takes the thread's core for a quarter of a second in the
+// midst of every third run of a description's timer (a busy PC's scheduler does so now and then):
+// the runs that fell due meanwhile follow at once. The description that works for 40 % of the
+// clock is still not stopped, one that takes all it gets is still held to its half.
+void tst_ScriptGuard::machineTakesTheThread()
+{
+#if !defined(Q_OS_LINUX)
+    QSKIP("Needs the thread's affinity and a weightier thread");
+#else
+    QFETCH(QString, handler);
+    QFETCH(bool, honest);
+    cpu_set_t before;
+    QCOMPARE(sched_getaffinity(0, sizeof(before), &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    QCOMPARE(sched_setaffinity(0, sizeof(one), &one), 0);
+    std::mutex mutex;
+    std::condition_variable wake;
+    int bursts = 0;
+    bool quit = false;
+    // 1 once the rival is weightier than the program, -1 where it may not be.
+    std::atomic<int> weighty { 0 };
+    std::thread rival([&] {
+        sched_setaffinity(0, sizeof(one), &one);
+        weighty = setpriority(PRIO_PROCESS, pid_t(gettid()), -20) == 0 ? 1 : -1;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return quit || bursts > 0; });
+            if (quit)
+                return;
+            --bursts;
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            QElapsedTimer burst;
+            burst.start();
+            while (burst.elapsed() < 275) {
+            }
+            lock.lock();
+        }
+    });
+    const auto restore = qScopeGuard([&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        rival.join();
+        sched_setaffinity(0, sizeof(before), &before);
+        m_probe->onMark = nullptr;
+    });
+    QTRY_VERIFY(weighty.load() != 0);
+    if (weighty.load() < 0)
+        QSKIP("A thread may not be made weightier here");
+    int marks = 0;
+    m_probe->onMark = [&] {
+        if (++marks % 4 == 1) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++bursts;
+            }
+            wake.notify_all();
+        }
+    };
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false\nqt.qml*.warning=false\njs.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    // The rounds plain script does in a millisecond of the thread's processor time.
+    const QString work = QStringLiteral(
+            "function work(rounds) { const o = { add(a, b) { return a + b } }; let s = 0;"
+            " for (let i = 0; i < rounds; i++) s = o.add(s * 31, i) | 0; return s }");
+    const QJSValue plainWork = program(QStringLiteral("(function () { %1 return work })()").arg(work));
+    double rounds = 10000;
+    for (;;) {
+        const double at = threadCpuMs();
+        plainWork.call({ rounds });
+        const double took = threadCpuMs() - at;
+        if (took > 20) {
+            rounds = rounds / took;
+            break;
+        }
+        rounds *= 4;
+    }
+    // A window of 1 s.
+    ScriptGuard::setLimit(150);
+    QSignalSpy told(m_guard, &ScriptGuard::stopped);
+    QVERIFY(run(description(QStringLiteral("(probe) => { %1 const rounds = %2; probe.fired.connect(%3) }")
+                                    .arg(work)
+                                    .arg(qRound(rounds))
+                                    .arg(handler)))
+                    .isUndefined());
+    // Each tick at its time, as a description's timer: one that fell due while the thread was
+    // away comes at once.
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(100);
+    connect(&ticks, &QTimer::timeout, m_probe, &Probe::fire);
+    ticks.start();
+    if (honest) {
+        // 40 runs, a quarter of them taken in the midst, four windows and more.
+        const bool ran = idleUntil([this] { return m_probe->notes.size() >= 40 || m_guard->stops() > 0; }, 60000);
+        ticks.stop();
+        QVERIFY2(ran, qPrintable(QString::number(m_probe->notes.size())));
+        QCOMPARE(m_guard->stops(), 0);
+        QCOMPARE(m_guard->waiting(), 0);
+        QCOMPARE(told.count(), 0);
+    } else {
+        // Its first run is stopped at the limit; then it is past its half.
+        const auto held = [&told] {
+            return std::any_of(told.cbegin(), told.cend(),
+                               [](const QList<QVariant> &said) { return said.at(0).toInt() == ScriptGuard::ShareStop; });
+        };
+        const bool past = idleUntil(held, 30000);
+        ticks.stop();
+        QVERIFY2(past, "never past its half");
+    }
+#endif
 }
 
 void tst_ScriptGuard::memory_data()
