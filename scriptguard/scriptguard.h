@@ -46,9 +46,9 @@ struct PersistentValue;
 //   own time: its processor time and the time it slept waiting for events, so that a thread
 //   that gets only part of a crowded core still counts a whole window; and, where the system
 //   tells it (Linux), the waits for a core of 50 ms or more a turn inside a run, in which the
-//   machine took the thread for something weightier and a timer's runs fell due. A run stops once it has
-//   had a 150th of the limit and, with the description's time in the window when it began,
-//   more than half of the window. The description is held while it is past its half, and only
+//   machine took the thread for something weightier and a timer's runs fell due. A run stops
+//   once it has had a 150th of the limit and, with the description's time in the window when
+//   it began, more than half of the window. The description is held while it is past its half, and only
 //   then, however long its single runs are: the runs that events begin then (its timers and
 //   deferred calls, its signal handlers and promise reactions) wait, to be made one at a time
 //   once it is under its half, each after a rest as long as the run before it took. A run
