@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,37 @@ QTestData &newRow(const char *tag, bool counted)
 {
     return QTest::newRow(counted ? qPrintable(QStringLiteral("%1, counted").arg(QLatin1String(tag))) : tag);
 }
+
+#if defined(Q_OS_LINUX)
+// Holds the calling thread to the core it runs on, for threads that are to share that core
+// with it (`share`), and lets it go at the end of its scope.
+class OneCore
+{
+public:
+    OneCore()
+    {
+        CPU_ZERO(&m_core);
+        CPU_SET(sched_getcpu(), &m_core);
+        m_held = sched_getaffinity(0, sizeof(m_before), &m_before) == 0
+                && sched_setaffinity(0, sizeof(m_core), &m_core) == 0;
+    }
+    ~OneCore()
+    {
+        if (m_held)
+            sched_setaffinity(0, sizeof(m_before), &m_before);
+    }
+    OneCore(const OneCore &) = delete;
+    OneCore &operator=(const OneCore &) = delete;
+    bool held() const { return m_held; }
+    // Called on another thread: puts it on the same core.
+    void share() const { sched_setaffinity(0, sizeof(m_core), &m_core); }
+
+private:
+    cpu_set_t m_before;
+    cpu_set_t m_core;
+    bool m_held = false;
+};
+#endif
 
 } // namespace
 
@@ -543,26 +575,20 @@ void tst_ScriptGuard::runsInARow()
 {
     QFETCH(bool, crowded);
     std::atomic<bool> busy { crowded };
+    std::optional<OneCore> one;
     std::thread rival;
-    cpu_set_t before;
-    CPU_ZERO(&before);
     if (crowded) {
-        QVERIFY(sched_getaffinity(0, sizeof(before), &before) == 0);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(sched_getcpu(), &one);
-        QVERIFY(sched_setaffinity(0, sizeof(one), &one) == 0);
-        rival = std::thread([&busy, one] {
-            sched_setaffinity(0, sizeof(one), &one);
+        one.emplace();
+        QVERIFY(one->held());
+        rival = std::thread([&busy, &one] {
+            one->share();
             while (busy.load(std::memory_order_relaxed)) { }
         });
     }
     const auto calm = qScopeGuard([&] {
         busy = false;
-        if (rival.joinable()) {
+        if (rival.joinable())
             rival.join();
-            sched_setaffinity(0, sizeof(before), &before);
-        }
     });
     const QJSValue spin = description(QStringLiteral(
             "(probe) => { const end = probe.cpuMs() + 80; while (probe.cpuMs() < end) {} return 'done' }"));
@@ -739,17 +765,13 @@ void tst_ScriptGuard::processorTimeNotWallClock()
 #if !defined(Q_OS_LINUX)
     QSKIP("Needs the thread's affinity");
 #else
-    cpu_set_t before;
-    QCOMPARE(sched_getaffinity(0, sizeof(before), &before), 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    QCOMPARE(sched_setaffinity(0, sizeof(one), &one), 0);
+    const OneCore one;
+    QVERIFY(one.held());
     std::atomic<bool> busy { true };
     std::vector<std::thread> loops;
     for (int i = 0; i < 3; ++i) {
-        loops.emplace_back([&busy, one] {
-            sched_setaffinity(0, sizeof(one), &one);
+        loops.emplace_back([&busy, &one] {
+            one.share();
             while (busy.load(std::memory_order_relaxed)) {
             }
         });
@@ -758,7 +780,6 @@ void tst_ScriptGuard::processorTimeNotWallClock()
         busy = false;
         for (std::thread &loop : loops)
             loop.join();
-        sched_setaffinity(0, sizeof(before), &before);
     });
 
     QElapsedTimer wall;
@@ -1174,12 +1195,8 @@ void tst_ScriptGuard::machineTakesTheThread()
 #else
     QFETCH(QString, handler);
     QFETCH(bool, honest);
-    cpu_set_t before;
-    QCOMPARE(sched_getaffinity(0, sizeof(before), &before), 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    QCOMPARE(sched_setaffinity(0, sizeof(one), &one), 0);
+    const OneCore one;
+    QVERIFY(one.held());
     std::mutex mutex;
     std::condition_variable wake;
     int bursts = 0;
@@ -1187,7 +1204,7 @@ void tst_ScriptGuard::machineTakesTheThread()
     // 1 once the rival is weightier than the program, -1 where it may not be.
     std::atomic<int> weighty { 0 };
     std::thread rival([&] {
-        sched_setaffinity(0, sizeof(one), &one);
+        one.share();
         weighty = setpriority(PRIO_PROCESS, pid_t(gettid()), -20) == 0 ? 1 : -1;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
@@ -1211,7 +1228,6 @@ void tst_ScriptGuard::machineTakesTheThread()
         }
         wake.notify_all();
         rival.join();
-        sched_setaffinity(0, sizeof(before), &before);
         m_probe->onMark = nullptr;
     });
     QTRY_VERIFY(weighty.load() != 0);
