@@ -358,6 +358,6 @@ void Variable::describe(const QJsonObject &description)
         }
         const QVariant attribute = it.value().toVariant();
         setProperty(name.constData(), attribute);
-        qCDebug(lcDataLink).noquote() << "Add extension parameter " << key << attribute.toString();
+        qCDebug(lcDataLinkAttributes).noquote() << "Add extension parameter " << key << attribute.toString();
     }
 }

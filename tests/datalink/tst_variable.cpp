@@ -484,6 +484,8 @@ void tst_Variable::setErrorNotifiesOnChange()
 
 void tst_Variable::attributes()
 {
+    // Each added attribute is logged.
+    QTest::ignoreMessage(QtDebugMsg, "Add extension parameter  description Уставка");
     auto variable = makeVariable(
             QStringLiteral("ushort"),
             description(R"({"description": "Уставка", "enumeration": ["a", "b"], "limits": {"x": 1}})"));

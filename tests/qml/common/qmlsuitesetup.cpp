@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlFileSelector>
@@ -127,6 +128,10 @@ void QmlSuiteSetup::applicationAvailable()
     registerProgramTypes();
     ExternalUrlFilter::install();
     QuickRenderer::keepFramesWhole();
+    // QtTest prints no more than 2000 messages a suite: the line for each attribute of every
+    // variable loaded used them up early, and a failing row's warnings went unprinted.
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvel.datalink.attributes.debug=false"));
 }
 
 void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
