@@ -874,18 +874,14 @@ void tst_RtuLineSim::slowSpell_data()
     // answered at once: that answer is taken for the first send's, later than ever, and the
     // window grows by half a time-out at every such resend.
     const QString grows = QStringLiteral("an answer at once after a resend is taken for the first send's: the window grows");
-    // A kind never answered within its window while the device was slow keeps the latenesses
-    // of the spell: the device is never judged in time again, and every answer it misses
-    // holds every block for ten time-outs.
-    const QString stale = QStringLiteral("a kind never answered within its window keeps the spell's latenesses");
     // Slow from the start, long enough for the line to learn it late, then prompt; a request
     // it misses as its pace is being learned anew goes again.
     QTest::newRow("9600, one shape, 2 s late from the start, one missed") << 9600 << "same" << 2000 << 0 << 90 << false << 1500 << grows;
     QTest::newRow("115200, one shape, 2 s late from the start, one missed") << 115200 << "same" << 2000 << 0 << 90 << false << 1500 << QString();
     QTest::newRow("9600, one shape, 5 s late in turn, one missed") << 9600 << "same" << 5000 << 0 << 60 << true << 2000 << QString();
-    QTest::newRow("9600, three shapes, 8 s late in turn from the start") << 9600 << "different" << 8000 << 0 << 90 << true << -1 << stale;
-    QTest::newRow("115200, three shapes, 8 s late in turn from the start") << 115200 << "different" << 8000 << 0 << 90 << true << -1 << stale;
-    QTest::newRow("9600, two shapes, 8 s late in turn for 15 s") << 9600 << "mixed" << 8000 << 0 << 15 << true << -1 << stale;
+    QTest::newRow("9600, three shapes, 8 s late in turn from the start") << 9600 << "different" << 8000 << 0 << 90 << true << -1 << QString();
+    QTest::newRow("115200, three shapes, 8 s late in turn from the start") << 115200 << "different" << 8000 << 0 << 90 << true << -1 << QString();
+    QTest::newRow("9600, two shapes, 8 s late in turn for 15 s") << 9600 << "mixed" << 8000 << 0 << 15 << true << -1 << QString();
     QTest::newRow("115200, three shapes, 5 s late for 15 s, one missed") << 115200 << "different" << 5000 << 0 << 15 << false << 1000 << QString();
     // Slow for a few answers while it was known to answer in time.
     QTest::newRow("9600, one shape, 8 s late for 5 s") << 9600 << "same" << 8000 << 20 << 5 << false << -1 << QString();
