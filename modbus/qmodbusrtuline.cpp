@@ -25,19 +25,21 @@
 // be taken for is awaited (of its kind; to a late server, any). A frame goes to a request only
 // where every send it could answer is of that request's bytes; else to none. Of a server in
 // time it answers the oldest awaited send of its kind; of a late one the oldest of its bytes,
-// as a device answers in turn. An answer later than every window, or a first answer after sends
-// that went unanswered, teaches the lateness from the oldest send it fits, and the server's
-// sends are then awaited as a queue it works through (twice the longest wait at most). A
-// request sent right behind a first answer that came at once (or in time, behind one in time
-// that fit several requests), and answered within a quarter of a time-out, or three answers in
-// a row in step with what goes to it, show that it answers what it is sent: what went before
-// was lost. A server silent for ten time-outs was not listening. For 30 time-outs after a late
-// server left a send unanswered, answered later than every window, or gave a held answer's send
-// another, an answer that fits as well a send of other bytes that an answer went to before is
-// held (the line may be a send behind it) until the send's own would have come. An answer of
-// a kind in time later than in time after a resend may be the first send's (the server turned
-// late): the next, as late after the resend, is the resend's, and goes to none. What follows
-// says each step exactly.
+// as a device answers in turn. An answer in time but sooner than its window, to the only send
+// of its kind, counts for its kind: a window learned while a server was slow lets go once every
+// kind answers in time. An answer later than every window, or a first answer after sends that
+// went unanswered, teaches the lateness from the oldest send it fits, and the server's sends
+// are then awaited as a queue it works through (twice the longest wait at most). A request sent
+// right behind a first answer that came at once (or in time, behind one in time that fit
+// several requests), and answered within a quarter of a time-out, or three answers in a row in
+// step with what goes to it, show that it answers what it is sent: what went before was lost. A
+// server silent for ten time-outs was not listening. For 30 time-outs after a late server left
+// a send unanswered, answered later than every window, or gave a held answer's send another, an
+// answer that fits as well a send of other bytes that an answer went to before is held (the
+// line may be a send behind it) until the send's own would have come. An answer of a kind in
+// time later than in time after a resend may be the first send's (the server turned late): the
+// next, as late after the resend, is the resend's, and goes to none. What follows says each
+// step exactly.
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -80,7 +82,10 @@
 //   server that does not answer in time stopped awaiting a send of other bytes that it fits,
 //   awaited as late again, no more than half a time-out before, it owes that one's answer: this
 //   is it, dropped. Where it was the only one, sent alone, it tells the lateness exactly, and
-//   what the server was sent before and no longer awaits is answered no more; where it came
+//   what the server was sent before and no longer awaits is answered no more; where it was the
+//   only one of its kind open and came in time, but sooner than its window began, it counts
+//   for its kind, of whatever kind (not for the server's lateness: it may be an earlier
+//   send's); where it came
 //   in time, what went before it was not ahead of it in a queue, and is awaited no longer
 //   than the server's lateness says.
 // - Later than every window that it fits (within one, it teaches nothing of older sends), or
@@ -1503,6 +1508,14 @@ void QModbusRtuLine::Private::learn(Frame &frame)
     const bool queued = answered.wait != Send::Own && answeredAt - answered.at > seen.reach(answered.timeout);
     if (certain || (!frame.learned && ((known && !prompt) || queued))) {
         seen.learn(answeredAt - answered.at, certain && answered.alone);
+        seen.learnKind(kind, answeredAt - answered.at);
+    } else if (!frame.learned && !frame.held && candidates.size() == 1 && picked == candidates.first()
+               && !lapsed(answered, frame) && answeredAt < windowStart(answered) && openOfKind == 1
+               && cameInTime(answeredAt - answered.at, answered.timeout)) {
+        // In time, sooner than its window begins, though it would tell the lateness exactly else:
+        // its kind answers in time again. Counted for its kind, of whatever kind, so that a
+        // server whose every kind answers in time again is judged in time, and its window
+        // learned while it was slow lets go.
         seen.learnKind(kind, answeredAt - answered.at);
     }
     if (certain) {

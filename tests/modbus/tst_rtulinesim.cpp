@@ -171,13 +171,13 @@ QString describe(const Scenario &s)
 }
 } // namespace
 
-// The rule of the serial line (QModbusRtuLine) in virtual time, against simulated devices
-// whose truth is known: prompt, lossy, late (steady, jumping, in turn), answering some
-// lengths later than others, every other request, twice, falling silent and coming back,
-// behind stray bytes, several on one line, refusing some blocks. In every scenario no frame
-// goes to a request it does not answer within the rule's limit, and every request ends within
-// its bound; a silent device is told as soon as by one request at a time, and one that comes
-// back is read again within two time-outs.
+// The rule of the serial line (QModbusRtuLine) in virtual time, against simulated devices whose
+// truth is known: prompt, lossy, late (steady, jumping, in turn), answering some lengths later
+// than others, slow for a spell and prompt again, every other request, twice, falling silent
+// and coming back, behind stray bytes, several on one line, refusing some blocks. In every
+// scenario no frame goes to a request it does not answer within the rule's limit, and every
+// request ends within its bound; a silent device is told as soon as by one request at a time,
+// and one that comes back is read again within two time-outs.
 class tst_RtuLineSim : public QObject
 {
     Q_OBJECT
@@ -194,6 +194,8 @@ private Q_SLOTS:
     void backInTimeAfterLate();
     void heldAnswerKeepsItsTime_data();
     void heldAnswerKeepsItsTime();
+    void slowSpell_data();
+    void slowSpell();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -856,6 +858,106 @@ void tst_RtuLineSim::heldAnswerKeepsItsTime()
     QVERIFY2(other.held >= 500, qPrintable(QStringLiteral("handed %1 ms after it came: not held").arg(other.held)));
     QCOMPARE(line.answerWindow(1, 1000).first, soonest);
     QCOMPARE(line.answerWait(1, 1000), wait);
+}
+
+void tst_RtuLineSim::slowSpell_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QString>("shape"); // of its three blocks: all one, each its own, two of one
+    QTest::addColumn<int>("late");      // ms, during the spell
+    QTest::addColumn<int>("from");      // s
+    QTest::addColumn<int>("spell");     // s
+    QTest::addColumn<bool>("inTurn");
+    QTest::addColumn<int>("deafAfter"); // ms after the spell it misses what it hears for 300 ms; -1 never
+    QTest::addColumn<QString>("fault"); // where the line does not let go yet: why
+    // A request missed as its pace is learned anew goes again once its window is over and is
+    // answered at once: that answer is taken for the first send's, later than ever, and the
+    // window grows by half a time-out at every such resend.
+    const QString grows = QStringLiteral("an answer at once after a resend is taken for the first send's: the window grows");
+    // Slow from the start, long enough for the line to learn it late, then prompt; a request
+    // it misses as its pace is being learned anew goes again.
+    QTest::newRow("9600, one shape, 2 s late from the start, one missed") << 9600 << "same" << 2000 << 0 << 90 << false << 1500 << grows;
+    QTest::newRow("115200, one shape, 2 s late from the start, one missed") << 115200 << "same" << 2000 << 0 << 90 << false << 1500 << QString();
+    QTest::newRow("9600, one shape, 5 s late in turn, one missed") << 9600 << "same" << 5000 << 0 << 60 << true << 2000 << QString();
+    QTest::newRow("9600, three shapes, 8 s late in turn from the start") << 9600 << "different" << 8000 << 0 << 90 << true << -1 << QString();
+    QTest::newRow("115200, three shapes, 8 s late in turn from the start") << 115200 << "different" << 8000 << 0 << 90 << true << -1 << QString();
+    QTest::newRow("9600, two shapes, 8 s late in turn for 15 s") << 9600 << "mixed" << 8000 << 0 << 15 << true << -1 << QString();
+    QTest::newRow("115200, three shapes, 5 s late for 15 s, one missed") << 115200 << "different" << 5000 << 0 << 15 << false << 1000 << QString();
+    // Slow for a few answers while it was known to answer in time.
+    QTest::newRow("9600, one shape, 8 s late for 5 s") << 9600 << "same" << 8000 << 20 << 5 << false << -1 << QString();
+    QTest::newRow("115200, two shapes, 3 s late in turn for 10 s, one missed") << 115200 << "mixed" << 3000 << 20 << 10 << true << 1000 << QString();
+}
+
+// A device slow for a spell (seconds late), then prompt again, polled in three blocks every
+// second by a thread whose clock moves on at every reading, with a little noise on the line:
+// once it answers in time again, whatever the line learned of it while it was slow lets go.
+// From 20 s after its last slow answer on, every block is read at every poll or the next,
+// and no value is misplaced.
+void tst_RtuLineSim::slowSpell()
+{
+    QFETCH(int, baud);
+    QFETCH(QString, shape);
+    QFETCH(int, late);
+    QFETCH(int, from);
+    QFETCH(int, spell);
+    QFETCH(bool, inTurn);
+    QFETCH(int, deafAfter);
+    QFETCH(QString, fault);
+    QString held; // the first time the line did not let go
+    for (quint64 seed = 1; seed <= 4 && held.isEmpty(); ++seed) {
+        Scenario s;
+        s.name = QStringLiteral("spell");
+        s.seed = seed;
+        s.baud = baud;
+        s.timeout = transportTimeout(baud);
+        s.readingHigh = 2 * Ms;
+        s.noisePerSecond = 0.2;
+        DeviceSetup device;
+        device.inTurn = inTurn;
+        const Micros over = Micros(from + spell) * Sec;
+        device.spells = { { from * Sec, over, late * Ms } };
+        if (deafAfter >= 0)
+            device.silent = { { over + deafAfter * Ms, over + deafAfter * Ms + 300 * Ms } };
+        s.devices = { device };
+        if (shape == QLatin1String("same"))
+            s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 32, 32, 3, Sec }, { 12, 64, 32, 3, Sec } };
+        else if (shape == QLatin1String("different"))
+            s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 100, 16, 3, Sec }, { 12, 200, 8, 4, Sec } };
+        else
+            s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 32, 32, 3, Sec }, { 12, 200, 8, 4, Sec } };
+        // An answer late in turn holds up those behind it: the spell is over once its last one came.
+        s.duration = over + 240 * Sec;
+        const Figures f = run(s, RuleKind::Ours);
+        QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+        const Micros free = std::max(over, f.spellOver);
+        QVERIFY2(free + 120 * Sec < s.duration, "the device is slow to the end");
+        const Micros settled = free + 20 * Sec;
+        // A poll lost to noise, and a time-out or two.
+        const Micros pace = 2 * Sec + 2 * s.timeout * Ms;
+        for (int b = 0; b < f.good.size() && held.isEmpty(); ++b) {
+            Micros before = settled;
+            for (Micros at : f.good.at(b)) {
+                if (at <= settled)
+                    continue;
+                if (at - before > pace) {
+                    held = QStringLiteral("seed %1: block %2 unread from %3 ms to %4 ms, %5 ms after the device was "
+                                          "prompt again")
+                                   .arg(seed).arg(b).arg(before / Ms).arg(at / Ms).arg((before - free) / Ms);
+                    break;
+                }
+                before = at;
+            }
+            if (held.isEmpty() && s.duration - before > pace)
+                held = QStringLiteral("seed %1: block %2 unread from %3 ms on").arg(seed).arg(b).arg(before / Ms);
+        }
+        if (held.isEmpty() && f.lastMisplaced >= free)
+            held = QStringLiteral("seed %1: a value misplaced %2 ms after the device was prompt again")
+                           .arg(seed).arg((f.lastMisplaced - free) / Ms);
+    }
+    const QByteArray why = fault.toUtf8();
+    if (!fault.isEmpty())
+        QEXPECT_FAIL("", why.constData(), Abort);
+    QVERIFY2(held.isEmpty(), qPrintable(held));
 }
 
 QTEST_GUILESS_MAIN(tst_RtuLineSim)

@@ -208,6 +208,10 @@ public:
             at = std::max(at, m_lastAnswer + late);
             m_lastAnswer = at;
         }
+        if (std::any_of(m_setup.spells.cbegin(), m_setup.spells.cend(),
+                        [now](const DeviceSetup::Spell &spell) { return now >= spell.from && now < spell.to; })) {
+            m_figures.spellOver = std::max(m_figures.spellOver, at);
+        }
         const bool lost = m_random.chance(m_setup.lostAnswers);
         const bool garbled = lost && m_random.chance(0.5);
         const bool twice = m_random.chance(m_setup.twice);
@@ -248,6 +252,10 @@ private:
 
     Micros lateness(const QModbusRequest &request, Micros now)
     {
+        for (const DeviceSetup::Spell &spell : std::as_const(m_setup.spells)) {
+            if (now >= spell.from && now < spell.to)
+                return spell.late;
+        }
         if (!m_setup.lateByCount.isEmpty()) {
             const QByteArray data = request.data();
             const int count = data.size() >= 4 ? (quint8(data.at(2)) << 8 | quint8(data.at(3))) : 0;

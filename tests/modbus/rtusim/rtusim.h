@@ -32,6 +32,15 @@ struct DeviceSetup
     Micros jumpEvery = 0;
     // Lateness of reads of so many registers, in place of the above.
     QHash<int, Micros> lateByCount;
+    // Late by `late` for what it hears from `from` until `to`, in place of all the above: a
+    // device slow for a while (busy with a flash write, say), then as before.
+    struct Spell
+    {
+        Micros from = 0;
+        Micros to = 0;
+        Micros late = 0;
+    };
+    QList<Spell> spells;
     // Answers in turn: each one its lateness after the later of its request and the answer
     // before it went out.
     bool inTurn = false;
@@ -100,6 +109,7 @@ struct Figures
     // send by a misplaced one before it, after the last answer that came outside its own.
     Micros longestDisplacement = 0;
     Micros longestRequest = 0;
+    Micros spellOver = -1; // the last answer to what a device heard in a slow spell went out
     int unendedRequests = 0; // requests still open at the end that waited beyond their bound
     QStringList problems;
 
