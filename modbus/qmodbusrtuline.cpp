@@ -115,9 +115,8 @@
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
-//   Of a kind known to answer in time, an answer within a time-out of the latest
-//   send is that one's, read late. A frame that fits several requests settles the oldest send
-//   not awaited any more (or awaited only while the server works through a queue).
+//   A frame that fits several requests settles the oldest send not awaited any more (or
+//   awaited only while the server works through a queue).
 // - An answer's lateness is counted to its start (its own wire time is none), but not from
 //   before the latest send to its server ahead of it (a pty hands a frame over at once).
 // - The same frame again right behind it, nothing sent to its server since, is a second copy:
@@ -1250,30 +1249,18 @@ bool QModbusRtuLine::Private::candidates(Frame &frame)
             }
             return false;
         }
-        // Of a kind known to answer in time, an answer within a time-out of the latest send it
-        // could answer is that one's, a little late (or read late by a busy machine).
-        qsizetype latest = oldest;
-        for (qsizetype i = sends.size() - 1; i > oldest; --i) {
-            if (fits(sends.at(i), server, response)) {
-                latest = i;
-                break;
-            }
-        }
-        const bool slightly = !first && seen.promptKind(classOf(sends.at(latest)), sends.at(latest).timeout)
-                && answeredAt - sends.at(latest).at <= sends.at(latest).timeout;
-        const qsizetype from = slightly ? latest : oldest;
-        seen.learn(answeredAt - sends.at(from).at, false);
-        seen.learnKind(classOf(sends.at(from)), answeredAt - sends.at(from).at);
+        seen.learn(answeredAt - sends.at(oldest).at, false);
+        seen.learnKind(classOf(sends.at(oldest)), answeredAt - sends.at(oldest).at);
         frame.learned = true;
         if (!first)
-            seen.unsureUntil = qMax(seen.unsureUntil, frame.now + UnsureTimeouts * sends.at(from).timeout);
-        // Else later than its window: it may work through a queue of what it was sent. At its
-        // first answer, not of what went before and that it would have answered first.
-        const qint64 queuedFrom = sends.at(from).at;
-        const QByteArray answeredKind = classOf(sends.at(from));
+            seen.unsureUntil = qMax(seen.unsureUntil, frame.now + UnsureTimeouts * sends.at(oldest).timeout);
+        // Later than its window (every window is a time-out at least): it may work through a
+        // queue of what it was sent. At its first answer, not of what went before and that it
+        // would have answered first.
+        const qint64 queuedFrom = sends.at(oldest).at;
+        const QByteArray answeredKind = classOf(sends.at(oldest));
         for (Send &send : sends) {
-            if (send.server == server && !slightly
-                && (!first || send.at >= queuedFrom || classOf(send) == answeredKind)) {
+            if (send.server == server && (!first || send.at >= queuedFrom || classOf(send) == answeredKind)) {
                 send.wait = first || send.wait == Send::ColdQueue ? Send::ColdQueue : Send::Queue;
             }
         }
