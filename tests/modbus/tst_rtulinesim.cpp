@@ -196,6 +196,8 @@ private Q_SLOTS:
     void heldAnswerKeepsItsTime();
     void slowSpell_data();
     void slowSpell();
+    void turnsLateInTurn_data();
+    void turnsLateInTurn();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -958,6 +960,97 @@ void tst_RtuLineSim::slowSpell()
     if (!fault.isEmpty())
         QEXPECT_FAIL("", why.constData(), Abort);
     QVERIFY2(held.isEmpty(), qPrintable(held));
+}
+
+void tst_RtuLineSim::turnsLateInTurn_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<bool>("oneShape"); // all of one shape: an answer fits every block's sends
+    QTest::addColumn<int>("late");      // ms
+    QTest::addColumn<QString>("fault"); // where the line does not get back in step yet: why
+    // Its late answers land in the windows of later sends, in time: taken for theirs, the device
+    // is still judged in time, and the line goes on sending a request a time-out, the device's
+    // backlog growing with every send.
+    const QString backlog = QStringLiteral("late answers in turn land in later sends' windows: the line stays a backlog behind");
+    QTest::newRow("9600, two blocks, 8 s late") << 9600 << 2 << false << 8000 << backlog;
+    QTest::newRow("9600, three blocks, 7 s late") << 9600 << 3 << false << 7000 << backlog;
+    QTest::newRow("9600, three blocks of one shape, 8 s late") << 9600 << 3 << true << 8000 << backlog;
+    QTest::newRow("115200, two blocks, 8.7 s late") << 115200 << 2 << false << 8700 << backlog;
+    QTest::newRow("115200, three blocks, 6 s late") << 115200 << 3 << false << 6000 << backlog;
+    QTest::newRow("115200, two blocks of one shape, 9 s late") << 115200 << 2 << true << 9000 << backlog;
+}
+
+// A device in time for a while turns seconds late, answering in turn, and stays so, polled in
+// blocks every second by a thread whose clock moves on at every reading, with a little noise
+// on the line. Its late answers land in the windows of later sends, in time; taken for theirs,
+// the line would go on sending as to a device in time, the device's backlog growing with every
+// send. Once it has worked through what it heard before the line could tell, each block is
+// read within a round of its answers (and a resend where one is lost to noise), and no value
+// is misplaced after its second late answer.
+void tst_RtuLineSim::turnsLateInTurn()
+{
+    QFETCH(int, baud);
+    QFETCH(int, blocks);
+    QFETCH(bool, oneShape);
+    QFETCH(int, late);
+    QFETCH(QString, fault);
+    QString outOfStep; // the first time the line was out of step
+    for (quint64 seed = 1; seed <= 4 && outOfStep.isEmpty(); ++seed) {
+        Scenario s;
+        s.name = QStringLiteral("turn");
+        s.seed = seed;
+        s.baud = baud;
+        s.timeout = transportTimeout(baud);
+        s.readingHigh = 2 * Ms;
+        s.noisePerSecond = 0.2;
+        DeviceSetup device;
+        device.inTurn = true;
+        const Micros turn = 20 * Sec;
+        // Till its second late answer comes, a lateness after its first, the line cannot tell it
+        // from a device in time: what it heard meanwhile it works through first, each answer a
+        // lateness after the one before. A round: every block once, each answer a lateness and a
+        // time-out's noise after the one before.
+        const Micros lateness = late * Ms;
+        const Micros backlog = (2 * lateness / (s.timeout * Ms) + 3) * lateness;
+        const Micros round = blocks * (lateness + s.timeout * Ms);
+        const Micros settled = turn + backlog + round;
+        s.duration = settled + 120 * Sec;
+        device.spells = { { turn, s.duration, lateness } };
+        s.devices = { device };
+        const QList<BlockSetup> shapes = oneShape
+                ? QList<BlockSetup> { { 12, 0, 32, 3, Sec }, { 12, 32, 32, 3, Sec }, { 12, 64, 32, 3, Sec } }
+                : QList<BlockSetup> { { 12, 0, 32, 3, Sec }, { 12, 100, 16, 3, Sec }, { 12, 200, 8, 4, Sec } };
+        s.blocks = shapes.mid(0, blocks);
+        const Figures f = run(s, RuleKind::Ours);
+        QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+        // An answer lost to noise: its window, and its resend's answer.
+        const Micros pace = round + lateness + 2 * s.timeout * Ms;
+        for (int b = 0; b < f.good.size() && outOfStep.isEmpty(); ++b) {
+            Micros before = settled;
+            for (Micros at : f.good.at(b)) {
+                if (at <= settled)
+                    continue;
+                if (at - before > pace) {
+                    outOfStep = QStringLiteral("seed %1: block %2 unread from %3 ms to %4 ms, %5 ms after the turn")
+                                        .arg(seed).arg(b).arg(before / Ms).arg(at / Ms).arg((before - turn) / Ms);
+                    break;
+                }
+                before = at;
+            }
+            if (outOfStep.isEmpty() && s.duration - before > pace)
+                outOfStep = QStringLiteral("seed %1: block %2 unread from %3 ms on").arg(seed).arg(b).arg(before / Ms);
+        }
+        // Its first late answer may be taken for a later send's, of a block of its shape: it fits
+        // that one's window. Not one after its second.
+        const Micros told = turn + 2 * lateness + 2 * s.timeout * Ms;
+        if (outOfStep.isEmpty() && f.lastMisplaced >= told)
+            outOfStep = QStringLiteral("seed %1: a value misplaced %2 ms after the turn").arg(seed).arg((f.lastMisplaced - turn) / Ms);
+    }
+    const QByteArray why = fault.toUtf8();
+    if (!fault.isEmpty())
+        QEXPECT_FAIL("", why.constData(), Abort);
+    QVERIFY2(outOfStep.isEmpty(), qPrintable(outOfStep));
 }
 
 QTEST_GUILESS_MAIN(tst_RtuLineSim)
