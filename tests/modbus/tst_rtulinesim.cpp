@@ -169,6 +169,40 @@ QString describe(const Scenario &s)
                                       .arg(s.devices.first().quietAfter.at(0).first)
                                       .arg(s.devices.first().quietAfter.value(1).first)));
 }
+
+// A line at `baud` polled by a thread whose clock moves on up to 2 ms at every reading, with a
+// little noise on it.
+Scenario busyLine(const QString &name, quint64 seed, int baud)
+{
+    Scenario s;
+    s.name = name;
+    s.seed = seed;
+    s.baud = baud;
+    s.timeout = transportTimeout(baud);
+    s.readingHigh = 2 * Ms;
+    s.noisePerSecond = 0.2;
+    return s;
+}
+
+// The first block left unread for longer than `pace` from `settled` to the end, said as so
+// long after `origin` (`what`); empty where every block was read at that pace.
+QString firstGap(const Scenario &s, const Figures &f, Micros settled, Micros pace, Micros origin, const QString &what)
+{
+    for (int b = 0; b < f.good.size(); ++b) {
+        Micros before = settled;
+        for (Micros at : f.good.at(b)) {
+            if (at <= settled)
+                continue;
+            if (at - before > pace)
+                return QStringLiteral("seed %1: block %2 unread from %3 ms to %4 ms, %5 ms after %6")
+                        .arg(s.seed).arg(b).arg(before / Ms).arg(at / Ms).arg((before - origin) / Ms).arg(what);
+            before = at;
+        }
+        if (s.duration - before > pace)
+            return QStringLiteral("seed %1: block %2 unread from %3 ms on").arg(s.seed).arg(b).arg(before / Ms);
+    }
+    return QString();
+}
 } // namespace
 
 // The rule of the serial line (QModbusRtuLine) in virtual time, against simulated devices whose
@@ -907,13 +941,7 @@ void tst_RtuLineSim::slowSpell()
     QFETCH(QString, fault);
     QString held; // the first time the line did not let go
     for (quint64 seed = 1; seed <= 4 && held.isEmpty(); ++seed) {
-        Scenario s;
-        s.name = QStringLiteral("spell");
-        s.seed = seed;
-        s.baud = baud;
-        s.timeout = transportTimeout(baud);
-        s.readingHigh = 2 * Ms;
-        s.noisePerSecond = 0.2;
+        Scenario s = busyLine(QStringLiteral("spell"), seed, baud);
         DeviceSetup device;
         device.inTurn = inTurn;
         const Micros over = Micros(from + spell) * Sec;
@@ -936,22 +964,7 @@ void tst_RtuLineSim::slowSpell()
         const Micros settled = free + 20 * Sec;
         // A poll lost to noise, and a time-out or two.
         const Micros pace = 2 * Sec + 2 * s.timeout * Ms;
-        for (int b = 0; b < f.good.size() && held.isEmpty(); ++b) {
-            Micros before = settled;
-            for (Micros at : f.good.at(b)) {
-                if (at <= settled)
-                    continue;
-                if (at - before > pace) {
-                    held = QStringLiteral("seed %1: block %2 unread from %3 ms to %4 ms, %5 ms after the device was "
-                                          "prompt again")
-                                   .arg(seed).arg(b).arg(before / Ms).arg(at / Ms).arg((before - free) / Ms);
-                    break;
-                }
-                before = at;
-            }
-            if (held.isEmpty() && s.duration - before > pace)
-                held = QStringLiteral("seed %1: block %2 unread from %3 ms on").arg(seed).arg(b).arg(before / Ms);
-        }
+        held = firstGap(s, f, settled, pace, free, QStringLiteral("the device was prompt again"));
         if (held.isEmpty() && f.lastMisplaced >= free)
             held = QStringLiteral("seed %1: a value misplaced %2 ms after the device was prompt again")
                            .arg(seed).arg((f.lastMisplaced - free) / Ms);
@@ -997,13 +1010,7 @@ void tst_RtuLineSim::turnsLateInTurn()
     QFETCH(QString, fault);
     QString outOfStep; // the first time the line was out of step
     for (quint64 seed = 1; seed <= 4 && outOfStep.isEmpty(); ++seed) {
-        Scenario s;
-        s.name = QStringLiteral("turn");
-        s.seed = seed;
-        s.baud = baud;
-        s.timeout = transportTimeout(baud);
-        s.readingHigh = 2 * Ms;
-        s.noisePerSecond = 0.2;
+        Scenario s = busyLine(QStringLiteral("turn"), seed, baud);
         DeviceSetup device;
         device.inTurn = true;
         const Micros turn = 20 * Sec;
@@ -1026,21 +1033,7 @@ void tst_RtuLineSim::turnsLateInTurn()
         QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
         // An answer lost to noise: its window, and its resend's answer.
         const Micros pace = round + lateness + 2 * s.timeout * Ms;
-        for (int b = 0; b < f.good.size() && outOfStep.isEmpty(); ++b) {
-            Micros before = settled;
-            for (Micros at : f.good.at(b)) {
-                if (at <= settled)
-                    continue;
-                if (at - before > pace) {
-                    outOfStep = QStringLiteral("seed %1: block %2 unread from %3 ms to %4 ms, %5 ms after the turn")
-                                        .arg(seed).arg(b).arg(before / Ms).arg(at / Ms).arg((before - turn) / Ms);
-                    break;
-                }
-                before = at;
-            }
-            if (outOfStep.isEmpty() && s.duration - before > pace)
-                outOfStep = QStringLiteral("seed %1: block %2 unread from %3 ms on").arg(seed).arg(b).arg(before / Ms);
-        }
+        outOfStep = firstGap(s, f, settled, pace, turn, QStringLiteral("the turn"));
         // Its first late answer may be taken for a later send's, of a block of its shape: it fits
         // that one's window. Not one after its second.
         const Micros told = turn + 2 * lateness + 2 * s.timeout * Ms;
