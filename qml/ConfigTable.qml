@@ -8,6 +8,12 @@ import "savereport.js" as SaveReport
 ConfigTableForm {
     id: page
 
+    // A line for every row at every opening: a category of its own, to be turned off apart.
+    LoggingCategory {
+        id: rowsLog
+        name: "quorvel.table.rows"
+    }
+
     property var connection
     property var settings
     property var parameters
@@ -101,7 +107,7 @@ ConfigTableForm {
         for (var i = 0; i < list.length; ++i) {
             var variable = list[i]
             var value = variable.value
-            console.log("dsToListModel " + variable.objectName + "  " + typeof value)
+            console.log(rowsLog, "dsToListModel " + variable.objectName + "  " + typeof value)
             var variableGroup = variable.getProperty("group")
             if (variableGroup !== undefined && variableGroup !== null && variableGroup !== "" && variableGroup !== group) {
                 group = String(variableGroup)

@@ -11,6 +11,12 @@ import "devices.js" as DEVICES
 ApplicationWindow {
     id: window
 
+    // Where the window is put, written each time one is made: a category of its own.
+    LoggingCategory {
+        id: placementLog
+        name: "quorvel.window.placement"
+    }
+
     property bool longProcess: false
     property var forwardUrl
     property var forwardParams
@@ -259,13 +265,13 @@ ApplicationWindow {
 
     // Puts a window stored off every screen back on the primary one.
     function correctPosition() {
-        console.log("Корректировка положения окна...")
+        console.log(placementLog, "Корректировка положения окна...")
         var screens = Qt.application.screens
         for (var i = 0; i < screens.length; ++i) {
             var s = screens[i]
             if (window.x < s.virtualX + s.width && window.x + window.width > s.virtualX
                     && window.y < s.virtualY + s.height && window.y + window.height > s.virtualY) {
-                console.log("Окно находится на экране", i, "(" + s.name + ")")
+                console.log(placementLog, "Окно находится на экране", i, "(" + s.name + ")")
                 setWidthWindow(window.width)
                 setHeightWindow(window.height)
                 return
@@ -384,7 +390,7 @@ ApplicationWindow {
         JSL.DATA = DATA
         JSL.pageProperties = PageProperties
 
-        console.log("Загружены настройки окна:", window.x, window.y, window.width, window.height,
+        console.log(placementLog, "Загружены настройки окна:", window.x, window.y, window.width, window.height,
                     appSettings.maximezed)
         if (appSettings.maximezed) {
             window.width = window.minimumWidth

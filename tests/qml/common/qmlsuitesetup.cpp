@@ -129,9 +129,12 @@ void QmlSuiteSetup::applicationAvailable()
     ExternalUrlFilter::install();
     QuickRenderer::keepFramesWhole();
     // QtTest prints no more than 2000 messages a suite: the line for each attribute of every
-    // variable loaded used them up early, and a failing row's warnings went unprinted.
+    // variable loaded, for each row of the parameter table and on each window's placement used
+    // them up early, and a failing row's warnings went unprinted.
     if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
-        QLoggingCategory::setFilterRules(QStringLiteral("quorvel.datalink.attributes.debug=false"));
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvel.datalink.attributes.debug=false\n"
+                                                        "quorvel.table.rows.debug=false\n"
+                                                        "quorvel.window.placement.debug=false"));
 }
 
 void QmlSuiteSetup::qmlEngineAvailable(QQmlEngine *engine)
