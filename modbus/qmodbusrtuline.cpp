@@ -20,7 +20,8 @@
 // quarters of a time-out), or late by as much as its last 16 answers were. Each send awaits its
 // answer within a window of that pace: to a server in time, from the send to a time-out after
 // it; else from its shortest lateness less half a time-out, to a time-out after the send where
-// never heard, else to its longest lateness and half a time-out more (one to ten time-outs).
+// never heard, else to its longest lateness and half a time-out more (one to ten time-outs);
+// the send on the line a 64th of a time-out more, as a busy machine reads late.
 // One request is on the line at a time, and a request goes only once no send its answer could
 // be taken for is awaited (of its kind; to a late server, any). A frame goes to a request only
 // where every send it could answer is of that request's bytes; else to none. Of a server in
@@ -52,7 +53,9 @@
 //   more (the last 16 answers; the longest doubled while there are fewer), at least a
 //   time-out, at most ten. A device answers no sooner than it can, nor later than it has lately.
 // - Sending: one request on the line at a time, held until answered or a time-out; the line
-//   rests after every byte heard, and what came is read before anything goes. A request
+//   rests after every byte heard, and what came is read before anything goes: an answer read
+//   before the line acts on the time-out, a 64th of a time-out past its window at most, is
+//   still awaited (a busy machine reads late what came at the last moment). A request
 //   goes, again or at all, once no send it could be taken for is awaited: of its kind, or any
 //   to its server where that server does not answer in time (a late device may answer in
 //   turn, each answer later than the last), but for those of another kind awaited only as the
@@ -448,7 +451,18 @@ struct QModbusRtuLine::Private
         }
         return garbled;
     }
-    bool lapsed(const Send &send, const Frame &frame) const { return !awaited(send, frame.answeredAt); }
+    // Past its window; but the send on the line is awaited until the line acts on its time-out,
+    // a 64th of a time-out at most: a busy machine reads an answer that came at the last moment
+    // a little late.
+    bool lapsed(const Send &send, const Frame &frame) const
+    {
+        if (awaited(send, frame.answeredAt))
+            return false;
+        const bool onTheLine = send.request == onLine && std::any_of(queue.cbegin(), queue.cend(), [&](const Request &on) {
+            return on.id == onLine && on.lastSent == send.at;
+        });
+        return !onTheLine || frame.answeredAt >= windowEnd(send) + send.timeout / 64;
+    }
     // The one send of `send`'s bytes before it that is open, where that one is no longer
     // awaited and went no more than ten time-outs before the frame: `send` went again for it.
     // -1 for none, or for several (a deeper silence than a turn to late).

@@ -225,6 +225,7 @@ private Q_SLOTS:
     void probeAfterReplyGone();
     void probeWhileHeld();
     void lateAfterResend();
+    void answerReadAtItsTimeout();
     void backInTimeAfterLate();
     void heldAnswerKeepsItsTime_data();
     void heldAnswerKeepsItsTime();
@@ -596,6 +597,74 @@ struct DrivenLine
         }
     }
 };
+
+// Blocks of two registers of one server, each of the one shape: block n at 10 n. The line runs
+// till a moment, each thing done when it falls due; every answer is checked against its
+// request's block.
+struct Blocks
+{
+    DrivenLine driven;
+    QModbusRtuLine &line = driven.line;
+    qint64 &now = driven.now;
+    int timeout = 1008;
+    QHash<QModbusRtuLine::Id, char> blockOf;
+    QList<QPair<qint64, QByteArray>> sent;
+    QList<char> answered;
+    QStringList wrong;
+
+    static QModbusRequest read(char block)
+    {
+        return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(10 * block), quint16(2));
+    }
+    void answer(char block)
+    {
+        line.arrived(QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters, '\x04' + QByteArray(4, block))), now);
+    }
+    void enqueue(char block, int sends = 4) { blockOf.insert(line.enqueue(1, read(block), timeout, sends, now), block); }
+    void runTill(qint64 at)
+    {
+        for (;;) {
+            const QModbusRtuLine::Step step = line.step(now);
+            const QModbusRtuLine::Action &action = step.action;
+            if (action.kind == QModbusRtuLine::Action::Send) {
+                sent.append({ now, action.adu });
+                line.written(action.adu.size(), now);
+            } else if (action.kind == QModbusRtuLine::Action::Answer) {
+                answered.append(blockOf.value(action.id));
+                if (action.response.data().mid(1) != QByteArray(4, blockOf.value(action.id)))
+                    wrong.append(QStringLiteral("block %1 got the answer %2 at %3 ms")
+                                         .arg(int(blockOf.value(action.id)))
+                                         .arg(QString::fromLatin1(action.response.data().toHex()))
+                                         .arg(now));
+            } else if (action.kind == QModbusRtuLine::Action::None) {
+                if (step.wakeAt < 0 || step.wakeAt > at)
+                    break;
+                now = step.wakeAt;
+            }
+        }
+        now = at;
+    }
+    // The latest send of a block at or after `from`; -1 for none.
+    qint64 sentAt(char block, qint64 from) const
+    {
+        qint64 at = -1;
+        for (const auto &[when, adu] : sent) {
+            if (when >= from && adu == QModbusRtu::wrapAdu(1, read(block)))
+                at = when;
+        }
+        return at;
+    }
+    // In time, about half a second late, block 1 and block 2 in turn.
+    void inTime(int polls)
+    {
+        for (int i = 0; i < polls; ++i) {
+            enqueue(char(1 + i % 2));
+            runTill(now + 532);
+            answer(char(1 + i % 2));
+            runTill(now + 200);
+        }
+    }
+};
 } // namespace
 
 // A page closes while a device plugged in gives its first answer: the reply of the request on
@@ -710,87 +779,81 @@ void tst_RtuLineSim::probeWhileHeld()
 // the first answer. That answer goes to none: neither block gets the other's values.
 void tst_RtuLineSim::lateAfterResend()
 {
-    DrivenLine driven;
-    QModbusRtuLine &line = driven.line;
-    qint64 &now = driven.now;
-    const int timeout = 1008;
-    const auto read = [](int block) { return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(10 * block), quint16(2)); };
-    const auto answer = [&](char block) {
-        line.arrived(QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters, '\x04' + QByteArray(4, block))), now);
-    };
-    QHash<QModbusRtuLine::Id, char> blockOf;
-    QList<QPair<qint64, QByteArray>> sent;
-    QList<char> answered;
-    QStringList wrong;
-    // The line runs till `at`, each thing done when it falls due; every answer is checked
-    // against its request's block.
-    const auto runTill = [&](qint64 at) {
-        for (;;) {
-            const QModbusRtuLine::Step step = line.step(now);
-            const QModbusRtuLine::Action &action = step.action;
-            if (action.kind == QModbusRtuLine::Action::Send) {
-                sent.append({ now, action.adu });
-                line.written(action.adu.size(), now);
-            } else if (action.kind == QModbusRtuLine::Action::Answer) {
-                answered.append(blockOf.value(action.id));
-                if (action.response.data().mid(1) != QByteArray(4, blockOf.value(action.id)))
-                    wrong.append(QStringLiteral("block %1 got the answer %2 at %3 ms")
-                                         .arg(int(blockOf.value(action.id)))
-                                         .arg(QString::fromLatin1(action.response.data().toHex()))
-                                         .arg(now));
-            } else if (action.kind == QModbusRtuLine::Action::None) {
-                if (step.wakeAt < 0 || step.wakeAt > at)
-                    break;
-                now = step.wakeAt;
-            }
-        }
-        now = at;
-    };
-    const auto enqueue = [&](char block) { blockOf.insert(line.enqueue(1, read(block), timeout, 4, now), block); };
-    // The latest send of a block at or after `from`.
-    const auto sentAt = [&](char block, qint64 from) {
-        qint64 at = -1;
-        for (const auto &[when, adu] : std::as_const(sent)) {
-            if (when >= from && adu == QModbusRtu::wrapAdu(1, read(block)))
-                at = when;
-        }
-        return at;
-    };
-    // In time, about half a second late, block 1 and block 2 in turn.
-    for (int i = 0; i < 8; ++i) {
-        enqueue(char(1 + i % 2));
-        runTill(now + 532);
-        answer(char(1 + i % 2));
-        runTill(now + 200);
-    }
-    QCOMPARE(answered.size(), 8);
-    QCOMPARE(line.answerWait(1, timeout), timeout);
+    Blocks blocks;
+    qint64 &now = blocks.now;
+    const int timeout = blocks.timeout;
+    blocks.inTime(8);
+    QCOMPARE(blocks.answered.size(), 8);
+    QCOMPARE(blocks.line.answerWait(1, timeout), timeout);
     // Block 1 is not answered within the time-out and goes again; block 2 waits behind it.
-    enqueue(1);
-    runTill(now + 2);
-    const qint64 first = sentAt(1, now);
+    blocks.enqueue(1);
+    blocks.runTill(now + 2);
+    const qint64 first = blocks.sentAt(1, now);
     QVERIFY(first >= 0);
-    enqueue(2);
-    runTill(first + timeout + 10);
-    const qint64 resent = sentAt(1, first + 1);
+    blocks.enqueue(2);
+    blocks.runTill(first + timeout + 10);
+    const qint64 resent = blocks.sentAt(1, first + 1);
     QVERIFY2(resent > first, "block 1 did not go again");
     // The device turned 1.84 s late: the first send's answer comes 0.83 s after the resend, the
     // resend's as late after it.
-    runTill(first + 1840);
-    answer(1);
-    runTill(resent + 1835);
-    answer(1);
-    runTill(now + 2);
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("; "))));
+    blocks.runTill(first + 1840);
+    blocks.answer(1);
+    blocks.runTill(resent + 1835);
+    blocks.answer(1);
+    blocks.runTill(now + 2);
+    QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrong.join(QLatin1String("; "))));
     // Block 2's own answer, as late, is block 2's.
-    const qint64 second = sentAt(2, first);
+    const qint64 second = blocks.sentAt(2, first);
     QVERIFY(second > first);
-    runTill(second + 1840);
-    answer(2);
-    runTill(now + 2000);
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("; "))));
-    QCOMPARE(answered.size(), 10);
-    QCOMPARE(answered.constLast(), char(2));
+    blocks.runTill(second + 1840);
+    blocks.answer(2);
+    blocks.runTill(now + 2000);
+    QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrong.join(QLatin1String("; "))));
+    QCOMPARE(blocks.answered.size(), 10);
+    QCOMPARE(blocks.answered.constLast(), char(2));
+}
+
+// A device in time gave one answer later than every window, taken as that of the block's first
+// send, whose resend stays open. The other block's answer then comes at the very end of its
+// window, and a busy machine reads it 2 ms past it, before the line acts on the time-out: it is
+// its own send's, still on the line, not the resend's long past.
+void tst_RtuLineSim::answerReadAtItsTimeout()
+{
+    Blocks blocks;
+    qint64 &now = blocks.now;
+    const int timeout = blocks.timeout;
+    blocks.inTime(8);
+    QCOMPARE(blocks.line.answerWait(1, timeout), timeout);
+    blocks.enqueue(2, 2);
+    blocks.runTill(now + 2);
+    const qint64 first = blocks.sentAt(2, now);
+    blocks.runTill(first + timeout + 10);
+    const qint64 resent = blocks.sentAt(2, first + 1);
+    QVERIFY2(resent > first, "block 2 did not go again");
+    blocks.runTill(resent + 1231);
+    blocks.answer(2);
+    // Block 1 goes once the resend is no longer awaited as the device's queue.
+    blocks.enqueue(1);
+    blocks.runTill(now + timeout + timeout / 2);
+    const qint64 own = blocks.sentAt(1, resent);
+    QVERIFY2(own > resent && now - own < timeout, "block 1 did not go");
+    blocks.enqueue(2);
+    blocks.runTill(own + timeout - 1);
+    blocks.now = own + timeout + 1;
+    blocks.answer(1);
+    blocks.runTill(now + 2);
+    QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrong.join(QLatin1String("; "))));
+    // It may be the resend's, which the device may still work through: none gets it, and block
+    // 1 goes again, answered in time.
+    blocks.runTill(now + timeout);
+    const qint64 again = blocks.sentAt(1, own + 1);
+    QVERIFY2(again > own, "block 1 did not go again");
+    blocks.runTill(again + 532);
+    blocks.answer(1);
+    blocks.runTill(now + 2);
+    QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrong.join(QLatin1String("; "))));
+    QCOMPARE(blocks.answered.size(), 9);
+    QCOMPARE(blocks.answered.constLast(), char(1));
 }
 
 // A device that answered 3 s late, then in time for a while, then 0.9 s late: once it answers
