@@ -38,7 +38,9 @@ int seedsPerKind()
 // a late device in turn, a send behind after a deep queue, whose next answer comes a pace
 // after the one held, one a send ahead of the line after a deep queue, each answer a pace
 // after the latest send, sooner than its window began, a device in time again after it
-// was slow, then slow once more, and one in time that turned late while a resend went.
+// was slow, then slow once more, one in time that turned late while a resend went, and one in
+// time whose answer a busy machine read a little past its window, before the time-out was
+// acted on.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
@@ -47,7 +49,7 @@ QList<int> seedsOf(const QString &kind)
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
         { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
         { QStringLiteral("jumping"), { 309, 1304, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5444, 5730, 6517 } },
-        { QStringLiteral("late"), { 733 } },
+        { QStringLiteral("late"), { 733, 10400 } },
     };
     QList<int> seeds;
     for (int seed = 1; seed <= seedsPerKind(); ++seed)
