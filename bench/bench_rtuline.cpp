@@ -6,13 +6,15 @@
 // on the line per 30 s, each block's refresh (mean and longest time between its answers), the
 // answers of unit 12 a line that never stops would give and those it gave, the longest time
 // the device heard nothing (from the first request to the end of the row), and the values
-// shown under another register's name.
+// shown under another register's name. Of a device slow for a spell: how long after it
+// until every block is read at every poll again (a lost answer's resend allowed), and the
+// longest refresh after it.
 //
 //   bench_rtuline [--scale N] [--busy] [ROW...]
 //
 // --scale divides every time by N (a quick look; the figures are then in the scaled times).
 // --busy runs the client on one core that a thread which never rests shares.
-// Without rows, all of them but the ten-minute ones run, one after the other: about 20 minutes.
+// Without rows, all of them but the ten-minute ones run, one after the other: about 30 minutes.
 
 #ifdef BENCH_QT_SERIALBUS
 #include <QModbusDataUnit>
@@ -75,6 +77,8 @@ struct Row
     int silentS = 0;     // ... for this long
     int baud = 0;        // the client's, where not 9600 (115200 scaled)
     bool named = false;  // runs only where named
+    int spellAtS = 0;    // unit 12 is late only for what it hears from this long into the row ...
+    int spellS = 0;      // ... for this long; `lost` begins once it is over
 };
 
 const Row rows[] = {
@@ -100,6 +104,14 @@ const Row rows[] = {
     { "prompt115200", 60, 0, 0, 0, 0, false, false, 0, false, 0, 0, 115200 },
     { "steady115200", 600, 0, 0, 0, 0, false, false, 0, false, 0, 0, 115200, true },
     { "steady9600", 600, 0, 0, 0, 0, false, false, 0, false, 0, 0, 9600, true },
+    // Slow for 30 s from the start (a gateway busy at its own start, a flash write), then prompt
+    // again, with a little noise after: a lost answer while what the line learned of the slow
+    // device would still hold. In turn, the spell is over once the last late answer came.
+    { "spell8turn", 150, 0.02, 0, 0, 8000, true, false, 0, true, 0, 0, 0, false, 0, 30 },
+    { "spell8turnab", 150, 0.02, 0, 0, 8000, true, false, 0, false, 0, 0, 0, false, 0, 30 },
+    { "spell2", 150, 0.02, 0, 0, 2000, false, false, 0, true, 0, 0, 0, false, 0, 30 },
+    // Prompt for 20 s, then as slow for 30 s.
+    { "spell2known", 150, 0.02, 0, 0, 2000, false, false, 0, true, 0, 0, 0, false, 20, 30 },
 };
 
 struct Figures
@@ -117,6 +129,10 @@ struct Figures
     qint64 told = -1;      // ms from the silence to the last block told not valid
     qint64 readAgain = -1; // ms from the return to the first right answer
     qint64 allAgain = -1;  // ms from the return to the last block's first right answer
+    qint64 spellOver = -1;    // ms into the row: the spell's end, or its last late answer
+    qint64 letGo = -1;        // ms from then until every block is read at every poll again
+    qint64 longestAfter = -1; // ms, the longest refresh of a block after it
+    QList<qint64> misplacedAt; // ms into the row: answers with misplaced values
 };
 
 class Poller : public QObject
@@ -138,7 +154,9 @@ public:
     QList<qint64> answers(int block) const { return m_answers.at(block); }
     QList<qint64> failures(int block) const { return m_failures.at(block); }
     qint64 elapsed() const { return m_clock.elapsed(); }
+    qint64 startedAt() const { return m_clock.msecsSinceReference(); }
     int misplaced = 0;
+    QList<qint64> misplacedAt; // when each answer with misplaced values came
     int failed = 0;
 
 private:
@@ -178,6 +196,8 @@ private:
                 }
                 if (own)
                     m_answers[i].append(m_clock.elapsed());
+                else
+                    misplacedAt.append(m_clock.elapsed());
             });
         }
     }
@@ -208,6 +228,32 @@ QPair<double, qint64> refreshOf(const QList<QList<qint64>> &series)
     return { gaps ? double(sum) / gaps : 0.0, longest };
 }
 
+// From `from` on: when each block was last read after a gap longer than `pace` (from `from`
+// where it was not read since), the latest of them counted from `from` (-1: a block never
+// read again), and the longest gap.
+QPair<qint64, qint64> letGoOf(const QList<QList<qint64>> &series, qint64 from, qint64 pace)
+{
+    qint64 letGo = 0;
+    qint64 longest = 0;
+    for (const QList<qint64> &times : series) {
+        qint64 previous = from;
+        bool read = false;
+        for (qint64 at : times) {
+            if (at < from)
+                continue;
+            read = true;
+            const qint64 gap = at - previous;
+            longest = qMax(longest, gap);
+            if (gap > pace)
+                letGo = qMax(letGo, at - from);
+            previous = at;
+        }
+        if (!read)
+            return { -1, longest };
+    }
+    return { letGo, longest };
+}
+
 bool run(const Row &row, int scale, Figures *figures, QString *error)
 {
     SimDevice device;
@@ -228,16 +274,24 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
         device.command({ { "cmd", "set" }, { "table", "holding" }, { "address", block.first }, { "values", values } }, index);
         device.command({ { "cmd", "units" }, { "units", QJsonArray { block.unit } } }, index);
     }
-    if (row.lateMs > 0)
-        device.command({ { "cmd", "latency" }, { "ms", row.lateMs / scale }, { "queued", row.inTurn },
-                         { "jitter_ms", row.jitterMs / scale }, { "seed", 11 } });
-    if (row.lost > 0 || row.lostRequest > 0 || row.every > 0) {
+    const auto late = [&] {
+        QJsonObject latency { { "cmd", "latency" }, { "ms", row.lateMs / scale }, { "queued", row.inTurn },
+                              { "jitter_ms", row.jitterMs / scale }, { "seed", 11 } };
+        if (row.spellS > 0)
+            latency.insert("spell_s", double(row.spellS) / scale);
+        device.command(latency);
+    };
+    const auto lose = [&] {
         QJsonArray requests;
         if (row.lostRequest > 0)
             requests.append(row.lostRequest);
         device.command({ { "cmd", "loss" }, { "probability", row.lost }, { "seed", 7 }, { "requests", requests },
                          { "every", row.every } });
-    }
+    };
+    if (row.lateMs > 0 && (row.spellS == 0 || row.spellAtS == 0))
+        late();
+    if ((row.lost > 0 || row.lostRequest > 0 || row.every > 0) && row.spellS == 0)
+        lose();
 
     // The transport's time-out: 1000 ms for the device and the wire time of the longest read
     // (8 bytes out, 5 + 2 x 35 back, 11 bits a character) at 9600 baud; scaled, at 115200.
@@ -263,8 +317,18 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
     clock.start();
     qint64 silentAt = row.silentS > 0 && row.silentAtS == 0 ? 0 : -1;
     qint64 backAt = -1;
+    bool spellBegun = row.spellS > 0 && row.spellAtS == 0;
+    bool spellEnded = false;
     while (clock.elapsed() < qint64(row.seconds) * 1000 / scale) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (row.spellS > 0 && !spellBegun && clock.elapsed() >= qint64(row.spellAtS) * 1000 / scale) {
+            late();
+            spellBegun = true;
+        }
+        if (spellBegun && !spellEnded && clock.elapsed() >= qint64(row.spellAtS + row.spellS) * 1000 / scale) {
+            lose();
+            spellEnded = true;
+        }
         if (row.silentS > 0 && silentAt < 0 && clock.elapsed() >= qint64(row.silentAtS) * 1000 / scale) {
             device.command({ { "cmd", "loss" }, { "probability", 1.0 } });
             silentAt = poller.elapsed();
@@ -298,6 +362,22 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
         }
     }
     client.disconnectDevice();
+    if (row.spellS > 0) {
+        // The device's clock is the monotonic one, as ours. An answer late in turn holds up
+        // those behind it: the spell is over once its last one came.
+        const QJsonObject spell = device.command({ { "cmd", "spell" } });
+        const double over = qMax(spell.value("until").toDouble(), spell.value("answered").toDouble());
+        figures->spellOver = qint64(over) - poller.startedAt();
+        QList<QList<qint64>> own;
+        for (int b = 0; b < blocks.size(); ++b) {
+            if (blocks.at(b).unit == 12)
+                own.append(poller.answers(b));
+        }
+        // A poll lost to noise, and a time-out or two.
+        const auto [letGo, longest] = letGoOf(own, figures->spellOver, 2 * (1000 / scale + timeout));
+        figures->letGo = letGo;
+        figures->longestAfter = longest;
+    }
 
     const int window = (row.lostRequest > 0 ? 10000 : 30000) / scale;
     const QList<QPair<double, QByteArray>> requests = device.timedRequests();
@@ -337,6 +417,7 @@ bool run(const Row &row, int scale, Figures *figures, QString *error)
         figures->besideLongest = besideLongest;
     }
     figures->misplaced = poller.misplaced;
+    figures->misplacedAt = poller.misplacedAt;
     figures->failed = poller.failed;
     return true;
 }
@@ -407,6 +488,20 @@ int main(int argc, char **argv)
         if (row.silentS > 0)
             out << " | told after " << figures.told << " ms, read again " << figures.readAgain << " ms after the return (every block: "
                 << figures.allAgain << " ms)";
+        if (row.spellS > 0) {
+            out << " | spell over " << figures.spellOver << " ms in, every block read at every poll "
+                << (figures.letGo < 0 ? QStringLiteral("never again") : QStringLiteral("%1 ms after").arg(figures.letGo))
+                << ", longest refresh after " << figures.longestAfter << " ms";
+            const qint64 after = std::count_if(figures.misplacedAt.cbegin(), figures.misplacedAt.cend(),
+                                               [&](qint64 at) { return at >= figures.spellOver; });
+            out << ", answers misplaced after it " << after;
+        }
+        if (!figures.misplacedAt.isEmpty()) {
+            QStringList at;
+            for (qint64 ms : std::as_const(figures.misplacedAt))
+                at.append(QString::number(ms));
+            out << " | misplaced at " << at.join(QLatin1Char(' ')) << " ms";
+        }
         out << "\n";
         out.flush();
     }

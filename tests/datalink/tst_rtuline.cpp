@@ -81,6 +81,8 @@ public:
     // When the block's first value was told not valid.
     QList<qint64> told(const Block &block) const { return m_told.value(block.prefix); }
     qint64 elapsed() const { return m_clock.elapsed(); }
+    // Where the watch's clock began, on the monotonic clock (the device's).
+    qint64 startedAt() const { return m_clock.msecsSinceReference(); }
 
     // Mean and longest time between the block's answers from `from` on (ms on this watch).
     static QPair<double, qint64> refresh(const QList<qint64> &times, qint64 from = 0)
@@ -156,13 +158,15 @@ private Q_SLOTS:
     void slowDeviceInTurnWithMixedBlocks();
     void silenceToldAndReturnRead_data();
     void silenceToldAndReturnRead();
+    void slowSpellThenPromptLetsGo();
 
 private:
     // The device (a second one at unit 13 with `second`), its values, and the harness polling
     // blocks A and B (and C).
     bool start(SimDevice &device, TransportHarness &h, bool second = false);
-    // The same for the given blocks of unit 12, each of its own length.
-    bool start(SimDevice &device, TransportHarness &h, const QList<Block> &blocks, const QList<int> &lengths);
+    // The same for the given blocks of unit 12, each of its own length (polled every `periodMs`).
+    bool start(SimDevice &device, TransportHarness &h, const QList<Block> &blocks, const QList<int> &lengths,
+               int periodMs = PeriodMs);
 };
 
 void tst_RtuLine::initTestCase()
@@ -170,7 +174,8 @@ void tst_RtuLine::initTestCase()
     registerControllerFunctions();
 }
 
-bool tst_RtuLine::start(SimDevice &device, TransportHarness &h, const QList<Block> &blocks, const QList<int> &lengths)
+bool tst_RtuLine::start(SimDevice &device, TransportHarness &h, const QList<Block> &blocks, const QList<int> &lengths,
+                        int periodMs)
 {
     if (!device.startPty(QString(), { QStringLiteral("--devices"), QStringLiteral("1") }))
         return false;
@@ -181,7 +186,7 @@ bool tst_RtuLine::start(SimDevice &device, TransportHarness &h, const QList<Bloc
         for (int i = 0; i < lengths.at(b); ++i) {
             values.append(block.base + i);
             variables.append(variable(block.prefix + QString::number(i), "ushort", block.first + i,
-                                      { { QStringLiteral("period"), PeriodMs }, { QStringLiteral("address"), block.unit } }));
+                                      { { QStringLiteral("period"), periodMs }, { QStringLiteral("address"), block.unit } }));
         }
         const QJsonObject set { { QStringLiteral("cmd"), QStringLiteral("set") },
                                 { QStringLiteral("table"), QStringLiteral("holding") },
@@ -518,6 +523,88 @@ void tst_RtuLine::silenceToldAndReturnRead()
     }
     QVERIFY2(first <= 4 * timeout, qPrintable(QStringLiteral("read again %1 ms after the return").arg(first)));
     h.source.syncStop(QStringLiteral("modbus"));
+    QVERIFY2(watch.misplaced().isEmpty(), qPrintable(watch.misplaced().mid(0, 8).join(QLatin1Char(' '))));
+}
+
+// A device slow for a spell (8 s late, in turn, for 30 s from the start: a gateway busy at its
+// own start, a flash write), polled every second for blocks of mixed lengths at 9600 baud, then
+// prompt again, and losing an answer now and then: what the line learned of it while it was
+// slow lets go, and each lost answer costs a resend, not the slow device's wait (ten time-outs).
+// Once its last late answer came, every block is soon read at every poll (or its resend) for a
+// good while, and no value is misplaced. At the program's own times, not a fifth: at a fifth,
+// a line that kept the spell's window was seen to let go all the same. Bounds counted in
+// polls, for two loaded cores.
+void tst_RtuLine::slowSpellThenPromptLetsGo()
+{
+    constexpr int Period = 1000;
+    constexpr int SpellBaud = 9600;
+    const QList<Block> blocks { { QStringLiteral("m0_"), 12, 0, 1000 },
+                                { QStringLiteral("m1_"), 12, 32, 2000 },
+                                { QStringLiteral("m2_"), 12, 64, 3000 } };
+    const QList<int> lengths { 32, 32, 16 };
+    SimDevice device;
+    TransportHarness h;
+    QVERIFY2(start(device, h, blocks, lengths, Period), qPrintable(device.errorString()));
+    h.transport->setBaudrate(SpellBaud);
+    h.transport->setLinkTiming(1000, 1000, 3);
+    const QJsonObject spell = device.command({ { "cmd", "latency" }, { "ms", 8000 }, { "queued", true }, { "spell_s", 30 } });
+    QVERIFY(spell.value("ok").toBool());
+    LineWatch watch(h, blocks, lengths);
+    const auto now = [&] { return watch.startedAt() + watch.elapsed(); };
+    h.source.syncFrom(QStringLiteral("modbus"));
+    // An answer late in turn holds up those behind it: the spell is over once its last one came.
+    const qint64 until = qint64(spell.value("until").toDouble());
+    QTRY_VERIFY_WITH_TIMEOUT(now() > until, 90000);
+    const qint64 answered = qint64(device.command({ { "cmd", "spell" } }).value("answered").toDouble());
+    const qint64 over = qMax(until, answered) - watch.startedAt();
+    QTRY_VERIFY_WITH_TIMEOUT(watch.elapsed() > over, int(qMax<qint64>(0, over - watch.elapsed())) + 30000);
+    // One answer in 20 lost: a loss every few polls.
+    QVERIFY(device.command({ { "cmd", "loss" }, { "every", 20 } }).value("ok").toBool());
+    const qint64 timeout = QModbusRtuSerialClient::responseTimeout(SpellBaud, 8, 5 + 2 * 35, 1000);
+    // A poll lost to noise: its resend a time-out later; and a time-out's slack.
+    const qint64 pace = 2 * Period + 2 * timeout;
+    // Since when every block has been read with no gap longer than `pace`.
+    const auto steadySince = [&] {
+        qint64 since = over;
+        for (const Block &block : blocks) {
+            qint64 previous = over;
+            for (qint64 at : watch.refreshes(block)) {
+                if (at < over)
+                    continue;
+                if (at - previous > pace)
+                    since = qMax(since, at);
+                previous = at;
+            }
+            if (watch.elapsed() - previous > pace)
+                since = watch.elapsed();
+        }
+        return since;
+    };
+    const qint64 steadyPolls = 20;
+    const qint64 withinPolls = 30;
+    const auto figures = [&] {
+        QStringList gaps;
+        for (const Block &block : blocks) {
+            const auto [mean, longest] = LineWatch::refresh(watch.refreshes(block), over);
+            gaps.append(QStringLiteral("%1: %2 read, every %3 ms on average, at most %4 ms")
+                                .arg(block.prefix)
+                                .arg(watch.refreshes(block).size())
+                                .arg(mean, 0, 'f', 0)
+                                .arg(longest));
+        }
+        return QStringLiteral("the spell over %1 ms in; steady since %2 ms after it (bound %3 polls); after it %4")
+                .arg(over)
+                .arg(steadySince() - over)
+                .arg(withinPolls)
+                .arg(gaps.join(QLatin1String("; ")));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(watch.elapsed() - steadySince() >= steadyPolls * Period || steadySince() - over > withinPolls * Period,
+                              qPrintable(figures()), int((withinPolls + steadyPolls) * Period * 2));
+    const qint64 steady = steadySince();
+    const QString seen = figures();
+    h.source.syncStop(QStringLiteral("modbus"));
+    qInfo("%s", qPrintable(seen));
+    QVERIFY2(steady - over <= withinPolls * Period, qPrintable(seen));
     QVERIFY2(watch.misplaced().isEmpty(), qPrintable(watch.misplaced().mid(0, 8).join(QLatin1Char(' '))));
 }
 
