@@ -49,7 +49,7 @@ QList<int> seedsOf(const QString &kind)
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
         { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
         { QStringLiteral("jumping"), { 309, 1304, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5444, 5730, 6517 } },
-        { QStringLiteral("late"), { 733, 10400 } },
+        { QStringLiteral("late"), { 733, 3041, 5495, 7810, 10400 } },
     };
     QList<int> seeds;
     for (int seed = 1; seed <= seedsPerKind(); ++seed)
@@ -1046,41 +1046,35 @@ void tst_RtuLineSim::turnsLateInTurn_data()
     QTest::addColumn<int>("blocks");
     QTest::addColumn<bool>("oneShape"); // all of one shape: an answer fits every block's sends
     QTest::addColumn<int>("late");      // ms
-    QTest::addColumn<QString>("fault"); // where the line does not get back in step yet: why
-    // Its late answers land in the windows of later sends, in time: taken for theirs, the device
-    // is still judged in time, and the line goes on sending a request a time-out, the device's
-    // backlog growing with every send.
-    const QString backlog = QStringLiteral("late answers in turn land in later sends' windows: the line stays a backlog behind");
-    QTest::newRow("9600, two blocks, 8 s late") << 9600 << 2 << false << 8000 << backlog;
-    QTest::newRow("9600, three blocks, 7 s late") << 9600 << 3 << false << 7000 << backlog;
-    QTest::newRow("9600, three blocks of one shape, 8 s late") << 9600 << 3 << true << 8000 << backlog;
-    QTest::newRow("115200, two blocks, 8.7 s late") << 115200 << 2 << false << 8700 << backlog;
-    QTest::newRow("115200, three blocks, 6 s late") << 115200 << 3 << false << 6000 << backlog;
-    QTest::newRow("115200, two blocks of one shape, 9 s late") << 115200 << 2 << true << 9000 << backlog;
+    QTest::newRow("9600, two blocks, 8 s late") << 9600 << 2 << false << 8000;
+    QTest::newRow("9600, three blocks, 7 s late") << 9600 << 3 << false << 7000;
+    QTest::newRow("9600, three blocks of one shape, 8 s late") << 9600 << 3 << true << 8000;
+    QTest::newRow("115200, two blocks, 8.7 s late") << 115200 << 2 << false << 8700;
+    QTest::newRow("115200, three blocks, 6 s late") << 115200 << 3 << false << 6000;
+    QTest::newRow("115200, two blocks of one shape, 9 s late") << 115200 << 2 << true << 9000;
 }
 
 // A device in time for a while turns seconds late, answering in turn, and stays so, polled in
-// blocks every second by a thread whose clock moves on at every reading, with a little noise
-// on the line. Its late answers land in the windows of later sends, in time; taken for theirs,
-// the line would go on sending as to a device in time, the device's backlog growing with every
-// send. Once it has worked through what it heard before the line could tell, each block is
-// read within a round of its answers (and a resend where one is lost to noise), and no value
-// is misplaced after its second late answer.
+// blocks every second by a thread whose clock moves on at every
+// reading, with a little noise on the line. Its late answers land in the windows of later
+// sends, in time; taken for theirs, the line would go on sending as to a device in time, the
+// device's backlog growing with every send. Once it has worked through what it heard before
+// its first late answer, each block is read within a round of its answers (and a resend where
+// one is lost to noise), and no value is misplaced after its second late answer.
 void tst_RtuLineSim::turnsLateInTurn()
 {
     QFETCH(int, baud);
     QFETCH(int, blocks);
     QFETCH(bool, oneShape);
     QFETCH(int, late);
-    QFETCH(QString, fault);
     QString outOfStep; // the first time the line was out of step
     for (quint64 seed = 1; seed <= 4 && outOfStep.isEmpty(); ++seed) {
         Scenario s = busyLine(QStringLiteral("turn"), seed, baud);
         DeviceSetup device;
         device.inTurn = true;
         const Micros turn = 20 * Sec;
-        // Till its second late answer comes, a lateness after its first, the line cannot tell it
-        // from a device in time: what it heard meanwhile it works through first, each answer a
+        // Till its second late answer comes, a lateness after its first, the line sends as to a
+        // device in time: what the device heard meanwhile it works through first, each answer a
         // lateness after the one before. A round: every block once, each answer a lateness and a
         // time-out's noise after the one before.
         const Micros lateness = late * Ms;
@@ -1105,9 +1099,6 @@ void tst_RtuLineSim::turnsLateInTurn()
         if (outOfStep.isEmpty() && f.lastMisplaced >= told)
             outOfStep = QStringLiteral("seed %1: a value misplaced %2 ms after the turn").arg(seed).arg((f.lastMisplaced - turn) / Ms);
     }
-    const QByteArray why = fault.toUtf8();
-    if (!fault.isEmpty())
-        QEXPECT_FAIL("", why.constData(), Abort);
     QVERIFY2(outOfStep.isEmpty(), qPrintable(outOfStep));
 }
 
