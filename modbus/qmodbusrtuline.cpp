@@ -39,8 +39,8 @@
 // may be a send behind it) until the send's own would have come. An answer of a kind in time later
 // than in time after a resend may be the first send's (the server turned late): the next, as late
 // after the resend, is the resend's, and goes to none. One ending a silence with a request given
-// up, late after the first send of the silence it fits, the next as late after it: it turned late,
-// in turn; what went since is awaited as it answers. What follows says each step exactly.
+// up, two time-outs after the silence's first send it fits, the next as late after it: it turned
+// late, in turn; what went since is awaited as it answers. What follows says each step exactly.
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -120,10 +120,10 @@
 //   the answer that ends the silence is as any other.
 //   A frame that fits several requests settles the oldest send not awaited any more (or
 //   awaited only while the server works through a queue).
-// - Turned late: a frame of a kind known to answer in time (four answers of it at least) that
-//   ends a silence (no clean frame of its server) in which a request of it was given up, and
-//   came later than in time after the first send of that silence it fits, within ten
-//   time-outs, may be that send's. Where the server's next frame, nothing heard between, comes
+// - Turned late: a frame of a kind known to answer in time (four answers of it at least, three in
+//   four within a quarter of a time-out) that ends a silence (no clean frame of its server) in
+//   which a request of it was given up, and came more than two time-outs after the first send
+//   of that silence it fits, within ten, may be that send's. Where the server's next frame, nothing heard between, comes
 //   as late after it (within half a time-out), it was: that lateness is the server's, and the
 //   only one the kind has told; every send from that first one on but it is open again (this
 //   frame the next one's), as a device late in turn works through what it heard: awaited while
@@ -1137,7 +1137,7 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
 }
 
 // A frame of a server in time, of a kind it answers in time, ending a silence in which a request
-// of it was given up, later than in time after the first send of that silence it fits: the
+// of it was given up, more than two time-outs after the first send of that silence it fits: the
 // server may have turned late, answering in turn, and this be that send's answer. It has where
 // its next frame comes as late after this one, nothing heard between: true then.
 bool QModbusRtuLine::Private::mayHaveTurned(const Frame &frame)
@@ -1155,12 +1155,14 @@ bool QModbusRtuLine::Private::mayHaveTurned(const Frame &frame)
                                     [&](const Send &send) { return fits(send, frame.server, frame.response); });
     // Of a kind answered in time often enough to say so: a device late from the start may have
     // had an answer or two taken for later sends'.
-    if (first == seen.unheard.cend() || !seen.promptKind(classOf(*first), first->timeout)
-        || seen.kindLateness.value(classOf(*first)).size() < 4) {
+    const QList<qint64> before = first == seen.unheard.cend() ? QList<qint64>() : seen.kindLateness.value(classOf(*first));
+    if (first == seen.unheard.cend() || !seen.promptKind(classOf(*first), first->timeout) || before.size() < 4
+        || 4 * std::count_if(before.cbegin(), before.cend(), [&](qint64 late) { return late <= probeSpan(first->timeout); })
+                < 3 * before.size()) {
         return false;
     }
     const qint64 silence = frame.answeredAt - first->at;
-    if (cameInTime(silence, first->timeout) || silence > qint64(LongestWaitTimeouts) * first->timeout)
+    if (silence <= 2 * first->timeout || silence > qint64(LongestWaitTimeouts) * first->timeout)
         return false;
     seen.turning = seen.unheard.mid(first - seen.unheard.cbegin());
     seen.turningLate = silence;
