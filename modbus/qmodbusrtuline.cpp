@@ -1143,8 +1143,10 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
 bool QModbusRtuLine::Private::mayHaveTurned(const Frame &frame)
 {
     Server &seen = servers[frame.server];
+    const qsizetype latest = latestSendTo(frame.server, frame.answeredAt);
     if (!seen.turning.isEmpty() && frame.heardBefore == seen.turningAt && seen.lastGarbled <= seen.turningAt
-        && qAbs(frame.now - seen.turningAt - seen.turningLate) <= seen.turning.constFirst().timeout / 2) {
+        && qAbs(frame.now - seen.turningAt - seen.turningLate) <= seen.turning.constFirst().timeout / 2
+        && (latest < 0 || !atOnce(frame, sends.at(latest)))) {
         turnedLate(frame.server, frame.now);
         return true;
     }
@@ -1161,9 +1163,13 @@ bool QModbusRtuLine::Private::mayHaveTurned(const Frame &frame)
                 < 3 * before.size()) {
         return false;
     }
+    // Neither this nor the next frame at once after the latest send: that one's, of a server back
+    // from a silence.
     const qint64 silence = frame.answeredAt - first->at;
-    if (silence <= 2 * first->timeout || silence > qint64(LongestWaitTimeouts) * first->timeout)
+    if (silence <= 2 * first->timeout || silence > qint64(LongestWaitTimeouts) * first->timeout
+        || (latest >= 0 && atOnce(frame, sends.at(latest)))) {
         return false;
+    }
     seen.turning = seen.unheard.mid(first - seen.unheard.cbegin());
     seen.turningLate = silence;
     seen.turningAt = frame.now;

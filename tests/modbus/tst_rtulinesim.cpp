@@ -44,7 +44,7 @@ int seedsPerKind()
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
-        { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 2883, 3171, 3249, 4297, 6493 } },
+        { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 1438, 1747, 2883, 3171, 3249, 4297, 6493 } },
         { QStringLiteral("plugged"), { 415, 654, 1615, 2805, 2998, 3752, 4198, 4972, 5014, 5484, 5968, 7141, 7369, 7987 } },
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
         { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
