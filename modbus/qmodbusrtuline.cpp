@@ -119,7 +119,7 @@
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
 //   A frame that fits several requests settles the oldest send not awaited any more (or
-//   awaited only while the server works through a queue).
+//   awaited only while the server works through a queue, or what it heard as it turned late).
 // - Turned late: a frame of a kind known to answer in time (four answers of it at least, three in
 //   four within a quarter of a time-out) that ends a silence (no clean frame of its server) in
 //   which a request of it was given up, and came more than two time-outs after the first send
@@ -1455,9 +1455,10 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
                 return false;
             }
             // The oldest no longer awaited, or awaited only while the server works through a
-            // queue, had it, as a device answers in turn, or is later than its window.
+            // queue or what it heard as it turned late, had it, as a device answers in turn, or
+            // is later than its window.
             for (qsizetype j : std::as_const(candidates)) {
-                if (lapsed(sends.at(j), frame) || sends.at(j).wait != Send::Own) {
+                if (lapsed(sends.at(j), frame) || sends.at(j).wait != Send::Own || sends.at(j).owedInTurn) {
                     close(j, "An answer passed over:");
                     break;
                 }

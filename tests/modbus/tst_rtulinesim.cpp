@@ -1046,30 +1046,36 @@ void tst_RtuLineSim::turnsLateInTurn_data()
     QTest::addColumn<int>("blocks");
     QTest::addColumn<bool>("oneShape"); // all of one shape: an answer fits every block's sends
     QTest::addColumn<int>("late");      // ms
-    QTest::newRow("9600, two blocks, 8 s late") << 9600 << 2 << false << 8000;
-    QTest::newRow("9600, three blocks, 7 s late") << 9600 << 3 << false << 7000;
-    QTest::newRow("9600, three blocks of one shape, 8 s late") << 9600 << 3 << true << 8000;
-    QTest::newRow("115200, two blocks, 8.7 s late") << 115200 << 2 << false << 8700;
-    QTest::newRow("115200, three blocks, 6 s late") << 115200 << 3 << false << 6000;
-    QTest::newRow("115200, two blocks of one shape, 9 s late") << 115200 << 2 << true << 9000;
+    QTest::addColumn<bool>("noise");
+    QTest::newRow("9600, two blocks, 8 s late") << 9600 << 2 << false << 8000 << true;
+    QTest::newRow("9600, three blocks, 7 s late") << 9600 << 3 << false << 7000 << true;
+    QTest::newRow("9600, three blocks of one shape, 8 s late") << 9600 << 3 << true << 8000 << true;
+    QTest::newRow("115200, two blocks, 8.7 s late") << 115200 << 2 << false << 8700 << true;
+    QTest::newRow("115200, three blocks, 6 s late") << 115200 << 3 << false << 6000 << true;
+    QTest::newRow("115200, two blocks of one shape, 9 s late") << 115200 << 2 << true << 9000 << true;
+    QTest::newRow("9600, three blocks of one shape, 8 s late, no noise") << 9600 << 3 << true << 8000 << false;
+    QTest::newRow("115200, two blocks of one shape, 9 s late, no noise") << 115200 << 2 << true << 9000 << false;
 }
 
 // A device in time for a while turns seconds late, answering in turn, and stays so, polled in
-// blocks every second by a thread whose clock moves on at every
-// reading, with a little noise on the line. Its late answers land in the windows of later
-// sends, in time; taken for theirs, the line would go on sending as to a device in time, the
-// device's backlog growing with every send. Once it has worked through what it heard before
-// its first late answer, each block is read within a round of its answers (and a resend where
-// one is lost to noise), and no value is misplaced after its second late answer.
+// blocks every second by a thread whose clock moves on at every reading, with a little noise
+// on the line (or none). Its late answers land in the windows of later sends, in time; taken
+// for theirs, the line would go on sending as to a device in time, the device's backlog
+// growing with every send. Once it has worked through what it heard before its first late
+// answer, each block is read within a round of its answers (and a resend where one is lost to
+// noise), and no value is misplaced after its second late answer.
 void tst_RtuLineSim::turnsLateInTurn()
 {
     QFETCH(int, baud);
     QFETCH(int, blocks);
     QFETCH(bool, oneShape);
     QFETCH(int, late);
+    QFETCH(bool, noise);
     QString outOfStep; // the first time the line was out of step
     for (quint64 seed = 1; seed <= 4 && outOfStep.isEmpty(); ++seed) {
         Scenario s = busyLine(QStringLiteral("turn"), seed, baud);
+        if (!noise)
+            s.noisePerSecond = 0;
         DeviceSetup device;
         device.inTurn = true;
         const Micros turn = 20 * Sec;
@@ -1098,6 +1104,12 @@ void tst_RtuLineSim::turnsLateInTurn()
         const Micros told = turn + 2 * lateness + 2 * s.timeout * Ms;
         if (outOfStep.isEmpty() && f.lastMisplaced >= told)
             outOfStep = QStringLiteral("seed %1: a value misplaced %2 ms after the turn").arg(seed).arg((f.lastMisplaced - turn) / Ms);
+        // On a quiet line, once it has answered the last of what it heard while it owed
+        // answers, the line is in step: every block read within a round, answers of one shape
+        // it could not tell apart while it worked through them included.
+        QVERIFY2(f.caughtUp > turn && f.caughtUp < settled, "the device held no backlog, or worked through it late");
+        if (outOfStep.isEmpty() && !noise)
+            outOfStep = firstGap(s, f, f.caughtUp, round, f.caughtUp, QStringLiteral("it worked through what it heard"));
     }
     QVERIFY2(outOfStep.isEmpty(), qPrintable(outOfStep));
 }
