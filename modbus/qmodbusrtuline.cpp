@@ -122,14 +122,15 @@
 //   awaited only while the server works through a queue, or what it heard as it turned late).
 // - Turned late: a frame of a kind known to answer in time (four answers of it at least, three in
 //   four within a quarter of a time-out) that ends a silence (no clean frame of its server) in
-//   which a request of it was given up, and came more than two time-outs after the first send
-//   of that silence it fits, within ten, may be that send's. Where the server's next frame, nothing heard between, comes
-//   as late after it (within half a time-out), it was: that lateness is the server's, and the
-//   only one the kind has told; every send from that first one on but it is open again (this
-//   frame the next one's), as a device late in turn works through what it heard: awaited while
-//   the server keeps answering (a frame of it, garbled too, holds them a wait longer), the
-//   n-th no longer than n waits from then. Each answer of them goes to the oldest of its bytes,
-//   however long ago it went.
+//   which a request of it was given up, and came more than two time-outs after the first send of
+//   that silence it fits, may be that send's. Where the server's next frame, nothing garbled
+//   between, comes as late after it (within half a time-out), and not at once after the latest
+//   send (that one's, of a server back from a silence), it was: that lateness is the server's, and
+//   the only one the kind has told; every send from that first one on but it is open again (this
+//   frame the next one's), as a device late in turn works through what it heard: awaited while the
+//   server keeps answering (a frame of it, garbled too, holds them a wait longer), the n-th no
+//   longer than n waits from then. Each answer of them goes to the oldest of its bytes, however
+//   long ago it went.
 // - An answer's lateness is counted to its start (its own wire time is none), but not from
 //   before the latest send to its server ahead of it (a pty hands a frame over at once).
 // - The same frame again right behind it, nothing sent to its server since, is a second copy:
@@ -1139,37 +1140,34 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
 // A frame of a server in time, of a kind it answers in time, ending a silence in which a request
 // of it was given up, more than two time-outs after the first send of that silence it fits: the
 // server may have turned late, answering in turn, and this be that send's answer. It has where
-// its next frame comes as late after this one, nothing heard between: true then.
+// its next frame comes as late after this one, nothing garbled between, and not at once after the
+// latest send (that one's, of a server back from a silence): true then.
 bool QModbusRtuLine::Private::mayHaveTurned(const Frame &frame)
 {
     Server &seen = servers[frame.server];
     const qsizetype latest = latestSendTo(frame.server, frame.answeredAt);
-    if (!seen.turning.isEmpty() && frame.heardBefore == seen.turningAt && seen.lastGarbled <= seen.turningAt
+    if (!seen.turning.isEmpty() && seen.lastGarbled <= seen.turningAt
         && qAbs(frame.now - seen.turningAt - seen.turningLate) <= seen.turning.constFirst().timeout / 2
         && (latest < 0 || !atOnce(frame, sends.at(latest)))) {
         turnedLate(frame.server, frame.now);
         return true;
     }
     seen.turning.clear();
-    if (frame.first || !seen.gaveUp)
+    if (!seen.gaveUp)
         return false;
     const auto first = std::find_if(seen.unheard.cbegin(), seen.unheard.cend(),
                                     [&](const Send &send) { return fits(send, frame.server, frame.response); });
     // Of a kind answered in time often enough to say so: a device late from the start may have
     // had an answer or two taken for later sends'.
     const QList<qint64> before = first == seen.unheard.cend() ? QList<qint64>() : seen.kindLateness.value(classOf(*first));
-    if (first == seen.unheard.cend() || !seen.promptKind(classOf(*first), first->timeout) || before.size() < 4
+    if (first == seen.unheard.cend() || before.size() < 4
         || 4 * std::count_if(before.cbegin(), before.cend(), [&](qint64 late) { return late <= probeSpan(first->timeout); })
                 < 3 * before.size()) {
         return false;
     }
-    // Neither this nor the next frame at once after the latest send: that one's, of a server back
-    // from a silence.
     const qint64 silence = frame.answeredAt - first->at;
-    if (silence <= 2 * first->timeout || silence > qint64(LongestWaitTimeouts) * first->timeout
-        || (latest >= 0 && atOnce(frame, sends.at(latest)))) {
+    if (silence <= 2 * first->timeout)
         return false;
-    }
     seen.turning = seen.unheard.mid(first - seen.unheard.cbegin());
     seen.turningLate = silence;
     seen.turningAt = frame.now;
@@ -1202,8 +1200,6 @@ void QModbusRtuLine::Private::turnedLate(int server, qint64 now)
         if (send.server == server && send.at > first.at) {
             send.owedInTurn = true;
             send.owedBy = now + ++place * seen.reach(send.timeout);
-            send.wait = Send::Own;
-            send.awaitedUntil = qMax(send.awaitedUntil, now + seen.reach(send.timeout));
         }
     }
 }

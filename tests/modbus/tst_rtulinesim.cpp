@@ -38,13 +38,13 @@ int seedsPerKind()
 // a late device in turn, a send behind after a deep queue, whose next answer comes a pace
 // after the one held, one a send ahead of the line after a deep queue, each answer a pace
 // after the latest send, sooner than its window began, a device in time again after it
-// was slow, then slow once more, one in time that turned late while a resend went, and one in
-// time whose answer a busy machine read a little past its window, before the time-out was
-// acted on.
+// was slow, then slow once more, one in time that turned late while a resend went, one in time
+// whose answer a busy machine read a little past its window, before the time-out was acted on,
+// and ones in time whose first answer after a short silence came late, then in time again.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
-        { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 1438, 1747, 2883, 3171, 3249, 4297, 6493 } },
+        { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 1438, 1747, 2883, 3171, 3249, 3461, 4297, 6493 } },
         { QStringLiteral("plugged"), { 415, 654, 1615, 2805, 2998, 3752, 4198, 4972, 5014, 5484, 5968, 7141, 7369, 7987 } },
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
         { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
@@ -235,6 +235,8 @@ private Q_SLOTS:
     void slowSpell();
     void turnsLateInTurn_data();
     void turnsLateInTurn();
+    void lateFromTheStart_data();
+    void lateFromTheStart();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -1112,6 +1114,39 @@ void tst_RtuLineSim::turnsLateInTurn()
             outOfStep = firstGap(s, f, f.caughtUp, round, f.caughtUp, QStringLiteral("it worked through what it heard"));
     }
     QVERIFY2(outOfStep.isEmpty(), qPrintable(outOfStep));
+}
+
+void tst_RtuLineSim::lateFromTheStart_data()
+{
+    QTest::addColumn<int>("blocks"); // of 32 registers each, one after the other: of one shape
+    QTest::newRow("9600, two blocks, 9.5 s late, a tenth of its answers lost") << 2;
+    QTest::newRow("9600, three blocks, 9.5 s late, a tenth of its answers lost") << 3;
+}
+
+// A device late in turn from the start, read in blocks of one shape on a line with a little
+// noise, that loses a tenth of its answers. Some of its late answers land in later sends'
+// windows and are taken for theirs, and a request of it is given up now and then: it may seem
+// a device in time that turned late. It did not, and owes nothing: no request waits for more
+// than a dozen of its latenesses and time-outs (a few answers lost in a row, each resent).
+void tst_RtuLineSim::lateFromTheStart()
+{
+    QFETCH(int, blocks);
+    for (quint64 seed = 1; seed <= 4; ++seed) {
+        Scenario s = busyLine(QStringLiteral("latestart"), seed, 9600);
+        s.duration = 300 * Sec;
+        DeviceSetup device;
+        device.inTurn = true;
+        device.lateLow = device.lateHigh = 9500 * Ms;
+        device.lostAnswers = 0.1;
+        s.devices = { device };
+        for (int b = 0; b < blocks; ++b)
+            s.blocks.append({ 12, 32 * b, 32, 3, Sec });
+        const Figures f = run(s, RuleKind::Ours);
+        QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+        const Micros bound = 12 * (device.lateLow + s.timeout * Ms);
+        QVERIFY2(f.longestRequest <= bound, qPrintable(QStringLiteral("seed %1: a request waited %2 ms, bound %3 ms")
+                                                               .arg(seed).arg(f.longestRequest / Ms).arg(bound / Ms)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_RtuLineSim)
