@@ -18,29 +18,29 @@
 //
 // In short: each server's pace is learned from its answers: in time (three in four within three
 // quarters of a time-out), or late by as much as its last 16 answers were. Each send awaits its
-// answer within a window of that pace: to a server in time, from the send to a time-out after
-// it; else from its shortest lateness less half a time-out, to a time-out after the send where
-// never heard, else to its longest lateness and half a time-out more (one to ten time-outs);
-// the send on the line a 64th of a time-out more, as a busy machine reads late.
-// One request is on the line at a time, and a request goes only once no send its answer could
-// be taken for is awaited (of its kind; to a late server, any). A frame goes to a request only
-// where every send it could answer is of that request's bytes; else to none. Of a server in
-// time it answers the oldest awaited send of its kind; of a late one the oldest of its bytes,
-// as a device answers in turn. An answer in time but sooner than its window, to the only send
-// of its kind, counts for its kind: a window learned while a server was slow lets go once every
-// kind answers in time. An answer later than every window, or a first answer after sends that
-// went unanswered, teaches the lateness from the oldest send it fits, and the server's sends
-// are then awaited as a queue it works through (twice the longest wait at most). A request sent
-// right behind a first answer that came at once (or in time, behind one in time that fit
-// several requests), and answered within a quarter of a time-out, or three answers in a row in
-// step with what goes to it, show that it answers what it is sent: what went before was lost. A
-// server silent for ten time-outs was not listening. For 30 time-outs after a late server left
-// a send unanswered, answered later than every window, or gave a held answer's send another, an
-// answer that fits as well a send of other bytes that an answer went to before is held (the
-// line may be a send behind it) until the send's own would have come. An answer of a kind in
-// time later than in time after a resend may be the first send's (the server turned late): the
-// next, as late after the resend, is the resend's, and goes to none. What follows says each
-// step exactly.
+// answer within a window of that pace: to a server in time, from the send to a time-out after it;
+// else from its shortest lateness less half a time-out, to a time-out after the send where never
+// heard, else to its longest lateness and half a time-out more (one to ten time-outs); the send on
+// the line a 64th of a time-out more, as a busy machine reads late. One request is on the line at a
+// time, and a request goes only once no send its answer could be taken for is awaited (of its kind;
+// to a late server, any). A frame goes to a request only where every send it could answer is of
+// that request's bytes; else to none. Of a server in time it answers the oldest awaited send of its
+// kind; of a late one the oldest of its bytes, as a device answers in turn. An answer in time but
+// sooner than its window, to the only send of its kind, counts for its kind: a window learned while
+// a server was slow lets go once every kind answers in time. An answer later than every window, or
+// a first answer after sends that went unanswered, teaches the lateness from the oldest send it
+// fits, and the server's sends are then awaited as a queue it works through (twice the longest wait
+// at most). A request sent right behind a first answer that came at once (or in time, behind one in
+// time that fit several requests), and answered within a quarter of a time-out, or three answers in
+// a row in step with what goes to it, show that it answers what it is sent: what went before was
+// lost. A server silent for ten time-outs was not listening. For 30 time-outs after a late server
+// left a send unanswered, answered later than every window, or gave a held answer's send another,
+// an answer that fits as well a send of other bytes that an answer went to before is held (the line
+// may be a send behind it) until the send's own would have come. An answer of a kind in time later
+// than in time after a resend may be the first send's (the server turned late): the next, as late
+// after the resend, is the resend's, and goes to none. One ending a silence with a request given
+// up, two time-outs after the silence's first send it fits, the next as late after it: it turned
+// late, in turn; what went since is awaited as it answers. What follows says each step exactly.
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -119,7 +119,18 @@
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
 //   A frame that fits several requests settles the oldest send not awaited any more (or
-//   awaited only while the server works through a queue).
+//   awaited only while the server works through a queue, or what it heard as it turned late).
+// - Turned late: a frame of a kind known to answer in time (four answers of it at least, three in
+//   four within a quarter of a time-out) that ends a silence (no clean frame of its server) in
+//   which a request of it was given up, and came more than two time-outs after the first send of
+//   that silence it fits, may be that send's. Where the server's next frame, nothing garbled
+//   between, comes as late after it (within half a time-out), and not at once after the latest
+//   send (that one's, of a server back from a silence), it was: that lateness is the server's, and
+//   the only one the kind has told; every send from that first one on but it is open again (this
+//   frame the next one's), as a device late in turn works through what it heard: awaited while the
+//   server keeps answering (a frame of it, garbled too, holds them a wait longer), the n-th no
+//   longer than n waits from then. Each answer of them goes to the oldest of its bytes, however
+//   long ago it went.
 // - An answer's lateness is counted to its start (its own wire time is none), but not from
 //   before the latest send to its server ahead of it (a pty hands a frame over at once).
 // - The same frame again right behind it, nothing sent to its server since, is a second copy:
@@ -195,6 +206,10 @@ struct QModbusRtuLine::Private
         enum Wait : quint8 { Own, Queue, ColdQueue } wait = Own;
         bool behind = false; // went while sends of a cold queue were awaited: queued behind them
         bool garbled = false;    // a frame that fits it came garbled in its window, of a server never heard
+        // Went while its server was silent, turned late: it works through those in turn, each a
+        // pace after the one before, this one by then at the latest.
+        bool owedInTurn = false;
+        qint64 owedBy = 0;
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
     };
 
@@ -241,6 +256,13 @@ struct QModbusRtuLine::Private
         Id heldFor = 0;     // the send's request
         qint64 heldSent = -1; // ... and when it went
         qint64 heldUntil = -1; // when that one's own would have come
+        QList<Send> unheard; // the sends to it since its latest frame, oldest first
+        bool gaveUp = false; // ... and a request of it was given up since
+        // A frame that may show it turned late in turn: the sends from the first of the silence
+        // it ended, and those since; how late after that first one it came, and when it was read.
+        QList<Send> turning;
+        qint64 turningLate = -1;
+        qint64 turningAt = -1;
         QList<Send> taken; // the sends its latest answers went to, newest last
 
         void learnKind(const QByteArray &kind, qint64 lateness)
@@ -484,6 +506,17 @@ struct QModbusRtuLine::Private
         return found;
     }
     void callForProbe(Server &seen, const Send &send);
+    bool mayHaveTurned(const Frame &frame);
+    void turnedLate(int server, qint64 now);
+    // Working through what it was sent while silent, after it turned late: awaited while it
+    // keeps answering, garbled or not.
+    void stillAnswering(int server, qint64 now)
+    {
+        for (Send &send : sends) {
+            if (send.server == server && send.owedInTurn)
+                send.awaitedUntil = qMax(send.awaitedUntil, qMin(send.owedBy, now + serverOf(server).reach(send.timeout)));
+        }
+    }
     void answersInTime(int server, const QByteArray &kind, const std::function<bool(const Send &)> &lost);
     void probeIfInStep(const Frame &frame, bool cold);
     void close(qsizetype index, const char *why);
@@ -574,10 +607,16 @@ void QModbusRtuLine::written(qint64 bytes, qint64 now)
     if (request->server != 0) {
         // Counted again from here, so that a slow write does not eat into the answer's time.
         d->onLineUntil = now + request->timeout;
-        for (Private::Send &send : d->sends) {
-            if (send.request == request->id && send.at == request->lastSent)
-                send.at = now;
-        }
+        const auto fromHere = [&](QList<Private::Send> &list) {
+            for (Private::Send &send : list) {
+                if (send.request == request->id && send.at == request->lastSent)
+                    send.at = now;
+            }
+        };
+        fromHere(d->sends);
+        Private::Server &server = d->servers[request->server];
+        fromHere(server.unheard);
+        fromHere(server.turning);
         request->lastSent = now;
         return;
     }
@@ -736,6 +775,8 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             failed.kind = Action::Fail;
             failed.id = request.id;
             failed.error = QModbusDevice::TimeoutError;
+            if (request.server != 0 && !d->serverOf(request.server).unheard.isEmpty())
+                d->servers[request.server].gaveUp = true;
             d->finish(&request, failed);
             return d->out.takeFirst();
         }
@@ -815,6 +856,10 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             send.alone = std::none_of(d->sends.cbegin(), d->sends.cend(),
                                       [&](const Private::Send &other) { return other.server == send.server; });
             d->sends.append(send);
+            if (server.unheard.size() < 4 * LongestWaitTimeouts)
+                server.unheard.append(send);
+            if (!server.turning.isEmpty() && server.turning.size() < 8 * LongestWaitTimeouts)
+                server.turning.append(send);
         }
         // Counted from the hand-over: a driver that never reports the bytes written (a held
         // handshake line, a wedged adapter) must not hold this request and all behind it.
@@ -980,6 +1025,7 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
                 Server &garbler = servers[quint8(buffer.at(at))];
                 garbler.lastGarbled = now;
                 garbler.garbledFrame = adu;
+                stillAnswering(quint8(buffer.at(at)), now);
             }
             if (awaited && serverOf(quint8(buffer.at(at))).lastHeard < 0) {
                 // A server never heard answered garbled: the oldest send in whose window it came
@@ -1088,6 +1134,73 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
         seen.probe.left = 2;
         seen.probe.cold = cold;
         callForProbe(seen, *latestSend);
+    }
+}
+
+// A frame of a server in time, of a kind it answers in time, ending a silence in which a request
+// of it was given up, more than two time-outs after the first send of that silence it fits: the
+// server may have turned late, answering in turn, and this be that send's answer. It has where
+// its next frame comes as late after this one, nothing garbled between, and not at once after the
+// latest send (that one's, of a server back from a silence): true then.
+bool QModbusRtuLine::Private::mayHaveTurned(const Frame &frame)
+{
+    Server &seen = servers[frame.server];
+    const qsizetype latest = latestSendTo(frame.server, frame.answeredAt);
+    if (!seen.turning.isEmpty() && seen.lastGarbled <= seen.turningAt
+        && qAbs(frame.now - seen.turningAt - seen.turningLate) <= seen.turning.constFirst().timeout / 2
+        && (latest < 0 || !atOnce(frame, sends.at(latest)))) {
+        turnedLate(frame.server, frame.now);
+        return true;
+    }
+    seen.turning.clear();
+    if (!seen.gaveUp)
+        return false;
+    const auto first = std::find_if(seen.unheard.cbegin(), seen.unheard.cend(),
+                                    [&](const Send &send) { return fits(send, frame.server, frame.response); });
+    // Of a kind answered in time often enough to say so: a device late from the start may have
+    // had an answer or two taken for later sends'.
+    const QList<qint64> before = first == seen.unheard.cend() ? QList<qint64>() : seen.kindLateness.value(classOf(*first));
+    if (first == seen.unheard.cend() || before.size() < 4
+        || 4 * std::count_if(before.cbegin(), before.cend(), [&](qint64 late) { return late <= probeSpan(first->timeout); })
+                < 3 * before.size()) {
+        return false;
+    }
+    const qint64 silence = frame.answeredAt - first->at;
+    if (silence <= 2 * first->timeout)
+        return false;
+    seen.turning = seen.unheard.mid(first - seen.unheard.cbegin());
+    seen.turningLate = silence;
+    seen.turningAt = frame.now;
+    return false;
+}
+
+// It did: its lateness is that silence's, and what went from the first send of the silence
+// on, but that one, it works through in turn (this frame the next of them): awaited while it
+// keeps answering, each no longer than a pace after the one before.
+void QModbusRtuLine::Private::turnedLate(int server, qint64 now)
+{
+    Server &seen = servers[server];
+    const QList<Send> owed = seen.turning.mid(1);
+    const Send first = seen.turning.constFirst();
+    seen.turning.clear();
+    qCDebug(QT_MODBUS) << "(RTU client) Server" << server << "turned" << seen.turningLate << "ms late, in turn";
+    seen.learn(seen.turningLate, false);
+    seen.kindLateness[classOf(first)] = { seen.turningLate };
+    for (const Send &each : owed) {
+        const bool open = std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+            return send.request == each.request && send.at == each.at;
+        });
+        if (!open) {
+            const auto after = std::find_if(sends.cbegin(), sends.cend(), [&](const Send &send) { return send.at > each.at; });
+            sends.insert(after - sends.cbegin(), each);
+        }
+    }
+    int place = 0;
+    for (Send &send : sends) {
+        if (send.server == server && send.at > first.at) {
+            send.owedInTurn = true;
+            send.owedBy = now + ++place * seen.reach(send.timeout);
+        }
     }
 }
 
@@ -1223,6 +1336,8 @@ bool QModbusRtuLine::Private::candidates(Frame &frame)
     Server &seen = servers[server];
     QList<qsizetype> &candidates = frame.candidates;
     candidates = fitting(frame);
+    if (mayHaveTurned(frame))
+        candidates = fitting(frame);
     // A server's first frame, within the window of the only bytes it could answer, where no
     // earlier send it could answer went unanswered (a garbled answer is one): as any other.
     const bool firstInTime = first && !candidates.isEmpty() && !lapsed(sends.at(candidates.first()), frame)
@@ -1336,9 +1451,10 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
                 return false;
             }
             // The oldest no longer awaited, or awaited only while the server works through a
-            // queue, had it, as a device answers in turn, or is later than its window.
+            // queue or what it heard as it turned late, had it, as a device answers in turn, or
+            // is later than its window.
             for (qsizetype j : std::as_const(candidates)) {
-                if (lapsed(sends.at(j), frame) || sends.at(j).wait != Send::Own) {
+                if (lapsed(sends.at(j), frame) || sends.at(j).wait != Send::Own || sends.at(j).owedInTurn) {
                     close(j, "An answer passed over:");
                     break;
                 }
@@ -1398,6 +1514,11 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
             && std::none_of(queue.cbegin(), queue.cend(), [&](const Request &each) { return lookAlike(each.server, each.pdu, each.adu); })) {
             picked = candidates.first();
         }
+    }
+    // Of what it works through in turn, the oldest of those bytes, however long ago it went.
+    for (qsizetype i = 0; i < sends.size() && picked < 0; ++i) {
+        if (sends.at(i).server == server && sends.at(i).adu == bytes && sends.at(i).owedInTurn)
+            picked = i;
     }
     for (int pass = 0; pass < 2 && picked < 0; ++pass) {
         for (qsizetype i = 0; i < sends.size() && picked < 0; ++i) {
@@ -1595,6 +1716,9 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
         // Heard now. In step with the requests, it shows nothing of a queue.
         Server &seen = servers[frame.server];
         seen.lastHeard = now;
+        seen.unheard.clear();
+        seen.gaveUp = false;
+        stillAnswering(frame.server, now);
         if (!frame.inStep)
             seen.busyHeard = now;
     }

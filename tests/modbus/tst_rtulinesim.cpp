@@ -38,18 +38,18 @@ int seedsPerKind()
 // a late device in turn, a send behind after a deep queue, whose next answer comes a pace
 // after the one held, one a send ahead of the line after a deep queue, each answer a pace
 // after the latest send, sooner than its window began, a device in time again after it
-// was slow, then slow once more, one in time that turned late while a resend went, and one in
-// time whose answer a busy machine read a little past its window, before the time-out was
-// acted on.
+// was slow, then slow once more, one in time that turned late while a resend went, one in time
+// whose answer a busy machine read a little past its window, before the time-out was acted on,
+// and ones in time whose first answer after a short silence came late, then in time again.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
-        { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 2883, 3171, 3249, 4297, 6493 } },
+        { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 1438, 1747, 2883, 3171, 3249, 3461, 4297, 6493 } },
         { QStringLiteral("plugged"), { 415, 654, 1615, 2805, 2998, 3752, 4198, 4972, 5014, 5484, 5968, 7141, 7369, 7987 } },
         { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
         { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
         { QStringLiteral("jumping"), { 309, 1304, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5444, 5730, 6517 } },
-        { QStringLiteral("late"), { 733, 10400 } },
+        { QStringLiteral("late"), { 733, 3041, 5495, 7810, 10400 } },
     };
     QList<int> seeds;
     for (int seed = 1; seed <= seedsPerKind(); ++seed)
@@ -235,6 +235,8 @@ private Q_SLOTS:
     void slowSpell();
     void turnsLateInTurn_data();
     void turnsLateInTurn();
+    void lateFromTheStart_data();
+    void lateFromTheStart();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -1046,41 +1048,41 @@ void tst_RtuLineSim::turnsLateInTurn_data()
     QTest::addColumn<int>("blocks");
     QTest::addColumn<bool>("oneShape"); // all of one shape: an answer fits every block's sends
     QTest::addColumn<int>("late");      // ms
-    QTest::addColumn<QString>("fault"); // where the line does not get back in step yet: why
-    // Its late answers land in the windows of later sends, in time: taken for theirs, the device
-    // is still judged in time, and the line goes on sending a request a time-out, the device's
-    // backlog growing with every send.
-    const QString backlog = QStringLiteral("late answers in turn land in later sends' windows: the line stays a backlog behind");
-    QTest::newRow("9600, two blocks, 8 s late") << 9600 << 2 << false << 8000 << backlog;
-    QTest::newRow("9600, three blocks, 7 s late") << 9600 << 3 << false << 7000 << backlog;
-    QTest::newRow("9600, three blocks of one shape, 8 s late") << 9600 << 3 << true << 8000 << backlog;
-    QTest::newRow("115200, two blocks, 8.7 s late") << 115200 << 2 << false << 8700 << backlog;
-    QTest::newRow("115200, three blocks, 6 s late") << 115200 << 3 << false << 6000 << backlog;
-    QTest::newRow("115200, two blocks of one shape, 9 s late") << 115200 << 2 << true << 9000 << backlog;
+    QTest::addColumn<bool>("noise");
+    QTest::newRow("9600, two blocks, 8 s late") << 9600 << 2 << false << 8000 << true;
+    QTest::newRow("9600, three blocks, 7 s late") << 9600 << 3 << false << 7000 << true;
+    QTest::newRow("9600, three blocks of one shape, 8 s late") << 9600 << 3 << true << 8000 << true;
+    QTest::newRow("115200, two blocks, 8.7 s late") << 115200 << 2 << false << 8700 << true;
+    QTest::newRow("115200, three blocks, 6 s late") << 115200 << 3 << false << 6000 << true;
+    QTest::newRow("115200, two blocks of one shape, 9 s late") << 115200 << 2 << true << 9000 << true;
+    QTest::newRow("9600, three blocks of one shape, 8 s late, no noise") << 9600 << 3 << true << 8000 << false;
+    QTest::newRow("115200, two blocks of one shape, 9 s late, no noise") << 115200 << 2 << true << 9000 << false;
 }
 
 // A device in time for a while turns seconds late, answering in turn, and stays so, polled in
 // blocks every second by a thread whose clock moves on at every reading, with a little noise
-// on the line. Its late answers land in the windows of later sends, in time; taken for theirs,
-// the line would go on sending as to a device in time, the device's backlog growing with every
-// send. Once it has worked through what it heard before the line could tell, each block is
-// read within a round of its answers (and a resend where one is lost to noise), and no value
-// is misplaced after its second late answer.
+// on the line (or none). Its late answers land in the windows of later sends, in time; taken
+// for theirs, the line would go on sending as to a device in time, the device's backlog
+// growing with every send. Once it has worked through what it heard before its first late
+// answer, each block is read within a round of its answers (and a resend where one is lost to
+// noise), and no value is misplaced after its second late answer.
 void tst_RtuLineSim::turnsLateInTurn()
 {
     QFETCH(int, baud);
     QFETCH(int, blocks);
     QFETCH(bool, oneShape);
     QFETCH(int, late);
-    QFETCH(QString, fault);
+    QFETCH(bool, noise);
     QString outOfStep; // the first time the line was out of step
     for (quint64 seed = 1; seed <= 4 && outOfStep.isEmpty(); ++seed) {
         Scenario s = busyLine(QStringLiteral("turn"), seed, baud);
+        if (!noise)
+            s.noisePerSecond = 0;
         DeviceSetup device;
         device.inTurn = true;
         const Micros turn = 20 * Sec;
-        // Till its second late answer comes, a lateness after its first, the line cannot tell it
-        // from a device in time: what it heard meanwhile it works through first, each answer a
+        // Till its second late answer comes, a lateness after its first, the line sends as to a
+        // device in time: what the device heard meanwhile it works through first, each answer a
         // lateness after the one before. A round: every block once, each answer a lateness and a
         // time-out's noise after the one before.
         const Micros lateness = late * Ms;
@@ -1104,11 +1106,47 @@ void tst_RtuLineSim::turnsLateInTurn()
         const Micros told = turn + 2 * lateness + 2 * s.timeout * Ms;
         if (outOfStep.isEmpty() && f.lastMisplaced >= told)
             outOfStep = QStringLiteral("seed %1: a value misplaced %2 ms after the turn").arg(seed).arg((f.lastMisplaced - turn) / Ms);
+        // On a quiet line, once it has answered the last of what it heard while it owed
+        // answers, the line is in step: every block read within a round, answers of one shape
+        // it could not tell apart while it worked through them included.
+        QVERIFY2(f.caughtUp > turn && f.caughtUp < settled, "the device held no backlog, or worked through it late");
+        if (outOfStep.isEmpty() && !noise)
+            outOfStep = firstGap(s, f, f.caughtUp, round, f.caughtUp, QStringLiteral("it worked through what it heard"));
     }
-    const QByteArray why = fault.toUtf8();
-    if (!fault.isEmpty())
-        QEXPECT_FAIL("", why.constData(), Abort);
     QVERIFY2(outOfStep.isEmpty(), qPrintable(outOfStep));
+}
+
+void tst_RtuLineSim::lateFromTheStart_data()
+{
+    QTest::addColumn<int>("blocks"); // of 32 registers each, one after the other: of one shape
+    QTest::newRow("9600, two blocks, 9.5 s late, a tenth of its answers lost") << 2;
+    QTest::newRow("9600, three blocks, 9.5 s late, a tenth of its answers lost") << 3;
+}
+
+// A device late in turn from the start, read in blocks of one shape on a line with a little
+// noise, that loses a tenth of its answers. Some of its late answers land in later sends'
+// windows and are taken for theirs, and a request of it is given up now and then: it may seem
+// a device in time that turned late. It did not, and owes nothing: no request waits for more
+// than a dozen of its latenesses and time-outs (a few answers lost in a row, each resent).
+void tst_RtuLineSim::lateFromTheStart()
+{
+    QFETCH(int, blocks);
+    for (quint64 seed = 1; seed <= 4; ++seed) {
+        Scenario s = busyLine(QStringLiteral("latestart"), seed, 9600);
+        s.duration = 300 * Sec;
+        DeviceSetup device;
+        device.inTurn = true;
+        device.lateLow = device.lateHigh = 9500 * Ms;
+        device.lostAnswers = 0.1;
+        s.devices = { device };
+        for (int b = 0; b < blocks; ++b)
+            s.blocks.append({ 12, 32 * b, 32, 3, Sec });
+        const Figures f = run(s, RuleKind::Ours);
+        QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+        const Micros bound = 12 * (device.lateLow + s.timeout * Ms);
+        QVERIFY2(f.longestRequest <= bound, qPrintable(QStringLiteral("seed %1: a request waited %2 ms, bound %3 ms")
+                                                               .arg(seed).arg(f.longestRequest / Ms).arg(bound / Ms)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_RtuLineSim)

@@ -205,6 +205,8 @@ public:
         Micros late = lateness(request, now);
         Micros at = now + m_random.between(m_setup.answerLow, m_setup.answerHigh) + late;
         if (m_setup.inTurn) {
+            if (m_lastAnswer + late > at)
+                m_figures.caughtUp = std::max(m_figures.caughtUp, m_lastAnswer + late);
             at = std::max(at, m_lastAnswer + late);
             m_lastAnswer = at;
         }

@@ -110,6 +110,7 @@ struct Figures
     Micros longestDisplacement = 0;
     Micros longestRequest = 0;
     Micros spellOver = -1; // the last answer to what a device heard in a slow spell went out
+    Micros caughtUp = -1;  // a device in turn: its last answer to a request heard while it owed others
     int unendedRequests = 0; // requests still open at the end that waited beyond their bound
     QStringList problems;
 
