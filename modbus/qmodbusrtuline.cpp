@@ -1090,6 +1090,7 @@ void QModbusRtuLine::Private::answersInTime(int server, const QByteArray &kind,
 {
     const auto of = [&](const Send &send) { return send.server == server && (kind.isEmpty() || classOf(send) == kind); };
     sends.removeIf([&](const Send &send) { return of(send) && lost(send); });
+    overdue.removeIf(of);
     for (Send &send : sends) {
         if (of(send)) {
             send.wait = Send::Own;
@@ -1530,7 +1531,10 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     if (picked < 0) {
         // Sooner than any of its bytes could have brought it: where the server still owes the
         // answer of a send of other bytes, no longer awaited for half a time-out at most, it is
-        // that one's, given a little later than the answer before.
+        // that one's, given a little later than the answer before. Where it came at once after
+        // its own send, as the server's answer before came right after its own, the device may
+        // answer at once again after a slow while: one request of its kind goes right behind it
+        // to tell (not to a device late in turn: it would only lengthen its queue).
         const auto owed = std::find_if(overdue.cbegin(), overdue.cend(), [&](const Send &send) {
             return fits(send, server, frame.response) && send.adu != bytes;
         });
@@ -1539,6 +1543,15 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
                                << owed->pdu;
             overdue.erase(owed);
             note(QModbusDevice::ResponseRequestMismatch);
+            const auto own = std::find_if(candidates.cbegin(), candidates.cend(),
+                                          [&](qsizetype i) { return atOnce(frame, sends.at(i)); });
+            const bool inStepBefore = !seen.taken.isEmpty() && seen.taken.constLast().at <= frame.heardBefore
+                    && frame.heardBefore - seen.taken.constLast().at <= probeSpan(seen.taken.constLast().timeout);
+            if (own != candidates.cend() && inStepBefore) {
+                seen.probe.left = 2;
+                seen.probe.cold = false;
+                callForProbe(seen, sends.at(*own));
+            }
             return false;
         }
         picked = candidates.first();

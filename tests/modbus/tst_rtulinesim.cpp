@@ -989,6 +989,12 @@ void tst_RtuLineSim::slowSpell_data()
     // Slow for a few answers while it was known to answer in time.
     QTest::newRow("9600, one shape, 8 s late for 5 s") << 9600 << "same" << 8000 << 20 << 5 << false << -1 << QString();
     QTest::newRow("115200, two shapes, 3 s late in turn for 10 s, one missed") << 115200 << "mixed" << 3000 << 20 << 10 << true << 1000 << QString();
+    // Known in time, then 2 s late for half a minute: its first answers at once again come
+    // sooner than the window learned, and must not be taken for sends it no longer owes.
+    QTest::newRow("9600, two shapes, 2 s late for 30 s") << 9600 << "mixed" << 2000 << 20 << 30 << false << -1 << QString();
+    QTest::newRow("9600, two shapes, 2 s late for 30 s, one missed") << 9600 << "mixed" << 2000 << 20 << 30 << false << 1000 << QString();
+    QTest::newRow("115200, two shapes, 2 s late for 30 s, one missed") << 115200 << "mixed" << 2000 << 20 << 30 << false << 1000 << QString();
+    QTest::newRow("9600, one shape, 2 s late for 30 s, one missed") << 9600 << "same" << 2000 << 20 << 30 << false << 1000 << QString();
 }
 
 // A device slow for a spell (seconds late), then prompt again, polled in three blocks every
@@ -1032,9 +1038,10 @@ void tst_RtuLineSim::slowSpell()
         // A poll lost to noise, and a time-out or two.
         const Micros pace = 2 * Sec + 2 * s.timeout * Ms;
         held = firstGap(s, f, settled, pace, free, QStringLiteral("the device was prompt again"));
-        if (held.isEmpty() && f.lastMisplaced >= free)
+        // Its last slow answer itself may be misplaced: it came outside its window.
+        if (held.isEmpty() && f.lastMisplacedFrame > free)
             held = QStringLiteral("seed %1: a value misplaced %2 ms after the device was prompt again")
-                           .arg(seed).arg((f.lastMisplaced - free) / Ms);
+                           .arg(seed).arg((f.lastMisplacedFrame - free) / Ms);
     }
     const QByteArray why = fault.toUtf8();
     if (!fault.isEmpty())

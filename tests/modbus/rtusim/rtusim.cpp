@@ -578,6 +578,7 @@ private:
                 continue;
             const Sent sent = m_sent.value(frame.truth.send);
             const Micros late = frame.arrived - frame.adu.size() * m_bus.byteTime() - sent.written;
+            m_figures.lastMisplacedFrame = std::max(m_figures.lastMisplacedFrame, frame.arrived - frame.adu.size() * m_bus.byteTime());
             // Each answer by its own window: one that came within it and went elsewhere is a
             // fault, but where an answer outside its own window (or itself so displaced) came
             // after its send and before it and went to a request of its send's bytes: that one

@@ -104,6 +104,7 @@ struct Figures
     int misplacedValues = 0;
     int misplacedAnswers = 0;
     Micros lastMisplaced = -1;
+    Micros lastMisplacedFrame = -1; // ... and when that answer began on the wire
     int violations = 0;      // misplaced answers that came within the rule's limit
     // The longest a line went on misplacing answers of its own windows, each taken for its
     // send by a misplaced one before it, after the last answer that came outside its own.
