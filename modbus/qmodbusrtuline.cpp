@@ -30,17 +30,17 @@
 // a server was slow lets go once every kind answers in time. An answer later than every window, or
 // a first answer after sends that went unanswered, teaches the lateness from the oldest send it
 // fits, and the server's sends are then awaited as a queue it works through (twice the longest wait
-// at most). A request sent right behind a first answer that came at once (or in time, behind one in
-// time that fit several requests), and answered within a quarter of a time-out, or three answers in
-// a row in step with what goes to it, show that it answers what it is sent: what went before was
-// lost. A server silent for ten time-outs was not listening. For 30 time-outs after a late server
-// left a send unanswered, answered later than every window, or gave a held answer's send another,
-// an answer that fits as well a send of other bytes that an answer went to before is held (the line
-// may be a send behind it) until the send's own would have come. An answer of a kind in time later
-// than in time after a resend may be the first send's (the server turned late): the next, as late
-// after the resend, is the resend's, and goes to none. One ending a silence with a request given
-// up, two time-outs after the silence's first send it fits, the next as late after it: it turned
-// late, in turn; what went since is awaited as it answers. What follows says each step exactly.
+// at most). A request sent right behind a first (or owed) answer that came at once (or in time,
+// behind one in time that fit several requests), and answered within a quarter of a time-out, or
+// three answers in a row in step with what goes to it, show that it answers what it is sent: what
+// went before was lost. A server silent for ten time-outs was not listening. For 30 time-outs after
+// a late server left a send unanswered, answered later than every window, or gave a held answer's
+// send another, an answer that fits as well a send of other bytes that an answer went to before is
+// held (the line may be a send behind it) until the send's own would have come. An answer of a kind
+// in time later than in time after a resend may be the first send's (the server turned late): the
+// next, as late after the resend, is the resend's, and goes to none. One ending a silence with a
+// request given up, two time-outs after the silence's first send it fits, the next as late after
+// it: it turned late, in turn; what went since is awaited as it answers. Each step in full:
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -84,7 +84,8 @@
 //   registers). Where none of those bytes' windows has begun, the oldest awaited; but where a
 //   server that does not answer in time stopped awaiting a send of other bytes that it fits,
 //   awaited as late again, no more than half a time-out before, it owes that one's answer: this
-//   is it, dropped. Where it was the only one, sent alone, it tells the lateness exactly, and
+//   is it, dropped (where it came at once after its own send, and the server's answer before
+//   within a quarter of a time-out of its own, a probe goes behind it). Where it was the only one, sent alone, it tells the lateness exactly, and
 //   what the server was sent before and no longer awaits is answered no more; where it was the
 //   only one of its kind open and came in time, but sooner than its window began, it counts
 //   for its kind, of whatever kind (not for the server's lateness: it may be an earlier
