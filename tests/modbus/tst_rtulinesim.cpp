@@ -995,6 +995,16 @@ void tst_RtuLineSim::slowSpell_data()
     QTest::newRow("9600, two shapes, 2 s late for 30 s, one missed") << 9600 << "mixed" << 2000 << 20 << 30 << false << 1000 << QString();
     QTest::newRow("115200, two shapes, 2 s late for 30 s, one missed") << 115200 << "mixed" << 2000 << 20 << 30 << false << 1000 << QString();
     QTest::newRow("9600, one shape, 2 s late for 30 s, one missed") << 9600 << "same" << 2000 << 20 << 30 << false << 1000 << QString();
+    QTest::newRow("57600, two shapes, 1.5 s late for 30 s") << 57600 << "mixed" << 1500 << 20 << 30 << false << -1 << QString();
+    QTest::newRow("115200, two shapes, 1.5 s late for 30 s, one missed") << 115200 << "mixed" << 1500 << 20 << 30 << false << 1000 << QString();
+    // Found, not mended yet.
+    const QString behind = QStringLiteral("a device in time that turns 1.5 s late, not in turn, read in blocks of one "
+                                          "shape: the line is a send behind it, each answer in its window going to the "
+                                          "next block's send");
+    const QString stays = QStringLiteral("3 s late, two shapes: a block stays unread for seconds after the device is "
+                                         "prompt again");
+    QTest::newRow("9600, one shape, 1.5 s late for 30 s") << 9600 << "same" << 1500 << 20 << 30 << false << -1 << behind;
+    QTest::newRow("38400, two shapes, 3 s late for 30 s") << 38400 << "mixed" << 3000 << 20 << 30 << false << -1 << stays;
 }
 
 // A device slow for a spell (seconds late), then prompt again, polled in three blocks every
@@ -1031,7 +1041,10 @@ void tst_RtuLineSim::slowSpell()
         // An answer late in turn holds up those behind it: the spell is over once its last one came.
         s.duration = over + 240 * Sec;
         const Figures f = run(s, RuleKind::Ours);
-        QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+        if (!f.problems.isEmpty()) {
+            held = QStringLiteral("seed %1: %2").arg(seed).arg(f.problems.join(QLatin1String("; ")));
+            continue;
+        }
         const Micros free = std::max(over, f.spellOver);
         QVERIFY2(free + 120 * Sec < s.duration, "the device is slow to the end");
         const Micros settled = free + 20 * Sec;
