@@ -658,6 +658,19 @@ struct Blocks
         }
         return at;
     }
+    // A request of `block` that is not answered: its first send, and the send after its
+    // time-out (-1 where none went); `behind` (0 for none) waits behind it meanwhile.
+    QPair<qint64, qint64> missed(char block, int sends, char behind = 0)
+    {
+        enqueue(block, sends);
+        runTill(now + 2);
+        const qint64 first = sentAt(block, now);
+        if (behind)
+            enqueue(behind);
+        runTill(first + timeout + 10);
+        return { first, sentAt(block, first + 1) };
+    }
+    QString wrongs() const { return wrong.join(QLatin1String("; ")); }
     // In time, about half a second late, block 1 and block 2 in turn.
     void inTime(int polls)
     {
@@ -790,13 +803,8 @@ void tst_RtuLineSim::lateAfterResend()
     QCOMPARE(blocks.answered.size(), 8);
     QCOMPARE(blocks.line.answerWait(1, timeout), timeout);
     // Block 1 is not answered within the time-out and goes again; block 2 waits behind it.
-    blocks.enqueue(1);
-    blocks.runTill(now + 2);
-    const qint64 first = blocks.sentAt(1, now);
+    const auto [first, resent] = blocks.missed(1, 4, 2);
     QVERIFY(first >= 0);
-    blocks.enqueue(2);
-    blocks.runTill(first + timeout + 10);
-    const qint64 resent = blocks.sentAt(1, first + 1);
     QVERIFY2(resent > first, "block 1 did not go again");
     // The device turned 1.84 s late: the first send's answer comes 0.83 s after the resend, the
     // resend's as late after it.
@@ -805,14 +813,14 @@ void tst_RtuLineSim::lateAfterResend()
     blocks.runTill(resent + 1835);
     blocks.answer(1);
     blocks.runTill(now + 2);
-    QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrong.join(QLatin1String("; "))));
+    QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrongs()));
     // Block 2's own answer, as late, is block 2's.
     const qint64 second = blocks.sentAt(2, first);
     QVERIFY(second > first);
     blocks.runTill(second + 1840);
     blocks.answer(2);
     blocks.runTill(now + 2000);
-    QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrong.join(QLatin1String("; "))));
+    QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrongs()));
     QCOMPARE(blocks.answered.size(), 10);
     QCOMPARE(blocks.answered.constLast(), char(2));
 }
@@ -828,11 +836,7 @@ void tst_RtuLineSim::answerReadAtItsTimeout()
     const int timeout = blocks.timeout;
     blocks.inTime(8);
     QCOMPARE(blocks.line.answerWait(1, timeout), timeout);
-    blocks.enqueue(2, 2);
-    blocks.runTill(now + 2);
-    const qint64 first = blocks.sentAt(2, now);
-    blocks.runTill(first + timeout + 10);
-    const qint64 resent = blocks.sentAt(2, first + 1);
+    const auto [first, resent] = blocks.missed(2, 2);
     QVERIFY2(resent > first, "block 2 did not go again");
     blocks.runTill(resent + 1231);
     blocks.answer(2);
@@ -846,7 +850,7 @@ void tst_RtuLineSim::answerReadAtItsTimeout()
     blocks.now = own + timeout + 1;
     blocks.answer(1);
     blocks.runTill(now + 2);
-    QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrong.join(QLatin1String("; "))));
+    QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrongs()));
     // It may be the resend's, which the device may still work through: none gets it, and block
     // 1 goes again, answered in time.
     blocks.runTill(now + timeout);
@@ -855,7 +859,7 @@ void tst_RtuLineSim::answerReadAtItsTimeout()
     blocks.runTill(again + 532);
     blocks.answer(1);
     blocks.runTill(now + 2);
-    QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrong.join(QLatin1String("; "))));
+    QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrongs()));
     QCOMPARE(blocks.answered.size(), 9);
     QCOMPARE(blocks.answered.constLast(), char(1));
 }
