@@ -74,5 +74,11 @@ step "fuzzed (beside the tests)"
 echo "test.sh: the time of each step:"
 printf '  %s\n' "${steps[@]}"
 printf '  %-34s %5d s\n' "in all" "$SECONDS"
+# Where a suite failed, what its checks said, last, where a log cut to its end still shows it.
+if [ "$tests" != 0 ]; then
+    echo "test.sh: the checks that failed:"
+    awk '/^(FAIL!|XPASS|QFATAL)/ { print; failed = 1; next } failed && /^   Loc: / { print } { failed = 0 }' \
+        "${QUORVEL_BUILD_DIR:-build}/Testing/Temporary/LastTest.log" 2>/dev/null | cut -c1-300 | tail -n 24 || true
+fi
 [ "$fuzzed" = 0 ] || { echo "test.sh: the fuzzing failed" >&2; exit "$fuzzed"; }
 exit "$tests"
