@@ -41,6 +41,7 @@
 #if defined(Q_OS_LINUX)
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 #elif defined(Q_OS_WIN)
@@ -61,6 +62,9 @@ std::atomic<qint64> g_memoryLimit { defaultMemoryLimit };
 
 // The watcher raises the flags this often while a run goes on: a stop comes this late.
 const int samplePeriodMs = 1;
+// The watcher's weight on Linux, the highest: it wakes each sample period and sleeps again
+// within microseconds, so it takes no one's time.
+const int watcherNice = -20;
 const qint64 samplePeriodNs = samplePeriodMs * 1000000LL;
 // A look this much later than asked for: the watcher waited for a core.
 const qint64 starvedGapNs = 4 * samplePeriodMs * 1000000LL;
@@ -323,7 +327,9 @@ ScriptGuard::ScriptGuard(QJSEngine *engine) : QObject(engine), m_engine(engine),
 
     m_thread = QThread::create([this] { watch(); });
     m_thread->setObjectName(QStringLiteral("ScriptGuard"));
-    m_thread->start();
+    // The watcher raises the flags that end a run: a busy machine must not keep it from a core
+    // while the script it should stop runs on.
+    m_thread->start(QThread::TimeCriticalPriority);
     if (!m_writes)
         m_countingCost = measureCountingCost();
 }
@@ -536,6 +542,12 @@ std::size_t ScriptGuard::sweptSlots() const
 
 void ScriptGuard::watch()
 {
+#if defined(Q_OS_LINUX)
+    // A thread's priority means nothing to Linux's ordinary scheduling, its weight does, where
+    // the user may raise it: a weightier process on its core kept it away for most of a second
+    // while a run went on unchecked.
+    setpriority(PRIO_PROCESS, id_t(gettid()), watcherNice);
+#endif
     QMutexLocker locker(&m_mutex);
     qint64 lastResident = 0;
     qint64 lastCpu = cpuNs();

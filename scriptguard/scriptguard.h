@@ -69,25 +69,24 @@ struct PersistentValue;
 // - MemoryStop: a run stops once the program's memory has grown by more than the memory limit
 //   while it ran.
 //
-// The description's script is rewritten before it runs (ScriptInstrument): each loop round and
-// each function entry reads a flag, a variable of the script's own, and calls the guard only
-// while it is up. A thread of the guard raises it about once a millisecond while a run goes on,
-// writing into the script's context at a place taken from the engine's private layout, and
-// tells the time the engine's collector took meanwhile. The write is made only where the build
-// verified that layout (cmake/QtPrivateChecks.cmake pins the Qt versions), the Qt in use is
-// the very one built against, and a small script of the guard's own read back what the guard
-// wrote. Else the script counts (ScriptInstrument::Checks::Counted): each round and entry counts
-// down a count of its own, and once it is spent calls the guard, which gives the next; the
-// guard sets the flag through a function the script hands it, up outside a run and down in
-// one: a little slower, and bounded all the same. The guard counts and, past a bound,
-// throws a stop: an ordinary script exception, which the description's own catch blocks let
-// through and the program's frames on the way handle as any other error (their finally blocks
-// run). The stop stands for the frames of the run that was stopped; a function of the
-// description's those frames call afterwards (a handler their own write calls) gives back
-// nothing at once, without running. The description's code that the program calls afterwards (an
-// error callback, the next step) runs with a budget of its own, once: code the program calls
-// inside two stopped runs stops at once, so that a description that starts itself again from
-// its error callback ends after two limits.
+// The description's script is rewritten before it runs (ScriptInstrument): each loop round and each
+// function entry reads a flag, a variable of the script's own, and calls the guard only while it is
+// up. A thread of the guard, at the highest priority, raises it about once a millisecond while a
+// run goes on, writing into the script's context at a place taken from the engine's private layout,
+// and tells the time the engine's collector took meanwhile. The write is made only where the build
+// verified that layout (cmake/QtPrivateChecks.cmake pins the Qt versions), the Qt in use is the
+// very one built against, and a small script of the guard's own read back what the guard wrote.
+// Else the script counts (ScriptInstrument::Checks::Counted): each round and entry counts down a
+// count of its own, and once it is spent calls the guard, which gives the next; the guard sets the
+// flag through a function the script hands it, up outside a run and down in one: a little slower,
+// and bounded all the same. The guard counts and, past a bound, throws a stop: an ordinary script
+// exception, which the description's own catch blocks let through and the program's frames on the
+// way handle as any other error (their finally blocks run). The stop stands for the frames of the
+// run that was stopped; a function of the description's those frames call afterwards (a handler
+// their own write calls) gives back nothing at once, without running. The description's code that
+// the program calls afterwards (an error callback, the next step) runs with a budget of its own,
+// once: code the program calls inside two stopped runs stops at once, so that a description that
+// starts itself again from its error callback ends after two limits.
 class ScriptGuard : public QObject
 {
     Q_OBJECT

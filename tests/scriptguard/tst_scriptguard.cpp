@@ -1,6 +1,7 @@
 #include "processstatus.h"
 #include "scriptguard.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -180,6 +181,7 @@ private Q_SLOTS:
     void runawayKeepsAThird();
     void machineTakesTheThread_data();
     void machineTakesTheThread();
+    void watcherOnABusyCore();
     void memory_data();
     void memory();
 
@@ -1294,6 +1296,83 @@ void tst_ScriptGuard::machineTakesTheThread()
         ticks.stop();
         QVERIFY2(past, "never past its half");
     }
+#endif
+}
+
+// A process weightier than the program keeps the core the guard's watcher runs on busy, the
+// script's thread has a core of its own: a runaway is still stopped at its limit, not once the
+// machine happens to give the watcher a turn.
+void tst_ScriptGuard::watcherOnABusyCore()
+{
+#if !defined(Q_OS_LINUX)
+    QSKIP("Needs the threads' affinity and weights");
+#else
+    // The guard's watcher, by its name, once it runs.
+    std::vector<pid_t> watchers;
+    const auto find = [&watchers] {
+        watchers.clear();
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "ScriptGuard")
+                watchers.push_back(pid_t(task.toInt()));
+        }
+        return !watchers.empty();
+    };
+    QTRY_VERIFY(find());
+    const OneCore one;
+    QVERIFY(one.held());
+    cpu_set_t all;
+    QVERIFY(sched_getaffinity(pid_t(watchers.front()), sizeof(all), &all) == 0);
+    int other = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE && other < 0; ++cpu) {
+        if (CPU_ISSET(cpu, &all) && cpu != sched_getcpu())
+            other = cpu;
+    }
+    if (other < 0)
+        QSKIP("Needs two cores");
+    cpu_set_t busyCore;
+    CPU_ZERO(&busyCore);
+    CPU_SET(other, &busyCore);
+    for (const pid_t watcher : watchers)
+        QVERIFY(sched_setaffinity(watcher, sizeof(busyCore), &busyCore) == 0);
+    std::atomic<bool> busy { true };
+    std::atomic<int> weighty { 0 };
+    std::vector<std::thread> rivals;
+    for (int i = 0; i < 2; ++i) {
+        rivals.emplace_back([&busy, &busyCore, &weighty] {
+            sched_setaffinity(0, sizeof(busyCore), &busyCore);
+            if (setpriority(PRIO_PROCESS, id_t(gettid()), -20) == 0)
+                ++weighty;
+            else
+                weighty = -10;
+            while (busy.load(std::memory_order_relaxed)) {
+            }
+        });
+    }
+    const auto restore = qScopeGuard([&] {
+        busy = false;
+        for (std::thread &rival : rivals)
+            rival.join();
+        for (const pid_t watcher : watchers)
+            sched_setaffinity(watcher, sizeof(all), &all);
+    });
+    QTRY_VERIFY(weighty.load() == 2 || weighty.load() < 0);
+    if (weighty.load() < 0)
+        QSKIP("A thread may not be made weightier here");
+    ScriptGuard::setLimit(100);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
+    double longest = 0;
+    for (int i = 0; i < 10; ++i) {
+        const double from = threadCpuMs();
+        QVERIFY(run(spin).isError());
+        longest = std::max(longest, threadCpuMs() - from);
+        // A new window, for the next run to go to its limit too.
+        ScriptGuard::setLimit(100);
+    }
+    QVERIFY2(longest < 150, qPrintable(QStringLiteral("a run of %1 ms of the processor").arg(longest)));
 #endif
 }
 
