@@ -894,10 +894,13 @@ void tst_ScriptGuard::restartFromTheErrorCallback()
 // as the thread sleeps; a reaction's value reaches the promise that waited on it.
 void tst_ScriptGuard::heldRunsWaitInTurn()
 {
-    ScriptGuard::setLimit(60);
+    // A window of 2 s: the runs below leave the description just past its half, and a crowded
+    // machine's long waits for a core inside them count as the thread's own time, which moves
+    // the window on. A short window could leave their start behind before the events come.
+    ScriptGuard::setLimit(300);
     QSignalSpy told(m_guard, &ScriptGuard::stopped);
     QVERIFY(run(description(QStringLiteral("(probe) => { probe.told.connect(v => probe.note(v)) }"))).isUndefined());
-    // Four runs of the limit: more than the half of the window of 400 ms.
+    // Three runs of the limit and one to the half of the window.
     QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false"));
     const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
