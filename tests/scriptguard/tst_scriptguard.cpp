@@ -38,18 +38,32 @@ double statusMiB(const char *key)
     return double(processStatusKiB(key)) / 1024.0;
 }
 
+// How long the thread has waited for a core, in milliseconds (the kernel's run delay; 0 where
+// it is not told).
+double waitedMs()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields.at(1).toDouble() / 1e6 : 0;
+}
+
 // The thread's own time in milliseconds, as the guard's window counts it: the clock's, less
-// what the thread waited for a core (the kernel's run delay).
+// what the thread waited for a core.
 double ownMs(const QElapsedTimer &wall)
 {
-    double waited = 0;
-    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
-        if (fields.size() >= 2)
-            waited = fields.at(1).toDouble() / 1e6;
-    }
-    return double(wall.nsecsElapsed()) / 1e6 - waited;
+    return double(wall.nsecsElapsed()) / 1e6 - waitedMs();
+}
+
+// What a row that bounds a run's length says where it fails: a machine that kept the thread
+// from its core for long inside the runs moved the guard's window on (such waits count as the
+// thread's own time), which the bound does not allow for.
+QString runOf(double ms, double waitedFrom)
+{
+    return QStringLiteral("a run of %1 ms; the thread waited %2 ms for a core meanwhile")
+            .arg(ms)
+            .arg(waitedMs() - waitedFrom);
 }
 
 // A row of a table whose rows run twice, the second time where the guard does not write the
@@ -957,6 +971,7 @@ void tst_ScriptGuard::heldRunsTakeShortSlices()
     for (int i = 0; i < 4; ++i)
         QVERIFY(run(spin).isError());
     const int runs = 20;
+    const double waited = waitedMs();
     for (int value = 0; value < runs; ++value)
         m_probe->tell(value);
     QCOMPARE(m_guard->waiting(), runs);
@@ -974,7 +989,7 @@ void tst_ScriptGuard::heldRunsTakeShortSlices()
     }
     // A run that spins has about half of the last 100 ms, and the stop's way out; one given
     // all the window leaves it takes longer each time, as the rest before it frees more.
-    QVERIFY2(longest < 45, qPrintable(QStringLiteral("a run of %1 ms").arg(longest)));
+    QVERIFY2(longest < 45, qPrintable(runOf(longest, waited)));
     // Four stops at the limit, then the half, said once.
     QTRY_COMPARE(told.count(), 4);
     QCOMPARE(m_guard->stops(), 4 + runs);
@@ -997,6 +1012,7 @@ void tst_ScriptGuard::runsNotHeldBackStayShort()
     const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
     for (int i = 0; i < 4; ++i)
         QVERIFY(run(spin).isError());
+    const double waited = waitedMs();
     for (int value = 0; value < 5; ++value) {
         // The engine's word on the handler's stop.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(": Error: Script stopped: ")));
@@ -1008,7 +1024,7 @@ void tst_ScriptGuard::runsNotHeldBackStayShort()
     for (int i = 0; i < 5; ++i) {
         const double from = m_probe->notes.at(i).split(QLatin1Char(' ')).at(1).toDouble();
         const double to = i + 1 < 5 ? m_probe->notes.at(i + 1).split(QLatin1Char(' ')).at(1).toDouble() : end;
-        QVERIFY2(to - from < 40, qPrintable(QStringLiteral("a run of %1 ms").arg(to - from)));
+        QVERIFY2(to - from < 40, qPrintable(runOf(to - from, waited)));
     }
     QCOMPARE(m_guard->stops(), 9);
 }
@@ -1155,6 +1171,7 @@ void tst_ScriptGuard::runawayKeepsAThird()
     wall.start();
     const double ownFrom = ownMs(wall);
     const double cpu = threadCpuMs();
+    const double waited = waitedMs();
     QTimer presses;
     presses.setInterval(5);
     double last = cpu;
@@ -1165,7 +1182,8 @@ void tst_ScriptGuard::runawayKeepsAThird()
         last = now;
     });
     presses.start();
-    idle(4000);
+    // Two windows of the thread's own time: a crowded machine gives it less of the clock's.
+    QVERIFY(idleUntil([&] { return ownMs(wall) - ownFrom >= 4000; }, 60000));
     presses.stop();
     const double share = (threadCpuMs() - cpu) / (ownMs(wall) - ownFrom);
     ticks.stop();
@@ -1174,7 +1192,7 @@ void tst_ScriptGuard::runawayKeepsAThird()
     // Its runs, their rests and what the thread does between them: about a third, well under
     // the share it took while each of its runs stopped only once it went past the half.
     QVERIFY2(share < 0.6, qPrintable(QString::number(share)));
-    QVERIFY2(longest < 100, qPrintable(QStringLiteral("%1 ms at a stretch").arg(longest)));
+    QVERIFY2(longest < 100, qPrintable(runOf(longest, waited)));
 }
 
 void tst_ScriptGuard::machineTakesTheThread_data()
