@@ -13,6 +13,11 @@
 #include <cstdio>
 #include <limits>
 
+#include <malloc.h>
+
+// Under AddressSanitizer its allocator holds the heap: it tells what is in use.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 using namespace RtuSim;
 
 namespace {
@@ -239,6 +244,7 @@ private Q_SLOTS:
     void lateFromTheStart();
     void hiccupInTime_data();
     void hiccupInTime();
+    void unpluggedForHours();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -1307,6 +1313,69 @@ void tst_RtuLineSim::hiccupInTime()
     const QString held = line.poll(blocks, fates, sends, 40000);
     QVERIFY2(line.wrong.isEmpty(), qPrintable(line.wrongs()));
     QVERIFY2(held.isEmpty(), qPrintable(held));
+}
+
+// A device in time misses a request, answers the next at once (it may have turned late: the
+// line waits for its next answer to tell), then is unplugged for hours while ten blocks are
+// polled, each request sent four times and polled again once it failed: what the line keeps of
+// the sends since the device was last heard stays bounded. From the 2000th send to the 12000th
+// (three hours at a second a send) the heap in use grows by less than 64 KiB; kept whole,
+// those sends would take more than a megabyte.
+void tst_RtuLineSim::unpluggedForHours()
+{
+    const auto heapInUse = [] {
+        if (__sanitizer_get_current_allocated_bytes)
+            return qint64(__sanitizer_get_current_allocated_bytes());
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    DrivenLine driven;
+    QModbusRtuLine &line = driven.line;
+    qint64 &now = driven.now;
+    const auto read = [](int block) { return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(32 * block), quint16(32)); };
+    // Sent, answered 10 ms after each send, or not at all: how it ends.
+    const auto poll = [&](bool answered) {
+        line.enqueue(1, read(0), 1000, 4, now);
+        for (;;) {
+            const QModbusRtuLine::Action action = driven.next();
+            if (action.kind != QModbusRtuLine::Action::Send)
+                return action.kind;
+            line.written(action.adu.size(), ++now);
+            if (answered) {
+                now += 10;
+                line.arrived(QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters,
+                                                                    char(64) + QByteArray(64, '\x01'))),
+                             now);
+            }
+        }
+    };
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(poll(true), QModbusRtuLine::Action::Answer);
+        now += 1000;
+    }
+    QCOMPARE(poll(false), QModbusRtuLine::Action::Fail);
+    QCOMPARE(poll(true), QModbusRtuLine::Action::Answer);
+    QModbusRtuLine::Action action;
+    QHash<QModbusRtuLine::Id, int> blockOf;
+    for (int block = 0; block < 10; ++block)
+        blockOf.insert(line.enqueue(1, read(block), 1000, 4, now), block);
+    int sends = 0;
+    qint64 before = 0;
+    while (sends < 12000) {
+        action = driven.next();
+        if (action.kind == QModbusRtuLine::Action::Send) {
+            line.written(action.adu.size(), ++now);
+            if (++sends == 2000)
+                before = heapInUse();
+        } else if (action.kind == QModbusRtuLine::Action::Fail) {
+            const int block = blockOf.take(action.id);
+            blockOf.insert(line.enqueue(1, read(block), 1000, 4, now), block);
+        } else {
+            QVERIFY2(action.kind == QModbusRtuLine::Action::Note, qPrintable(QStringLiteral("the line stopped after %1 sends").arg(sends)));
+        }
+    }
+    const qint64 grown = heapInUse() - before;
+    QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("the heap grew by %1 bytes over 10000 sends to a device unplugged").arg(grown)));
 }
 
 QTEST_GUILESS_MAIN(tst_RtuLineSim)
