@@ -739,7 +739,8 @@ struct Blocks
                 if (fate == Garbled)
                     frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0x5A);
                 else if (fate == Foreign)
-                    frame = QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadInputRegisters, QByteArray::fromHex("020001")));
+                    frame = QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadInputRegisters,
+                                                                   QByteArray::fromHex("020001")));
                 if (fate != Lost)
                     frames.append({ at + qMax(fate, 10), frame });
                 cleanAt.insert(pending.value(block), fate >= 0 ? at + fate : -1);
@@ -1332,7 +1333,9 @@ void tst_RtuLineSim::unpluggedForHours()
     DrivenLine driven;
     QModbusRtuLine &line = driven.line;
     qint64 &now = driven.now;
-    const auto read = [](int block) { return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(32 * block), quint16(32)); };
+    const auto read = [](int block) {
+        return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(32 * block), quint16(32));
+    };
     // Sent, answered 10 ms after each send, or not at all: how it ends.
     const auto poll = [&](bool answered) {
         line.enqueue(1, read(0), 1000, 4, now);
@@ -1371,11 +1374,13 @@ void tst_RtuLineSim::unpluggedForHours()
             const int block = blockOf.take(action.id);
             blockOf.insert(line.enqueue(1, read(block), 1000, 4, now), block);
         } else {
-            QVERIFY2(action.kind == QModbusRtuLine::Action::Note, qPrintable(QStringLiteral("the line stopped after %1 sends").arg(sends)));
+            QVERIFY2(action.kind == QModbusRtuLine::Action::Note,
+                     qPrintable(QStringLiteral("the line stopped after %1 sends").arg(sends)));
         }
     }
     const qint64 grown = heapInUse() - before;
-    QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("the heap grew by %1 bytes over 10000 sends to a device unplugged").arg(grown)));
+    QVERIFY2(grown < 64 * 1024,
+             qPrintable(QStringLiteral("the heap grew by %1 bytes over 10000 sends to a device unplugged").arg(grown)));
 }
 
 QTEST_GUILESS_MAIN(tst_RtuLineSim)
