@@ -13,6 +13,11 @@
 #include <cstdio>
 #include <limits>
 
+#include <malloc.h>
+
+// Under AddressSanitizer its allocator holds the heap: it tells what is in use.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 using namespace RtuSim;
 
 namespace {
@@ -237,6 +242,9 @@ private Q_SLOTS:
     void turnsLateInTurn();
     void lateFromTheStart_data();
     void lateFromTheStart();
+    void hiccupInTime_data();
+    void hiccupInTime();
+    void unpluggedForHours();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -614,6 +622,8 @@ struct Blocks
     QHash<QModbusRtuLine::Id, char> blockOf;
     QList<QPair<qint64, QByteArray>> sent;
     QList<char> answered;
+    QHash<QModbusRtuLine::Id, qint64> ended; // answered or failed, when
+    QSet<QModbusRtuLine::Id> failed;
     QStringList wrong;
 
     static QModbusRequest read(char block)
@@ -624,7 +634,12 @@ struct Blocks
     {
         line.arrived(QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters, '\x04' + QByteArray(4, block))), now);
     }
-    void enqueue(char block, int sends = 4) { blockOf.insert(line.enqueue(1, read(block), timeout, sends, now), block); }
+    QModbusRtuLine::Id enqueue(char block, int sends = 4)
+    {
+        const QModbusRtuLine::Id id = line.enqueue(1, read(block), timeout, sends, now);
+        blockOf.insert(id, block);
+        return id;
+    }
     void runTill(qint64 at)
     {
         for (;;) {
@@ -633,7 +648,11 @@ struct Blocks
             if (action.kind == QModbusRtuLine::Action::Send) {
                 sent.append({ now, action.adu });
                 line.written(action.adu.size(), now);
+            } else if (action.kind == QModbusRtuLine::Action::Fail) {
+                ended.insert(action.id, now);
+                failed.insert(action.id);
             } else if (action.kind == QModbusRtuLine::Action::Answer) {
+                ended.insert(action.id, now);
                 answered.append(blockOf.value(action.id));
                 if (action.response.data().mid(1) != QByteArray(4, blockOf.value(action.id)))
                     wrong.append(QStringLiteral("block %1 got the answer %2 at %3 ms")
@@ -671,6 +690,86 @@ struct Blocks
         return { first, sentAt(block, first + 1) };
     }
     QString wrongs() const { return wrong.join(QLatin1String("; ")); }
+    // What the device does with a send: answers it so many ms after it, or this.
+    enum Fate { Lost = -1, Garbled = -2, Foreign = -3 };
+    // Every block polled once a second, its next request queued at the first whole second after
+    // the last one ended, each of `sends` sends; the device answers the first eight sends 10 ms
+    // after each (it answers in time), then as `fates` say in turn, then 10 ms after each, till
+    // `till`. Garbled: its answer at once with a broken CRC; Foreign: at once a frame of it that
+    // fits no request (a function the line never asked). What went wrong: a request whose last
+    // send was answered clean that did not get that answer as it came, or one queued after the
+    // last send `fates` tell of that did not end within a time-out; empty where none.
+    QString poll(const QList<char> &blocks, const QList<int> &fates, int sends, qint64 till)
+    {
+        QHash<char, QModbusRtuLine::Id> pending;
+        QHash<char, qint64> due;
+        QHash<QModbusRtuLine::Id, qint64> queued;
+        QHash<QModbusRtuLine::Id, qint64> cleanAt; // its latest send's clean answer came then; -1 none
+        QList<QPair<qint64, QByteArray>> frames;   // what comes, when
+        const qint64 start = now;
+        const int prompt = 8;
+        qint64 scripted = -1; // the last send the fates tell of
+        qsizetype handled = sent.size();
+        int told = 0;
+        while (now < till) {
+            for (char block : blocks) {
+                if (!pending.value(block) && now >= due.value(block, start)) {
+                    const QModbusRtuLine::Id id = enqueue(block, sends);
+                    pending.insert(block, id);
+                    queued.insert(id, now);
+                }
+            }
+            for (auto frame = frames.begin(); frame != frames.end();) {
+                if (frame->first > now) {
+                    ++frame;
+                    continue;
+                }
+                line.arrived(frame->second, now);
+                frame = frames.erase(frame);
+            }
+            runTill(now + 1);
+            for (; handled < sent.size(); ++handled, ++told) {
+                const auto &[at, adu] = sent.at(handled);
+                const int fate = told < prompt ? 10 : fates.value(told - prompt, 10);
+                if (told - prompt == fates.size() - 1)
+                    scripted = at;
+                const char block = char(quint8(adu.at(3)) / 10);
+                QByteArray frame = QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters,
+                                                                          '\x04' + QByteArray(4, block)));
+                if (fate == Garbled)
+                    frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0x5A);
+                else if (fate == Foreign)
+                    frame = QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadInputRegisters,
+                                                                   QByteArray::fromHex("020001")));
+                if (fate != Lost)
+                    frames.append({ at + qMax(fate, 10), frame });
+                cleanAt.insert(pending.value(block), fate >= 0 ? at + fate : -1);
+            }
+            for (char block : blocks) {
+                const QModbusRtuLine::Id id = pending.value(block);
+                if (id && ended.contains(id)) {
+                    pending.insert(block, 0);
+                    due.insert(block, start + (ended.value(id) - start) / 1000 * 1000 + 1000);
+                }
+            }
+        }
+        if (scripted < 0)
+            return QStringLiteral("the device never heard the last send its fates tell of");
+        QList<QModbusRtuLine::Id> ids = queued.keys();
+        std::sort(ids.begin(), ids.end());
+        for (QModbusRtuLine::Id id : std::as_const(ids)) {
+            const qint64 clean = cleanAt.value(id, -1);
+            const qint64 end = ended.value(id, -1);
+            const char block = blockOf.value(id);
+            // Handed over as it is read: within a few ms.
+            if (clean >= 0 && (end < 0 || failed.contains(id) || end > clean + 5))
+                return QStringLiteral("block %1 answered at %2 ms, its request ended at %3 ms%4")
+                        .arg(int(block)).arg(clean).arg(end).arg(failed.contains(id) ? QStringLiteral(", failed") : QString());
+            if (queued.value(id) > scripted && (end < 0 || end - queued.value(id) > timeout))
+                return QStringLiteral("block %1 queued at %2 ms, ended at %3 ms").arg(int(block)).arg(queued.value(id)).arg(end);
+        }
+        return QString();
+    }
     // In time, about half a second late, block 1 and block 2 in turn.
     void inTime(int polls)
     {
@@ -1171,6 +1270,117 @@ void tst_RtuLineSim::lateFromTheStart()
         QVERIFY2(f.longestRequest <= bound, qPrintable(QStringLiteral("seed %1: a request waited %2 ms, bound %3 ms")
                                                                .arg(seed).arg(f.longestRequest / Ms).arg(bound / Ms)));
     }
+}
+
+void tst_RtuLineSim::hiccupInTime_data()
+{
+    QTest::addColumn<QList<char>>("blocks");
+    QTest::addColumn<int>("sends");     // each request's at most
+    QTest::addColumn<QList<int>>("fates"); // what the device does with each send after it is known in time
+    const int lost = Blocks::Lost;
+    const int garbled = Blocks::Garbled;
+    // Missed twice, answered at once on the third send: no request was given up. Its next
+    // answer a busy machine reads 0.7 s late, as late after that one as that one came after the
+    // first send missed: a device that turned late in turn would so answer.
+    QTest::newRow("one block, missed twice, the next answer read late") << QList<char> { 1 } << 4
+                                                                       << QList<int> { lost, lost, 10, 700 };
+    // As above, after a request given up while it was heard: a frame of it, though of nothing
+    // the line asked, came after its last send. That request ended no silence.
+    QTest::newRow("one block, given up right after a frame of it, then missed twice")
+            << QList<char> { 1 } << 4 << QList<int> { lost, lost, lost, Blocks::Foreign, lost, lost, 10, 700 };
+    // Sent once each (no resends): block 1 is given up after its one send, block 2 goes behind
+    // it and is answered at once, a time-out after block 1's send; block 1's next answer, read
+    // 0.3 s late by a busy machine, comes about as late after that. No device turned late: the
+    // first answer came within two time-outs of the send missed.
+    QTest::newRow("two blocks, one send each, one missed") << QList<char> { 1, 2 } << 1 << QList<int> { lost, 10, 300 };
+    // Block 1 given up, block 2 answered at once behind it, four time-outs after block 1's first
+    // send; block 1's next clean answer (read 0.3 s late) comes about as late after that, but
+    // its sends before were answered garbled at once: it answers what it is sent, in time.
+    QTest::newRow("two blocks, one given up, the next answered garbled")
+            << QList<char> { 1, 2 } << 4 << QList<int> { lost, lost, lost, lost, 10, garbled, garbled, garbled, 300 };
+}
+
+// A device in time, polled a block or two once a second, has a hiccup: sends missed, an answer
+// read late, garbled. Taken for one that turned late in turn, the line would hold its next
+// requests for answers it no longer owes, or drop the answers it gives. Every clean answer to
+// a request's latest send is that request's as it comes, every request queued after the
+// hiccup ends within a time-out, and no value is misplaced.
+void tst_RtuLineSim::hiccupInTime()
+{
+    QFETCH(QList<char>, blocks);
+    QFETCH(int, sends);
+    QFETCH(QList<int>, fates);
+    Blocks line;
+    const QString held = line.poll(blocks, fates, sends, 40000);
+    QVERIFY2(line.wrong.isEmpty(), qPrintable(line.wrongs()));
+    QVERIFY2(held.isEmpty(), qPrintable(held));
+}
+
+// A device in time misses a request, answers the next at once (it may have turned late: the
+// line waits for its next answer to tell), then is unplugged for hours while ten blocks are
+// polled, each request sent four times and polled again once it failed: what the line keeps of
+// the sends since the device was last heard stays bounded. From the 2000th send to the 12000th
+// (three hours at a second a send) the heap in use grows by less than 64 KiB; kept whole,
+// those sends would take more than a megabyte.
+void tst_RtuLineSim::unpluggedForHours()
+{
+    const auto heapInUse = [] {
+        if (__sanitizer_get_current_allocated_bytes)
+            return qint64(__sanitizer_get_current_allocated_bytes());
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    DrivenLine driven;
+    QModbusRtuLine &line = driven.line;
+    qint64 &now = driven.now;
+    const auto read = [](int block) {
+        return QModbusRequest(QModbusRequest::ReadHoldingRegisters, quint16(32 * block), quint16(32));
+    };
+    // Sent, answered 10 ms after each send, or not at all: how it ends.
+    const auto poll = [&](bool answered) {
+        line.enqueue(1, read(0), 1000, 4, now);
+        for (;;) {
+            const QModbusRtuLine::Action action = driven.next();
+            if (action.kind != QModbusRtuLine::Action::Send)
+                return action.kind;
+            line.written(action.adu.size(), ++now);
+            if (answered) {
+                now += 10;
+                line.arrived(QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters,
+                                                                    char(64) + QByteArray(64, '\x01'))),
+                             now);
+            }
+        }
+    };
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(poll(true), QModbusRtuLine::Action::Answer);
+        now += 1000;
+    }
+    QCOMPARE(poll(false), QModbusRtuLine::Action::Fail);
+    QCOMPARE(poll(true), QModbusRtuLine::Action::Answer);
+    QModbusRtuLine::Action action;
+    QHash<QModbusRtuLine::Id, int> blockOf;
+    for (int block = 0; block < 10; ++block)
+        blockOf.insert(line.enqueue(1, read(block), 1000, 4, now), block);
+    int sends = 0;
+    qint64 before = 0;
+    while (sends < 12000) {
+        action = driven.next();
+        if (action.kind == QModbusRtuLine::Action::Send) {
+            line.written(action.adu.size(), ++now);
+            if (++sends == 2000)
+                before = heapInUse();
+        } else if (action.kind == QModbusRtuLine::Action::Fail) {
+            const int block = blockOf.take(action.id);
+            blockOf.insert(line.enqueue(1, read(block), 1000, 4, now), block);
+        } else {
+            QVERIFY2(action.kind == QModbusRtuLine::Action::Note,
+                     qPrintable(QStringLiteral("the line stopped after %1 sends").arg(sends)));
+        }
+    }
+    const qint64 grown = heapInUse() - before;
+    QVERIFY2(grown < 64 * 1024,
+             qPrintable(QStringLiteral("the heap grew by %1 bytes over 10000 sends to a device unplugged").arg(grown)));
 }
 
 QTEST_GUILESS_MAIN(tst_RtuLineSim)
