@@ -76,7 +76,7 @@ QJsonObject delayOf(int function, int ms)
 }
 
 // The time two devices at one address are given to answer, and how late the later one is.
-constexpr int TwoDevicesAnswerMs = 500;
+constexpr int TwoDevicesAnswerMs = 1000;
 constexpr int TwoDevicesLateMs = 200;
 
 // Two controllers at address 12 on one line at 9600 baud, no parity, as a commissioning
