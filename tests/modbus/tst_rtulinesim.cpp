@@ -260,14 +260,18 @@ void tst_RtuLineSim::initTestCase()
             const Scenario s = scenario(show.at(0), seed);
             const Figures f = run(s, rule);
             const auto [mean, longest] = f.refresh();
+            // The refresh figures skip a block answered fewer than twice: count those never read.
+            const auto neverRead = std::count_if(f.good.cbegin(), f.good.cend(),
+                                                 [](const QList<Micros> &good) { return good.isEmpty(); });
             std::printf("%s: %d sends, refresh %.0f / %.0f ms, misplaced %d (%d answers within the limit), longest "
-                        "request %lld ms, read again %lld ms, every block %lld ms\n",
+                        "request %lld ms, read again %lld ms, every block %lld ms, never read %lld\n",
                         qPrintable(describe(s)), f.sends, mean, longest, f.misplacedValues, f.violations,
                         f.longestRequest / Ms,
                         f.firstGoodAfterReturn < 0 ? -1 : f.firstGoodAfterReturn / Ms,
                         f.allGoodAfterReturn < 0 || f.allGoodAfterReturn == std::numeric_limits<Micros>::max()
                                 ? -1
-                                : f.allGoodAfterReturn / Ms);
+                                : f.allGoodAfterReturn / Ms,
+                        qint64(neverRead));
         }
     } else if (show.size() >= 2) {
         const Scenario s = scenario(show.at(0), show.at(1).toULongLong());
