@@ -242,6 +242,8 @@ private Q_SLOTS:
     void turnsLateInTurn();
     void lateFromTheStart_data();
     void lateFromTheStart();
+    void lateShapeGarbled_data();
+    void lateShapeGarbled();
     void hiccupInTime_data();
     void hiccupInTime();
     void unpluggedForHours();
@@ -260,14 +262,18 @@ void tst_RtuLineSim::initTestCase()
             const Scenario s = scenario(show.at(0), seed);
             const Figures f = run(s, rule);
             const auto [mean, longest] = f.refresh();
+            // The refresh figures skip a block answered fewer than twice: count those never read.
+            const auto neverRead = std::count_if(f.good.cbegin(), f.good.cend(),
+                                                 [](const QList<Micros> &good) { return good.isEmpty(); });
             std::printf("%s: %d sends, refresh %.0f / %.0f ms, misplaced %d (%d answers within the limit), longest "
-                        "request %lld ms, read again %lld ms, every block %lld ms\n",
+                        "request %lld ms, read again %lld ms, every block %lld ms, never read %lld\n",
                         qPrintable(describe(s)), f.sends, mean, longest, f.misplacedValues, f.violations,
                         f.longestRequest / Ms,
                         f.firstGoodAfterReturn < 0 ? -1 : f.firstGoodAfterReturn / Ms,
                         f.allGoodAfterReturn < 0 || f.allGoodAfterReturn == std::numeric_limits<Micros>::max()
                                 ? -1
-                                : f.allGoodAfterReturn / Ms);
+                                : f.allGoodAfterReturn / Ms,
+                        qint64(neverRead));
         }
     } else if (show.size() >= 2) {
         const Scenario s = scenario(show.at(0), show.at(1).toULongLong());
@@ -1237,6 +1243,58 @@ void tst_RtuLineSim::turnsLateInTurn()
             outOfStep = firstGap(s, f, f.caughtUp, round, f.caughtUp, QStringLiteral("it worked through what it heard"));
     }
     QVERIFY2(outOfStep.isEmpty(), qPrintable(outOfStep));
+}
+
+void tst_RtuLineSim::lateShapeGarbled_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("slow");    // registers of the late reads
+    QTest::addColumn<int>("quick");   // ... of those in time
+    QTest::addColumn<int>("late");    // ms
+    QTest::addColumn<bool>("beside"); // the two late blocks polled one after the other
+    QTest::addColumn<QString>("fault"); // where a block is not read yet: why
+    // Found, not mended yet.
+    const QString garbled = QStringLiteral("each late answer runs into the send after its time-out, garbled, alike "
+                                           "every time: the line never learns that length's lateness");
+    QTest::newRow("9600, 88 registers 4.3 s late, 113 in time") << 9600 << 88 << 113 << 4300 << false << garbled;
+    QTest::newRow("9600, 33 registers 3.3 s late, side by side") << 9600 << 33 << 58 << 3276 << true << garbled;
+    QTest::newRow("115200, 115 registers 3 s late, side by side") << 115200 << 115 << 117 << 3016 << true << garbled;
+}
+
+// A device that answers reads of one length seconds late, every time, and reads of another at
+// once, polled in four blocks every second by a thread whose clock moves on at every reading,
+// with a little noise on the line. Never heard late, the line awaits each late read a
+// time-out; its answer comes as the line sends the next, a resend or another block's, and the
+// two garble each other, every time alike. Every block is read from 30 s on at least once a
+// round (each block a lateness twice and two time-outs), and no value is misplaced.
+void tst_RtuLineSim::lateShapeGarbled()
+{
+    QFETCH(int, baud);
+    QFETCH(int, slow);
+    QFETCH(int, quick);
+    QFETCH(int, late);
+    QFETCH(bool, beside);
+    QFETCH(QString, fault);
+    QString unread; // the first block left unread for longer than a round
+    for (quint64 seed = 1; seed <= 4 && unread.isEmpty(); ++seed) {
+        Scenario s = busyLine(QStringLiteral("shape"), seed, baud);
+        DeviceSetup device;
+        device.lateByCount = { { slow, late * Ms }, { quick, 0 } };
+        s.devices = { device };
+        s.blocks = { { 12, 0, slow, 3, Sec }, { 12, 128, quick, 3, Sec }, { 12, 256, slow, 3, Sec }, { 12, 384, quick, 3, Sec } };
+        if (beside)
+            std::swap(s.blocks[1], s.blocks[2]);
+        s.duration = 150 * Sec;
+        const Figures f = run(s, RuleKind::Ours);
+        QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+        QCOMPARE(f.misplacedValues, 0);
+        const Micros round = s.blocks.size() * (2 * late * Ms + 2 * s.timeout * Ms);
+        unread = firstGap(s, f, 30 * Sec, round, 0, QStringLiteral("the start"));
+    }
+    const QByteArray why = fault.toUtf8();
+    if (!fault.isEmpty())
+        QEXPECT_FAIL("", why.constData(), Abort);
+    QVERIFY2(unread.isEmpty(), qPrintable(unread));
 }
 
 void tst_RtuLineSim::lateFromTheStart_data()

@@ -790,6 +790,13 @@ Figures run(const Scenario &scenario, RuleKind kind)
     std::vector<std::unique_ptr<Device>> devices;
     QList<Device *> list;
     for (const DeviceSetup &setup : scenario.devices) {
+        if (trace) {
+            std::printf("unit %d: late %lld..%lld ms%s", setup.address, setup.lateLow / Ms, setup.lateHigh / Ms,
+                        setup.inTurn ? ", in turn" : "");
+            for (auto it = setup.lateByCount.cbegin(); it != setup.lateByCount.cend(); ++it)
+                std::printf(", %d registers %lld ms", it.key(), it.value() / Ms);
+            std::printf("\n");
+        }
         devices.push_back(std::make_unique<Device>(setup, clock, bus, random, figures));
         list.append(devices.back().get());
     }
