@@ -21,25 +21,25 @@
 // answer within a window of that pace: to a server in time, from the send to a time-out after it;
 // else from its shortest lateness less half a time-out, to a time-out after the send where never
 // heard, else to its longest lateness and half a time-out more (one to ten time-outs); the send on
-// the line a 64th of a time-out more, as a busy machine reads late. One request is on the line at a
-// time, and a request goes only once no send its answer could be taken for is awaited (of its kind;
-// to a late server, any). A frame goes to a request only where every send it could answer is of
-// that request's bytes; else to none. Of a server in time it answers the oldest awaited send of its
-// kind; of a late one the oldest of its bytes, as a device answers in turn. An answer in time but
-// sooner than its window, to the only send of its kind, counts for its kind: a window learned while
-// a server was slow lets go once every kind answers in time. An answer later than every window, or
-// a first answer after sends that went unanswered, teaches the lateness from the oldest send it
-// fits, and the server's sends are then awaited as a queue it works through (twice the longest wait
-// at most). A request sent right behind a first (or owed) answer that came at once (or in time,
-// behind one in time that fit several requests), and answered within a quarter of a time-out, or
-// three answers in a row in step with what goes to it, show that it answers what it is sent: what
-// went before was lost. A server silent for ten time-outs was not listening. For 30 time-outs after
-// a late server left a send unanswered, answered later than every window, or gave a held answer's
+// the line a 64th of a time-out more. One request is on the line at a time, and a request goes
+// only once no send its answer could be taken for is awaited (of its kind; to a late server, any).
+// A frame goes to a request only where every send it could answer is of that request's bytes; else
+// to none. Of a server in time it answers the oldest awaited send of its kind; of a late one the
+// oldest of its bytes. An answer in time but sooner than its window, to the only send of its kind,
+// counts for its kind. An answer later than every window, or a first answer after sends that went
+// unanswered, teaches the lateness from the oldest send it fits, and the server's sends are then
+// awaited as a queue it works through (twice the longest wait at most). A garbled one so late, or
+// run into a send to it, teaches the lateness (of one never heard, the queue too), and answers
+// none. A request sent right behind a first (or owed) answer that came at once (or in time, behind
+// one in time that fit several requests), and answered within a quarter of a time-out, or three
+// answers in a row in step with what goes to it, show that it answers what it is sent: what went
+// before was lost. A server silent for ten time-outs was not listening. For 30 time-outs after a
+// late server left a send unanswered, answered later than every window, or gave a held answer's
 // send another, an answer that fits as well a send of other bytes that an answer went to before is
-// held (the line may be a send behind it) until the send's own would have come. An answer of a kind
-// in time later than in time after a resend may be the first send's (the server turned late): the
-// next, as late after the resend, is the resend's, and goes to none. One ending a silence with a
-// request given up, two time-outs after the silence's first send it fits, the next as late after
+// held (the line may be a send behind it) until the send's own would have come. An answer of a
+// kind in time later than in time after a resend may be the first send's (the server turned late):
+// the next, as late after the resend, is the resend's, and goes to none. One ending a silence with
+// a request given up, two time-outs after the silence's first send it fits, the next as late after
 // it: it turned late, in turn; what went since is awaited as it answers. Each step in full:
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
@@ -101,6 +101,12 @@
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
 //   a queue); at its first answer, not those of another kind that went before that send (in
 //   turn, it would have answered them first).
+//   A garbled frame whose head (server, function, length) fits sends that went to its server,
+//   come later than every window of them, or begun before a send to that server and run into
+//   it (a late answer garbled by the send its time-out let go, alike each time), teaches the
+//   lateness from the oldest of them, for the server and the kind, as not exact; of a server
+//   never heard clean, its sends from that one on (and of its kind before) are awaited as a
+//   queue it works through, as at a first answer. It answers none.
 //   A server answers what it is sent, in time, where a probe or three answers in a row show
 //   it: what went to it before was lost (of the probe's kind, of any at its first answer; of
 //   requests over), the rest is no longer awaited as its queue, and the lateness it seemed to
@@ -507,6 +513,7 @@ struct QModbusRtuLine::Private
         return found;
     }
     void callForProbe(Server &seen, const Send &send);
+    void lateGarbled(int server, const QByteArray &adu, qint64 answeredAt, qint64 now);
     bool mayHaveTurned(const Frame &frame);
     void turnedLate(int server, qint64 now);
     // Working through what it was sent while silent, after it turned late: awaited while it
@@ -1027,6 +1034,7 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
                 garbler.lastGarbled = now;
                 garbler.garbledFrame = adu;
                 stillAnswering(quint8(buffer.at(at)), now);
+                lateGarbled(quint8(buffer.at(at)), adu, now - (buffer.size() - at) * byteMicros / 1000, now);
             }
             if (awaited && serverOf(quint8(buffer.at(at))).lastHeard < 0) {
                 // A server never heard answered garbled: the oldest send in whose window it came
@@ -1063,6 +1071,48 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
         if (QT_MODBUS().isDebugEnabled() && !buffer.isEmpty())
             qCDebug(QT_MODBUS_LOW) << "(RTU client) Pending buffer:" << buffer.toHex();
         takeFrame(adu, now);
+    }
+}
+
+// A garbled answer, its head whole, that came later than every window it fits, or ran into a
+// send to its server (a late answer garbled by the send that its time-out let go, each time):
+// its lateness is taken from the oldest send it fits, as a clean late one's would be, so that
+// the next send of its kind is awaited that long. One that ran into a send to another server
+// teaches nothing: a device beside it was read meanwhile, and its lateness is as it seemed.
+// It answers none.
+void QModbusRtuLine::Private::lateGarbled(int server, const QByteArray &adu, qint64 answeredAt, qint64 now)
+{
+    QModbusResponse response;
+    response.setReceivedCode(quint8(adu.at(1)));
+    response.setData(adu.mid(2, adu.size() - 4));
+    if (response.isException())
+        return;
+    const bool ranInto = std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+        return send.server == server && send.at > answeredAt && send.at < now;
+    });
+    const Send *oldest = nullptr;
+    for (const Send &send : sends) {
+        if (!fits(send, server, response) || send.at > answeredAt)
+            continue;
+        if (!ranInto && awaited(send, answeredAt))
+            return;
+        if (!oldest || send.at < oldest->at)
+            oldest = &send;
+    }
+    if (!oldest)
+        return;
+    Server &seen = servers[server];
+    seen.learn(answeredAt - oldest->at, false);
+    seen.learnKind(classOf(*oldest), answeredAt - oldest->at);
+    // Never heard clean: as at a first answer, it may work through a queue of what it was sent
+    // from that send on (and of its kind before).
+    if (seen.lastHeard < 0) {
+        const qint64 queuedFrom = oldest->at;
+        const QByteArray kind = classOf(*oldest);
+        for (Send &send : sends) {
+            if (send.server == server && (send.at >= queuedFrom || classOf(send) == kind))
+                send.wait = Send::ColdQueue;
+        }
     }
 }
 

@@ -45,13 +45,14 @@ int seedsPerKind()
 // after the latest send, sooner than its window began, a device in time again after it
 // was slow, then slow once more, one in time that turned late while a resend went, one in time
 // whose answer a busy machine read a little past its window, before the time-out was acted on,
-// and ones in time whose first answer after a short silence came late, then in time again.
+// ones in time whose first answer after a short silence came late, then in time again, and
+// slow devices in turn whose first late answer ran into a resend, garbled, before any came clean.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
         { QStringLiteral("earlysilence"), { 415, 483, 976, 994, 1099, 1149, 1248, 1346, 1438, 1747, 2883, 3171, 3249, 3461, 4297, 6493 } },
         { QStringLiteral("plugged"), { 415, 654, 1615, 2805, 2998, 3752, 4198, 4972, 5014, 5484, 5968, 7141, 7369, 7987 } },
-        { QStringLiteral("slowturn"), { 901, 1697, 2374, 3389, 3573, 3677, 4971 } },
+        { QStringLiteral("slowturn"), { 669, 901, 1009, 1697, 2374, 3389, 3573, 3677, 4971 } },
         { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
         { QStringLiteral("jumping"), { 309, 1304, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5444, 5730, 6517 } },
         { QStringLiteral("late"), { 733, 3041, 5495, 7810, 10400 } },
@@ -1105,15 +1106,13 @@ void tst_RtuLineSim::slowSpell_data()
     QTest::newRow("115200, two shapes, 2 s late for 30 s, one missed") << 115200 << "mixed" << 2000 << 20 << 30 << false << 1000 << QString();
     QTest::newRow("9600, one shape, 2 s late for 30 s, one missed") << 9600 << "same" << 2000 << 20 << 30 << false << 1000 << QString();
     QTest::newRow("57600, two shapes, 1.5 s late for 30 s") << 57600 << "mixed" << 1500 << 20 << 30 << false << -1 << QString();
+    QTest::newRow("38400, two shapes, 3 s late for 30 s") << 38400 << "mixed" << 3000 << 20 << 30 << false << -1 << QString();
     QTest::newRow("115200, two shapes, 1.5 s late for 30 s, one missed") << 115200 << "mixed" << 1500 << 20 << 30 << false << 1000 << QString();
     // Found, not mended yet.
     const QString behind = QStringLiteral("a device in time that turns 1.5 s late, not in turn, read in blocks of one "
                                           "shape: the line is a send behind it, each answer in its window going to the "
                                           "next block's send");
-    const QString stays = QStringLiteral("3 s late, two shapes: a block stays unread for seconds after the device is "
-                                         "prompt again");
     QTest::newRow("9600, one shape, 1.5 s late for 30 s") << 9600 << "same" << 1500 << 20 << 30 << false << -1 << behind;
-    QTest::newRow("38400, two shapes, 3 s late for 30 s") << 38400 << "mixed" << 3000 << 20 << 30 << false << -1 << stays;
 }
 
 // A device slow for a spell (seconds late), then prompt again, polled in three blocks every
@@ -1253,12 +1252,9 @@ void tst_RtuLineSim::lateShapeGarbled_data()
     QTest::addColumn<int>("late");    // ms
     QTest::addColumn<bool>("beside"); // the two late blocks polled one after the other
     QTest::addColumn<QString>("fault"); // where a block is not read yet: why
-    // Found, not mended yet.
-    const QString garbled = QStringLiteral("each late answer runs into the send after its time-out, garbled, alike "
-                                           "every time: the line never learns that length's lateness");
-    QTest::newRow("9600, 88 registers 4.3 s late, 113 in time") << 9600 << 88 << 113 << 4300 << false << garbled;
-    QTest::newRow("9600, 33 registers 3.3 s late, side by side") << 9600 << 33 << 58 << 3276 << true << garbled;
-    QTest::newRow("115200, 115 registers 3 s late, side by side") << 115200 << 115 << 117 << 3016 << true << garbled;
+    QTest::newRow("9600, 88 registers 4.3 s late, 113 in time") << 9600 << 88 << 113 << 4300 << false << QString();
+    QTest::newRow("9600, 33 registers 3.3 s late, side by side") << 9600 << 33 << 58 << 3276 << true << QString();
+    QTest::newRow("115200, 115 registers 3 s late, side by side") << 115200 << 115 << 117 << 3016 << true << QString();
 }
 
 // A device that answers reads of one length seconds late, every time, and reads of another at
