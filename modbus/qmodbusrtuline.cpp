@@ -18,29 +18,29 @@
 //
 // In short: each server's pace is learned from its answers: in time (three in four within three
 // quarters of a time-out), or late by as much as its last 16 answers were. Each send awaits its
-// answer within a window of that pace: to a server in time, from the send to a time-out after it;
-// else from its shortest lateness less half a time-out, to a time-out after the send where never
-// heard, else to its longest lateness and half a time-out more (one to ten time-outs); the send on
-// the line a 64th of a time-out more. One request is on the line at a time, and a request goes
-// only once no send its answer could be taken for is awaited (of its kind; to a late server, any).
-// A frame goes to a request only where every send it could answer is of that request's bytes; else
-// to none. Of a server in time it answers the oldest awaited send of its kind; of a late one the
-// oldest of its bytes. An answer in time but sooner than its window, to the only send of its kind,
-// counts for its kind. An answer later than every window, or a first answer after sends that went
-// unanswered, teaches the lateness from the oldest send it fits, and the server's sends are then
-// awaited as a queue it works through (twice the longest wait at most). A garbled one so late, or
-// run into a send to it, teaches the lateness (of one never heard, the queue too), and answers
-// none. A request sent right behind a first (or owed) answer that came at once (or in time, behind
-// one in time that fit several requests), and answered within a quarter of a time-out, or three
-// answers in a row in step with what goes to it, show that it answers what it is sent: what went
-// before was lost. A server silent for ten time-outs was not listening. For 30 time-outs after a
-// late server left a send unanswered, answered later than every window, or gave a held answer's
-// send another, an answer that fits as well a send of other bytes that an answer went to before is
-// held (the line may be a send behind it) until the send's own would have come. An answer of a
-// kind in time later than in time after a resend may be the first send's (the server turned late):
-// the next, as late after the resend, is the resend's, and goes to none. One ending a silence with
-// a request given up, two time-outs after the silence's first send it fits, the next as late after
-// it: it turned late, in turn; what went since is awaited as it answers. Each step in full:
+// answer within a window of that pace: to a server in time, from the send to a time-out after
+// it; else from its shortest lateness less half a time-out, to a time-out after the send where
+// never heard, else to its longest lateness and half a time-out more (one to ten time-outs).
+// One request is on the line at a time, and a request goes only once no send its answer could
+// be taken for is awaited (of its kind; to a late server, any). Beside a late server's send,
+// others go where they end before its answer is due. A frame goes to a request only where every
+// send it could answer is of that request's bytes; else to none. Of a server in time it answers
+// the oldest awaited send of its kind; of a late one the oldest of its bytes. An answer later
+// than every window, or a first answer after sends that went unanswered, teaches the lateness
+// from the oldest send it fits, and the server's sends are then awaited as a queue it works
+// through (twice the longest wait at most). A garbled one so late, or run into a send to it,
+// teaches the lateness (of one never heard, the queue too), and answers none. A request sent
+// right behind a first (or owed) answer that came at once (or in time, behind one in time that
+// fit several), answered within a quarter of a time-out, or three answers in a row in step with
+// what goes to it, show that it answers what it is sent: what went before was lost. A server
+// silent for ten time-outs was not listening. For 30 time-outs after a late server left a send
+// unanswered, answered later than every window, or gave a held answer's send another, an answer
+// that fits as well a send of other bytes that an answer went to before is held (the line may
+// be a send behind it) until the send's own would have come. An answer of a kind in time later
+// than in time after a resend may be the first send's (the server turned late): the next, as
+// late after the resend, is the resend's, and goes to none. One ending a silence with a request
+// given up, two time-outs after the silence's first send it fits, the next as late after it: it
+// turned late, in turn; what went since is awaited as it answers. Each step in full:
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -63,6 +63,13 @@
 //   as long as they are, from its own send. It goes again, or is given up, once its own last
 //   send is no longer awaited and a time-out has passed. To a server that answers in time,
 //   what went of its bytes for a request given up, and is no longer awaited, was lost.
+//   Beside a late server (one heard, not in time): a request to it holds the line a quarter
+//   of a time-out after it went whole (a device in time again answers sooner), and requests
+//   to other servers go then, but none whose exchange, its bytes and a prompt answer on the
+//   wire, would reach a send's due answer: from its soonest lateness of late to its latest (of
+//   its latest three answers and the latest known exactly; a time-out apart at most), a quarter
+//   of a time-out either side, and its length on the wire more. Else its answer runs into
+//   them, garbled, alike each time.
 // - Credit: a frame goes to a request only where every send it could answer, awaited or
 //   answered past since (of other bytes: garbled too) and not of a kind known to answer in
 //   time, is of that request's bytes; the same request asked anew takes it too. Else none gets
@@ -392,6 +399,82 @@ struct QModbusRtuLine::Private
                     && (classOf(send) == kind || (!prompt && send.wait != Send::ColdQueue));
         });
     }
+    // A late server's answer may begin while an exchange with another server goes: both would
+    // come garbled, and alike each time. Where one is due before this request and a prompt
+    // answer to it would be over on the wire, the request waits till that answer came or is no
+    // longer due.
+    bool answerDueBeside(const Request &request, qint64 now) const
+    {
+        const Server &own = serverOf(request.server);
+        qint64 exchange = (request.adu.size() + answerSize(request.pdu)) * byteMicros / 1000 + 2 * interFrameDelay;
+        if (own.prompt(request.timeout))
+            exchange += qMin<qint64>(own.longest(), request.timeout);
+        return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
+            if (send.server == request.server || send.wait != Send::Own || !awaited(send, now))
+                return false;
+            const auto due = dueSpan(send);
+            return due && due->first <= now + exchange && now < due->second;
+        });
+    }
+    // When a late server's answer to `send` may be on the wire: from a quarter of a time-out
+    // before its soonest lateness of late to a quarter after its latest, and its length on the
+    // wire more; none where the server is not known late. Of late: its latest three answers
+    // and the latest known exactly (it was the only send awaited); a time-out apart at most,
+    // as one taught by a queue it worked through is no pace of it.
+    std::optional<std::pair<qint64, qint64>> dueSpan(const Send &send) const
+    {
+        const Server &seen = serverOf(send.server);
+        if (seen.seen.isEmpty() || seen.prompt(send.timeout))
+            return std::nullopt;
+        qint64 soonest = std::numeric_limits<qint64>::max();
+        qint64 latest = 0;
+        const auto count = [&](qint64 lateness) {
+            soonest = qMin(soonest, lateness);
+            latest = qMax(latest, lateness);
+        };
+        for (qsizetype i = qMax<qsizetype>(0, seen.seen.size() - 3); i < seen.seen.size(); ++i)
+            count(seen.seen.at(i).lateness);
+        const auto certain = std::find_if(seen.seen.crbegin(), seen.seen.crend(), [](const Server::Seen &each) { return each.certain; });
+        if (certain != seen.seen.crend())
+            count(certain->lateness);
+        const qint64 onWire = answerSize(send.pdu) * byteMicros / 1000 + interFrameDelay;
+        latest = qMin(latest, soonest + send.timeout);
+        return std::make_pair(send.at + soonest - send.timeout / 4, send.at + latest + send.timeout / 4 + onWire);
+    }
+    // The request on the line went whole to a server known to answer late: from a quarter of a
+    // time-out after it (a device in time again answers sooner), requests to other servers may
+    // go while its answer is not due. When; -1 where none is so.
+    qint64 lateHeldFrom() const
+    {
+        const Request *held = request(onLine);
+        if (!held || held->server == 0 || held->bytesWritten < held->adu.size())
+            return -1;
+        const Server &seen = serverOf(held->server);
+        if (seen.seen.isEmpty() || seen.prompt(held->timeout))
+            return -1;
+        return held->lastSent + held->timeout / 4;
+    }
+    // How long an answer to `pdu` is on the wire, in characters; of what cannot be told, the longest.
+    static int answerSize(const QModbusRequest &pdu)
+    {
+        switch (pdu.functionCode()) {
+        case QModbusPdu::ReadCoils:
+        case QModbusPdu::ReadDiscreteInputs:
+        case QModbusPdu::ReadHoldingRegisters:
+        case QModbusPdu::ReadInputRegisters:
+        case QModbusPdu::ReadWriteMultipleRegisters: {
+            const QByteArray key = QModbusClientPrivate::answerKey(pdu);
+            return key.size() == 1 ? 5 + quint8(key.at(0)) : 256;
+        }
+        case QModbusPdu::WriteSingleCoil:
+        case QModbusPdu::WriteSingleRegister:
+        case QModbusPdu::WriteMultipleCoils:
+        case QModbusPdu::WriteMultipleRegisters:
+            return 8;
+        default:
+            return 256;
+        }
+    }
     // The latest send to `server` that went no later than `at`; -1 for none.
     qsizetype latestSendTo(int server, qint64 at) const
     {
@@ -538,6 +621,7 @@ struct QModbusRtuLine::Private
         }
         return nullptr;
     }
+    const Request *request(Id id) const { return const_cast<Private *>(this)->request(id); }
 
     QList<Request> queue; // the requests not over, in the order taken
     QList<Send> sends;    // open sends, oldest first
@@ -796,7 +880,7 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
     // probe's span is over.
     const auto ready = [&](const Private::Request &request) {
         return request.sendsLeft > 0 && (request.lastSent < 0 || now >= request.lastSent + request.timeout)
-                && (request.server == 0 || !d->busy(request, now));
+                && (request.server == 0 || (!d->busy(request, now) && !d->answerDueBeside(request, now)));
     };
     const Private::Request *held = d->request(d->onLine);
     const bool heldInStep = held && held->server != 0 && !d->serverOf(held->server).offBeat
@@ -815,11 +899,15 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
         if (now >= d->restUntil)
             d->onLine = 0;
     }
-    if (!d->open || d->onLine || now < d->restUntil)
+    const qint64 lateHeldFrom = d->lateHeldFrom();
+    const Private::Request *lateHeld = lateHeldFrom >= 0 && now >= lateHeldFrom ? d->request(d->onLine) : nullptr;
+    if (!d->open || (d->onLine && !lateHeld) || now < d->restUntil)
         return {};
 
     for (Private::Request &request : d->queue) {
         if (probe ? &request != probe : !ready(request))
+            continue;
+        if (lateHeld && (probe || request.server == 0 || request.server == lateHeld->server))
             continue;
         request.bytesWritten = 0;
         --request.sendsLeft;
@@ -936,8 +1024,16 @@ qint64 QModbusRtuLine::wakeAt(qint64 now) const
         if (at > now)
             wake = qMin(wake, at);
     };
-    if (d->onLine)
+    // Requests to servers other than `server` wait: what a late one's answer holds back.
+    const auto othersWait = [this](int server) {
+        return std::any_of(d->queue.cbegin(), d->queue.cend(),
+                           [server](const Private::Request &request) { return request.server != 0 && request.server != server; });
+    };
+    if (d->onLine) {
         consider(d->onLineUntil);
+        if (const Private::Request *held = d->request(d->onLine); held && othersWait(held->server))
+            consider(d->lateHeldFrom());
+    }
     if (!d->queue.isEmpty())
         consider(d->restUntil);
     for (const Private::Request &request : std::as_const(d->queue)) {
@@ -945,8 +1041,11 @@ qint64 QModbusRtuLine::wakeAt(qint64 now) const
             consider(request.lastSent + request.timeout);
     }
     if (!d->queue.isEmpty()) {
-        for (const Private::Send &send : std::as_const(d->sends))
+        for (const Private::Send &send : std::as_const(d->sends)) {
             consider(d->windowEnd(send));
+            if (const auto due = d->dueSpan(send); due && othersWait(send.server))
+                consider(due->second);
+        }
     }
     for (const Private::Server &server : std::as_const(d->servers)) {
         if (server.heldAt >= 0)

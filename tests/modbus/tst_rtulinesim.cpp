@@ -45,8 +45,9 @@ int seedsPerKind()
 // after the latest send, sooner than its window began, a device in time again after it
 // was slow, then slow once more, one in time that turned late while a resend went, one in time
 // whose answer a busy machine read a little past its window, before the time-out was acted on,
-// ones in time whose first answer after a short silence came late, then in time again, and
-// slow devices in turn whose first late answer ran into a resend, garbled, before any came clean.
+// ones in time whose first answer after a short silence came late, then in time again,
+// slow devices in turn whose first late answer ran into a resend, garbled, before any came clean,
+// and late devices beside a prompt one whose answers ran into its exchanges, garbled.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
@@ -56,6 +57,7 @@ QList<int> seedsOf(const QString &kind)
         { QStringLiteral("shapes"), { 1485, 2239, 4229, 5675, 6951, 7013, 8299 } },
         { QStringLiteral("jumping"), { 309, 1304, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5444, 5730, 6517 } },
         { QStringLiteral("late"), { 733, 3041, 5495, 7810, 10400 } },
+        { QStringLiteral("beside"), { 908, 2407, 5212 } },
     };
     QList<int> seeds;
     for (int seed = 1; seed <= seedsPerKind(); ++seed)
@@ -245,6 +247,8 @@ private Q_SLOTS:
     void lateFromTheStart();
     void lateShapeGarbled_data();
     void lateShapeGarbled();
+    void lateBesidePrompt_data();
+    void lateBesidePrompt();
     void hiccupInTime_data();
     void hiccupInTime();
     void unpluggedForHours();
@@ -351,6 +355,14 @@ void tst_RtuLineSim::scenarios()
                                             .arg(f.longestRequest / Ms)
                                             .arg(requestBound(s) / Ms));
         checkQuiet(s, f, where, &failures);
+        // A late device beside a prompt one, each answering every read: every block is read,
+        // the late one's answers not run into the prompt one's exchanges each time.
+        if (s.name == QLatin1String("beside")) {
+            for (int b = 0; b < f.good.size(); ++b) {
+                if (f.good.at(b).isEmpty())
+                    failures.append(where + QStringLiteral("block %1 never read").arg(b));
+            }
+        }
         // Plugged in while polled: read again within two time-outs and a period, its first
         // answer and a probe in step with the requests. On a busy machine that reads
         // either late, once what a device that answers late might owe is accounted for (ten
@@ -1291,6 +1303,56 @@ void tst_RtuLineSim::lateShapeGarbled()
     if (!fault.isEmpty())
         QEXPECT_FAIL("", why.constData(), Abort);
     QVERIFY2(unread.isEmpty(), qPrintable(unread));
+}
+
+void tst_RtuLineSim::lateBesidePrompt_data()
+{
+    QTest::addColumn<int>("count"); // registers of each of the late device's two blocks
+    QTest::addColumn<int>("late");  // ms
+    QTest::addColumn<bool>("inTurn");
+    QTest::newRow("119 registers 2.5 s late in turn") << 119 << 2482 << true;
+    QTest::newRow("119 registers 2.5 s late") << 119 << 2482 << false;
+    QTest::newRow("32 registers 2.5 s late in turn") << 32 << 2500 << true;
+}
+
+// A device 2.5 s late beside a prompt one, each polled every second at 9600 baud (the prompt
+// one in three blocks, the late one in two), by a thread whose clock moves on at every reading,
+// with a little noise on the line. The late device's answers must not run into the prompt
+// one's exchanges, garbled, alike each time: each of its blocks is read every 12 s at least,
+// on the average, and the prompt device's blocks are still read every few seconds.
+void tst_RtuLineSim::lateBesidePrompt()
+{
+    QFETCH(int, count);
+    QFETCH(int, late);
+    QFETCH(bool, inTurn);
+    for (quint64 seed = 1; seed <= 8; ++seed) {
+        Scenario s = busyLine(QStringLiteral("beside"), seed, 9600);
+        DeviceSetup slow;
+        slow.address = 13;
+        slow.lateLow = slow.lateHigh = late * Ms;
+        slow.inTurn = inTurn;
+        s.devices = { DeviceSetup(), slow };
+        s.blocks = { { 12, 0, 22, 3, Sec }, { 12, 128, 86, 3, Sec }, { 12, 256, 2, 4, Sec },
+                     { 13, 0, count, 4, Sec }, { 13, 128, count, 3, Sec } };
+        s.duration = 150 * Sec;
+        const Figures f = run(s, RuleKind::Ours);
+        QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+        QCOMPARE(f.misplacedValues, 0);
+        const Micros settled = 30 * Sec;
+        for (int b = 0; b < f.good.size(); ++b) {
+            const bool lateOne = s.blocks.at(b).server == slow.address;
+            const auto reads = std::count_if(f.good.at(b).cbegin(), f.good.at(b).cend(), [&](Micros at) { return at > settled; });
+            const qint64 least = (s.duration - settled) / (12 * Sec);
+            QVERIFY2(!lateOne || reads >= least, qPrintable(QStringLiteral("seed %1: the late device's block %2 read %3 times "
+                                                                             "from %4 ms on, at least %5")
+                                                                  .arg(seed).arg(b).arg(reads).arg(settled / Ms).arg(least)));
+        }
+        // The prompt device's blocks: never unread for 5 s.
+        Figures prompt = f;
+        prompt.good.resize(3);
+        const QString gap = firstGap(s, prompt, settled, 5 * Sec, 0, QStringLiteral("the start"));
+        QVERIFY2(gap.isEmpty(), qPrintable(gap));
+    }
 }
 
 void tst_RtuLineSim::lateFromTheStart_data()
