@@ -1088,7 +1088,8 @@ void tst_RtuLineSim::heldAnswerKeepsItsTime()
 void tst_RtuLineSim::slowSpell_data()
 {
     QTest::addColumn<int>("baud");
-    QTest::addColumn<QString>("shape"); // of its three blocks: all one, each its own, two of one
+    QTest::addColumn<QString>("shape"); // of its three blocks: all one, each its own, two of one;
+                                        // " beside": a prompt device polled beside it
     QTest::addColumn<int>("late");      // ms, during the spell
     QTest::addColumn<int>("from");      // s
     QTest::addColumn<int>("spell");     // s
@@ -1114,6 +1115,11 @@ void tst_RtuLineSim::slowSpell_data()
     // Known in time, then 2 s late for half a minute: its first answers at once again come
     // sooner than the window learned, and must not be taken for sends it no longer owes.
     QTest::newRow("9600, two shapes, 2 s late for 30 s") << 9600 << "mixed" << 2000 << 20 << 30 << false << -1 << QString();
+    // As above, beside a prompt device read while it is slow: its first answers at once again
+    // come clean, not run into the other's exchanges.
+    QTest::newRow("9600, two shapes, 2 s late for 30 s, beside") << 9600 << "mixed beside" << 2000 << 20 << 30 << false << -1 << QString();
+    QTest::newRow("9600, three shapes, 3 s late in turn for 30 s, beside") << 9600 << "different beside" << 3000 << 20 << 30 << true << -1 << QString();
+    QTest::newRow("115200, two shapes, 2 s late for 30 s, one missed, beside") << 115200 << "mixed beside" << 2000 << 20 << 30 << false << 1000 << QString();
     QTest::newRow("9600, two shapes, 2 s late for 30 s, one missed") << 9600 << "mixed" << 2000 << 20 << 30 << false << 1000 << QString();
     QTest::newRow("115200, two shapes, 2 s late for 30 s, one missed") << 115200 << "mixed" << 2000 << 20 << 30 << false << 1000 << QString();
     QTest::newRow("9600, one shape, 2 s late for 30 s, one missed") << 9600 << "same" << 2000 << 20 << 30 << false << 1000 << QString();
@@ -1152,12 +1158,19 @@ void tst_RtuLineSim::slowSpell()
         if (deafAfter >= 0)
             device.silent = { { over + deafAfter * Ms, over + deafAfter * Ms + 300 * Ms } };
         s.devices = { device };
-        if (shape == QLatin1String("same"))
+        if (shape.startsWith(QLatin1String("same")))
             s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 32, 32, 3, Sec }, { 12, 64, 32, 3, Sec } };
-        else if (shape == QLatin1String("different"))
+        else if (shape.startsWith(QLatin1String("different")))
             s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 100, 16, 3, Sec }, { 12, 200, 8, 4, Sec } };
         else
             s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 32, 32, 3, Sec }, { 12, 200, 8, 4, Sec } };
+        // A prompt device beside it, polled as well.
+        if (shape.endsWith(QLatin1String(" beside"))) {
+            DeviceSetup prompt;
+            prompt.address = 13;
+            s.devices.append(prompt);
+            s.blocks += { { 13, 0, 40, 3, Sec }, { 13, 64, 2, 4, Sec } };
+        }
         // An answer late in turn holds up those behind it: the spell is over once its last one came.
         s.duration = over + 240 * Sec;
         const Figures f = run(s, RuleKind::Ours);
