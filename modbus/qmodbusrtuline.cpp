@@ -18,29 +18,29 @@
 //
 // In short: each server's pace is learned from its answers: in time (three in four within three
 // quarters of a time-out), or late by as much as its last 16 answers were. Each send awaits its
-// answer within a window of that pace: to a server in time, from the send to a time-out after
-// it; else from its shortest lateness less half a time-out, to a time-out after the send where
-// never heard, else to its longest lateness and half a time-out more (one to ten time-outs).
-// One request is on the line at a time, and a request goes only once no send its answer could
-// be taken for is awaited (of its kind; to a late server, any). Beside a late server's send,
-// others go where they end before its answer is due. A frame goes to a request only where every
-// send it could answer is of that request's bytes; else to none. Of a server in time it answers
-// the oldest awaited send of its kind; of a late one the oldest of its bytes. An answer later
-// than every window, or a first answer after sends that went unanswered, teaches the lateness
-// from the oldest send it fits, and the server's sends are then awaited as a queue it works
-// through (twice the longest wait at most). A garbled one so late, or run into a send to it,
-// teaches the lateness (of one never heard, the queue too), and answers none. A request sent
-// right behind a first (or owed) answer that came at once (or in time, behind one in time that
-// fit several), answered within a quarter of a time-out, or three answers in a row in step with
-// what goes to it, show that it answers what it is sent: what went before was lost. A server
-// silent for ten time-outs was not listening. For 30 time-outs after a late server left a send
-// unanswered, answered later than every window, or gave a held answer's send another, an answer
-// that fits as well a send of other bytes that an answer went to before is held (the line may
-// be a send behind it) until the send's own would have come. An answer of a kind in time later
-// than in time after a resend may be the first send's (the server turned late): the next, as
-// late after the resend, is the resend's, and goes to none. One ending a silence with a request
-// given up, two time-outs after the silence's first send it fits, the next as late after it: it
-// turned late, in turn; what went since is awaited as it answers. Each step in full:
+// answer within a window of that pace: to a server in time, from the send to a time-out after it;
+// else from its shortest lateness less half a time-out, to a time-out after the send where never
+// heard, else to its longest lateness and half a time-out more (one to ten time-outs). One request
+// is on the line at a time, and a request goes only once no send its answer could be taken for is
+// awaited (of its kind; to a late server, any). Beside a late server's send, others go where they
+// end before its answer is due. A frame goes to a request only where every send it could answer is
+// of that request's bytes; else to none (twice as late after a send no longer awaited: that
+// lateness is learned). Of a server in time it answers the oldest awaited send of its kind; of a
+// late one the oldest of its bytes. An answer later than every window, or a first answer after
+// sends that went unanswered, teaches the lateness from the oldest send it fits, and the server's
+// sends are then awaited as a queue it works through (twice the longest wait at most). A garbled
+// one so late, or run into a send to it, teaches the lateness (of one never heard, the queue too),
+// and answers none. A request sent right behind a first (or owed) answer that came at once (or in
+// time, behind one in time that fit several), answered within a quarter of a time-out, or three
+// answers in a row in step with what goes to it, show that it answers what it is sent: what went
+// before was lost. A server silent for ten time-outs was not listening. For 30 time-outs after a
+// late server left a send unanswered, answered later than every window, or gave a held answer's
+// send another, an answer that fits as well a send of other bytes that an answer went to before is
+// held (the line may be a send behind it) until the send's own would have come. An answer of a
+// kind in time later than in time after a resend may be the first send's (the server turned late):
+// the next, as late after the resend, is the resend's, and goes to none. One ending a silence with
+// a request given up, two time-outs after the silence's first send it fits, the next as late after
+// it: it turned late, in turn; what went since is awaited as it answers. Each step in full:
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -73,7 +73,10 @@
 // - Credit: a frame goes to a request only where every send it could answer, awaited or
 //   answered past since (of other bytes: garbled too) and not of a kind known to answer in
 //   time, is of that request's bytes; the same request asked anew takes it too. Else none gets
-//   it.
+//   it. Where it came later than the window of one it could answer, and the kind's one before
+//   so dropped came as late after its own, within an eighth of a time-out, that lateness is
+//   learned for the server and the kind, as not exact: a late kind whose answers come clean
+//   each just after the line sent another block of its length, alike each time.
 // - The send it answered: of a kind known to answer in time, the oldest awaited whose window
 //   has begun (those before it were lost; but where it came later than in time after it, and
 //   one send of its bytes went before it, no longer awaited, within ten time-outs, while the
@@ -278,6 +281,9 @@ struct QModbusRtuLine::Private
         qint64 turningLate = -1;
         qint64 turningAt = -1;
         QList<Send> taken; // the sends its latest answers went to, newest last
+        // Of each kind, how late after a send it no longer awaited came the latest answer that
+        // could have been either of two requests': the same again is its pace.
+        QHash<QByteArray, qint64> passedLag;
 
         void learnKind(const QByteArray &kind, qint64 lateness)
         {
@@ -1606,6 +1612,18 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
             // is later than its window.
             for (qsizetype j : std::as_const(candidates)) {
                 if (lapsed(sends.at(j), frame) || sends.at(j).wait != Send::Own || sends.at(j).owedInTurn) {
+                    if (lapsed(sends.at(j), frame)) {
+                        const QByteArray kind = classOf(sends.at(j));
+                        const qint64 lag = answeredAt - sends.at(j).at;
+                        const auto before = seen.passedLag.constFind(kind);
+                        if (before != seen.passedLag.cend() && qAbs(*before - lag) <= sends.at(j).timeout / 8) {
+                            seen.learn(lag, false);
+                            seen.learnKind(kind, lag);
+                            seen.passedLag.remove(kind);
+                        } else {
+                            seen.passedLag.insert(kind, lag);
+                        }
+                    }
                     close(j, "An answer passed over:");
                     break;
                 }

@@ -1280,14 +1280,20 @@ void tst_RtuLineSim::lateShapeGarbled_data()
     QTest::newRow("9600, 88 registers 4.3 s late, 113 in time") << 9600 << 88 << 113 << 4300 << false << QString();
     QTest::newRow("9600, 33 registers 3.3 s late, side by side") << 9600 << 33 << 58 << 3276 << true << QString();
     QTest::newRow("115200, 115 registers 3 s late, side by side") << 115200 << 115 << 117 << 3016 << true << QString();
+    // Short frames at 115200 come clean, each as the line has sent the other late block: it
+    // fits both, and is dropped, alike each time.
+    QTest::newRow("115200, 92 registers 4.6 s late, 94 in time") << 115200 << 92 << 94 << 4590 << false << QString();
+    QTest::newRow("19200, 80 registers 4.4 s late, 89 in time") << 19200 << 80 << 89 << 4369 << false << QString();
 }
 
 // A device that answers reads of one length seconds late, every time, and reads of another at
 // once, polled in four blocks every second by a thread whose clock moves on at every reading,
 // with a little noise on the line. Never heard late, the line awaits each late read a
 // time-out; its answer comes as the line sends the next, a resend or another block's, and the
-// two garble each other, every time alike. Every block is read from 30 s on at least once a
-// round (each block a lateness twice and two time-outs), and no value is misplaced.
+// two garble each other, every time alike; or, short on the wire, it comes clean just after
+// the line sent the other late block, fits both and goes to none, every time alike. Every
+// block is read from 30 s on at least once a round (each block a lateness twice and two
+// time-outs), and no value is misplaced.
 void tst_RtuLineSim::lateShapeGarbled()
 {
     QFETCH(int, baud);
