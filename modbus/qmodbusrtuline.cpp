@@ -29,8 +29,8 @@
 // late one the oldest of its bytes. An answer later than every window, or a first answer after
 // sends that went unanswered, teaches the lateness from the oldest send it fits, and the server's
 // sends are then awaited as a queue it works through (twice the longest wait at most). A garbled
-// one so late, or run into a send to it, teaches the lateness (of one never heard, the queue too),
-// and answers none. A request sent right behind a first (or owed) answer that came at once (or in
+// one that ran into a send to it teaches the lateness (of one never heard, the queue too), and
+// answers none. A request sent right behind a first (or owed) answer that came at once (or in
 // time, behind one in time that fit several), answered within a quarter of a time-out, or three
 // answers in a row in step with what goes to it, show that it answers what it is sent: what went
 // before was lost. A server silent for ten time-outs was not listening. For 30 time-outs after a
@@ -112,11 +112,11 @@
 //   a queue); at its first answer, not those of another kind that went before that send (in
 //   turn, it would have answered them first).
 //   A garbled frame whose head (server, function, length) fits sends that went to its server,
-//   come later than every window of them, or begun before a send to that server and run into
-//   it (a late answer garbled by the send its time-out let go, alike each time), teaches the
-//   lateness from the oldest of them, for the server and the kind, as not exact; of a server
-//   never heard clean, its sends from that one on (and of its kind before) are awaited as a
-//   queue it works through, as at a first answer. It answers none.
+//   begun before a send to that server and run into it (a late answer garbled by the send its
+//   time-out let go, alike each time; not one read late), teaches the lateness from the
+//   oldest of them, for the server and the kind, as not exact; of a server never heard
+//   clean, its sends from that one on (and of its kind before) are awaited as a queue it
+//   works through, as at a first answer. It answers none.
 //   A server answers what it is sent, in time, where a probe or three answers in a row show
 //   it: what went to it before was lost (of the probe's kind, of any at its first answer; of
 //   requests over), the rest is no longer awaited as its queue, and the lateness it seemed to
@@ -1179,12 +1179,11 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
     }
 }
 
-// A garbled answer, its head whole, that came later than every window it fits, or ran into a
-// send to its server (a late answer garbled by the send that its time-out let go, each time):
-// its lateness is taken from the oldest send it fits, as a clean late one's would be, so that
-// the next send of its kind is awaited that long. One that ran into a send to another server
-// teaches nothing: a device beside it was read meanwhile, and its lateness is as it seemed.
-// It answers none.
+// A garbled answer, its head whole, that ran into a send to its server (a late answer garbled
+// by the send that its time-out let go, each time): its lateness is taken from the oldest send
+// it fits, as a clean late one's would be, so that the next send of its kind is awaited that
+// long. One that ran into a send to another server teaches nothing: a device beside it was
+// read meanwhile, and its lateness is as it seemed. It answers none.
 void QModbusRtuLine::Private::lateGarbled(int server, const QByteArray &adu, qint64 answeredAt, qint64 now)
 {
     QModbusResponse response;
@@ -1192,16 +1191,16 @@ void QModbusRtuLine::Private::lateGarbled(int server, const QByteArray &adu, qin
     response.setData(adu.mid(2, adu.size() - 4));
     if (response.isException())
         return;
+    // Only one that ran into a send: a frame a busy machine read late would seem later than
+    // every window, and a device that answers at once would be taken for a late one.
     const bool ranInto = std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
         return send.server == server && send.at > answeredAt && send.at < now;
     });
+    if (!ranInto)
+        return;
     const Send *oldest = nullptr;
     for (const Send &send : sends) {
-        if (!fits(send, server, response) || send.at > answeredAt)
-            continue;
-        if (!ranInto && awaited(send, answeredAt))
-            return;
-        if (!oldest || send.at < oldest->at)
+        if (fits(send, server, response) && send.at <= answeredAt && (!oldest || send.at < oldest->at))
             oldest = &send;
     }
     if (!oldest)

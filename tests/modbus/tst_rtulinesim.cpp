@@ -252,6 +252,7 @@ private Q_SLOTS:
     void hiccupInTime_data();
     void hiccupInTime();
     void unpluggedForHours();
+    void garbledReadLate();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -1457,6 +1458,44 @@ void tst_RtuLineSim::hiccupInTime()
 // the sends since the device was last heard stays bounded. From the 2000th send to the 12000th
 // (three hours at a second a send) the heap in use grows by less than 64 KiB; kept whole,
 // those sends would take more than a megabyte.
+// Two devices at one address answer each request at once, on top of each other: every
+// answer comes garbled. The machine is busy as the first comes, and reads it only after its
+// request's time-out. Read so late it seems later than every window, but it ran into no send:
+// it teaches no lateness, and the request goes again at each time-out and is given up after
+// its four sends, as with any device whose answers come garbled.
+void tst_RtuLineSim::garbledReadLate()
+{
+    Blocks b;
+    const auto garbled = [&] {
+        QByteArray frame = QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters, '\x04' + QByteArray(4, 1)));
+        frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0x5A);
+        b.line.arrived(frame, b.now);
+    };
+    const QModbusRtuLine::Id id = b.enqueue(1);
+    b.runTill(b.now + 2);
+    const qint64 first = b.sentAt(1, 0);
+    QVERIFY(first >= 0);
+    // Busy: nothing runs till 300 ms past the time-out; the answer that came at once is read then.
+    const qint64 stall = 300;
+    b.now = first + b.timeout + stall;
+    garbled();
+    qint64 last = first;
+    while (!b.ended.contains(id) && b.now < first + 60 * b.timeout) {
+        b.runTill(b.now + 1);
+        const qint64 at = b.sentAt(1, last + 1);
+        if (at > last) {
+            last = at;
+            b.runTill(at + 10);
+            garbled();
+        }
+    }
+    QVERIFY2(b.failed.contains(id), "the request was not given up");
+    const qint64 bound = first + 4 * b.timeout + stall + 50;
+    QVERIFY2(b.ended.value(id) <= bound, qPrintable(QStringLiteral("given up at %1 ms after its first send, bound %2 ms")
+                                                        .arg(b.ended.value(id) - first)
+                                                        .arg(bound - first)));
+}
+
 void tst_RtuLineSim::unpluggedForHours()
 {
     const auto heapInUse = [] {
