@@ -445,7 +445,7 @@ private:
         Truth truth;
         bool within = false; // came within the rule's limit
         QByteArray takenFor; // the request it went to
-        bool displaced = false; // went elsewhere, its send taken by a misplaced answer before it
+        bool displaced = false; // its send taken before it by an answer outside its window, or one so displaced
     };
     struct Sent
     {
@@ -534,6 +534,9 @@ private:
             for (qsizetype i = m_frames.size() - 1; i >= 0; --i) {
                 if (m_frames.at(i).adu == answer && m_frames.at(i).takenFor.isEmpty()) {
                     m_frames[i].takenFor = QModbusRtu::wrapAdu(pending.server, pending.pdu);
+                    // Taken for a send of its own bytes, it may still be one that the answer
+                    // of its own send was taken for before: the chain goes on through it.
+                    m_frames[i].displaced = displaced(m_frames.at(i));
                     break;
                 }
             }
@@ -546,6 +549,18 @@ private:
         // The transport hears of a reply on the next turn of the event loop.
         Done done = pending.done;
         m_clock.inThread(m_clock.now(), [done, ok, right] { done(ok, right); });
+    }
+
+    // Each answer by its own window: one that came within it and went elsewhere is a fault,
+    // but where an answer outside its own window (or itself so displaced) came after its send
+    // and before it and went to a request of its send's bytes: that one was taken for its send.
+    bool displaced(const Frame &frame) const
+    {
+        const Sent sent = m_sent.value(frame.truth.send);
+        return std::any_of(m_frames.cbegin(), m_frames.cend(), [&](const Frame &earlier) {
+            return earlier.takenFor == sent.adu && (!earlier.within || earlier.displaced)
+                    && earlier.arrived < frame.arrived && earlier.arrived > sent.at;
+        });
     }
 
     void misplaced(const Pending &pending, const QModbusResponse &truth, const QModbusResponse &credited)
@@ -579,14 +594,7 @@ private:
             const Sent sent = m_sent.value(frame.truth.send);
             const Micros late = frame.arrived - frame.adu.size() * m_bus.byteTime() - sent.written;
             m_figures.lastMisplacedFrame = std::max(m_figures.lastMisplacedFrame, frame.arrived - frame.adu.size() * m_bus.byteTime());
-            // Each answer by its own window: one that came within it and went elsewhere is a
-            // fault, but where an answer outside its own window (or itself so displaced) came
-            // after its send and before it and went to a request of its send's bytes: that one
-            // was taken for its send.
-            const bool displaced = std::any_of(m_frames.cbegin(), m_frames.cend(), [&](const Frame &earlier) {
-                return earlier.takenFor == sent.adu && (!earlier.within || earlier.displaced)
-                        && earlier.arrived < frame.arrived && earlier.arrived > sent.at;
-            });
+            const bool displaced = this->displaced(frame);
             m_frames[i].displaced = displaced;
             if (displaced && frame.within) {
                 Micros outside = -1;
