@@ -16,31 +16,31 @@
 // key (the byte count of a read, the echoed address of a write) tell which sends it could
 // answer; requests of the same server, function and key are of one kind.
 //
-// In short: each server's pace is learned from its answers: in time (three in four within three
-// quarters of a time-out), or late by as much as its last 16 answers were. Each send awaits its
-// answer within a window of that pace: to a server in time, from the send to a time-out after it;
-// else from its shortest lateness less half a time-out, to a time-out after the send where never
-// heard, else to its longest lateness and half a time-out more (one to ten time-outs). One request
-// is on the line at a time, and a request goes only once no send its answer could be taken for is
-// awaited (of its kind; to a late server, any). Beside a late server's send, others go where they
-// end before its answer is due. A frame goes to a request only where every send it could answer is
-// of that request's bytes; else to none (twice as late after a send no longer awaited: that
-// lateness is learned). Of a server in time it answers the oldest awaited send of its kind; of a
-// late one the oldest of its bytes. An answer later than every window, or a first answer after
-// sends that went unanswered, teaches the lateness from the oldest send it fits, and the server's
-// sends are then awaited as a queue it works through (twice the longest wait at most). A garbled
-// one that ran into a send to it teaches the lateness (of one never heard, the queue too), and
-// answers none. A request sent right behind a first (or owed) answer that came at once (or in
-// time, behind one in time that fit several), answered within a quarter of a time-out, or three
-// answers in a row in step with what goes to it, show that it answers what it is sent: what went
-// before was lost. A server silent for ten time-outs was not listening. For 30 time-outs after a
-// late server left a send unanswered, answered later than every window, or gave a held answer's
-// send another, an answer that fits as well a send of other bytes that an answer went to before is
-// held (the line may be a send behind it) until the send's own would have come. An answer of a
-// kind in time later than in time after a resend may be the first send's (the server turned late):
-// the next, as late after the resend, is the resend's, and goes to none. One ending a silence with
-// a request given up, two time-outs after the silence's first send it fits, the next as late after
-// it: it turned late, in turn; what went since is awaited as it answers. Each step in full:
+// In short: a server's pace is learned from its answers: in time (three in four within 3/4 of a
+// time-out), or late by as much as its last 16 answers were. Each send awaits its answer in a
+// window of that pace: of a server in time, a time-out from the send; else from its shortest
+// lateness less half a time-out to a time-out after the send (never heard) or to its longest
+// lateness and half a time-out more (one to ten time-outs). One request is on the line at a time,
+// and goes only once no send its answer could be taken for is awaited (of its kind; to a late
+// server, any). Beside a late server's send, others go that end before its answer is due. A frame
+// goes to a request only where every send it could answer is of its bytes; else to none (twice as
+// late after a send no longer awaited: that lateness is learned). Of a server in time it answers
+// the oldest awaited send of its kind; of a late one the oldest of its bytes. An answer later than
+// every window, or a first one after sends that went unanswered, teaches the lateness from the
+// oldest send it fits; the server's sends then awaited as a queue (twice the longest wait at most).
+// A garbled one that ran into a send to it teaches the lateness (never heard: the queue too). A
+// send its server's garbled burst ran into went unheard: closed where nothing else of it is
+// awaited. After a copy of an answer (or one a send ran into), its next 16 answers get a rest for a
+// copy. A request right behind a first (or owed) answer at once (or in time, behind one in time
+// that fit several), answered within a quarter of a time-out, or three answers in a row in step,
+// show it answers what it is sent: what went before was lost. A server silent ten time-outs was not
+// listening. For 30 time-outs after a late server left a send unanswered, answered later than every
+// window, or gave a held answer's send another, an answer that fits as well a send of other bytes
+// an answer went to is held (the line may be a send behind) till the send's own would come. An
+// answer of a kind in time, later than that after a resend, may be the first send's (it turned
+// late): the next, as late after the resend, is the resend's, and goes to none. One ending a
+// silence with a request given up, two time-outs after the silence's first send it fits, and the
+// next as late: it turned late, in turn; what went since is awaited as it answers. In full:
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -116,7 +116,12 @@
 //   time-out let go, alike each time; not one read late), teaches the lateness from the
 //   oldest of them, for the server and the kind, as not exact; of a server never heard
 //   clean, its sends from that one on (and of its kind before) are awaited as a queue it
-//   works through, as at a first answer. It answers none.
+//   works through, as at a first answer. It answers none. What came from it since the line was
+//   last quiet (an adapter may hand a burst over in pieces) began before a send to it was
+//   whole and ended after: the server talked while that send went, on a line where one talks
+//   at a time, and heard it garbled. Where no other send to it is awaited, that one is closed,
+//   and its request goes again a time-out after it; else those hold the line as it did (a
+//   resend would run into them).
 //   A server answers what it is sent, in time, where a probe or three answers in a row show
 //   it: what went to it before was lost (of the probe's kind, of any at its first answer; of
 //   requests over), the rest is no longer awaited as its queue, and the lateness it seemed to
@@ -151,7 +156,8 @@
 // - An answer's lateness is counted to its start (its own wire time is none), but not from
 //   before the latest send to its server ahead of it (a pty hands a frame over at once).
 // - The same frame again right behind it, nothing sent to its server since, is a second copy:
-//   dropped.
+//   dropped. After one, or a garbled burst as long begun right behind its frame that a send
+//   ran into, the server's next 16 frames each hold the line till a copy would be over.
 // - Out of step: for 30 time-outs after a send to a server that does not answer in time went
 //   unanswered in its window, or after an answer of it later than every window (but its first),
 //   an answer more than three quarters of a time-out after a send of other bytes of its kind
@@ -245,6 +251,7 @@ struct QModbusRtuLine::Private
         QByteArray garbledFrame;    // ... as it came
         qint64 busyHeard = -1;      // ... that may show it working through a queue
         QByteArray lastFrame;
+        int copiesLeft = 0;         // its answers still awaited twice since it last sent a copy
         // A frame of it came later than in time after the latest send to it, or a probe was not
         // answered at once: its frames may not be in step with the sends.
         bool offBeat = false;
@@ -603,6 +610,7 @@ struct QModbusRtuLine::Private
     }
     void callForProbe(Server &seen, const Send &send);
     void lateGarbled(int server, const QByteArray &adu, qint64 answeredAt, qint64 now);
+    void talkedOver(int server, qint64 from, qint64 now);
     bool mayHaveTurned(const Frame &frame);
     void turnedLate(int server, qint64 now);
     // Working through what it was sent while silent, after it turned late: awaited while it
@@ -639,6 +647,10 @@ struct QModbusRtuLine::Private
     qint64 restUntil = 0;
     QHash<int, Server> servers;
     QByteArray buffer;
+    // What came since the line was last quiet: a burst, that an adapter may hand over in pieces.
+    qsizetype burstBytes = 0;
+    qint64 burstEnd = -1;
+    int burstGarbled = -1; // the server of a garbled frame in it
     QList<Action> out; // decided on what arrived or was written; handed out first
     int interFrameDelay = 2;
     int turnaroundDelay = 100;
@@ -1063,10 +1075,18 @@ qint64 QModbusRtuLine::wakeAt(qint64 now) const
 void QModbusRtuLine::arrived(const QByteArray &bytes, qint64 now)
 {
     d->buffer += bytes;
+    if (now > d->burstEnd + d->interFrameDelay) {
+        d->burstBytes = 0;
+        d->burstGarbled = -1;
+    }
+    d->burstBytes += bytes.size();
+    d->burstEnd = now;
     // Nothing goes while bytes come: a send would run into them.
     d->restUntil = qMax(d->restUntil, now + d->interFrameDelay);
     qCDebug(QT_MODBUS_LOW).noquote() << "(RTU client) Response buffer:" << d->buffer.toHex();
     d->processBuffer(now);
+    if (d->burstGarbled >= 0)
+        d->talkedOver(d->burstGarbled, now - d->burstBytes * d->byteMicros / 1000, now);
 }
 
 bool QModbusRtuLine::Private::awaitedAt(qsizetype at) const
@@ -1140,6 +1160,7 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
                 garbler.garbledFrame = adu;
                 stillAnswering(quint8(buffer.at(at)), now);
                 lateGarbled(quint8(buffer.at(at)), adu, now - (buffer.size() - at) * byteMicros / 1000, now);
+                burstGarbled = quint8(buffer.at(at));
             }
             if (awaited && serverOf(quint8(buffer.at(at))).lastHeard < 0) {
                 // A server never heard answered garbled: the oldest send in whose window it came
@@ -1217,6 +1238,31 @@ void QModbusRtuLine::Private::lateGarbled(int server, const QByteArray &adu, qin
             if (send.server == server && (send.at >= queuedFrom || classOf(send) == kind))
                 send.wait = Send::ColdQueue;
         }
+    }
+}
+
+// A garbled burst of a server, from `from` to `now`, that a send to it ran into: on a line where
+// one talks at a time, the server heard that send garbled and will not answer it. Where it
+// still owes answers to earlier sends, those hold the line as that send did (a resend would run
+// into them); else the send is closed, and its request goes again a time-out after it. A burst
+// begun right behind the server's frame, and as long, was its copy: it answers twice.
+void QModbusRtuLine::Private::talkedOver(int server, qint64 from, qint64 now)
+{
+    const auto ranInto = [&](const Send &send) { return send.server == server && send.at > from && send.at <= now; };
+    if (std::none_of(sends.cbegin(), sends.cend(), ranInto))
+        return;
+    Server &seen = servers[server];
+    if (seen.lastHeard >= 0 && burstBytes >= seen.lastFrame.size()
+        && from <= seen.lastHeard + 10 * byteMicros / 1000 + interFrameDelay) {
+        seen.copiesLeft = LatenessMemory;
+    }
+    if (std::any_of(sends.cbegin(), sends.cend(),
+                    [&](const Send &send) { return send.server == server && !ranInto(send) && awaited(send, now); })) {
+        return;
+    }
+    for (qsizetype i = sends.size() - 1; i >= 0; --i) {
+        if (ranInto(sends.at(i)))
+            close(i, "A request sent while its server talked, lost:");
     }
 }
 
@@ -1423,7 +1469,13 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
         && now - seen.lastHeard <= (adu.size() + 10) * byteMicros / 1000 + interFrameDelay) {
         qCDebug(QT_MODBUS) << "(RTU client) Dropping the same answer again:" << adu.toHex();
         seen.lastHeard = now;
+        seen.copiesLeft = LatenessMemory;
         return false;
+    }
+    // Of one that answers twice, nothing goes till its copy would be over: a send would run into it.
+    if (seen.copiesLeft > 0) {
+        --seen.copiesLeft;
+        restUntil = qMax(restUntil, now + (adu.size() + 10) * byteMicros / 1000 + interFrameDelay);
     }
     seen.lastFrame = adu;
     const qsizetype sentBefore = latestSendTo(server, answeredAt);

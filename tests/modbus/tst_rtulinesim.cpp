@@ -47,7 +47,8 @@ int seedsPerKind()
 // whose answer a busy machine read a little past its window, before the time-out was acted on,
 // ones in time whose first answer after a short silence came late, then in time again,
 // slow devices in turn whose first late answer ran into a resend, garbled, before any came clean,
-// and late devices beside a prompt one whose answers ran into its exchanges, garbled.
+// late devices beside a prompt one whose answers ran into its exchanges, garbled, and late
+// devices that answer twice, whose copies ran into the next request, garbled.
 QList<int> seedsOf(const QString &kind)
 {
     static const QHash<QString, QList<int>> kept {
@@ -58,6 +59,7 @@ QList<int> seedsOf(const QString &kind)
         { QStringLiteral("jumping"), { 309, 1304, 1417, 1445, 2309, 2437, 2719, 3518, 4703, 5444, 5730, 6517 } },
         { QStringLiteral("late"), { 733, 3041, 5495, 7810, 10400 } },
         { QStringLiteral("beside"), { 908, 2407, 5212 } },
+        { QStringLiteral("twice"), { 506, 1049, 3006 } },
     };
     QList<int> seeds;
     for (int seed = 1; seed <= seedsPerKind(); ++seed)
@@ -253,6 +255,8 @@ private Q_SLOTS:
     void hiccupInTime();
     void unpluggedForHours();
     void garbledReadLate();
+    void answersTwice_data();
+    void answersTwice();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -357,8 +361,9 @@ void tst_RtuLineSim::scenarios()
                                             .arg(requestBound(s) / Ms));
         checkQuiet(s, f, where, &failures);
         // A late device beside a prompt one, each answering every read: every block is read,
-        // the late one's answers not run into the prompt one's exchanges each time.
-        if (s.name == QLatin1String("beside")) {
+        // the late one's answers not run into the prompt one's exchanges each time; so is a
+        // device's that answers twice, a request run into by its copy or into its late answer.
+        if (s.name == QLatin1String("beside") || s.name == QLatin1String("twice")) {
             for (int b = 0; b < f.good.size(); ++b) {
                 if (f.good.at(b).isEmpty())
                     failures.append(where + QStringLiteral("block %1 never read").arg(b));
@@ -1150,7 +1155,9 @@ void tst_RtuLineSim::slowSpell()
     QFETCH(int, deafAfter);
     QFETCH(QString, fault);
     QString held; // the first time the line did not let go
-    for (quint64 seed = 1; seed <= 4 && held.isEmpty(); ++seed) {
+    // A known fault is shown by the first seed it shows in.
+    const quint64 seeds = fault.isEmpty() ? 4 : 16;
+    for (quint64 seed = 1; seed <= seeds && held.isEmpty(); ++seed) {
         Scenario s = busyLine(QStringLiteral("spell"), seed, baud);
         DeviceSetup device;
         device.inTurn = inTurn;
@@ -1494,6 +1501,59 @@ void tst_RtuLineSim::garbledReadLate()
     QVERIFY2(b.ended.value(id) <= bound, qPrintable(QStringLiteral("given up at %1 ms after its first send, bound %2 ms")
                                                         .arg(b.ended.value(id) - first)
                                                         .arg(bound - first)));
+}
+
+void tst_RtuLineSim::answersTwice_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("late"); // ms
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("9600, at once, 8 blocks") << 9600 << 0 << 8;
+    QTest::newRow("19200, at once, 3 blocks") << 19200 << 0 << 3;
+    QTest::newRow("9600, 2.5 s late, 8 blocks") << 9600 << 2500 << 8;
+    QTest::newRow("19200, 2.5 s late, 8 blocks") << 19200 << 2550 << 8;
+    QTest::newRow("9600, 1 s late, 2 blocks") << 9600 << 1019 << 2;
+    QTest::newRow("115200, 1 s late, 2 blocks") << 115200 << 1000 << 2;
+}
+
+// A device that sends every answer twice, the copy right behind the first, within the line's
+// rest: a request sent then runs into the copy, garbled, and the device does not hear it; so
+// does a resend into a late answer. Once every block was read, each is read at the pace the
+// device allows, one at a time: its lateness and two answers on the wire, and a time-out now
+// and then, not a time-out or more every block.
+void tst_RtuLineSim::answersTwice()
+{
+    QFETCH(int, baud);
+    QFETCH(int, late);
+    QFETCH(int, blocks);
+    for (quint64 seed = 1; seed <= 4; ++seed) {
+        Scenario s;
+        s.name = QStringLiteral("answerstwice");
+        s.seed = seed;
+        s.baud = baud;
+        s.timeout = transportTimeout(baud);
+        s.noisePerSecond = 0.2;
+        s.duration = 120 * Sec;
+        DeviceSetup device;
+        device.twice = 1.0;
+        device.twiceGapHigh = 2 * 11 * Sec / baud;
+        device.lateLow = device.lateHigh = late * Ms;
+        s.devices = { device };
+        for (int b = 0; b < blocks; ++b)
+            s.blocks.append({ 12, 32 * b, 32, 3, Sec });
+        const Figures f = run(s, RuleKind::Ours);
+        QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+        QCOMPARE(f.misplacedValues, 0);
+        Micros allRead = 0;
+        for (int b = 0; b < f.good.size(); ++b) {
+            QVERIFY2(!f.good.at(b).isEmpty(), qPrintable(QStringLiteral("seed %1: block %2 never read").arg(seed).arg(b)));
+            allRead = std::max(allRead, f.good.at(b).first());
+        }
+        const Micros wire = 2 * (5 + 64) * 11 * Sec / baud;
+        const Micros pace = blocks * (late * Ms + wire + s.timeout * Ms / 4) + Sec + 2 * s.timeout * Ms;
+        const QString gap = firstGap(s, f, allRead, pace, 0, QStringLiteral("the start"));
+        QVERIFY2(gap.isEmpty(), qPrintable(gap));
+    }
 }
 
 void tst_RtuLineSim::unpluggedForHours()
