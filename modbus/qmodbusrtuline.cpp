@@ -178,9 +178,10 @@
 //   send may answer what the line no longer awaits).
 //
 // The limit: an answer that comes outside its send's window (as it stood when the send went
-// or when the answer came), or that answers a send a second time not right behind the first,
-// may be taken for another request's; so may the answer of the send it was taken for, and so
-// on, for up to 30 time-outs after the last answer outside its window.
+// or when the answer came), that answers a send a second time not right behind the first, or
+// that answers a send made while its server was talking (heard only where each hears the other
+// while talking), may be taken for another request's; so may the answer of the send it was
+// taken for, and so on, for up to 30 time-outs after the last answer outside its window.
 
 namespace {
 constexpr int LongestWaitTimeouts = 10;
@@ -769,6 +770,8 @@ QList<QModbusRtuLine::Id> QModbusRtuLine::endAll()
 void QModbusRtuLine::reopen(bool sameLine)
 {
     d->buffer.clear();
+    d->burstBytes = 0;
+    d->burstGarbled = -1;
     d->onLine = 0;
     if (!sameLine) {
         d->sends.clear();

@@ -1527,12 +1527,9 @@ void tst_RtuLineSim::answersTwice()
     QFETCH(int, late);
     QFETCH(int, blocks);
     for (quint64 seed = 1; seed <= 4; ++seed) {
-        Scenario s;
-        s.name = QStringLiteral("answerstwice");
-        s.seed = seed;
-        s.baud = baud;
-        s.timeout = transportTimeout(baud);
-        s.noisePerSecond = 0.2;
+        Scenario s = busyLine(QStringLiteral("answerstwice"), seed, baud);
+        // Read at once: a copy read late, after the next send went, is outside the limit.
+        s.readingHigh = 0;
         s.duration = 120 * Sec;
         DeviceSetup device;
         device.twice = 1.0;
