@@ -19,6 +19,11 @@ void WindowEnds::dropLater(QObject *window)
 {
     if (!window)
         return;
+    // A window made by createObject(null) belongs to the collector. Its pages' ends run
+    // script while it is deleted, and a collection then takes it, named by nobody, for
+    // garbage and ends it a second time, half-way through the first (a crash, where the
+    // collection falls as the heap happens to fill).
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     m_dropped << window;
     window->deleteLater();
 }

@@ -22,6 +22,14 @@ Item {
             waitForRendering(window.contentItem)
         }
 
+        // The window goes with its pages before anything else runs: deleted later, it went
+        // inside the next round's waits, its pages' ends meeting the new window and link.
+        function dropWindow() {
+            var old = window
+            window = null
+            WINDOWS.drop(old)
+        }
+
         // The window reads a new size at once; its content takes it when the display answers.
         function resize(w, h) {
             window.width = w
@@ -186,8 +194,7 @@ Item {
             settle()
             PICTURES.take(toast.contentItem.parent, "writeunconfirmed_" + lang)
             toast.close()
-            window.destroy()
-            window = null
+            dropWindow()
             DATA.clear()
         }
 
@@ -308,8 +315,7 @@ Item {
             tryVerify(function() { return String(JSL.ui.nav.currentItem).indexOf("ErrorMsg") === 0 }, 10000)
             settle()
             PICTURES.take(window.contentItem, "constructor_partial_" + lang, ["Внимание", "Ошибка", "<<< Назад"])
-            window.destroy()
-            window = null
+            dropWindow()
             DATA.clear()
             LINK.useRecorder()
         }
