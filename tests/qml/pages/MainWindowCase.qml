@@ -102,9 +102,9 @@ TestCase {
 
     // A new main window over what the settings store holds now.
     function reopen() {
-        window.destroy()
+        var old = window
         window = null
-        wait(0)
+        WINDOWS.drop(old)
     }
 
     function openWindow() {
@@ -141,12 +141,12 @@ TestCase {
     function closeWindow() {
         if (window) {
             window.longProcess = false
-            window.destroy()
+            var old = window
             window = null
             // Gone before the case goes on: a language switched back in a cleanup would
             // otherwise retranslate a window that waits for its deletion, which Qt 6.4
-            // does not survive.
-            wait(0)
+            // does not survive; nor may a collection in its pages' ends take it for garbage.
+            WINDOWS.drop(old)
         }
         JSL.clearHooks()
     }

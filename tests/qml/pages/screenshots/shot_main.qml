@@ -77,8 +77,9 @@ Item {
             wait(300)
             save("main_closequestion_" + lang)
             JSL.clearHooks()
-            window.destroy()
+            var old = window
             window = null
+            WINDOWS.drop(old)
         }
 
         function test_shots() {

@@ -232,8 +232,9 @@ Item {
             save("road_pelna_spin_" + lang)
             editor.close()
             tryCompare(editor, "visible", false)
-            window.destroy()
+            var old = window
             window = null
+            WINDOWS.drop(old)
         }
 
         function test_shots() {

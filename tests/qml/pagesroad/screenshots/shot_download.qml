@@ -61,8 +61,9 @@ RoadCase {
         tryVerify(function () { return road.shot }, 20000)
         compare(pictureError, "")
         waitForPage("qrc:/LoadProject.qml", 10000)
-        window.destroy()
+        var old = window
         window = null
+        WINDOWS.drop(old)
     }
 
     function test_shots() {
