@@ -257,6 +257,7 @@ private Q_SLOTS:
     void garbledReadLate();
     void answersTwice_data();
     void answersTwice();
+    void copiesLetGo();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -1551,6 +1552,45 @@ void tst_RtuLineSim::answersTwice()
         const QString gap = firstGap(s, f, allRead, pace, 0, QStringLiteral("the start"));
         QVERIFY2(gap.isEmpty(), qPrintable(gap));
     }
+}
+
+// A device that answered twice for a while, then once: the line rests for a copy after its
+// answers while copies come, and lets go of that rest 16 answers after the last copy.
+void tst_RtuLineSim::copiesLetGo()
+{
+    Blocks b;
+    b.line.setByteTime(11 * 1000000 / 9600);
+    const qint64 copyTime = 9 * 11 * 1000 / 9600; // an answer of two registers, ms
+    const auto untilSent = [&] {
+        const qsizetype before = b.sent.size();
+        while (b.sent.size() == before && b.now < 60000)
+            b.runTill(b.now + 1);
+        return b.sent.size() > before ? b.sent.last().first : -1;
+    };
+    QList<qint64> rests; // from the latest frame heard to the next send
+    qint64 heard = 0;
+    for (int i = 0; i < 30; ++i) {
+        const char block = char(1 + i % 2);
+        b.enqueue(block);
+        const qint64 at = untilSent();
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("request %1 never sent").arg(i)));
+        rests.append(at - heard);
+        b.runTill(at + 10);
+        b.answer(block);
+        if (i < 5) {
+            b.runTill(b.now + copyTime);
+            b.answer(block);
+        }
+        heard = b.now;
+    }
+    b.runTill(b.now + 1);
+    QVERIFY2(b.wrong.isEmpty(), qPrintable(b.wrong.join(QLatin1String("; "))));
+    QCOMPARE(b.answered.size(), 30);
+    // Copies came lately: the next request waits till one would be over.
+    QVERIFY2(rests.at(6) >= copyTime, qPrintable(QStringLiteral("sent %1 ms after an answer, a copy takes %2 ms")
+                                                         .arg(rests.at(6)).arg(copyTime)));
+    // 16 answers on, none: the line rests as after any frame.
+    QVERIFY2(rests.last() <= 3, qPrintable(QStringLiteral("still sent %1 ms after an answer").arg(rests.last())));
 }
 
 void tst_RtuLineSim::unpluggedForHours()
