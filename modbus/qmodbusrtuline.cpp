@@ -489,6 +489,9 @@ struct QModbusRtuLine::Private
             return 256;
         }
     }
+    // How long after a frame of `size` characters its copy is over, where a device sends it
+    // right behind.
+    qint64 copySpan(qsizetype size) const { return (size + 10) * byteMicros / 1000 + interFrameDelay; }
     // The latest send to `server` that went no later than `at`; -1 for none.
     qsizetype latestSendTo(int server, qint64 at) const
     {
@@ -1469,7 +1472,7 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
     // frame: a send after it went later): a device or a repeater that sends its answer twice.
     const qsizetype latest = latestSendTo(server, now);
     if (adu == seen.lastFrame && (latest < 0 || sends.at(latest).at <= seen.lastHeard)
-        && now - seen.lastHeard <= (adu.size() + 10) * byteMicros / 1000 + interFrameDelay) {
+        && now - seen.lastHeard <= copySpan(adu.size())) {
         qCDebug(QT_MODBUS) << "(RTU client) Dropping the same answer again:" << adu.toHex();
         seen.lastHeard = now;
         seen.copiesLeft = LatenessMemory;
@@ -1478,7 +1481,7 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
     // Of one that answers twice, nothing goes till its copy would be over: a send would run into it.
     if (seen.copiesLeft > 0) {
         --seen.copiesLeft;
-        restUntil = qMax(restUntil, now + (adu.size() + 10) * byteMicros / 1000 + interFrameDelay);
+        restUntil = qMax(restUntil, now + copySpan(adu.size()));
     }
     seen.lastFrame = adu;
     const qsizetype sentBefore = latestSendTo(server, answeredAt);
