@@ -258,6 +258,8 @@ private Q_SLOTS:
     void answersTwice_data();
     void answersTwice();
     void copiesLetGo();
+    void owedLetGo_data();
+    void owedLetGo();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -1591,6 +1593,84 @@ void tst_RtuLineSim::copiesLetGo()
                                                          .arg(rests.at(6)).arg(copyTime)));
     // 16 answers on, none: the line rests as after any frame.
     QVERIFY2(rests.last() <= 3, qPrintable(QStringLiteral("still sent %1 ms after an answer").arg(rests.last())));
+}
+
+void tst_RtuLineSim::owedLetGo_data()
+{
+    QTest::addColumn<bool>("garbled"); // what it says meanwhile: garbled, or clean but of no request
+    QTest::newRow("it talks clean") << false;
+    QTest::newRow("it talks garbled") << true;
+}
+
+// A device answering at once turns 5 s late, in turn: its second late answer shows it, and
+// what went to it since the first of its silence is awaited as it works through it. This one
+// then answers none of them, but goes on talking every half second without end (another
+// master polling it, a broken one). What it owes is awaited while it talks, the n-th no
+// longer than n waits after the turn: the line lets go, gives its requests up, and sends again.
+void tst_RtuLineSim::owedLetGo()
+{
+    QFETCH(bool, garbled);
+    Blocks b;
+    for (int i = 0; i < 8; ++i) {
+        const char block = char(1 + i % 2);
+        b.enqueue(block);
+        b.runTill(b.now + 10);
+        b.answer(block);
+        b.runTill(b.now + 500);
+    }
+    QVERIFY2(b.wrong.isEmpty() && b.answered.size() == 8, "not read while it answered at once");
+    // In turn, 5 s after the later of its request and its answer before.
+    const qint64 late = 5000;
+    const qint64 silenceFrom = b.now;
+    const QHash<char, QModbusRtuLine::Id> pending = { { 1, b.enqueue(1) }, { 2, b.enqueue(2) } };
+    qint64 nextAnswer = -1;
+    qsizetype heard = b.sent.size();
+    int lateAnswers = 0;
+    while (lateAnswers < 2) {
+        b.runTill(b.now + 1);
+        if (nextAnswer < 0 && heard < b.sent.size())
+            nextAnswer = b.sent.at(heard).first + late;
+        if (nextAnswer >= 0 && b.now >= nextAnswer) {
+            b.answer(char(quint8(b.sent.at(heard).second.at(3)) / 10));
+            ++lateAnswers;
+            ++heard;
+            nextAnswer = heard < b.sent.size() ? qMax(b.sent.at(heard).first, b.now) + late : -1;
+        }
+    }
+    const qint64 turn = b.now;
+    // What went since the first of the silence, but the two answered: owed.
+    const qsizetype owed = b.sent.size() - heard;
+    QVERIFY2(owed >= 2, "nothing owed at the turn");
+    QByteArray talk = garbled ? QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadHoldingRegisters, '\x04' + QByteArray(4, 9)))
+                              : QModbusRtu::wrapAdu(1, QModbusResponse(QModbusResponse::ReadInputRegisters, QByteArray::fromHex("020001")));
+    if (garbled)
+        talk[talk.size() - 1] = char(talk.at(talk.size() - 1) ^ 0x5A);
+    // The n-th owed, the one the turn's answer took the first, awaited n waits at most (the
+    // longest an answer is awaited, ten time-outs), and a time-out to spare.
+    const qint64 bound = turn + (owed + 1) * 10 * b.timeout + b.timeout;
+    // Polled on: a block's next request queued as the one before ends.
+    QHash<char, QModbusRtuLine::Id> polled = pending;
+    const qsizetype sentAtTurn = b.sent.size();
+    while (b.now < bound + 60000 && (!b.ended.contains(pending.value(1)) || !b.ended.contains(pending.value(2))
+                                     || b.sent.size() == sentAtTurn)) {
+        b.runTill(b.now + 500);
+        b.line.arrived(talk, b.now);
+        for (char block : { 1, 2 }) {
+            if (b.ended.contains(polled.value(block)))
+                polled.insert(block, b.enqueue(block));
+        }
+    }
+    for (char block : { 1, 2 }) {
+        const QModbusRtuLine::Id id = pending.value(block);
+        QVERIFY2(b.ended.contains(id) && b.ended.value(id) <= bound,
+                 qPrintable(QStringLiteral("block %1's request, queued %2 ms before the turn, %3; %4 sends owed, bound %5 ms after it")
+                                    .arg(int(block)).arg(turn - silenceFrom)
+                                    .arg(b.ended.contains(id) ? QStringLiteral("ended %1 ms after it").arg(b.ended.value(id) - turn)
+                                                              : QStringLiteral("never ended"))
+                                    .arg(owed).arg(bound - turn)));
+    }
+    QVERIFY2(b.sent.size() > sentAtTurn && b.sent.at(sentAtTurn).first <= bound,
+             qPrintable(QStringLiteral("nothing sent in %1 ms after the turn").arg(b.now - turn)));
 }
 
 void tst_RtuLineSim::unpluggedForHours()
