@@ -104,9 +104,7 @@
 //   than the server's lateness says.
 // - Later than every window that it fits (within one, it teaches nothing of older sends), or
 //   a server's first answer where a send it could answer went unanswered before (a garbled
-//   frame in that send's window answered it), or the first clean answer of a kind its latest
-//   garbled frame had, where a send of that kind of other bytes went unanswered since the
-//   server was last heard, within ten time-outs: its lateness is taken from the oldest open send
+//   frame in that send's window answered it): its lateness is taken from the oldest open send
 //   it could answer, and every send to that server is awaited while the server keeps
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
 //   a queue); at its first answer, not those of another kind that went before that send (in
@@ -1562,20 +1560,7 @@ bool QModbusRtuLine::Private::candidates(Frame &frame)
                });
     const bool laterThanEvery = std::all_of(candidates.cbegin(), candidates.cend(),
                                             [&](qsizetype i) { return lapsed(sends.at(i), frame); });
-    // The first clean answer of a kind whose answers came garbled before (they ran into later
-    // sends), of one request's bytes, where a send of that kind of other bytes went unanswered
-    // since the server was last heard: it may be that one's, late, as its garbled ones were.
-    const QModbusResponse garbled = garbledAnswer(seen);
-    const bool kindOwed = !first && garbled.isValid() && !candidates.isEmpty()
-            && !seen.kinds.contains(classOf(sends.at(candidates.first())))
-            && std::all_of(candidates.cbegin(), candidates.cend(),
-                           [&](qsizetype i) { return sends.at(i).adu == sends.at(candidates.first()).adu; })
-            && std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
-                   return fits(send, server, response) && fits(send, server, garbled) && lapsed(send, frame)
-                           && !send.garbled && send.at > frame.heardBefore && send.adu != sends.at(candidates.first()).adu
-                           && answeredAt - send.at <= qint64(LongestWaitTimeouts) * send.timeout;
-               });
-    if (candidates.isEmpty() || (first && !firstInTime) || laterThanEvery || kindOwed) {
+    if (candidates.isEmpty() || (first && !firstInTime) || laterThanEvery) {
         // Later than awaited, or a server's first answer (of any send it was given): the
         // oldest open send it could answer says how late the server may be.
         qsizetype oldest = -1;
