@@ -20,25 +20,25 @@
 // time-out), or late by as much as its last 16 answers were. Each send awaits its answer in a
 // window of that pace: of a server in time, a time-out from the send; else from its shortest
 // lateness less half a time-out to a time-out after the send (never heard) or to its longest
-// lateness and half a time-out more (one to ten time-outs). One request is on the line at a time,
-// and goes only once no send its answer could be taken for is awaited (of its kind; to a late
-// server, any). Beside a late server's send, others go that end before its answer is due. A frame
-// goes to a request only where every send it could answer is of its bytes; else to none (twice as
-// late after a send no longer awaited: that lateness is learned). Of a server in time it answers
-// the oldest awaited send of its kind; of a late one the oldest of its bytes. An answer later than
-// every window, or a first one after sends that went unanswered, teaches the lateness from the
-// oldest send it fits; the server's sends then awaited as a queue (twice the longest wait at most).
-// A garbled one that ran into a send to it teaches the lateness (never heard: the queue too). A
-// send its server's garbled burst ran into went unheard: closed where nothing else of it is
-// awaited. After a copy of an answer (or one a send ran into), its next 16 answers get a rest for a
-// copy. A request right behind a first (or owed) answer at once (or in time, behind one in time
-// that fit several), answered within a quarter of a time-out, or three answers in a row in step,
-// show it answers what it is sent: what went before was lost. A server silent ten time-outs was not
-// listening. For 30 time-outs after a late server left a send unanswered, answered later than every
-// window, or gave a held answer's send another, an answer that fits as well a send of other bytes
-// an answer went to is held (the line may be a send behind) till the send's own would come. An
-// answer of a kind in time, later than that after a resend, may be the first send's (it turned
-// late): the next, as late after the resend, is the resend's, and goes to none. One ending a
+// lateness and half a time-out more (1 to 10 time-outs). One request is on the line at a time, and
+// goes only once no send its answer could be taken for is awaited (of its kind; to a late server,
+// any). Beside a late server's send, others go that end before its answer is due. A frame goes to a
+// request only where every send it could answer is of its bytes; else to none (twice as late after
+// a send no longer awaited: a lateness learned). Of a server in time it answers the oldest awaited
+// send of its kind; of a late one the oldest of its bytes. An answer later than every window, or a
+// first one after sends that went unanswered, teaches the lateness from the oldest send it fits;
+// its sends then awaited as a queue (two longest waits at most; at a first answer the n-th n, till
+// a later one is answered). A garbled one that ran into a send to it teaches the lateness (never
+// heard: the queue too). A send its server's garbled burst ran into went unheard: closed where
+// nothing else of it is awaited. After a copy of an answer (or one a send ran into), its next 16
+// answers rest for a copy. A request right behind a first (or owed) answer at once (or in time,
+// behind one in time that fit several), answered within a quarter of a time-out, or three answers
+// in a row in step, show it answers what it is sent: what went before was lost. A server silent ten
+// time-outs was deaf. For 30 time-outs after a late server left a send unanswered, answered later
+// than every window, or gave a held answer's send another, an answer that fits as well a send of
+// other bytes an answer went to is held (the line may be a send behind) till the send's own would
+// come. An answer of a kind in time, later than that after a resend, may be the first send's (it
+// turned late): the next, as late after the resend, is the resend's, and goes to none. One ending a
 // silence with a request given up, two time-outs after the silence's first send it fits, and the
 // next as late: it turned late, in turn; what went since is awaited as it answers. In full:
 //
@@ -108,7 +108,10 @@
 //   it could answer, and every send to that server is awaited while the server keeps
 //   answering, twice the longest wait at most (a device of unknown lateness may work through
 //   a queue); at its first answer, not those of another kind that went before that send (in
-//   turn, it would have answered them first).
+//   turn, it would have answered them first), and the n-th open send to it, or what went
+//   behind n, no longer than n longest waits from then (sent while it was not heard, a queue
+//   it works through may be deep), but twice the longest wait once a send after it was
+//   answered (in turn, it was not heard).
 //   A garbled frame whose head (server, function, length) fits sends that went to its server,
 //   begun before a send to that server and run into it (a late answer garbled by the send its
 //   time-out let go, alike each time; not one read late), teaches the lateness from the
@@ -233,6 +236,10 @@ struct QModbusRtuLine::Private
         bool owedInTurn = false;
         qint64 owedBy = 0;
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
+        // In a queue told at its server's first answer, or behind one: from `queuedAt`, the
+        // n-th awaited no longer than n paces; 0 where none.
+        qint64 queuedAt = 0;
+        int queuePlace = 0;
     };
 
     // What a server's answers have shown.
@@ -377,11 +384,13 @@ struct QModbusRtuLine::Private
     }
     qint64 windowStart(const Send &send) const { return send.at + serverOf(send.server).earliest(send.timeout); }
     // Awaited while the server works through what it was sent before it, each answer as late
-    // as `gap` after the one before; no longer than twice that: another kind, or the requests
-    // after it, may keep it answering. Past that it is not awaited, though it may yet be answered.
+    // as `gap` after the one before; no longer than twice that (another kind, or the requests
+    // after it, may keep it answering), or than its place in a queue told at a first answer.
+    // Past that it is not awaited, though it may yet be answered.
     qint64 queueEnd(const Send &send, qint64 gap) const
     {
-        return qMin(qMax(send.at, serverOf(send.server).busyHeard) + gap, send.at + 2 * gap);
+        return qMin(qMax(send.at, serverOf(send.server).busyHeard) + gap,
+                    qMax(send.at + 2 * gap, send.queuedAt + send.queuePlace * gap));
     }
     qint64 windowEnd(const Send &send) const
     {
@@ -611,6 +620,24 @@ struct QModbusRtuLine::Private
         return found;
     }
     void callForProbe(Server &seen, const Send &send);
+    // Of `server`'s sends, those `of` are awaited as a queue it works through from `now`; one
+    // of unknown pace counts its place in it.
+    void awaitAsQueue(int server, qint64 now, const std::function<bool(const Send &)> &of, Send::Wait wait)
+    {
+        int place = 0;
+        for (Send &send : sends) {
+            if (send.server != server)
+                continue;
+            ++place;
+            if (!of(send))
+                continue;
+            send.wait = send.wait == Send::ColdQueue ? Send::ColdQueue : wait;
+            if (send.wait == Send::ColdQueue) {
+                send.queuedAt = now;
+                send.queuePlace = place;
+            }
+        }
+    }
     void lateGarbled(int server, const QByteArray &adu, qint64 answeredAt, qint64 now);
     void talkedOver(int server, qint64 from, qint64 now);
     bool mayHaveTurned(const Frame &frame);
@@ -971,6 +998,13 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             send.behind = std::any_of(d->sends.cbegin(), d->sends.cend(), [&](const Private::Send &other) {
                 return other.server == send.server && other.wait == Private::Send::ColdQueue && d->awaited(other, now);
             });
+            // Behind so many that the server may work through first, each an unknown pace.
+            if (send.behind) {
+                send.queuedAt = now;
+                send.queuePlace = 1 + std::count_if(d->sends.cbegin(), d->sends.cend(), [&](const Private::Send &other) {
+                    return other.server == send.server && d->awaited(other, now);
+                });
+            }
             send.alone = std::none_of(d->sends.cbegin(), d->sends.cend(),
                                       [&](const Private::Send &other) { return other.server == send.server; });
             d->sends.append(send);
@@ -1238,10 +1272,8 @@ void QModbusRtuLine::Private::lateGarbled(int server, const QByteArray &adu, qin
     if (seen.lastHeard < 0) {
         const qint64 queuedFrom = oldest->at;
         const QByteArray kind = classOf(*oldest);
-        for (Send &send : sends) {
-            if (send.server == server && (send.at >= queuedFrom || classOf(send) == kind))
-                send.wait = Send::ColdQueue;
-        }
+        awaitAsQueue(server, now, [&](const Send &send) { return send.at >= queuedFrom || classOf(send) == kind; },
+                     Send::ColdQueue);
     }
 }
 
@@ -1587,11 +1619,9 @@ bool QModbusRtuLine::Private::candidates(Frame &frame)
         // would have answered first.
         const qint64 queuedFrom = sends.at(oldest).at;
         const QByteArray answeredKind = classOf(sends.at(oldest));
-        for (Send &send : sends) {
-            if (send.server == server && (!first || send.at >= queuedFrom || classOf(send) == answeredKind)) {
-                send.wait = first || send.wait == Send::ColdQueue ? Send::ColdQueue : Send::Queue;
-            }
-        }
+        awaitAsQueue(server, frame.now,
+                     [&](const Send &send) { return !first || send.at >= queuedFrom || classOf(send) == answeredKind; },
+                     first ? Send::ColdQueue : Send::Queue);
         if (!first) {
             qCDebug(QT_MODBUS) << "(RTU client) An answer later than awaited: server" << server << "may be"
                                << seen.longest() << "ms late";
@@ -1840,6 +1870,11 @@ void QModbusRtuLine::Private::learn(Frame &frame)
             && answeredAt >= windowStart(sends.at(picked))
             && (openOfKind == 1 || (known && prompt && !frame.learned && !resent)) && !frame.held;
     const Send answered = frame.answered = sends.at(picked);
+    // In turn, what went before it, still unanswered, was not heard: it holds no queue place.
+    for (Send &send : sends) {
+        if (send.server == server && send.at < answered.at)
+            send.queuePlace = 0;
+    }
     seen.taken.append(answered);
     seen.taken.removeIf([&](const Send &earlier) {
         return answeredAt - earlier.at > qint64(LongestWaitTimeouts) * earlier.timeout;

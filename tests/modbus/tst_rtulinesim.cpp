@@ -259,6 +259,10 @@ private Q_SLOTS:
     void answersTwice();
     void copiesLetGo();
     void owedLetGo_data();
+    void deepQueue_data();
+    void deepQueue();
+    void queueAfterLaterAnswer();
+    void jumpsInTurnBehind();
     void owedLetGo();
 };
 
@@ -1671,6 +1675,84 @@ void tst_RtuLineSim::owedLetGo()
     }
     QVERIFY2(b.sent.size() > sentAtTurn && b.sent.at(sentAtTurn).first <= bound,
              qPrintable(QStringLiteral("nothing sent in %1 ms after the turn").arg(b.now - turn)));
+}
+
+void tst_RtuLineSim::deepQueue_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("late");      // ms
+    QTest::addColumn<bool>("oneShape"); // the first two blocks of one shape: their answers look alike
+    QTest::newRow("115200, 9 s late, two of one shape") << 115200 << 8957 << true;
+    QTest::newRow("115200, 9.5 s late") << 115200 << 9500 << false;
+    QTest::newRow("9600, 9 s late, two of one shape") << 9600 << 9000 << true;
+    QTest::newRow("19200, 8.5 s late, two of one shape") << 19200 << 8500 << true;
+    QTest::newRow("9600, 8.5 s late") << 9600 << 8500 << false;
+    QTest::newRow("115200, 7.5 s late, two of one shape") << 115200 << 7500 << true;
+}
+
+// A device seconds late from the start, answering in turn, polled in three blocks every
+// second, with a little noise: before its first answer comes, the line has sent it a request a
+// time-out, and it works through them all, each answer a lateness after the one before. Every
+// block is read once it has, and then at its pace: a block an answer each, one at a time. No
+// value goes under another block's name.
+void tst_RtuLineSim::deepQueue()
+{
+    QFETCH(int, baud);
+    QFETCH(int, late);
+    QFETCH(bool, oneShape);
+    for (quint64 seed = 1; seed <= 4; ++seed) {
+        Scenario s = busyLine(QStringLiteral("deepqueue"), seed, baud);
+        s.duration = 300 * Sec;
+        DeviceSetup device;
+        device.inTurn = true;
+        device.lateLow = device.lateHigh = late * Ms;
+        s.devices = { device };
+        s.blocks = { { 12, 0, 32, 3, Sec }, { 12, oneShape ? 32 : 100, oneShape ? 32 : 16, 3, Sec }, { 12, 64, 20, 3, Sec } };
+        const Figures f = run(s, RuleKind::Ours);
+        QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+        QCOMPARE(f.misplacedValues, 0);
+        // What went before its first answer, a request a time-out, each a lateness; then a round.
+        const Micros lateness = late * Ms;
+        const Micros timeout = s.timeout * Ms;
+        const Micros workedThrough = (lateness / timeout + 2) * lateness + 3 * (lateness + timeout);
+        for (int b = 0; b < f.good.size(); ++b) {
+            const Micros first = f.good.at(b).isEmpty() ? -1 : f.good.at(b).first();
+            QVERIFY2(first >= 0 && first <= workedThrough,
+                     qPrintable(QStringLiteral("seed %1: block %2 first read at %3 ms, bound %4 ms")
+                                        .arg(seed).arg(b).arg(first / Ms).arg(workedThrough / Ms)));
+        }
+        const double round = 3 * (late + s.timeout / 4) + 2 * s.timeout;
+        QVERIFY2(f.refresh().first <= round, qPrintable(QStringLiteral("seed %1: each block read every %2 ms, a round %3 ms")
+                                                                .arg(seed).arg(f.refresh().first, 0, 'f', 0).arg(round, 0, 'f', 0)));
+    }
+}
+
+// A device 3.1 s late in turn beside a prompt one, read in blocks of two kinds: the resend of
+// its first block ran into its first late answer and went unheard. That send, queued at its
+// first answer, holds its kind no longer once the device answers one sent after it: in turn, it
+// was not heard. (A drawn scenario: its block of that kind is unread for 42 s else.)
+void tst_RtuLineSim::queueAfterLaterAnswer()
+{
+    const Scenario s = scenario(QStringLiteral("servers"), 519);
+    const Figures f = run(s, RuleKind::Ours);
+    QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+    QCOMPARE(f.misplacedValues, 0);
+    QVERIFY2(f.refresh().second <= 20000, qPrintable(QStringLiteral("a block unread for %1 ms").arg(f.refresh().second, 0, 'f', 0)));
+}
+
+// Known fault: a device late in turn whose lateness jumps, read in three blocks of one shape,
+// may leave the line a send behind it for longer than the limit's 30 time-outs once its answers
+// come within their windows: each goes to the next block's request.
+void tst_RtuLineSim::jumpsInTurnBehind()
+{
+    const Scenario s = scenario(QStringLiteral("jumping"), 549);
+    const Figures f = run(s, RuleKind::Ours);
+    QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+    QCOMPARE(f.violations, 0);
+    QEXPECT_FAIL("", "a device late in turn whose lateness jumps may leave the line a send behind it", Continue);
+    QVERIFY2(f.longestDisplacement <= 30 * s.timeout * Ms,
+             qPrintable(QStringLiteral("answers displaced one by another for %1 ms after the last one outside its window")
+                                .arg(f.longestDisplacement / Ms)));
 }
 
 void tst_RtuLineSim::unpluggedForHours()
