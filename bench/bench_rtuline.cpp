@@ -112,6 +112,9 @@ const Row rows[] = {
     { "spell2", 150, 0.02, 0, 0, 2000, false, false, 0, true, 0, 0, 0, false, 0, 30 },
     // Prompt for 20 s, then as slow for 30 s.
     { "spell2known", 150, 0.02, 0, 0, 2000, false, false, 0, true, 0, 0, 0, false, 20, 30 },
+    // 9 s late in turn from the start: it works through what the line sent before its first
+    // answer, a request a time-out, before it is read at its pace.
+    { "late9turn", 240, 0, 0, 0, 9000, true, false, 0, true, 0, 0, 0, true },
 };
 
 struct Figures
