@@ -66,6 +66,17 @@ LineWatch::Verdict LineWatch::judge(const QList<QByteArray> &bursts, quint8 addr
                 at += length;
                 continue;
             }
+            // An answer of its own, whole but for its checksum, that ends the burst or is
+            // followed by another frame's head: one damaged answer. A machine that reads late
+            // takes the answers to two sends in one read.
+            if (length > 0 && length <= rest.size() && quint8(rest.at(0)) == address
+                && functions.contains(quint8(rest.at(1)) & 0x7F)
+                && (length == rest.size() || (quint8(rest.at(length)) == address && frameLength(rest.mid(length)) > 0))) {
+                endDamage();
+                verdict.damaged = true;
+                at += length;
+                continue;
+            }
             ++damagedRun;
             ++at;
         }

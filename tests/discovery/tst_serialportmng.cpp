@@ -883,6 +883,7 @@ void tst_SerialPortMng::judgeLine_data()
     QTest::newRow("two different in one burst") << QList<QByteArray>{ answerA + answerB } << true << false << false;
     QTest::newRow("another address") << QList<QByteArray>{ answerA, otherAddress } << false << false << false;
     QTest::newRow("a damaged one") << QList<QByteArray>{ damaged, answerA } << false << false << true;
+    QTest::newRow("two damaged, read at once") << QList<QByteArray>{ damaged + damaged } << false << false << true;
     QTest::newRow("two on top of each other") << QList<QByteArray>{ damaged + QByteArray(4, '\x55') } << false << true << true;
 }
 
