@@ -253,8 +253,11 @@ struct QModbusRtuLine::Private
         QList<Seen> seen; // newest last
         qint64 firstSent = -1;      // the first send to it
         qint64 lastHeard = -1;      // its latest frame; -1 while never heard
-        qint64 lastGarbled = -1;    // its latest frame that came garbled: it listens
-        QByteArray garbledFrame;    // ... as it came
+        struct Garbled
+        {
+            qint64 at = -1;   // its latest frame that came garbled: it listens
+            QByteArray frame; // ... as it came
+        } garbled;
         qint64 busyHeard = -1;      // ... that may show it working through a queue
         QByteArray lastFrame;
         int copiesLeft = 0;         // its answers still awaited twice since it last sent a copy
@@ -279,20 +282,26 @@ struct QModbusRtuLine::Private
         // later than every one, or one held proved an earlier send's, within 30 time-outs before.
         qint64 unsureUntil = -1;
         // An answer that may be an earlier send's, held for the send it fits: given to it at
-        // `heldUntil`, unless another answer that fits it comes first.
-        QModbusResponse heldResponse;
-        QByteArray heldAdu;
-        qint64 heldAt = -1; // when it began
-        Id heldFor = 0;     // the send's request
-        qint64 heldSent = -1; // ... and when it went
-        qint64 heldUntil = -1; // when that one's own would have come
+        // `until`, unless another answer that fits it comes first.
+        struct Held
+        {
+            QModbusResponse response;
+            QByteArray adu;
+            qint64 at = -1;    // when it began; -1 while none is held
+            Id request = 0;    // the send's request
+            qint64 sent = -1;  // ... and when it went
+            qint64 until = -1; // when that one's own would have come
+        } held;
         QList<Send> unheard; // the sends to it since its latest frame, oldest first
         bool gaveUp = false; // ... and a request of it was given up since
         // A frame that may show it turned late in turn: the sends from the first of the silence
         // it ended, and those since; how late after that first one it came, and when it was read.
-        QList<Send> turning;
-        qint64 turningLate = -1;
-        qint64 turningAt = -1;
+        struct Turning
+        {
+            QList<Send> sends;
+            qint64 late = -1;
+            qint64 at = -1;
+        } turning;
         QList<Send> taken; // the sends its latest answers went to, newest last
         // Of each kind, how late after a send it no longer awaited came the latest answer that
         // could have been either of two requests': the same again is its pace.
@@ -349,12 +358,20 @@ struct QModbusRtuLine::Private
             }
             return true;
         }
+        // Its pace as its answers have shown it: none yet, in time, or late by what they tell.
+        enum class Pace { Unknown, InTime, Late };
+        Pace pace(int timeout) const
+        {
+            if (prompt(timeout))
+                return Pace::InTime;
+            return seen.isEmpty() ? Pace::Unknown : Pace::Late;
+        }
         // How late after its send an answer may come: a time-out where it answers in time or
         // was never heard; else its longest lateness (twice that while it has given few
         // answers) and half a time-out, at least a time-out, at most ten.
         qint64 reach(int timeout) const
         {
-            if (seen.isEmpty() || prompt(timeout))
+            if (pace(timeout) != Pace::Late)
                 return timeout;
             const qint64 late = seen.size() < LatenessMemory ? 2 * longest() : longest();
             return qBound(qint64(timeout), late + timeout / 2, qint64(LongestWaitTimeouts) * timeout);
@@ -445,7 +462,7 @@ struct QModbusRtuLine::Private
     std::optional<std::pair<qint64, qint64>> dueSpan(const Send &send) const
     {
         const Server &seen = serverOf(send.server);
-        if (seen.seen.isEmpty() || seen.prompt(send.timeout))
+        if (seen.pace(send.timeout) != Server::Pace::Late)
             return std::nullopt;
         qint64 soonest = std::numeric_limits<qint64>::max();
         qint64 latest = 0;
@@ -471,7 +488,7 @@ struct QModbusRtuLine::Private
         if (!held || held->server == 0 || held->bytesWritten < held->adu.size())
             return -1;
         const Server &seen = serverOf(held->server);
-        if (seen.seen.isEmpty() || seen.prompt(held->timeout))
+        if (seen.pace(held->timeout) != Server::Pace::Late)
             return -1;
         return held->lastSent + held->timeout / 4;
     }
@@ -508,6 +525,13 @@ struct QModbusRtuLine::Private
                 latest = i;
         }
         return latest;
+    }
+    // The send an answer is held for; sends.cend() where it is no longer open.
+    QList<Send>::const_iterator heldSend(const Server &seen) const
+    {
+        return std::find_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
+            return send.request == seen.held.request && send.at == seen.held.sent;
+        });
     }
     bool ownAwaited(Id id, qint64 now) const
     {
@@ -581,9 +605,9 @@ struct QModbusRtuLine::Private
     static QModbusResponse garbledAnswer(const Server &seen)
     {
         QModbusResponse garbled;
-        if (seen.garbledFrame.size() >= 4) {
-            garbled.setReceivedCode(quint8(seen.garbledFrame.at(1)));
-            garbled.setData(seen.garbledFrame.mid(2, seen.garbledFrame.size() - 4));
+        if (seen.garbled.frame.size() >= 4) {
+            garbled.setReceivedCode(quint8(seen.garbled.frame.at(1)));
+            garbled.setData(seen.garbled.frame.mid(2, seen.garbled.frame.size() - 4));
         }
         return garbled;
     }
@@ -755,7 +779,7 @@ void QModbusRtuLine::written(qint64 bytes, qint64 now)
         fromHere(d->sends);
         Private::Server &server = d->servers[request->server];
         fromHere(server.unheard);
-        fromHere(server.turning);
+        fromHere(server.turning.sends);
         request->lastSent = now;
         return;
     }
@@ -838,25 +862,23 @@ void QModbusRtuLine::Private::forgetPast(qint64 now)
     const QList<int> holding = servers.keys();
     for (int server : holding) {
         Server &seen = servers[server];
-        if (seen.heldAt < 0)
+        if (seen.held.at < 0)
             continue;
-        const auto held = std::find_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
-            return send.request == seen.heldFor && send.at == seen.heldSent;
-        });
-        if (held != sends.cend() && now < seen.heldUntil)
+        const auto held = heldSend(seen);
+        if (held != sends.cend() && now < seen.held.until)
             continue;
-        const qint64 heldAt = seen.heldAt;
-        seen.heldAt = -1;
+        const qint64 heldAt = seen.held.at;
+        seen.held.at = -1;
         if (held == sends.cend())
             continue;
         // The line is in step with it, where nothing else of it came meanwhile.
-        if (seen.lastFrame == seen.heldAdu)
+        if (seen.lastFrame == seen.held.adu)
             seen.unsureUntil = -1;
         Frame frame;
-        frame.adu = seen.heldAdu;
+        frame.adu = seen.held.adu;
         frame.now = now;
         frame.server = server;
-        frame.response = seen.heldResponse;
+        frame.response = seen.held.response;
         frame.answeredAt = heldAt;
         frame.held = true;
         frame.picked = held - sends.cbegin();
@@ -1010,8 +1032,8 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             d->sends.append(send);
             if (server.unheard.size() < 4 * LongestWaitTimeouts)
                 server.unheard.append(send);
-            if (!server.turning.isEmpty() && server.turning.size() < 8 * LongestWaitTimeouts)
-                server.turning.append(send);
+            if (!server.turning.sends.isEmpty() && server.turning.sends.size() < 8 * LongestWaitTimeouts)
+                server.turning.sends.append(send);
         }
         // Counted from the hand-over: a driver that never reports the bytes written (a held
         // handshake line, a wedged adapter) must not hold this request and all behind it.
@@ -1104,8 +1126,8 @@ qint64 QModbusRtuLine::wakeAt(qint64 now) const
         }
     }
     for (const Private::Server &server : std::as_const(d->servers)) {
-        if (server.heldAt >= 0)
-            consider(server.heldUntil);
+        if (server.held.at >= 0)
+            consider(server.held.until);
     }
     return wake == std::numeric_limits<qint64>::max() ? -1 : wake;
 }
@@ -1194,8 +1216,8 @@ void QModbusRtuLine::Private::processBuffer(qint64 now)
             }
             if (awaited) {
                 Server &garbler = servers[quint8(buffer.at(at))];
-                garbler.lastGarbled = now;
-                garbler.garbledFrame = adu;
+                garbler.garbled.at = now;
+                garbler.garbled.frame = adu;
                 stillAnswering(quint8(buffer.at(at)), now);
                 lateGarbled(quint8(buffer.at(at)), adu, now - (buffer.size() - at) * byteMicros / 1000, now);
                 burstGarbled = quint8(buffer.at(at));
@@ -1384,13 +1406,13 @@ bool QModbusRtuLine::Private::mayHaveTurned(const Frame &frame)
 {
     Server &seen = servers[frame.server];
     const qsizetype latest = latestSendTo(frame.server, frame.answeredAt);
-    if (!seen.turning.isEmpty() && seen.lastGarbled <= seen.turningAt
-        && qAbs(frame.now - seen.turningAt - seen.turningLate) <= seen.turning.constFirst().timeout / 2
+    if (!seen.turning.sends.isEmpty() && seen.garbled.at <= seen.turning.at
+        && qAbs(frame.now - seen.turning.at - seen.turning.late) <= seen.turning.sends.constFirst().timeout / 2
         && (latest < 0 || !atOnce(frame, sends.at(latest)))) {
         turnedLate(frame.server, frame.now);
         return true;
     }
-    seen.turning.clear();
+    seen.turning.sends.clear();
     if (!seen.gaveUp)
         return false;
     const auto first = std::find_if(seen.unheard.cbegin(), seen.unheard.cend(),
@@ -1406,9 +1428,9 @@ bool QModbusRtuLine::Private::mayHaveTurned(const Frame &frame)
     const qint64 silence = frame.answeredAt - first->at;
     if (silence <= 2 * first->timeout)
         return false;
-    seen.turning = seen.unheard.mid(first - seen.unheard.cbegin());
-    seen.turningLate = silence;
-    seen.turningAt = frame.now;
+    seen.turning.sends = seen.unheard.mid(first - seen.unheard.cbegin());
+    seen.turning.late = silence;
+    seen.turning.at = frame.now;
     return false;
 }
 
@@ -1418,12 +1440,12 @@ bool QModbusRtuLine::Private::mayHaveTurned(const Frame &frame)
 void QModbusRtuLine::Private::turnedLate(int server, qint64 now)
 {
     Server &seen = servers[server];
-    const QList<Send> owed = seen.turning.mid(1);
-    const Send first = seen.turning.constFirst();
-    seen.turning.clear();
-    qCDebug(QT_MODBUS) << "(RTU client) Server" << server << "turned" << seen.turningLate << "ms late, in turn";
-    seen.learn(seen.turningLate, false);
-    seen.kindLateness[classOf(first)] = { seen.turningLate };
+    const QList<Send> owed = seen.turning.sends.mid(1);
+    const Send first = seen.turning.sends.constFirst();
+    seen.turning.sends.clear();
+    qCDebug(QT_MODBUS) << "(RTU client) Server" << server << "turned" << seen.turning.late << "ms late, in turn";
+    seen.learn(seen.turning.late, false);
+    seen.kindLateness[classOf(first)] = { seen.turning.late };
     for (const Send &each : owed) {
         const bool open = std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
             return send.request == each.request && send.at == each.at;
@@ -1462,10 +1484,10 @@ QList<qsizetype> QModbusRtuLine::Private::fitting(const Frame &frame) const
     // An answer of a send's shape that came garbled after it (it ran into a later send) may
     // have been its answer, or its queue's: a send of other bytes so answered past since may
     // be the one this frame answers.
-    const QModbusResponse garbled = seen.lastGarbled < now ? garbledAnswer(seen) : QModbusResponse();
+    const QModbusResponse garbled = seen.garbled.at < now ? garbledAnswer(seen) : QModbusResponse();
     for (qsizetype i = 0; i < sends.size() && !found.isEmpty() && garbled.isValid(); ++i) {
         const Send &send = sends.at(i);
-        if (fits(send, server, response) && lapsed(send, frame) && seen.lastGarbled > send.at
+        if (fits(send, server, response) && lapsed(send, frame) && seen.garbled.at > send.at
             && fits(send, server, garbled) && send.adu != sends.at(found.first()).adu
             && !seen.promptKind(classOf(send), send.timeout) && !found.contains(i)) {
             found.append(i);
@@ -1558,7 +1580,7 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
             if (send.server == server)
                 longest = qMax(longest, qint64(LongestWaitTimeouts) * send.timeout);
         }
-        if (answeredAt - qMax(first ? seen.firstSent : seen.lastHeard, seen.lastGarbled) > longest) {
+        if (answeredAt - qMax(first ? seen.firstSent : seen.lastHeard, seen.garbled.at) > longest) {
             sends.removeIf([&](const Send &send) {
                 return send.server == server && answeredAt >= windowEnd(send);
             });
@@ -1649,12 +1671,10 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     Server &seen = servers[server];
     // An answer held for a send it fits was an earlier send's where another that fits it comes:
     // the line was a send behind its server, and is unsure of it for 30 time-outs more.
-    const auto held = std::find_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
-        return send.request == seen.heldFor && send.at == seen.heldSent;
-    });
-    if (seen.heldAt >= 0 && held != sends.cend() && fits(*held, server, frame.response)) {
+    const auto held = heldSend(seen);
+    if (seen.held.at >= 0 && held != sends.cend() && fits(*held, server, frame.response)) {
         qCDebug(QT_MODBUS) << "(RTU client) An answer held was of a send answered before";
-        seen.heldAt = -1;
+        seen.held.at = -1;
         seen.unsureUntil = qMax(seen.unsureUntil, frame.now + UnsureTimeouts * held->timeout);
     }
     const QList<qsizetype> &candidates = frame.candidates;
@@ -1821,11 +1841,11 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     }
     if (answeredAt < seen.unsureUntil && !seen.prompt(chosen.timeout) && behind >= 0) {
         qCDebug(QT_MODBUS) << "(RTU client) An answer that may be of a send answered before, held:" << chosen.pdu;
-        seen.heldResponse = frame.response;
-        seen.heldAdu = frame.adu;
-        seen.heldAt = answeredAt;
-        seen.heldFor = chosen.request;
-        seen.heldSent = chosen.at;
+        seen.held.response = frame.response;
+        seen.held.adu = frame.adu;
+        seen.held.at = answeredAt;
+        seen.held.request = chosen.request;
+        seen.held.sent = chosen.at;
         // Its own answer would come as late after it as this one came after that send. Where
         // the server's frame before came in time after that send, and this kind is not one it
         // answers in time, that frame was of what it works through in turn: its next comes a
@@ -1834,7 +1854,7 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
         const bool inTurn = !prompt && frame.heardBefore > from
                 && cameInTime(frame.heardBefore - from, chosen.timeout);
         const qint64 pace = inTurn ? qMin(behind, answeredAt - frame.heardBefore) : 0;
-        seen.heldUntil = qMin(windowEnd(chosen), qMax(chosen.at + behind, answeredAt + pace) + chosen.timeout / 2);
+        seen.held.until = qMin(windowEnd(chosen), qMax(chosen.at + behind, answeredAt + pace) + chosen.timeout / 2);
         return false;
     }
     frame.picked = picked;
