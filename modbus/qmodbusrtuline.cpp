@@ -17,23 +17,23 @@
 // answer; requests of the same server, function and key are of one kind.
 //
 // In short: a server's pace is learned from its answers: in time (three in four within 3/4 of a
-// time-out), or late by as much as its last 16 answers were. Each send awaits its answer in a
-// window of that pace: of a server in time, a time-out from the send; else from its shortest
-// lateness less half a time-out to a time-out after the send (never heard) or to its longest
-// lateness and half a time-out more (1 to 10 time-outs). One request is on the line at a time, and
-// goes only once no send its answer could be taken for is awaited (of its kind; to a late server,
-// any). Beside a late server's send, others go that end before its answer is due. A frame goes to a
-// request only where every send it could answer is of its bytes; else to none (twice as late after
-// a send no longer awaited: a lateness learned). Of a server in time it answers the oldest awaited
-// send of its kind; of a late one the oldest of its bytes. An answer later than every window, or a
-// first one after sends that went unanswered, teaches the lateness from the oldest send it fits;
-// its sends then awaited as a queue (two longest waits at most; at a first answer the n-th n, till
-// a later one is answered). A garbled one that ran into a send to it teaches the lateness (never
-// heard: the queue too). A send its server's garbled burst ran into went unheard: closed where
-// nothing else of it is awaited. After a copy of an answer (or one a send ran into), its next 16
-// answers rest for a copy. A request right behind a first (or owed) answer at once (or in time,
-// behind one in time that fit several), answered within a quarter of a time-out, or three answers
-// in a row in step, show it answers what it is sent: what went before was lost. A server silent ten
+// time-out), or late as its last 16 answers were. Each send awaits its answer in a window of that
+// pace: of a server in time, a time-out from the send; else from its shortest lateness less half a
+// time-out to a time-out after it (never heard) or to its longest lateness and half a time-out more
+// (1 to 10 time-outs). A request goes, one at a time, once no send its answer could be taken for is
+// awaited (of its kind; to a late server, any). Beside a late server's send, others go that end
+// before its answer is due. A frame goes to a request only where every send it could answer is of
+// its bytes; else to none (twice as late after a send no longer awaited: a lateness learned). Of a
+// server in time it answers the oldest awaited send of its kind; of a late one the oldest of its
+// bytes. An answer later than every window, or a first one after sends that went unanswered,
+// teaches the lateness from the oldest send it fits; its sends then awaited as a queue (two longest
+// waits at most; at a first answer the n-th n, till a later one is answered). A garbled one that
+// ran into a send to it teaches the lateness (never heard: the queue too). A send its server's
+// garbled burst ran into went unheard: closed where nothing else of it is awaited; to one never
+// heard clean, none goes till a time-out after its last garbled frame. After a copy of an answer
+// (or one a send ran into), its next 16 answers rest for a copy. A request right behind a first (or
+// owed) answer at once (or in time, behind one in time that fit several), answered within a quarter
+// of a time-out, or three in a row in step, show what went before was lost. A server silent ten
 // time-outs was deaf. For 30 time-outs after a late server left a send unanswered, answered later
 // than every window, or gave a held answer's send another, an answer that fits as well a send of
 // other bytes an answer went to is held (the line may be a send behind) till the send's own would
@@ -61,8 +61,11 @@
 //   turn, each answer later than the last), but for those of another kind awaited only as the
 //   server may work through a queue since its first answer: what goes behind them is awaited
 //   as long as they are, from its own send. It goes again, or is given up, once its own last
-//   send is no longer awaited and a time-out has passed. To a server that answers in time,
-//   what went of its bytes for a request given up, and is no longer awaited, was lost.
+//   send is no longer awaited and a time-out has passed. To a server never heard clean, none
+//   goes till a time-out after its latest garbled frame: late answers to what went before,
+//   a time-out apart as its resends went, would each garble the answer to the next request
+//   alike. To a server that answers in time, what went of its bytes for a request given up,
+//   and is no longer awaited, was lost.
 //   Beside a late server (one heard, not in time): a request to it holds the line a quarter
 //   of a time-out after it went whole (a device in time again answers sooner), and requests
 //   to other servers go then, but none whose exchange, its bytes and a prompt answer on the
@@ -533,6 +536,22 @@ struct QModbusRtuLine::Private
             return send.request == seen.held.request && send.at == seen.held.sent;
         });
     }
+    // When a request may go (again): a time-out after its last send. Nothing goes to a server
+    // never heard clean till a time-out after it last answered garbled: the late answers of what
+    // went before may be what garbles it, each a time-out after the one before, as the resends
+    // went, and a resend in that step would meet the next. Read after its send's time-out, a
+    // garbled frame tells nothing of when it came: a busy machine may have read it late.
+    qint64 sendOver(const Request &request) const
+    {
+        const Server &seen = serverOf(request.server);
+        qint64 from = request.lastSent;
+        if (request.server != 0 && seen.lastHeard < 0 && seen.garbled.at > from) {
+            const qsizetype latest = latestSendTo(request.server, seen.garbled.at);
+            if (latest >= 0 && seen.garbled.at < sends.at(latest).at + sends.at(latest).timeout)
+                from = seen.garbled.at;
+        }
+        return from < 0 ? from : from + request.timeout;
+    }
     bool ownAwaited(Id id, qint64 now) const
     {
         return std::any_of(sends.cbegin(), sends.cend(),
@@ -933,7 +952,7 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
     // Given up: all its sends went, and the last one's time is over.
     for (Private::Request &request : d->queue) {
         if (request.id != d->onLine && request.lastSent >= 0 && request.sendsLeft <= 0
-            && now >= request.lastSent + request.timeout && !d->ownAwaited(request.id, now)) {
+            && now >= d->sendOver(request) && !d->ownAwaited(request.id, now)) {
             Action failed;
             failed.kind = Action::Fail;
             failed.id = request.id;
@@ -950,7 +969,7 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
     // frames came in step with the sends, its first among them: none could go before the
     // probe's span is over.
     const auto ready = [&](const Private::Request &request) {
-        return request.sendsLeft > 0 && (request.lastSent < 0 || now >= request.lastSent + request.timeout)
+        return request.sendsLeft > 0 && now >= d->sendOver(request)
                 && (request.server == 0 || (!d->busy(request, now) && !d->answerDueBeside(request, now)));
     };
     const Private::Request *held = d->request(d->onLine);
@@ -1115,8 +1134,7 @@ qint64 QModbusRtuLine::wakeAt(qint64 now) const
     if (!d->queue.isEmpty())
         consider(d->restUntil);
     for (const Private::Request &request : std::as_const(d->queue)) {
-        if (request.lastSent >= 0)
-            consider(request.lastSent + request.timeout);
+        consider(d->sendOver(request));
     }
     if (!d->queue.isEmpty()) {
         for (const Private::Send &send : std::as_const(d->sends)) {

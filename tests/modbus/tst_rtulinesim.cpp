@@ -264,6 +264,8 @@ private Q_SLOTS:
     void queueAfterLaterAnswer();
     void jumpsInTurnBehind();
     void owedLetGo();
+    void lateLengthMeetsOther_data();
+    void lateLengthMeetsOther();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -1738,6 +1740,34 @@ void tst_RtuLineSim::queueAfterLaterAnswer()
     QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
     QCOMPARE(f.misplacedValues, 0);
     QVERIFY2(f.refresh().second <= 20000, qPrintable(QStringLiteral("a block unread for %1 ms").arg(f.refresh().second, 0, 'f', 0)));
+}
+
+// A device that answers reads of one length four time-outs and a little late, of another at
+// once, never heard clean before: each late answer to what went before lands inside the answer
+// to the other block, both garbled, as the resends went a time-out apart and the late answers
+// come so. Drawn scenarios; in that step no block is read at all.
+void tst_RtuLineSim::lateLengthMeetsOther_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::newRow("19200, the late length first") << 81;
+    QTest::newRow("19200, the late length second") << 369;
+    QTest::newRow("9600, a busy machine") << 665;
+    QTest::newRow("115200") << 2049;
+}
+
+void tst_RtuLineSim::lateLengthMeetsOther()
+{
+    QFETCH(int, seed);
+    const Scenario s = scenario(QStringLiteral("shapes"), quint64(seed));
+    const Figures f = run(s, RuleKind::Ours);
+    QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+    QCOMPARE(f.misplacedValues, 0);
+    for (int b = 0; b < f.good.size(); ++b) {
+        const Micros first = f.good.at(b).isEmpty() ? -1 : f.good.at(b).first();
+        QVERIFY2(first >= 0 && first <= 60 * Sec,
+                 qPrintable(QStringLiteral("block %1 first read at %2 ms").arg(b).arg(first < 0 ? -1 : first / Ms)));
+    }
+    QVERIFY2(f.refresh().second <= 30000, qPrintable(QStringLiteral("a block unread for %1 ms").arg(f.refresh().second, 0, 'f', 0)));
 }
 
 // Known fault: a device late in turn whose lateness jumps, read in three blocks of one shape,
