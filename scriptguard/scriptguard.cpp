@@ -1299,10 +1299,12 @@ void ScriptGuard::scheduleRelease()
 }
 
 // One at a time, as a run of its own, while the description stays under its half: the
-// events that came meanwhile (the user's among them) are served before the next.
+// events that came meanwhile (the user's among them) are served before the next. The rest is
+// looked at again here: a run an event began outright, once the last rest was over, may have
+// been stopped since the timer was set, and its own rest holds the next one too.
 void ScriptGuard::releaseHeld()
 {
-    if (!m_held.isEmpty() && m_contexts.isEmpty()) {
+    if (!m_held.isEmpty() && m_contexts.isEmpty() && m_clock.nsecsElapsed() >= m_restUntil) {
         account();
         if (!pastHalf()) {
             Held held = m_held.takeFirst();

@@ -188,6 +188,7 @@ private Q_SLOTS:
     void restartFromTheErrorCallback();
     void heldRunsWaitInTurn();
     void heldRunsTakeShortSlices();
+    void heldRunRestsAfterOneBegunOutright();
     void runsNotHeldBackStayShort();
     void honestAgainRunsWhole_data();
     void honestAgainRunsWhole();
@@ -993,6 +994,53 @@ void tst_ScriptGuard::heldRunsTakeShortSlices()
     // Four stops at the limit, then the half, said once.
     QTRY_COMPARE(told.count(), 4);
     QCOMPARE(m_guard->stops(), 4 + runs);
+}
+
+// A run waits while the description is past its half. Once it is under its half and its rest
+// is over, an event's run begins outright and is stopped at its short slice: the run that
+// waited, though its timer is long due, still waits the rest that stop begins, and the window
+// serves its input between the two.
+void tst_ScriptGuard::heldRunRestsAfterOneBegunOutright()
+{
+    if (!m_guard->holdsBack())
+        QSKIP("The guard holds nothing back on this Qt");
+    ScriptGuard::setLimit(300);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false\nqt.qml*.warning=false\njs.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QElapsedTimer wall;
+    wall.start();
+    QList<double> begun;
+    double begunCpu = 0;
+    m_probe->onMark = [&] {
+        begun.append(double(wall.nsecsElapsed()) / 1e6);
+        begunCpu = threadCpuMs();
+    };
+    const auto unmark = qScopeGuard([this] { m_probe->onMark = nullptr; });
+    QVERIFY(run(description(QStringLiteral("(probe) => { probe.told.connect(v => { probe.mark(); probe.note(v); for (;;) {} }) }")))
+                    .isUndefined());
+    const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
+    bool half = false;
+    for (int i = 0; i < 30 && !half; ++i)
+        half = run(spin).property(QStringLiteral("message")).toString().contains(QStringLiteral("more than half"));
+    QVERIFY2(half, "never past its half");
+    m_probe->tell(1);
+    QCOMPARE(m_guard->waiting(), 1);
+    // The program's own work, outside any run, until the oldest of those runaways has left the
+    // window of 2 s: the description is under its half, its rest long over, and the timer that
+    // lets the waiting run go is due.
+    m_probe->work(1300);
+    m_probe->tell(2);
+    const double ran = threadCpuMs() - begunCpu;
+    const double outright = double(wall.nsecsElapsed()) / 1e6;
+    QCOMPARE(m_probe->notes, QStringList({ QStringLiteral("2") }));
+    QCOMPARE(begun.size(), 1);
+    QCOMPARE(m_guard->waiting(), 1);
+    QVERIFY(idleUntil([this] { return m_guard->waiting() == 0 && m_probe->notes.size() == 2; }, 30000));
+    QCOMPARE(m_probe->notes.last(), QStringLiteral("1"));
+    // Its rest is twice as long as it ran, in processor time: half of it is a lower bound on
+    // the clock, which a crowded machine only lengthens.
+    QVERIFY2(begun.at(1) - outright >= ran,
+             qPrintable(QStringLiteral("the run that waited began %1 ms after one of %2 ms").arg(begun.at(1) - outright).arg(ran)));
 }
 
 // Where the guard may not read the engine's frames (another Qt), it holds nothing back: a
