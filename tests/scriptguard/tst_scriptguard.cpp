@@ -1057,9 +1057,21 @@ void tst_ScriptGuard::runsNotHeldBackStayShort()
     QVERIFY(run(description(QStringLiteral(
                     "(probe) => { probe.told.connect(v => { probe.note('run ' + probe.cpuMs()); for (;;) {} }) }")))
                     .isUndefined());
+    // Runaways until one is stopped at the half of the window: the fourth, where the machine
+    // leaves the thread alone; a later one where it takes the thread for long inside them,
+    // since those waits count as the thread's own time and move the window on.
     const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
-    for (int i = 0; i < 4; ++i)
-        QVERIFY(run(spin).isError());
+    const double spinsWaited = waitedMs();
+    int spins = 0;
+    bool half = false;
+    while (!half && spins < 30) {
+        const QJSValue stop = run(spin);
+        ++spins;
+        QVERIFY(stop.isError());
+        half = stop.property(QStringLiteral("message")).toString().contains(QStringLiteral("more than half"));
+    }
+    QVERIFY2(half, qPrintable(QStringLiteral("never past its half; the thread waited %1 ms for a core meanwhile")
+                                            .arg(waitedMs() - spinsWaited)));
     const double waited = waitedMs();
     for (int value = 0; value < 5; ++value) {
         // The engine's word on the handler's stop.
@@ -1074,7 +1086,7 @@ void tst_ScriptGuard::runsNotHeldBackStayShort()
         const double to = i + 1 < 5 ? m_probe->notes.at(i + 1).split(QLatin1Char(' ')).at(1).toDouble() : end;
         QVERIFY2(to - from < 40, qPrintable(runOf(to - from, waited)));
     }
-    QCOMPARE(m_guard->stops(), 9);
+    QCOMPARE(m_guard->stops(), spins + 5);
 }
 
 void tst_ScriptGuard::honestAgainRunsWhole_data()
