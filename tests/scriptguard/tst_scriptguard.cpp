@@ -1221,11 +1221,23 @@ void tst_ScriptGuard::runawayKeepsAThird()
     ticks.setInterval(10);
     connect(&ticks, &QTimer::timeout, m_probe, &Probe::fire);
     ticks.start();
-    QVERIFY2(idleUntil([this] { return m_guard->stops() > 0 || m_guard->waiting() > 0; }, 30000), "never past its half");
-    // A window more, then two: the thread's processor time against its own time (the clock's,
-    // less what it waited for a core), and the longest stretch between two turns of a timer
-    // of 5 ms, standing for the user's presses.
-    idle(2000);
+    // Until it is past its half as the guard counts it (a run stopped by that rule, or one held
+    // back): before, its runs rightly go on to the limit, and a crowded machine can take longer
+    // than any fixed time to give it that much.
+    QSignalSpy told(m_guard, &ScriptGuard::stopped);
+    const auto past = [&] {
+        return m_guard->waiting() > 0 || std::any_of(told.cbegin(), told.cend(), [](const QList<QVariant> &said) {
+                   return said.at(0).toInt() == ScriptGuard::ShareStop;
+               });
+    };
+    QVERIFY2(idleUntil(past, 60000), "never past its half");
+    // A window more of the thread's own time, then two: the thread's processor time against its
+    // own time (the clock's, less what it waited for a core), and the longest stretch between
+    // two turns of a timer of 5 ms, standing for the user's presses.
+    QElapsedTimer settling;
+    settling.start();
+    const double settlingFrom = ownMs(settling);
+    QVERIFY(idleUntil([&] { return ownMs(settling) - settlingFrom >= 2000; }, 60000));
     const int stops = m_guard->stops();
     QElapsedTimer wall;
     wall.start();
