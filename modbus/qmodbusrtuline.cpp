@@ -98,13 +98,10 @@
 //   server that does not answer in time stopped awaiting a send of other bytes that it fits,
 //   awaited as late again, no more than half a time-out before, it owes that one's answer: this
 //   is it, dropped (where it came at once after its own send, and the server's answer before
-//   within a quarter of a time-out of its own, a probe goes behind it). Where it was the only one, sent alone, it tells the lateness exactly, and
-//   what the server was sent before and no longer awaits is answered no more; where it was the
-//   only one of its kind open and came in time, but sooner than its window began, it counts
-//   for its kind, of whatever kind (not for the server's lateness: it may be an earlier
-//   send's); where it came
-//   in time, what went before it was not ahead of it in a queue, and is awaited no longer
-//   than the server's lateness says.
+//   within a quarter of a time-out of its own, a probe goes behind it). Where it was the only
+//   one, sent alone, it tells the lateness exactly, and what the server was sent before and no
+//   longer awaits is answered no more; where it came in time, what went before it was not
+//   ahead of it in a queue, and is awaited no longer than the server's lateness says.
 // - Later than every window that it fits (within one, it teaches nothing of older sends), or
 //   a server's first answer where a send it could answer went unanswered before (a garbled
 //   frame in that send's window answered it): its lateness is taken from the oldest open send
@@ -1926,14 +1923,6 @@ void QModbusRtuLine::Private::learn(Frame &frame)
     const bool queued = answered.wait != Send::Own && answeredAt - answered.at > seen.reach(answered.timeout);
     if (certain || (!frame.learned && ((known && !prompt) || queued))) {
         seen.learn(answeredAt - answered.at, certain && answered.alone);
-        seen.learnKind(kind, answeredAt - answered.at);
-    } else if (!frame.learned && !frame.held && candidates.size() == 1 && picked == candidates.first()
-               && !lapsed(answered, frame) && answeredAt < windowStart(answered) && openOfKind == 1
-               && cameInTime(answeredAt - answered.at, answered.timeout)) {
-        // In time, sooner than its window begins, though it would tell the lateness exactly else:
-        // its kind answers in time again. Counted for its kind, of whatever kind, so that a
-        // server whose every kind answers in time again is judged in time, and its window
-        // learned while it was slow lets go.
         seen.learnKind(kind, answeredAt - answered.at);
     }
     if (certain) {
