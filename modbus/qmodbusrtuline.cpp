@@ -131,11 +131,10 @@
 //   time-out (within three quarters, where the server's latest answer that fit several
 //   requests came in time after the latest send then, and this send went after that answer,
 //   behind no queue of unknown pace: a busy machine may have read either late) though an
-//   earlier send it fits went unanswered, where nothing else may go, or
-//   the request on the line, which it did not end, holds the line, and every frame of the
-//   server came in time after the latest send to it, every probe answered at once (once
-//   more where its answer is read later, but in time); it shows it where answered within a
-//   quarter of a time-out, as a queue's next answer comes no sooner than its pace. Three in a
+//   earlier send it fits went unanswered, where nothing else may go, or the request on the
+//   line, which it did not end, holds the line, and every probe of the server was answered at
+//   once (once more where its answer is read later, but in time); it shows it where answered
+//   within a quarter of a time-out, as a queue's next answer comes no sooner than its pace. Three in a
 //   row: of one never answered surely, answers that fit several requests, each within three
 //   quarters of a time-out of the latest send to it (such an answer shows nothing of a queue).
 //   A server silent, not even garbled, for more than ten time-outs since its first
@@ -261,8 +260,7 @@ struct QModbusRtuLine::Private
         qint64 busyHeard = -1;      // ... that may show it working through a queue
         QByteArray lastFrame;
         int copiesLeft = 0;         // its answers still awaited twice since it last sent a copy
-        // A frame of it came later than in time after the latest send to it, or a probe was not
-        // answered at once: its frames may not be in step with the sends.
+        // A probe was not answered at once: its frames may not be in step with the sends.
         bool offBeat = false;
         int inStep = 0;             // answers in a row, none sure, each in time after the latest send
         // A first answer of it, or of a kind, came in step with the latest send, after sends it
@@ -962,8 +960,8 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
     }
     // The first in the queue whose server awaits nothing; its own last send's time over. Where
     // none is, a probe due: the answer just heard came in step with the request on the line.
-    // Nor is any while the line is held by a request the answer did not end, to a server whose
-    // frames came in step with the sends, its first among them: none could go before the
+    // Nor is any while the line is held by a request the answer did not end, to a server every
+    // probe of which was answered at once, the answer not its first: none could go before the
     // probe's span is over.
     const auto ready = [&](const Private::Request &request) {
         return request.sendsLeft > 0 && now >= d->sendOver(request)
@@ -1551,9 +1549,6 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
         restUntil = qMax(restUntil, now + copySpan(adu.size()));
     }
     seen.lastFrame = adu;
-    const qsizetype sentBefore = latestSendTo(server, answeredAt);
-    if (sentBefore >= 0 && !cameInTime(answeredAt - sends.at(sentBefore).at, sends.at(sentBefore).timeout))
-        seen.offBeat = true;
     const bool first = frame.first = seen.lastHeard < 0;
     // The probe answered at once, the next frame after the first: the server answers what it
     // is sent, in time, and what went before its first answer was lost. A device working
