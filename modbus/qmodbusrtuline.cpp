@@ -70,9 +70,8 @@
 //   of a time-out after it went whole (a device in time again answers sooner), and requests
 //   to other servers go then, but none whose exchange, its bytes and a prompt answer on the
 //   wire, would reach a send's due answer: from its soonest lateness of late to its latest (of
-//   its latest three answers and the latest known exactly; a time-out apart at most), a quarter
-//   of a time-out either side, and its length on the wire more. Else its answer runs into
-//   them, garbled, alike each time.
+//   its latest three answers; a time-out apart at most), a quarter of a time-out either side,
+//   and its length on the wire more. Else its answer runs into them, garbled, alike each time.
 // - Credit: a frame goes to a request only where every send it could answer, awaited or
 //   answered past since (of other bytes: garbled too) and not of a kind known to answer in
 //   time, is of that request's bytes; the same request asked anew takes it too. Else none gets
@@ -454,9 +453,8 @@ struct QModbusRtuLine::Private
     }
     // When a late server's answer to `send` may be on the wire: from a quarter of a time-out
     // before its soonest lateness of late to a quarter after its latest, and its length on the
-    // wire more; none where the server is not known late. Of late: its latest three answers
-    // and the latest known exactly (it was the only send awaited); a time-out apart at most,
-    // as one taught by a queue it worked through is no pace of it.
+    // wire more; none where the server is not known late. Of late: its latest three answers; a
+    // time-out apart at most, as one taught by a queue it worked through is no pace of it.
     std::optional<std::pair<qint64, qint64>> dueSpan(const Send &send) const
     {
         const Server &seen = serverOf(send.server);
@@ -464,15 +462,10 @@ struct QModbusRtuLine::Private
             return std::nullopt;
         qint64 soonest = std::numeric_limits<qint64>::max();
         qint64 latest = 0;
-        const auto count = [&](qint64 lateness) {
-            soonest = qMin(soonest, lateness);
-            latest = qMax(latest, lateness);
-        };
-        for (qsizetype i = qMax<qsizetype>(0, seen.seen.size() - 3); i < seen.seen.size(); ++i)
-            count(seen.seen.at(i).lateness);
-        const auto certain = std::find_if(seen.seen.crbegin(), seen.seen.crend(), [](const Server::Seen &each) { return each.certain; });
-        if (certain != seen.seen.crend())
-            count(certain->lateness);
+        for (qsizetype i = qMax<qsizetype>(0, seen.seen.size() - 3); i < seen.seen.size(); ++i) {
+            soonest = qMin(soonest, seen.seen.at(i).lateness);
+            latest = qMax(latest, seen.seen.at(i).lateness);
+        }
         const qint64 onWire = answerSize(send.pdu) * byteMicros / 1000 + interFrameDelay;
         latest = qMin(latest, soonest + send.timeout);
         return std::make_pair(send.at + soonest - send.timeout / 4, send.at + latest + send.timeout / 4 + onWire);
