@@ -161,9 +161,7 @@
 //   unanswered in its window, or after an answer of it later than every window (but its first),
 //   an answer more than three quarters of a time-out after a send of other bytes of its kind
 //   that one of its answers went to within ten time-outs, and within that send's window (of
-//   its latenesses as they came, not doubled; as it is given, where the other had the server's
-//   latest answer, and this answer and the two latenesses learned last came half a time-out
-//   sooner than the window begins), may be that one's: a device that answers every
+//   its latenesses as they came, not doubled), may be that one's: a device that answers every
 //   request, each as late, while the line is a send behind it, gives each answer in step with
 //   the send after its own. It is held for the send it was picked for, as long after that send
 //   as it came after the other (or, where the server's frame before came in time after the
@@ -1822,20 +1820,11 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     // Out of step, maybe: where it fits as well the window of a send of other bytes of its kind
     // that an answer went to lately, it may be that one's, and this send's own answer still to
     // come. It waits until that one would have come. That window is of the latenesses as they
-    // came; but as the line gives it where the other send had the server's latest answer, and
-    // this answer and the two latenesses learned last came half a time-out sooner than the
-    // server's window begins: a device in turn a send ahead of the line answers each send a
-    // pace after it, well before it was learned to answer, and the line credits each to the
-    // send after its own.
+    // came.
     const Send &chosen = sends.at(picked);
-    const qint64 soonest = seen.earliest(chosen.timeout) - chosen.timeout / 2;
-    const bool early = answeredAt - chosen.at < soonest && seen.seen.size() >= 2
-            && std::all_of(seen.seen.cend() - 2, seen.seen.cend(),
-                           [soonest](const Server::Seen &each) { return each.lateness < soonest; });
     qint64 behind = -1; // as late after the earliest send it may be of
     for (const Send &earlier : std::as_const(seen.taken)) {
-        const bool latest = &earlier == &seen.taken.constLast();
-        const qint64 reach = early && latest ? seen.reach(earlier.timeout) : seen.plainReach(earlier.timeout);
+        const qint64 reach = seen.plainReach(earlier.timeout);
         if (earlier.adu != chosen.adu && classOf(earlier) == kind && earlier.at < chosen.at
             && !cameInTime(answeredAt - earlier.at, earlier.timeout)
             && answeredAt >= earlier.at + seen.earliest(earlier.timeout) && answeredAt <= earlier.at + reach) {
