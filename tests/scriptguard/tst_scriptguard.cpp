@@ -1073,18 +1073,23 @@ void tst_ScriptGuard::runsNotHeldBackStayShort()
     QVERIFY2(half, qPrintable(QStringLiteral("never past its half; the thread waited %1 ms for a core meanwhile")
                                             .arg(waitedMs() - spinsWaited)));
     const double waited = waitedMs();
+    QList<double> ended;
     for (int value = 0; value < 5; ++value) {
+        // A collection of the engine's garbage inside a run counts in its slice: one that fell
+        // as the run began (a crowded machine makes it longer) could take the whole slice
+        // before the first statement. The heap is swept first, outside any run.
+        m_engine->collectGarbage();
         // The engine's word on the handler's stop.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(": Error: Script stopped: ")));
         m_probe->tell(value);
+        ended.append(threadCpuMs());
         QCOMPARE(m_guard->waiting(), 0);
         QCOMPARE(m_probe->notes.size(), value + 1);
     }
-    const double end = threadCpuMs();
+    // From each run's first statement until the signal is back with its sender.
     for (int i = 0; i < 5; ++i) {
         const double from = m_probe->notes.at(i).split(QLatin1Char(' ')).at(1).toDouble();
-        const double to = i + 1 < 5 ? m_probe->notes.at(i + 1).split(QLatin1Char(' ')).at(1).toDouble() : end;
-        QVERIFY2(to - from < 40, qPrintable(runOf(to - from, waited)));
+        QVERIFY2(ended.at(i) - from < 40, qPrintable(runOf(ended.at(i) - from, waited)));
     }
     QCOMPARE(m_guard->stops(), spins + 5);
 }
