@@ -135,7 +135,7 @@
 //   once (once more where its answer is read later, but in time); it shows it where answered
 //   within a quarter of a time-out, as a queue's next answer comes no sooner than its pace. Three in a
 //   row: of one never answered surely, answers that fit several requests, each within three
-//   quarters of a time-out of the latest send to it (such an answer shows nothing of a queue).
+//   quarters of a time-out of the latest send to it.
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
@@ -254,7 +254,6 @@ struct QModbusRtuLine::Private
             qint64 at = -1;   // its latest frame that came garbled: it listens
             QByteArray frame; // ... as it came
         } garbled;
-        qint64 busyHeard = -1;      // ... that may show it working through a queue
         QByteArray lastFrame;
         int copiesLeft = 0;         // its answers still awaited twice since it last sent a copy
         // A probe was not answered at once: its frames may not be in step with the sends.
@@ -401,7 +400,7 @@ struct QModbusRtuLine::Private
     // Past that it is not awaited, though it may yet be answered.
     qint64 queueEnd(const Send &send, qint64 gap) const
     {
-        return qMin(qMax(send.at, serverOf(send.server).busyHeard) + gap,
+        return qMin(qMax(send.at, serverOf(send.server).lastHeard) + gap,
                     qMax(send.at + 2 * gap, send.queuedAt + send.queuePlace * gap));
     }
     qint64 windowEnd(const Send &send) const
@@ -587,7 +586,6 @@ struct QModbusRtuLine::Private
         qint64 heardBefore = -1; // its server's latest frame before it
         QList<qsizetype> candidates; // the open sends it could answer
         bool learned = false;    // its lateness learned already
-        bool inStep = false;     // in step with the requests: shows nothing of a queue
         bool held = false;       // let go after a hold: it may have been another send's
         qsizetype picked = -1;   // the send it answered
         Send answered;           // ... as it was
@@ -1694,8 +1692,6 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
             const bool inStep = seen.kinds.isEmpty() && latest >= 0
                     && cameInTime(answeredAt - sends.at(latest).at, sends.at(latest).timeout);
             seen.inStep = inStep ? seen.inStep + 1 : 0;
-            // It shows nothing of the server working through a queue.
-            frame.inStep = inStep;
             if (seen.inStep >= 3) {
                 answersInTime(server, QByteArray(), [&](const Send &send) { return !request(send.request); });
                 return false;
@@ -1975,13 +1971,11 @@ void QModbusRtuLine::Private::takeFrame(const QByteArray &adu, qint64 now)
             learn(frame);
             settle(frame);
         }
-        // Heard now. In step with the requests, it shows nothing of a queue.
+        // Heard now.
         Server &seen = servers[frame.server];
         seen.lastHeard = now;
         seen.unheard.clear();
         seen.gaveUp = false;
         stillAnswering(frame.server, now);
-        if (!frame.inStep)
-            seen.busyHeard = now;
     }
 }
