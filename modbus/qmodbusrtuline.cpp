@@ -133,9 +133,9 @@
 //   earlier send it fits went unanswered, where nothing else may go, or the request on the
 //   line, which it did not end, holds the line, and every probe of the server was answered at
 //   once (once more where its answer is read later, but in time); it shows it where answered
-//   within a quarter of a time-out, as a queue's next answer comes no sooner than its pace. Three in a
-//   row: of one never answered surely, answers that fit several requests, each within three
-//   quarters of a time-out of the latest send to it.
+//   within a quarter of a time-out, as a queue's next answer comes no sooner than its pace.
+//   Three in a row: of one never answered surely, answers that fit several requests, each
+//   within three quarters of a time-out of the latest send to it.
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
