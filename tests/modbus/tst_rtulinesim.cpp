@@ -266,6 +266,8 @@ private Q_SLOTS:
     void owedLetGo();
     void lateLengthMeetsOther_data();
     void lateLengthMeetsOther();
+    void answersInStepKeepTheQueue_data();
+    void answersInStepKeepTheQueue();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -1768,6 +1770,31 @@ void tst_RtuLineSim::lateLengthMeetsOther()
                  qPrintable(QStringLiteral("block %1 first read at %2 ms").arg(b).arg(first < 0 ? -1 : first / Ms)));
     }
     QVERIFY2(f.refresh().second <= 30000, qPrintable(QStringLiteral("a block unread for %1 ms").arg(f.refresh().second, 0, 'f', 0)));
+}
+
+// Devices about nine to ten time-outs late in turn, whose answers now and then come in time
+// after the latest send by chance: each of those still shows the device at work on what it was
+// sent, and what went before stays awaited; else the next requests went while it was, and its
+// answers went to them.
+void tst_RtuLineSim::answersInStepKeepTheQueue_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::newRow("9600, three blocks, 10.7 s late") << 3111;
+    QTest::newRow("9600, three blocks, 10.5 s late, a busy machine") << 7493;
+    QTest::newRow("19200, two blocks, 10.2 s late, a busy machine") << 475;
+    QTest::newRow("9600, three blocks, 9.6 s late, a busy machine") << 17;
+    QTest::newRow("115200, three blocks, 8.7 s late, a busy machine") << 84;
+}
+
+void tst_RtuLineSim::answersInStepKeepTheQueue()
+{
+    QFETCH(int, seed);
+    const Scenario s = scenario(QStringLiteral("late"), quint64(seed));
+    const Figures f = run(s, RuleKind::Ours);
+    QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+    QCOMPARE(f.misplacedValues, 0);
+    for (int b = 0; b < f.good.size(); ++b)
+        QVERIFY2(!f.good.at(b).isEmpty(), qPrintable(QStringLiteral("block %1 never read").arg(b)));
 }
 
 // Known fault: a device late in turn whose lateness jumps, read in three blocks of one shape,
