@@ -935,8 +935,10 @@ void ScriptGuard::push(Context context)
     context.pushedAt = m_clock.nsecsElapsed();
     context.cpuFrom = m_lastCpu;
     context.fromEvent = context.fromEvent || m_releasing;
-    context.held = context.kind != Context::Build
-            && (m_releasing || (m_heldAt >= 0 && ownNs() - m_heldAt < windowNs() && m_wholeAt < m_heldAt));
+    // A run that waited has short slices only until a run its events began ends on its own, as
+    // one begun outright: a chart's tick that fell in the rest after a drawing let go is honest.
+    context.held = context.kind != Context::Build && m_wholeAt < m_heldAt
+            && (m_releasing || (m_heldAt >= 0 && ownNs() - m_heldAt < windowNs()));
     // The watcher's look at the resident size from before the run, when it is fresh.
     const qint64 residentAt = m_residentAt.load();
     context.residentFrom = residentAt > 0 && context.pushedAt - residentAt < 10 * 1000000LL ? m_resident.load() : -1;

@@ -175,7 +175,8 @@ private:
         double token = 0;
         int stopped = 0;
         // A run that waited, let go, or one begun within a window of the description's being
-        // past its half: past a short slice, it is judged by the description's recent share.
+        // past its half, until a run its events began ends on its own: past a short slice, it
+        // is judged by the description's recent share.
         bool held = false;
         // Begun by an event (a timer, a deferred call, a signal, a promise reaction), or let go
         // after it waited.

@@ -192,6 +192,7 @@ private Q_SLOTS:
     void runsNotHeldBackStayShort();
     void honestAgainRunsWhole_data();
     void honestAgainRunsWhole();
+    void waitedRunWholeAfterALightOne();
     void runawayKeepsAThird_data();
     void runawayKeepsAThird();
     void machineTakesTheThread_data();
@@ -1196,6 +1197,42 @@ void tst_ScriptGuard::honestAgainRunsWhole()
     ticks.stop();
     QCOMPARE(m_guard->stops(), stops);
     QCOMPARE(m_guard->waiting(), 0);
+}
+
+// Runs that waited while the description was past its half are let go one at a time once it is
+// under its half, each after a rest as long as the one before took. Once one of them has ended
+// on its own, the next that waited (a chart's tick that fell in that rest) is as light as the
+// rest: it goes on whole, though it takes longer than the 30 ms a run with short slices has.
+void tst_ScriptGuard::waitedRunWholeAfterALightOne()
+{
+    if (!m_guard->holdsBack())
+        QSKIP("The guard holds nothing back on this Qt");
+    ScriptGuard::setLimit(300);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.scriptguard.warning=false"));
+    const auto loud = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    // Its handler draws for as many milliseconds as it is told.
+    QVERIFY(run(description(QStringLiteral(
+                    "(probe) => { probe.told.connect(ms => { probe.note('begun ' + ms);"
+                    " for (let i = 0; i < ms; ++i) probe.work(1); probe.note('done ' + ms) }) }")))
+                    .isUndefined());
+    const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
+    bool half = false;
+    for (int i = 0; i < 30 && !half; ++i)
+        half = run(spin).property(QStringLiteral("message")).toString().contains(QStringLiteral("more than half"));
+    QVERIFY2(half, "never past its half");
+    // A light drawing, then one that takes a little longer: both wait.
+    m_probe->tell(20);
+    m_probe->tell(40);
+    QCOMPARE(m_guard->waiting(), 2);
+    // The program's own work, outside any run, until the oldest of those runaways have left the
+    // window of 2 s: the description is well under its half, and stays so with both drawings.
+    m_probe->work(1300);
+    const int stops = m_guard->stops();
+    QVERIFY(idleUntil([this] { return m_guard->waiting() == 0 && m_probe->notes.size() >= 3; }, 30000));
+    QCOMPARE(m_probe->notes,
+             QStringList({ QStringLiteral("begun 20"), QStringLiteral("done 20"), QStringLiteral("begun 40"),
+                           QStringLiteral("done 40") }));
+    QCOMPARE(m_guard->stops(), stops);
 }
 
 void tst_ScriptGuard::runawayKeepsAThird_data()
