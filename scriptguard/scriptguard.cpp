@@ -969,7 +969,8 @@ void ScriptGuard::popTo(qsizetype size)
         // began ended on their own within the window (honest work on a crowded machine), its
         // runs keep short slices.
         if (context.root && context.stopped == ShareStop) {
-            m_restUntil = std::max(m_restUntil, m_clock.nsecsElapsed() + stoppedRest * std::max<qint64>(0, m_lastCpu - context.cpuFrom));
+            m_stoppedRestUntil = std::max(m_stoppedRestUntil, m_clock.nsecsElapsed() + stoppedRest * std::max<qint64>(0, m_lastCpu - context.cpuFrom));
+            m_restUntil = std::max(m_restUntil, m_stoppedRestUntil);
             if (m_wholeAt < 0 || ownNs() - m_wholeAt >= windowNs())
                 m_heldAt = ownNs();
         }
@@ -1221,7 +1222,11 @@ bool ScriptGuard::holdBack(QV4::CppStackFrame *frame)
     if (!m_holdsBack || !frame->isJSTypesFrame())
         return false;
     account();
-    if (!pastHalf() && m_clock.nsecsElapsed() >= m_restUntil)
+    // Under its half, the rest after a run let go spaces only those that wait already: a new
+    // one joins them, but with none waiting it goes at once (else a timer that keeps falling in
+    // those rests on a crowded machine would wait for ever after).
+    const qint64 now = m_clock.nsecsElapsed();
+    if (!pastHalf() && now >= m_stoppedRestUntil && (now >= m_restUntil || m_held.isEmpty()))
         return false;
     auto *js = static_cast<QV4::JSTypesStackFrame *>(frame);
     // A constructor has to give its object now.

@@ -344,6 +344,8 @@ private:
     // When a run an event began last ended on its own (own time; -1: never).
     qint64 m_wholeAt = -1;
     qint64 m_restUntil = 0;
+    // ... and until when the rest after a stopped run holds every run its events begin.
+    qint64 m_stoppedRestUntil = 0;
     bool m_releasing = false;
     // The script frame that was on top when the event being delivered began (null: none).
     QV4::CppStackFrame *m_eventFrame = nullptr;

@@ -1203,6 +1203,8 @@ void tst_ScriptGuard::honestAgainRunsWhole()
 // under its half, each after a rest as long as the one before took. Once one of them has ended
 // on its own, the next that waited (a chart's tick that fell in that rest) is as light as the
 // rest: it goes on whole, though it takes longer than the 30 ms a run with short slices has.
+// With none waiting any more, a tick that falls in the rest after the last goes at once: on a
+// crowded machine every tick may fall in the rest after the one before.
 void tst_ScriptGuard::waitedRunWholeAfterALightOne()
 {
     if (!m_guard->holdsBack())
@@ -1213,13 +1215,26 @@ void tst_ScriptGuard::waitedRunWholeAfterALightOne()
     // Its handler draws for as many milliseconds as it is told.
     QVERIFY(run(description(QStringLiteral(
                     "(probe) => { probe.told.connect(ms => { probe.note('begun ' + ms);"
-                    " for (let i = 0; i < ms; ++i) probe.work(1); probe.note('done ' + ms) }) }")))
+                    " for (let i = 0; i < ms; ++i) probe.work(1); probe.note('done ' + ms);"
+                    " if (ms === 40) probe.mark() }) }")))
                     .isUndefined());
     const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
     bool half = false;
     for (int i = 0; i < 30 && !half; ++i)
         half = run(spin).property(QStringLiteral("message")).toString().contains(QStringLiteral("more than half"));
     QVERIFY2(half, "never past its half");
+    // Once the thread is back at its events after the last drawing that waited, as its rest
+    // begins, another tick.
+    qsizetype notesAtTick = -1;
+    int waitingAtTick = -1;
+    m_probe->onMark = [this, &notesAtTick, &waitingAtTick] {
+        QTimer::singleShot(0, m_probe, [this, &notesAtTick, &waitingAtTick] {
+            m_probe->tell(10);
+            notesAtTick = m_probe->notes.size();
+            waitingAtTick = m_guard->waiting();
+        });
+    };
+    const auto unmark = qScopeGuard([this] { m_probe->onMark = nullptr; });
     // A light drawing, then one that takes a little longer: both wait.
     m_probe->tell(20);
     m_probe->tell(40);
@@ -1228,10 +1243,12 @@ void tst_ScriptGuard::waitedRunWholeAfterALightOne()
     // window of 2 s: the description is well under its half, and stays so with both drawings.
     m_probe->work(1300);
     const int stops = m_guard->stops();
-    QVERIFY(idleUntil([this] { return m_guard->waiting() == 0 && m_probe->notes.size() >= 3; }, 30000));
+    QVERIFY(idleUntil([&] { return m_guard->waiting() == 0 && notesAtTick >= 0; }, 30000));
     QCOMPARE(m_probe->notes,
              QStringList({ QStringLiteral("begun 20"), QStringLiteral("done 20"), QStringLiteral("begun 40"),
-                           QStringLiteral("done 40") }));
+                           QStringLiteral("done 40"), QStringLiteral("begun 10"), QStringLiteral("done 10") }));
+    QCOMPARE(waitingAtTick, 0);
+    QCOMPARE(notesAtTick, 6);
     QCOMPARE(m_guard->stops(), stops);
 }
 
