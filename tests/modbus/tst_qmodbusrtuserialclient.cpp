@@ -382,19 +382,25 @@ void tst_QModbusRtuSerialClient::lateAnswerAnswersNoOther()
 }
 
 // A request given up, the line closed and opened again (a stop, a new exchange): the device
-// still answers it, and its answer is no answer to the next request.
+// still answers it, and its answer is no answer to the next request. Both answers are kept
+// until the device has heard the next request, then come one behind the other: on a crowded
+// machine a late answer timed by the clock could come while the port is closed, and be lost.
 void tst_QModbusRtuSerialClient::lateAnswerAfterReopenAnswersNoOther()
 {
     QVERIFY(m_device.setTable(QStringLiteral("holding"), 0, { 1, 2 }));
     QVERIFY(m_device.setTable(QStringLiteral("holding"), 10, { 11, 12 }));
-    QVERIFY(m_device.fault({ { "kind", "delay" }, { "delay_ms", 350 }, { "count", 2 } }));
+    QVERIFY(m_device.fault({ { "kind", "park" }, { "count", 2 } }));
     m_client->setTimeout(200);
     m_client->setNumberOfRetries(0);
     QModbusReply *first = waitFor(m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 2), 1));
     QCOMPARE(first->error(), QModbusDevice::TimeoutError);
     m_client->disconnectDevice();
     QVERIFY(m_client->connectDevice());
-    QModbusReply *next = waitFor(m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 2), 1));
+    QModbusReply *next = m_client->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, 2), 1);
+    QVERIFY(next);
+    QTRY_COMPARE_WITH_TIMEOUT(m_device.requests().size(), 2, 5000);
+    QVERIFY(m_device.command({ { "cmd", "release" } }).value(QStringLiteral("ok")).toBool());
+    waitFor(next);
     QCOMPARE(next->error(), QModbusDevice::NoError);
     QCOMPARE(next->result().values(), (QList<quint16> { 11, 12 }));
 }
