@@ -215,6 +215,8 @@ private:
     // The program's own script: plain, as the pages are.
     QJSValue program(const QString &code);
     QJSValue run(const QJSValue &function, const QString &what = QStringLiteral("probe"));
+    // Runaways until one is stopped as the description goes past its half (30 at most).
+    bool spinPastHalf();
     void expectStop(const QString &what, const char *why = "one run kept the program busy for 100 ms");
 
     QScopedPointer<QQmlEngine> m_engine;
@@ -319,6 +321,15 @@ QJSValue tst_ScriptGuard::program(const QString &code)
 QJSValue tst_ScriptGuard::run(const QJSValue &function, const QString &what)
 {
     return m_guard->call(function, { m_engine->newQObject(m_probe), m_programHelpers, m_engine->newQObject(m_guard) }, what);
+}
+
+bool tst_ScriptGuard::spinPastHalf()
+{
+    const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
+    bool half = false;
+    for (int i = 0; i < 30 && !half; ++i)
+        half = run(spin).property(QStringLiteral("message")).toString().contains(QStringLiteral("more than half"));
+    return half;
 }
 
 void tst_ScriptGuard::expectStop(const QString &what, const char *why)
@@ -1019,11 +1030,7 @@ void tst_ScriptGuard::heldRunRestsAfterOneBegunOutright()
     const auto unmark = qScopeGuard([this] { m_probe->onMark = nullptr; });
     QVERIFY(run(description(QStringLiteral("(probe) => { probe.told.connect(v => { probe.mark(); probe.note(v); for (;;) {} }) }")))
                     .isUndefined());
-    const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
-    bool half = false;
-    for (int i = 0; i < 30 && !half; ++i)
-        half = run(spin).property(QStringLiteral("message")).toString().contains(QStringLiteral("more than half"));
-    QVERIFY2(half, "never past its half");
+    QVERIFY2(spinPastHalf(), "never past its half");
     m_probe->tell(1);
     QCOMPARE(m_guard->waiting(), 1);
     // The program's own work, outside any run, until the oldest of those runaways has left the
@@ -1218,11 +1225,7 @@ void tst_ScriptGuard::waitedRunWholeAfterALightOne()
                     " for (let i = 0; i < ms; ++i) probe.work(1); probe.note('done ' + ms);"
                     " if (ms === 40) probe.mark() }) }")))
                     .isUndefined());
-    const QJSValue spin = description(QStringLiteral("() => { for (;;) {} }"));
-    bool half = false;
-    for (int i = 0; i < 30 && !half; ++i)
-        half = run(spin).property(QStringLiteral("message")).toString().contains(QStringLiteral("more than half"));
-    QVERIFY2(half, "never past its half");
+    QVERIFY2(spinPastHalf(), "never past its half");
     // Once the thread is back at its events after the last drawing that waited, as its rest
     // begins, another tick.
     qsizetype notesAtTick = -1;
