@@ -32,15 +32,16 @@
 // garbled burst ran into went unheard: closed where nothing else of it is awaited; to one never
 // heard clean, none goes till a time-out after its last garbled frame. After a copy of an answer
 // (or one a send ran into), its next 16 answers rest for a copy. A request right behind a first (or
-// owed) answer at once (or in time, behind one in time that fit several), answered within a quarter
-// of a time-out, or three in a row in step, show what went before was lost. A server silent ten
-// time-outs was deaf. For 30 time-outs after a late server left a send unanswered, answered later
-// than every window, or gave a held answer's send another, an answer that fits as well a send of
-// other bytes an answer went to is held (the line may be a send behind) till the send's own would
-// come. An answer of a kind in time, later than that after a resend, may be the first send's (it
-// turned late): the next, as late after the resend, is the resend's, and goes to none. One ending a
-// silence with a request given up, two time-outs after the silence's first send it fits, and the
-// next as late: it turned late, in turn; what went since is awaited as it answers. In full:
+// owed) answer at once (or in time, behind one in time that fit several), or behind the second in a
+// row in time that fit several, answered within a quarter of a time-out, shows what went before was
+// lost. A server silent ten time-outs was deaf. For 30 time-outs after a late server left a send
+// unanswered, answered later than every window, or gave a held answer's send another, an answer
+// that fits as well a send of other bytes an answer went to is held (the line may be a send behind)
+// till the send's own would come. An answer of a kind in time, later than that after a resend, may
+// be the first send's (it turned late): the next, as late after the resend, is the resend's, and
+// goes to none. One ending a silence with a request given up, two time-outs after the silence's
+// first send it fits, and the next as late: it turned late, in turn; what went since is awaited as
+// it answers. In full:
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -122,10 +123,10 @@
 //   at a time, and heard it garbled. Where no other send to it is awaited, that one is closed,
 //   and its request goes again a time-out after it; else those hold the line as it did (a
 //   resend would run into them).
-//   A server answers what it is sent, in time, where a probe or three answers in a row show
-//   it: what went to it before was lost (of the probe's kind, of any at its first answer; of
-//   requests over), the rest is no longer awaited as its queue, and the lateness it seemed to
-//   show was a queue's. A probe: one request of its kind goes at once behind a first answer,
+//   A server answers what it is sent, in time, where a probe shows it: what went to it before
+//   was lost (of the probe's kind; of any at its first answer, or behind answers that fit
+//   several), the rest is no longer awaited as its queue, and the lateness it seemed to show
+//   was a queue's. A probe: one request of its kind goes at once behind a first answer,
 //   of a server or of a kind, that fits the latest send to it within a sixteenth of a
 //   time-out (within three quarters, where the server's latest answer that fit several
 //   requests came in time after the latest send then, and this send went after that answer,
@@ -134,8 +135,9 @@
 //   line, which it did not end, holds the line, and every probe of the server was answered at
 //   once (once more where its answer is read later, but in time); it shows it where answered
 //   within a quarter of a time-out, as a queue's next answer comes no sooner than its pace.
-//   Three in a row: of one never answered surely, answers that fit several requests, each
-//   within three quarters of a time-out of the latest send to it.
+//   One goes too, of the latest send's kind, behind the second answer in a row of one never
+//   answered surely that fits several requests, each within three quarters of a time-out of
+//   the latest send to it, which the second fits.
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
@@ -678,7 +680,7 @@ struct QModbusRtuLine::Private
                 send.awaitedUntil = qMax(send.awaitedUntil, qMin(send.owedBy, now + serverOf(server).reach(send.timeout)));
         }
     }
-    void answersInTime(int server, const QByteArray &kind, const std::function<bool(const Send &)> &lost);
+    void answersInTime(const Send &probe, bool everyKind);
     void probeIfInStep(const Frame &frame, bool cold);
     void close(qsizetype index, const char *why);
     void note(QModbusDevice::IntermediateError error);
@@ -1343,19 +1345,28 @@ void QModbusRtuLine::Private::callForProbe(Server &seen, const Send &send)
     seen.probe.kind = classOf(send);
 }
 
-// The server answers what it is sent, in time: of `kind` (empty: of every kind) what went to it
-// and is `lost` was, the rest is no longer awaited as its queue, and what it seemed to show of
-// its lateness was that queue's.
-void QModbusRtuLine::Private::answersInTime(int server, const QByteArray &kind,
-                                            const std::function<bool(const Send &)> &lost)
+// The server answers what it is sent, in time, as the probe's answer shows: what went to it
+// before, of the probe's kind (of every kind where `everyKind`), was lost; what else is open is
+// no longer awaited as its queue, and what it seemed to show of its lateness was that queue's.
+// The probe is kept open, sent alone where `everyKind`, queued behind nothing.
+void QModbusRtuLine::Private::answersInTime(const Send &probe, bool everyKind)
 {
+    const int server = probe.server;
+    const QByteArray kind = everyKind ? QByteArray() : classOf(probe);
+    const Id id = probe.request;
+    const qint64 at = probe.at;
     const auto of = [&](const Send &send) { return send.server == server && (kind.isEmpty() || classOf(send) == kind); };
-    sends.removeIf([&](const Send &send) { return of(send) && lost(send); });
+    const auto isProbe = [&](const Send &send) { return send.request == id && send.at == at; };
+    sends.removeIf([&](const Send &send) { return of(send) && !isProbe(send); });
     overdue.removeIf(of);
     for (Send &send : sends) {
         if (of(send)) {
             send.wait = Send::Own;
             send.awaitedUntil = 0;
+        }
+        if (isProbe(send)) {
+            send.alone = everyKind;
+            send.behind = false;
         }
     }
     Server &seen = servers[server];
@@ -1558,15 +1569,7 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
             else
                 seen.offBeat = true;
         } else if (answers) {
-            const Id id = probe->request;
-            const qint64 at = probe->at;
-            const auto isProbe = [&](const Send &send) { return send.request == id && send.at == at; };
-            answersInTime(server, seen.probe.cold ? QByteArray() : classOf(*probe),
-                          [&](const Send &send) { return !isProbe(send); });
-            // Sent alone where it follows the server's first answer; queued behind nothing.
-            Send &kept = *std::find_if(sends.begin(), sends.end(), isProbe);
-            kept.alone = seen.probe.cold;
-            kept.behind = false;
+            answersInTime(Send(*probe), seen.probe.cold);
         }
     }
     // A server not heard, not even garbled, for longer than any answer is awaited, since its
@@ -1684,17 +1687,22 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
             // past is answered no more, as it answers in turn, or it is later than awaited.
             qCWarning(QT_MODBUS) << "(RTU client) An answer that may be either of two requests', dropped";
             note(QModbusDevice::ResponseRequestMismatch);
-            // A server never answered surely, three of whose answers in a row fit several
+            // A server never answered surely, two of whose answers in a row fit several
             // requests and came in step with what went to it, each in time after the latest
-            // send, answers in time: what it was sent for requests over was lost (one plugged
-            // in while polled), not queued.
+            // send, which the second fits, may answer in time, and what it was sent before be
+            // lost (one plugged in while polled): a probe tells, as after a first answer.
             const qsizetype latest = latestSendTo(server, answeredAt);
             const bool inStep = seen.kinds.isEmpty() && latest >= 0
                     && cameInTime(answeredAt - sends.at(latest).at, sends.at(latest).timeout);
             seen.inStep = inStep ? seen.inStep + 1 : 0;
-            if (seen.inStep >= 3) {
-                answersInTime(server, QByteArray(), [&](const Send &send) { return !request(send.request); });
-                return false;
+            if (seen.inStep >= 2 && fits(sends.at(latest), server, frame.response)) {
+                if (seen.probe.state == Server::Probe::None) {
+                    seen.probe.left = 2;
+                    callForProbe(seen, sends.at(latest));
+                }
+                // Of every kind, as its answers fit requests of several (a refusal fits any
+                // read), a probe called for one kind too.
+                seen.probe.cold = true;
             }
             // The oldest no longer awaited, or awaited only while the server works through a
             // queue or what it heard as it turned late, had it, as a device answers in turn, or

@@ -94,6 +94,20 @@ Micros requestBound(const Scenario &s)
     return Micros(s.blocks.size() + 1) * (s.retries + 2) * 10 * s.timeout * Ms;
 }
 
+// The row's drawn scenario of `kind`, run by this build's rule; what went wrong in it (a
+// problem, a value under another register's name), empty where nothing did.
+QString runDrawn(const QString &kind, Scenario *s, Figures *f)
+{
+    QFETCH(int, seed);
+    *s = scenario(kind, quint64(seed));
+    *f = run(*s, RuleKind::Ours);
+    if (!f->problems.isEmpty())
+        return f->problems.join(QLatin1String("; "));
+    if (f->misplacedValues > 0)
+        return QStringLiteral("%1 values under another register's name").arg(f->misplacedValues);
+    return {};
+}
+
 // Every silence that fell after so many answers: each block told not valid in queue order,
 // within its sends' time-outs a block once polled again (a block answered just before waits
 // for its next poll), and the device read again within two time-outs of its return (or a
@@ -268,6 +282,8 @@ private Q_SLOTS:
     void lateLengthMeetsOther();
     void answersInStepKeepTheQueue_data();
     void answersInStepKeepTheQueue();
+    void refusesOncePluggedIn_data();
+    void refusesOncePluggedIn();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -1759,11 +1775,10 @@ void tst_RtuLineSim::lateLengthMeetsOther_data()
 
 void tst_RtuLineSim::lateLengthMeetsOther()
 {
-    QFETCH(int, seed);
-    const Scenario s = scenario(QStringLiteral("shapes"), quint64(seed));
-    const Figures f = run(s, RuleKind::Ours);
-    QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
-    QCOMPARE(f.misplacedValues, 0);
+    Scenario s;
+    Figures f;
+    const QString wrong = runDrawn(QStringLiteral("shapes"), &s, &f);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     for (int b = 0; b < f.good.size(); ++b) {
         const Micros first = f.good.at(b).isEmpty() ? -1 : f.good.at(b).first();
         QVERIFY2(first >= 0 && first <= 60 * Sec,
@@ -1788,13 +1803,36 @@ void tst_RtuLineSim::answersInStepKeepTheQueue_data()
 
 void tst_RtuLineSim::answersInStepKeepTheQueue()
 {
-    QFETCH(int, seed);
-    const Scenario s = scenario(QStringLiteral("late"), quint64(seed));
-    const Figures f = run(s, RuleKind::Ours);
-    QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
-    QCOMPARE(f.misplacedValues, 0);
+    Scenario s;
+    Figures f;
+    const QString wrong = runDrawn(QStringLiteral("late"), &s, &f);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     for (int b = 0; b < f.good.size(); ++b)
         QVERIFY2(!f.good.at(b).isEmpty(), qPrintable(QStringLiteral("block %1 never read").arg(b)));
+}
+
+// A device plugged in while polled that refuses every read at once: a refusal fits every read
+// of its function, so each of its first answers fits several requests and goes to none. Two in
+// a row in step with the reads, and a read right behind them answered at once, show it answers
+// in time: what went before it listened was lost, and each read ends with its refusal.
+void tst_RtuLineSim::refusesOncePluggedIn_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::newRow("115200, four blocks") << 14;
+    QTest::newRow("9600, seven blocks") << 90;
+    QTest::newRow("19200, eight blocks, a busy machine") << 123;
+    QTest::newRow("9600, three blocks") << 224;
+}
+
+void tst_RtuLineSim::refusesOncePluggedIn()
+{
+    Scenario s;
+    Figures f;
+    const QString wrong = runDrawn(QStringLiteral("refusing"), &s, &f);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QVERIFY(s.silentTo > 0);
+    QVERIFY2(f.longestRequest <= 8 * s.timeout * Ms,
+             qPrintable(QStringLiteral("a read took %1 ms to end").arg(f.longestRequest / Ms)));
 }
 
 // Known fault: a device late in turn whose lateness jumps, read in three blocks of one shape,
