@@ -31,17 +31,17 @@
 // ran into a send to it teaches the lateness (never heard: the queue too). A send its server's
 // garbled burst ran into went unheard: closed where nothing else of it is awaited; to one never
 // heard clean, none goes till a time-out after its last garbled frame. After a copy of an answer
-// (or one a send ran into), its next 16 answers rest for a copy. A request right behind a first (or
-// owed) answer at once (or in time, behind one in time that fit several), or behind the second in a
-// row in time that fit several, answered within a quarter of a time-out, shows what went before was
-// lost. A server silent ten time-outs was deaf. For 30 time-outs after a late server left a send
-// unanswered, answered later than every window, or gave a held answer's send another, an answer
-// that fits as well a send of other bytes an answer went to is held (the line may be a send behind)
-// till the send's own would come. An answer of a kind in time, later than that after a resend, may
-// be the first send's (it turned late): the next, as late after the resend, is the resend's, and
-// goes to none. One ending a silence with a request given up, two time-outs after the silence's
-// first send it fits, and the next as late: it turned late, in turn; what went since is awaited as
-// it answers. In full:
+// (or one a send ran into), its next 16 answers rest for a copy. A request right behind a first
+// answer (of a kind; of a server never answered surely, any; or an owed one) at once (or in time,
+// behind one in time that fit several), answered within a quarter of a time-out, shows what went
+// before was lost. A server silent ten time-outs was deaf. For 30 time-outs after a late server
+// left a send unanswered, answered later than every window, or gave a held answer's send another,
+// an answer that fits as well a send of other bytes an answer went to is held (the line may be a
+// send behind) till the send's own would come. An answer of a kind in time, later than that after a
+// resend, may be the first send's (it turned late): the next, as late after the resend, is the
+// resend's, and goes to none. One ending a silence with a request given up, two time-outs after the
+// silence's first send it fits, and the next as late: it turned late, in turn; what went since is
+// awaited as it answers. In full:
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -123,21 +123,18 @@
 //   at a time, and heard it garbled. Where no other send to it is awaited, that one is closed,
 //   and its request goes again a time-out after it; else those hold the line as it did (a
 //   resend would run into them).
-//   A server answers what it is sent, in time, where a probe shows it: what went to it before
-//   was lost (of the probe's kind; of any at its first answer, or behind answers that fit
-//   several), the rest is no longer awaited as its queue, and the lateness it seemed to show
-//   was a queue's. A probe: one request of its kind goes at once behind a first answer,
-//   of a server or of a kind, that fits the latest send to it within a sixteenth of a
-//   time-out (within three quarters, where the server's latest answer that fit several
-//   requests came in time after the latest send then, and this send went after that answer,
-//   behind no queue of unknown pace: a busy machine may have read either late) though an
-//   earlier send it fits went unanswered, where nothing else may go, or the request on the
-//   line, which it did not end, holds the line, and every probe of the server was answered at
-//   once (once more where its answer is read later, but in time); it shows it where answered
-//   within a quarter of a time-out, as a queue's next answer comes no sooner than its pace.
-//   One goes too, of the latest send's kind, behind the second answer in a row of one never
-//   answered surely that fits several requests, each within three quarters of a time-out of
-//   the latest send to it, which the second fits.
+//   A server answers what it is sent, in time, where a probe shows it: what went to it before was
+//   lost (of the probe's kind; of any at its first answer, or behind one that fit several), the
+//   rest is no longer awaited as its queue, and the lateness it seemed to show was a queue's. A
+//   probe: one request of its kind goes at once behind a first answer, of a server or of a kind (of
+//   one never answered surely, any), that fits the latest send to it within a sixteenth of a
+//   time-out (within three quarters, where the server's latest answer that fit several requests
+//   came in time after the latest send then, and this send went after that answer, behind no queue
+//   of unknown pace: a busy machine may have read either late) though an earlier send it fits went
+//   unanswered, where nothing else may go, or the request on the line, which it did not end, holds
+//   the line, and every probe of the server was answered at once (once more where its answer is
+//   read later, but in time); it shows it where answered within a quarter of a time-out, as a
+//   queue's next answer comes no sooner than its pace.
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
@@ -260,7 +257,7 @@ struct QModbusRtuLine::Private
         int copiesLeft = 0;         // its answers still awaited twice since it last sent a copy
         // A probe was not answered at once: its frames may not be in step with the sends.
         bool offBeat = false;
-        int inStep = 0;             // answers in a row, none sure, each in time after the latest send
+        bool inStep = false;        // its latest answer, not sure, fit several and came in time after the latest send
         // A first answer of it, or of a kind, came in step with the latest send, after sends it
         // did not answer: one request of that kind may go right behind it (due), and its
         // answer is the next frame (out).
@@ -1376,12 +1373,12 @@ void QModbusRtuLine::Private::answersInTime(const Send &probe, bool everyKind)
     } else {
         seen.kindLateness.remove(kind);
     }
-    seen.inStep = 0;
+    seen.inStep = false;
 }
 
-// A first answer, of the server or of its kind, in step with the latest send to it, which it
-// fits, where an earlier one it fits went unanswered: that one's, or a queue's by chance.
-// One request of its kind goes at once to tell.
+// A first answer, of the server or of its kind, or any of a server never answered surely, in
+// step with the latest send to it, which it fits, where an earlier one it fits went unanswered:
+// that one's, or a queue's by chance. One request of its kind goes at once to tell.
 void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
 {
     const int server = frame.server;
@@ -1395,7 +1392,7 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
     // may have read either late).
     const bool inStep = latestSend
             && (atOnce(frame, *latestSend)
-                || (seen.inStep > 0 && latestSend->at > frame.heardBefore && !latestSend->behind
+                || (seen.inStep && latestSend->at > frame.heardBefore && !latestSend->behind
                     && fits(*latestSend, server, response)
                     && cameInTime(answeredAt - latestSend->at, latestSend->timeout)));
     if (!inStep)
@@ -1687,23 +1684,15 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
             // past is answered no more, as it answers in turn, or it is later than awaited.
             qCWarning(QT_MODBUS) << "(RTU client) An answer that may be either of two requests', dropped";
             note(QModbusDevice::ResponseRequestMismatch);
-            // A server never answered surely, two of whose answers in a row fit several
-            // requests and came in step with what went to it, each in time after the latest
-            // send, which the second fits, may answer in time, and what it was sent before be
-            // lost (one plugged in while polled): a probe tells, as after a first answer.
+            // Of a server never answered surely, in step with what went to it, as a first
+            // answer may be: it may answer in time, and what it was sent before be lost (one
+            // plugged in while polled). A probe tells, of every kind, as the answer fits
+            // requests of several (a refusal fits any read).
+            if (seen.kinds.isEmpty())
+                probeIfInStep(frame, true);
             const qsizetype latest = latestSendTo(server, answeredAt);
-            const bool inStep = seen.kinds.isEmpty() && latest >= 0
+            seen.inStep = seen.kinds.isEmpty() && latest >= 0
                     && cameInTime(answeredAt - sends.at(latest).at, sends.at(latest).timeout);
-            seen.inStep = inStep ? seen.inStep + 1 : 0;
-            if (seen.inStep >= 2 && fits(sends.at(latest), server, frame.response)) {
-                if (seen.probe.state == Server::Probe::None) {
-                    seen.probe.left = 2;
-                    callForProbe(seen, sends.at(latest));
-                }
-                // Of every kind, as its answers fit requests of several (a refusal fits any
-                // read), a probe called for one kind too.
-                seen.probe.cold = true;
-            }
             // The oldest no longer awaited, or awaited only while the server works through a
             // queue or what it heard as it turned late, had it, as a device answers in turn, or
             // is later than its window.
