@@ -142,11 +142,11 @@ Item {
             RECORDER.endInCall = data.how !== "click as the page arrives"
             // The window's own pause after a page arrives, as the program has it. A click that
             // follows the page's arrival is the second of a double click only while it lands
-            // within that pause: on two busy cores this test may be held up longer than the
-            // double-click interval between seeing the page and clicking, so it gets a pause
-            // longer than any such hold-up.
+            // within that pause: on a crowded machine this test may be held up for seconds
+            // between seeing the page and clicking, so it gets a pause longer than any such
+            // hold-up, and the program's own once the click has landed.
             var arriving = data.how === "click as the page arrives"
-            host.window.settleInterval = arriving ? 3000 : Qt.styleHints.mouseDoubleClickInterval
+            host.window.settleInterval = arriving ? 60000 : Qt.styleHints.mouseDoubleClickInterval
             tryVerify(function() { return host.window.navigationSettled })
             var button = host.control("forwardButton")
             var first = host.page
@@ -165,6 +165,7 @@ Item {
             waitStack(mover.end)
             tryVerify(function() { return !RECORDER.pending() })
             compare(RECORDER.writes().length, mover.writes)
+            host.window.settleInterval = Qt.styleHints.mouseDoubleClickInterval
             // A moment later the page that came is still there.
             tryVerify(function() { return host.window.navigationSettled }, host.window.settleInterval + 5000)
             compare(host.stackNames(), mover.end)
