@@ -97,8 +97,8 @@
 //   registers). Where none of those bytes' windows has begun, the oldest awaited; but where a
 //   server that does not answer in time stopped awaiting a send of other bytes that it fits,
 //   awaited as late again, no more than half a time-out before, it owes that one's answer: this
-//   is it, dropped (where it came at once after its own send, and the server's answer before
-//   within a quarter of a time-out of its own, a probe goes behind it). Where it was the only
+//   is it, dropped (where the server's answer before came within a quarter of a time-out of
+//   its own send, a probe goes behind it as behind a first answer). Where it was the only
 //   one, sent alone, it tells the lateness exactly, and what the server was sent before and no
 //   longer awaits is answered no more; where it came in time, what went before it was not
 //   ahead of it in a queue, and is awaited no longer than the server's lateness says.
@@ -127,14 +127,14 @@
 //   lost (of the probe's kind; of any at its first answer, or behind one that fit several), the
 //   rest is no longer awaited as its queue, and the lateness it seemed to show was a queue's. A
 //   probe: one request of its kind goes at once behind a first answer, of a server or of a kind (of
-//   one never answered surely, any), that fits the latest send to it within a sixteenth of a
-//   time-out (within three quarters, where the server's latest answer that fit several requests
-//   came in time after the latest send then, and this send went after that answer, behind no queue
-//   of unknown pace: a busy machine may have read either late) though an earlier send it fits went
-//   unanswered, where nothing else may go, or the request on the line, which it did not end, holds
-//   the line, and every probe of the server was answered at once (once more where its answer is
-//   read later, but in time); it shows it where answered within a quarter of a time-out, as a
-//   queue's next answer comes no sooner than its pace.
+//   one never answered surely, any; or an owed one), that fits the latest send to it within a
+//   sixteenth of a time-out (within three quarters, where the server's latest answer that fit
+//   several requests came in time after the latest send then, and this send went after that answer,
+//   behind no queue of unknown pace: a busy machine may have read either late) though an earlier
+//   send it fits went unanswered (open, or owed), where nothing else may go, or the request on the
+//   line, which it did not end, holds the line, and every probe of the server was answered at once
+//   (once more where its answer is read later, but in time); it shows it where answered within a
+//   quarter of a time-out, as a queue's next answer comes no sooner than its pace.
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
@@ -1376,9 +1376,10 @@ void QModbusRtuLine::Private::answersInTime(const Send &probe, bool everyKind)
     seen.inStep = false;
 }
 
-// A first answer, of the server or of its kind, or any of a server never answered surely, in
-// step with the latest send to it, which it fits, where an earlier one it fits went unanswered:
-// that one's, or a queue's by chance. One request of its kind goes at once to tell.
+// A first answer, of the server or of its kind, or any of a server never answered surely, or
+// one owed to a send no longer awaited, in step with the latest send to it, which it fits,
+// where an earlier one it fits went unanswered: that one's, or a queue's by chance. One
+// request of its kind goes at once to tell.
 void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
 {
     const int server = frame.server;
@@ -1397,9 +1398,10 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
                     && cameInTime(answeredAt - latestSend->at, latestSend->timeout)));
     if (!inStep)
         return;
-    const bool unanswered = std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) {
-        return send.at < latestSend->at && fits(send, server, response);
-    });
+    // Open, or no longer awaited though the server may yet answer it.
+    const auto before = [&](const Send &send) { return send.at < latestSend->at && fits(send, server, response); };
+    const bool unanswered = std::any_of(sends.cbegin(), sends.cend(), before)
+            || std::any_of(overdue.cbegin(), overdue.cend(), before);
     if (unanswered) {
         seen.probe.left = 2;
         seen.probe.cold = cold;
@@ -1785,27 +1787,22 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     if (picked < 0) {
         // Sooner than any of its bytes could have brought it: where the server still owes the
         // answer of a send of other bytes, no longer awaited for half a time-out at most, it is
-        // that one's, given a little later than the answer before. Where it came at once after
-        // its own send, as the server's answer before came right after its own, the device may
-        // answer at once again after a slow while: one request of its kind goes right behind it
-        // to tell (not to a device late in turn: it would only lengthen its queue).
+        // that one's, given a little later than the answer before. Where the server's answer
+        // before came right after its own send, the device may answer at once again after a
+        // slow while: a probe tells, as after a first answer in step (not to a device late in
+        // turn: it would only lengthen its queue).
         const auto owed = std::find_if(overdue.cbegin(), overdue.cend(), [&](const Send &send) {
             return fits(send, server, frame.response) && send.adu != bytes;
         });
         if (owed != overdue.cend()) {
             qCDebug(QT_MODBUS) << "(RTU client) An answer sooner than awaited, owed to a send no longer awaited:"
                                << owed->pdu;
-            overdue.erase(owed);
-            note(QModbusDevice::ResponseRequestMismatch);
-            const auto own = std::find_if(candidates.cbegin(), candidates.cend(),
-                                          [&](qsizetype i) { return atOnce(frame, sends.at(i)); });
             const bool inStepBefore = !seen.taken.isEmpty() && seen.taken.constLast().at <= frame.heardBefore
                     && frame.heardBefore - seen.taken.constLast().at <= probeSpan(seen.taken.constLast().timeout);
-            if (own != candidates.cend() && inStepBefore) {
-                seen.probe.left = 2;
-                seen.probe.cold = false;
-                callForProbe(seen, sends.at(*own));
-            }
+            if (inStepBefore)
+                probeIfInStep(frame, false);
+            overdue.erase(owed);
+            note(QModbusDevice::ResponseRequestMismatch);
             return false;
         }
         picked = candidates.first();
