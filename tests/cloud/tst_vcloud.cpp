@@ -275,7 +275,8 @@ void tst_VCloud::signIn()
     // The token is the whole body, line break included.
     QVERIFY(script(R"([
         {"match": {"path": "/auth/"}, "body": "tok-1\n"},
-        {"match": {"call": "groups"}, "batch": {"getProfile": {"result": {"id": 7}}, "groups": {"result": {"groups": []}}}}
+        {"match": {"call": "groups"}, "batch": {"getProfile": {"result": {"id": 7}}, "groups": {"result": {"groups": []}}}},
+        {"match": {"call": "resourcesList"}, "batch": {"resourcesList": {"result": {"resources": []}}, "groupMembers": {"result": {"members": []}}}}
     ])"));
     VCloud cloud;
     SignalLog log(&cloud);
@@ -293,7 +294,10 @@ void tst_VCloud::signIn()
     // The line break stays in the telemetry but never reaches a header.
     QCOMPARE(snapshot.header("Authorization"), QByteArray("Bearer tok-1"));
     QCOMPARE(snapshot.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
-    QTRY_COMPARE(watcher.handled, (QStringList{ "auth", "getSnapshot" }));
+    // The groups' snapshot follows; a request of this row still on its way would be counted
+    // as the next row's.
+    QVERIFY(m_fake.waitForRequests(3));
+    QTRY_COMPARE(watcher.handled, (QStringList{ "auth", "getSnapshot", "getGroupsSnapshot" }));
 }
 
 void tst_VCloud::wrongPassword()
@@ -308,7 +312,10 @@ void tst_VCloud::wrongPassword()
     // Every sign-in starts from an empty session, also in the cache.
     QVERIFY(cloud.telemetry().isEmpty());
     QCOMPARE(storedTelemetry(QStringLiteral("lastSessionTelemetry")), QJsonObject());
-    QCOMPARE(m_fake.requests().size(), 1);
+    QStringList asked;
+    for (const FakeCloud::Request &request : m_fake.requests())
+        asked << request.method + QLatin1Char(' ') + request.path + QLatin1Char(' ') + QString::fromUtf8(request.header("Authorization"));
+    QVERIFY2(asked.size() == 1, qPrintable(asked.join(QLatin1String("; "))));
 }
 
 void tst_VCloud::unreachable()
