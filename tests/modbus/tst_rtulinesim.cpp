@@ -1812,9 +1812,9 @@ void tst_RtuLineSim::answersInStepKeepTheQueue()
 }
 
 // A device plugged in while polled that refuses every read at once: a refusal fits every read
-// of its function, so each of its first answers fits several requests and goes to none. Two in
-// a row in step with the reads, and a read right behind them answered at once, show it answers
-// in time: what went before it listened was lost, and each read ends with its refusal.
+// of its function, so each of its first answers fits several requests and goes to none. One in
+// step with the reads, and a read right behind it answered at once, show it answers in time:
+// what went before it listened was lost, and each read ends with its refusal.
 void tst_RtuLineSim::refusesOncePluggedIn_data()
 {
     QTest::addColumn<int>("seed");
