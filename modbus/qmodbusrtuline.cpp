@@ -131,10 +131,10 @@
 //   sixteenth of a time-out (within three quarters, where the server's latest answer that fit
 //   several requests came in time after the latest send then, and this send went after that answer,
 //   behind no queue of unknown pace: a busy machine may have read either late) though an earlier
-//   send it fits went unanswered (open, or owed), where nothing else may go, or the request on the
-//   line, which it did not end, holds the line, and every probe of the server was answered at once
-//   (once more where its answer is read later, but in time); it shows it where answered within a
-//   quarter of a time-out, as a queue's next answer comes no sooner than its pace.
+//   send it fits went unanswered (open, or owed), where nothing else may go, or, where it asks of
+//   its kind alone, where the request on the line, which it did not end, holds the line; once more
+//   where its answer is read later, but in time. It shows it where answered within a quarter of a
+//   time-out, as a queue's next answer comes no sooner than its pace.
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
@@ -255,8 +255,6 @@ struct QModbusRtuLine::Private
         } garbled;
         QByteArray lastFrame;
         int copiesLeft = 0;         // its answers still awaited twice since it last sent a copy
-        // A probe was not answered at once: its frames may not be in step with the sends.
-        bool offBeat = false;
         bool inStep = false;        // its latest answer, not sure, fit several and came in time after the latest send
         // A first answer of it, or of a kind, came in step with the latest send, after sends it
         // did not answer: one request of that kind may go right behind it (due), and its
@@ -948,16 +946,14 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
     }
     // The first in the queue whose server awaits nothing; its own last send's time over. Where
     // none is, a probe due: the answer just heard came in step with the request on the line.
-    // Nor is any while the line is held by a request the answer did not end, to a server every
-    // probe of which was answered at once, the answer not its first: none could go before the
-    // probe's span is over.
+    // Nor is any while the line is held by a request the answer did not end, the answer not its
+    // server's first: none could go before the probe's span is over.
     const auto ready = [&](const Private::Request &request) {
         return request.sendsLeft > 0 && now >= d->sendOver(request)
                 && (request.server == 0 || (!d->busy(request, now) && !d->answerDueBeside(request, now)));
     };
     const Private::Request *held = d->request(d->onLine);
-    const bool heldInStep = held && held->server != 0 && !d->serverOf(held->server).offBeat
-            && !d->serverOf(held->server).probe.cold;
+    const bool heldInStep = held && held->server != 0 && !d->serverOf(held->server).probe.cold;
     Private::Request *probe = nullptr;
     if (heldInStep || std::none_of(d->queue.cbegin(), d->queue.cend(), ready)) {
         for (Private::Request &request : d->queue) {
@@ -1003,8 +999,6 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             send.timeout = request.timeout;
             send.at = now;
             Private::Server &server = d->servers[request.server];
-            // A probe unanswered till now: the server's frames are not in step with the sends.
-            server.offBeat = server.offBeat || (server.probe.state == Private::Server::Probe::Out && !probe);
             // A probe goes right behind the answer, or not at all.
             for (Private::Server &each : d->servers) {
                 if (each.probe.state == Private::Server::Probe::Due)
@@ -1560,13 +1554,9 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
             return send.server == server && send.at >= seen.probe.at;
         });
         const bool answers = probe != sends.rend() && fits(*probe, server, response) && answeredAt >= probe->at;
-        // Not answered at once, nor read late once more: its frames are not in step with the sends.
-        seen.offBeat = seen.offBeat || !answers;
         if (answers && answeredAt - probe->at > probeSpan(probe->timeout)) {
             if (seen.probe.left > 0 && cameInTime(answeredAt - probe->at, probe->timeout))
                 callForProbe(seen, *probe);
-            else
-                seen.offBeat = true;
         } else if (answers) {
             answersInTime(Send(*probe), seen.probe.cold);
         }

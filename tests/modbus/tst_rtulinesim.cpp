@@ -284,6 +284,7 @@ private Q_SLOTS:
     void answersInStepKeepTheQueue();
     void refusesOncePluggedIn_data();
     void refusesOncePluggedIn();
+    void probedAgainOnceInStep();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -1833,6 +1834,22 @@ void tst_RtuLineSim::refusesOncePluggedIn()
     QVERIFY(s.silentTo > 0);
     QVERIFY2(f.longestRequest <= 8 * s.timeout * Ms,
              qPrintable(QStringLiteral("a read took %1 ms to end").arg(f.longestRequest / Ms)));
+}
+
+// A probe read late by a busy machine once, early on, does not keep the line from probing the
+// device again: each of its refusals fits two reads, and only a probe behind the request on the
+// line tells which. Unprobed, every poll of those two reads is dropped till they are given up.
+void tst_RtuLineSim::probedAgainOnceInStep()
+{
+    const Scenario s = scenario(QStringLiteral("refusing"), 611);
+    QVERIFY(s.stalls > 0);
+    const Figures f = run(s, RuleKind::Ours);
+    QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+    QCOMPARE(f.misplacedValues, 0);
+    const Micros period = s.blocks.first().period;
+    QVERIFY2(f.refresh().first <= 1.5 * period / Ms,
+             qPrintable(QStringLiteral("each block read every %1 ms, polled every %2 ms")
+                                .arg(f.refresh().first, 0, 'f', 0).arg(period / Ms)));
 }
 
 // Known fault: a device late in turn whose lateness jumps, read in three blocks of one shape,
