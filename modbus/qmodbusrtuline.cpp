@@ -227,8 +227,7 @@ struct QModbusRtuLine::Private
         bool behind = false; // went while sends of a cold queue were awaited: queued behind them
         bool garbled = false;    // a frame that fits it came garbled in its window, of a server never heard
         // Went while its server was silent, turned late: it works through those in turn, each a
-        // pace after the one before, this one by then at the latest.
-        bool owedInTurn = false;
+        // pace after the one before, this one by then at the latest; 0 where not.
         qint64 owedBy = 0;
         qint64 awaitedUntil = 0; // at least: as late as an earlier send of its bytes was answered
         // In a queue told at its server's first answer, or behind one: from `queuedAt`, the
@@ -671,7 +670,7 @@ struct QModbusRtuLine::Private
     void stillAnswering(int server, qint64 now)
     {
         for (Send &send : sends) {
-            if (send.server == server && send.owedInTurn)
+            if (send.server == server && send.owedBy > 0)
                 send.awaitedUntil = qMax(send.awaitedUntil, qMin(send.owedBy, now + serverOf(server).reach(send.timeout)));
         }
     }
@@ -1464,7 +1463,6 @@ void QModbusRtuLine::Private::turnedLate(int server, qint64 now)
     int place = 0;
     for (Send &send : sends) {
         if (send.server == server && send.at > first.at) {
-            send.owedInTurn = true;
             send.owedBy = now + ++place * seen.reach(send.timeout);
         }
     }
@@ -1689,7 +1687,7 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
             // queue or what it heard as it turned late, had it, as a device answers in turn, or
             // is later than its window.
             for (qsizetype j : std::as_const(candidates)) {
-                if (lapsed(sends.at(j), frame) || sends.at(j).wait != Send::Own || sends.at(j).owedInTurn) {
+                if (lapsed(sends.at(j), frame) || sends.at(j).wait != Send::Own || sends.at(j).owedBy > 0) {
                     if (lapsed(sends.at(j), frame)) {
                         const QByteArray kind = classOf(sends.at(j));
                         const qint64 lag = answeredAt - sends.at(j).at;
@@ -1764,7 +1762,7 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     }
     // Of what it works through in turn, the oldest of those bytes, however long ago it went.
     for (qsizetype i = 0; i < sends.size() && picked < 0; ++i) {
-        if (sends.at(i).server == server && sends.at(i).adu == bytes && sends.at(i).owedInTurn)
+        if (sends.at(i).server == server && sends.at(i).adu == bytes && sends.at(i).owedBy > 0)
             picked = i;
     }
     for (int pass = 0; pass < 2 && picked < 0; ++pass) {
