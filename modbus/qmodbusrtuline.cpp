@@ -132,8 +132,8 @@
 //   several requests came in time after the latest send then, and this send went after that answer,
 //   behind no queue of unknown pace: a busy machine may have read either late) though an earlier
 //   send it fits went unanswered (open, or owed), where nothing else may go, or, where it asks of
-//   its kind alone, where the request on the line, which it did not end, holds the line; once more
-//   where its answer is read later, but in time. It shows it where answered within a quarter of a
+//   its kind alone, where the request on the line, which it did not end, holds the line; again where
+//   its answer is read later, but in time. It shows it where answered within a quarter of a
 //   time-out, as a queue's next answer comes no sooner than its pace.
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
@@ -263,7 +263,6 @@ struct QModbusRtuLine::Private
             enum State { None, Due, Out } state = None;
             QByteArray kind;
             bool cold = false; // after its first answer: all it showed is in question
-            int left = 0;      // how many more may go
             qint64 at = -1;    // out: when it went
         } probe;
         QSet<QByteArray> kinds;     // of request it has answered surely
@@ -1006,7 +1005,6 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
             if (probe) {
                 server.probe.state = Private::Server::Probe::Out;
                 server.probe.at = now;
-                --server.probe.left;
             } else {
                 server.probe.state = Private::Server::Probe::None;
             }
@@ -1396,7 +1394,6 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
     const bool unanswered = std::any_of(sends.cbegin(), sends.cend(), before)
             || std::any_of(overdue.cbegin(), overdue.cend(), before);
     if (unanswered) {
-        seen.probe.left = 2;
         seen.probe.cold = cold;
         callForProbe(seen, *latestSend);
     }
@@ -1545,7 +1542,8 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
     // is sent, in time, and what went before its first answer was lost. A device working
     // through a queue gives its next answer no sooner than its pace, not a moment after it was
     // sent another request.
-    // Read late by a busy machine, it is probed once more.
+    // Read late by a busy machine, but in time, it is probed again: each probe is one of the
+    // requests waiting, sent right behind an answer, so this paces itself.
     if (std::exchange(seen.probe.state, Server::Probe::None) == Server::Probe::Out) {
         // The probe is the latest send to the server while it is out.
         const auto probe = std::find_if(sends.rbegin(), sends.rend(), [&](const Send &send) {
@@ -1553,7 +1551,7 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
         });
         const bool answers = probe != sends.rend() && fits(*probe, server, response) && answeredAt >= probe->at;
         if (answers && answeredAt - probe->at > probeSpan(probe->timeout)) {
-            if (seen.probe.left > 0 && cameInTime(answeredAt - probe->at, probe->timeout))
+            if (cameInTime(answeredAt - probe->at, probe->timeout))
                 callForProbe(seen, *probe);
         } else if (answers) {
             answersInTime(Send(*probe), seen.probe.cold);
