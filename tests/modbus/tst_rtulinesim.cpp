@@ -282,8 +282,8 @@ private Q_SLOTS:
     void lateLengthMeetsOther();
     void answersInStepKeepTheQueue_data();
     void answersInStepKeepTheQueue();
-    void refusesOncePluggedIn_data();
-    void refusesOncePluggedIn();
+    void readSoonOncePluggedIn_data();
+    void readSoonOncePluggedIn();
     void probedAgainOnceInStep();
 };
 
@@ -1812,24 +1812,31 @@ void tst_RtuLineSim::answersInStepKeepTheQueue()
         QVERIFY2(!f.good.at(b).isEmpty(), qPrintable(QStringLiteral("block %1 never read").arg(b)));
 }
 
-// A device plugged in while polled that refuses every read at once: a refusal fits every read
-// of its function, so each of its first answers fits several requests and goes to none. One in
-// step with the reads, and a read right behind it answered at once, show it answers in time:
-// what went before it listened was lost, and each read ends with its refusal.
-void tst_RtuLineSim::refusesOncePluggedIn_data()
+// A device plugged in while polled. One that refuses every read at once: a refusal fits every
+// read of its function, so each of its first answers fits several requests and goes to none.
+// One in step with the reads, and a read right behind it answered at once, show it answers in
+// time: what went before it listened was lost, and each read ends with its refusal. On a busy
+// machine that reads such a probe's answer late, though in time, the device is probed again,
+// as often as that happens, till one is read at once.
+void tst_RtuLineSim::readSoonOncePluggedIn_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("seed");
-    QTest::newRow("115200, four blocks") << 14;
-    QTest::newRow("9600, seven blocks") << 90;
-    QTest::newRow("19200, eight blocks, a busy machine") << 123;
-    QTest::newRow("9600, three blocks") << 224;
+    const QString refusing = QStringLiteral("refusing");
+    QTest::newRow("refusing, 115200, four blocks") << refusing << 14;
+    QTest::newRow("refusing, 9600, seven blocks") << refusing << 90;
+    QTest::newRow("refusing, 19200, eight blocks, a busy machine") << refusing << 123;
+    QTest::newRow("refusing, 9600, three blocks") << refusing << 224;
+    QTest::newRow("refusing, 9600, five blocks, a busy machine, probes read late") << refusing << 611;
+    QTest::newRow("answering, 115200, two blocks, a busy machine, probes read late") << QStringLiteral("plugged") << 7364;
 }
 
-void tst_RtuLineSim::refusesOncePluggedIn()
+void tst_RtuLineSim::readSoonOncePluggedIn()
 {
+    QFETCH(QString, kind);
     Scenario s;
     Figures f;
-    const QString wrong = runDrawn(QStringLiteral("refusing"), &s, &f);
+    const QString wrong = runDrawn(kind, &s, &f);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QVERIFY(s.silentTo > 0);
     QVERIFY2(f.longestRequest <= 8 * s.timeout * Ms,
