@@ -1829,6 +1829,10 @@ void tst_RtuLineSim::readSoonOncePluggedIn_data()
     QTest::newRow("refusing, 9600, three blocks") << refusing << 224;
     QTest::newRow("refusing, 9600, five blocks, a busy machine, probes read late") << refusing << 611;
     QTest::newRow("answering, 115200, two blocks, a busy machine, probes read late") << QStringLiteral("plugged") << 7364;
+    // Its first refusal fits what went before it listened, as a late answer would: what went
+    // after is queued behind those. Its next, read late, is in step all the same.
+    QTest::newRow("refusing, 19200, three blocks, a busy machine, the second answer read late") << refusing << 4851;
+    QTest::newRow("refusing, 19200, six blocks, a busy machine, the second answer read late") << refusing << 1240;
 }
 
 void tst_RtuLineSim::readSoonOncePluggedIn()
