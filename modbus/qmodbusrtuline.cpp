@@ -124,17 +124,17 @@
 //   and its request goes again a time-out after it; else those hold the line as it did (a
 //   resend would run into them).
 //   A server answers what it is sent, in time, where a probe shows it: what went to it before was
-//   lost (of the probe's kind; of any at its first answer, or behind one that fit several), the
-//   rest is no longer awaited as its queue, and the lateness it seemed to show was a queue's. A
-//   probe: one request of its kind goes at once behind a first answer, of a server or of a kind (of
-//   one never answered surely, any; or an owed one), that fits the latest send to it within a
+//   lost (of the probe's kind; of any where no answer of it was yet sure), the rest is no longer
+//   awaited as its queue, and the lateness it seemed to show was a queue's.
+//   A probe: one request of its kind goes at once behind a first answer, of a server or of a kind
+//   (of one never answered surely, any; or an owed one), that fits the latest send to it within a
 //   sixteenth of a time-out (within three quarters, where the server's latest answer that fit
 //   several requests came in time after the latest send then, and this send went after that answer:
 //   a busy machine may have read either late) though an earlier send it fits went unanswered (open,
-//   or owed), where nothing else may go, or, where it asks of its kind alone, where the request on
-//   the line, which it did not end, holds the line; again where its answer is read later, but in
-//   time. It shows it where answered within a quarter of a time-out, as a queue's next answer
-//   comes no sooner than its pace.
+//   or owed), where nothing else may go, or, to a server some answer of which was sure, where the
+//   request on the line, which it did not end, holds the line; again where its answer is read
+//   later, but in time. It shows it where answered within a quarter of a time-out, as a queue's
+//   next answer comes no sooner than its pace.
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
@@ -262,7 +262,6 @@ struct QModbusRtuLine::Private
         {
             enum State { None, Due, Out } state = None;
             QByteArray kind;
-            bool cold = false; // after its first answer: all it showed is in question
             qint64 at = -1;    // out: when it went
         } probe;
         QSet<QByteArray> kinds;     // of request it has answered surely
@@ -674,7 +673,7 @@ struct QModbusRtuLine::Private
         }
     }
     void answersInTime(const Send &probe, bool everyKind);
-    void probeIfInStep(const Frame &frame, bool cold);
+    void probeIfInStep(const Frame &frame);
     void close(qsizetype index, const char *why);
     void note(QModbusDevice::IntermediateError error);
     void finish(Request *request, const Action &action);
@@ -944,14 +943,14 @@ QModbusRtuLine::Action QModbusRtuLine::next(qint64 now)
     }
     // The first in the queue whose server awaits nothing; its own last send's time over. Where
     // none is, a probe due: the answer just heard came in step with the request on the line.
-    // Nor is any while the line is held by a request the answer did not end, the answer not its
-    // server's first: none could go before the probe's span is over.
+    // Nor is any while the line is held by a request the answer did not end, to a server some
+    // answer of which was sure: none could go before the probe's span is over.
     const auto ready = [&](const Private::Request &request) {
         return request.sendsLeft > 0 && now >= d->sendOver(request)
                 && (request.server == 0 || (!d->busy(request, now) && !d->answerDueBeside(request, now)));
     };
     const Private::Request *held = d->request(d->onLine);
-    const bool heldInStep = held && held->server != 0 && !d->serverOf(held->server).probe.cold;
+    const bool heldInStep = held && held->server != 0 && !d->serverOf(held->server).kinds.isEmpty();
     Private::Request *probe = nullptr;
     if (heldInStep || std::none_of(d->queue.cbegin(), d->queue.cend(), ready)) {
         for (Private::Request &request : d->queue) {
@@ -1371,7 +1370,7 @@ void QModbusRtuLine::Private::answersInTime(const Send &probe, bool everyKind)
 // one owed to a send no longer awaited, in step with the latest send to it, which it fits,
 // where an earlier one it fits went unanswered: that one's, or a queue's by chance. One
 // request of its kind goes at once to tell.
-void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
+void QModbusRtuLine::Private::probeIfInStep(const Frame &frame)
 {
     const int server = frame.server;
     const QModbusResponse &response = frame.response;
@@ -1392,7 +1391,6 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame, bool cold)
     const bool unanswered = std::any_of(sends.cbegin(), sends.cend(), before)
             || std::any_of(overdue.cbegin(), overdue.cend(), before);
     if (unanswered) {
-        seen.probe.cold = cold;
         callForProbe(seen, *latestSend);
     }
 }
@@ -1552,7 +1550,8 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
             if (cameInTime(answeredAt - probe->at, probe->timeout))
                 callForProbe(seen, *probe);
         } else if (answers) {
-            answersInTime(Send(*probe), seen.probe.cold);
+            // Of a server no answer of which was sure, all it showed is in question.
+            answersInTime(Send(*probe), seen.kinds.isEmpty());
         }
     }
     // A server not heard, not even garbled, for longer than any answer is awaited, since its
@@ -1633,7 +1632,7 @@ bool QModbusRtuLine::Private::candidates(Frame &frame)
             qCDebug(QT_MODBUS) << "(RTU client) An answer later than awaited: server" << server << "may be"
                                << seen.longest() << "ms late";
         } else {
-            probeIfInStep(frame, true);
+            probeIfInStep(frame);
         }
         candidates = fitting(frame);
         if (candidates.isEmpty()) {
@@ -1642,7 +1641,7 @@ bool QModbusRtuLine::Private::candidates(Frame &frame)
             return false;
         }
     } else if (!first && !seen.kinds.contains(classOf(sends.at(candidates.first())))) {
-        probeIfInStep(frame, false);
+        probeIfInStep(frame);
     }
     return true;
 }
@@ -1675,7 +1674,7 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
             // plugged in while polled). A probe tells, of every kind, as the answer fits
             // requests of several (a refusal fits any read).
             if (seen.kinds.isEmpty())
-                probeIfInStep(frame, true);
+                probeIfInStep(frame);
             const qsizetype latest = latestSendTo(server, answeredAt);
             seen.inStep = seen.kinds.isEmpty() && latest >= 0
                     && cameInTime(answeredAt - sends.at(latest).at, sends.at(latest).timeout);
@@ -1784,7 +1783,7 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
             const bool inStepBefore = !seen.taken.isEmpty() && seen.taken.constLast().at <= frame.heardBefore
                     && frame.heardBefore - seen.taken.constLast().at <= probeSpan(seen.taken.constLast().timeout);
             if (inStepBefore)
-                probeIfInStep(frame, false);
+                probeIfInStep(frame);
             overdue.erase(owed);
             note(QModbusDevice::ResponseRequestMismatch);
             return false;

@@ -285,6 +285,8 @@ private Q_SLOTS:
     void readSoonOncePluggedIn_data();
     void readSoonOncePluggedIn();
     void probedAgainOnceInStep();
+    void everyPollOncePluggedIn_data();
+    void everyPollOncePluggedIn();
 };
 
 void tst_RtuLineSim::initTestCase()
@@ -1861,6 +1863,31 @@ void tst_RtuLineSim::probedAgainOnceInStep()
     QVERIFY2(f.refresh().first <= 1.5 * period / Ms,
              qPrintable(QStringLiteral("each block read every %1 ms, polled every %2 ms")
                                 .arg(f.refresh().first, 0, 'f', 0).arg(period / Ms)));
+}
+
+// A device plugged in while polled in two blocks of two kinds: its first answer, of one kind,
+// seems a late one to a read sent while it was silent. A probe of the other kind, answered at
+// once, shows it answers in time, and that the lateness its first answer seemed to show was not
+// its own: no answer of it was sure yet. Both blocks are read at every poll from then on.
+void tst_RtuLineSim::everyPollOncePluggedIn_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::newRow("19200") << 1524;
+    QTest::newRow("19200, another draw") << 5954;
+    QTest::newRow("19200, a busy machine") << 1304;
+}
+
+void tst_RtuLineSim::everyPollOncePluggedIn()
+{
+    Scenario s;
+    Figures f;
+    const QString wrong = runDrawn(QStringLiteral("plugged"), &s, &f);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(s.blocks.size(), 2);
+    const Micros period = s.blocks.first().period;
+    QVERIFY2(f.refresh().second <= 1.5 * period / Ms,
+             qPrintable(QStringLiteral("a block unread for %1 ms, polled every %2 ms")
+                                .arg(f.refresh().second, 0, 'f', 0).arg(period / Ms)));
 }
 
 // Known fault: a device late in turn whose lateness jumps, read in three blocks of one shape,
