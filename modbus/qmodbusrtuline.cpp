@@ -129,12 +129,12 @@
 //   A probe: one request of its kind goes at once behind a first answer, of a server or of a kind
 //   (of one never answered surely, any; or an owed one), that fits the latest send to it within a
 //   sixteenth of a time-out (within three quarters, where the server's latest answer that fit
-//   several requests came in time after the latest send then, and this send went after that answer:
-//   a busy machine may have read either late) though an earlier send it fits went unanswered (open,
-//   or owed), where nothing else may go, or, to a server some answer of which was sure, where the
-//   request on the line, which it did not end, holds the line; again where its answer is read
-//   later, but in time. It shows it where answered within a quarter of a time-out, as a queue's
-//   next answer comes no sooner than its pace.
+//   several requests came in time after the latest send then: a busy machine may have read either
+//   late) though an earlier send it fits went unanswered (open, or owed), where nothing else may
+//   go, or, to a server some answer of which was sure, where the request on the line, which it did
+//   not end, holds the line; again where its answer is read later, but in time. It shows it where
+//   answered within a quarter of a time-out, as a queue's next answer comes no sooner than its
+//   pace.
 //   A server silent, not even garbled, for more than ten time-outs since its first
 //   send or its latest frame was not listening: what went unanswered in its window is lost, and
 //   the answer that ends the silence is as any other.
@@ -1379,10 +1379,10 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame)
     const qsizetype latest = latestSendTo(server, answeredAt);
     const Send *latestSend = latest < 0 ? nullptr : &sends.at(latest);
     // In step: at once; or in time, where its latest answer that fit several requests came in
-    // time too, and this send went after it (a busy machine may have read either late).
+    // time too (a busy machine may have read either late).
     const bool inStep = latestSend
             && (atOnce(frame, *latestSend)
-                || (seen.inStep && latestSend->at > frame.heardBefore && fits(*latestSend, server, response)
+                || (seen.inStep && fits(*latestSend, server, response)
                     && cameInTime(answeredAt - latestSend->at, latestSend->timeout)));
     if (!inStep)
         return;
