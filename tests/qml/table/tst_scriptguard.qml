@@ -275,7 +275,9 @@ Item {
                 for (let i = 0; i < 40 && GUARD.notes().length < data.ticks && GUARD.stops() === stops; ++i)
                     GUARD.idle(data.watch / 4)
                 const ran = GUARD.notes().length
-                verify(ran >= data.ticks, ran + " runs")
+                // Stopped, or never given the time: the message tells which.
+                verify(ran >= data.ticks, ran + " runs" + (told.count > 0
+                       ? ", stopped: " + JSON.stringify(told.signalArguments) : ", never stopped"))
             }
             waitStill()
             const screen = app.stack.currentItem
