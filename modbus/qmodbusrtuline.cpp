@@ -1390,9 +1390,8 @@ void QModbusRtuLine::Private::probeIfInStep(const Frame &frame)
     const auto before = [&](const Send &send) { return send.at < latestSend->at && fits(send, server, response); };
     const bool unanswered = std::any_of(sends.cbegin(), sends.cend(), before)
             || std::any_of(overdue.cbegin(), overdue.cend(), before);
-    if (unanswered) {
+    if (unanswered)
         callForProbe(seen, *latestSend);
-    }
 }
 
 // A frame of a server in time, of a kind it answers in time, ending a silence in which a request

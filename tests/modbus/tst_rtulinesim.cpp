@@ -284,6 +284,7 @@ private Q_SLOTS:
     void answersInStepKeepTheQueue();
     void readSoonOncePluggedIn_data();
     void readSoonOncePluggedIn();
+    void probedAgainOnceInStep_data();
     void probedAgainOnceInStep();
     void everyPollOncePluggedIn_data();
     void everyPollOncePluggedIn();
@@ -1852,13 +1853,19 @@ void tst_RtuLineSim::readSoonOncePluggedIn()
 // A probe read late by a busy machine once, early on, does not keep the line from probing the
 // device again: each of its refusals fits two reads, and only a probe behind the request on the
 // line tells which. Unprobed, every poll of those two reads is dropped till they are given up.
+void tst_RtuLineSim::probedAgainOnceInStep_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::newRow("9600, five blocks, a busy machine") << 611;
+}
+
 void tst_RtuLineSim::probedAgainOnceInStep()
 {
-    const Scenario s = scenario(QStringLiteral("refusing"), 611);
+    Scenario s;
+    Figures f;
+    const QString wrong = runDrawn(QStringLiteral("refusing"), &s, &f);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QVERIFY(s.stalls > 0);
-    const Figures f = run(s, RuleKind::Ours);
-    QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
-    QCOMPARE(f.misplacedValues, 0);
     const Micros period = s.blocks.first().period;
     QVERIFY2(f.refresh().first <= 1.5 * period / Ms,
              qPrintable(QStringLiteral("each block read every %1 ms, polled every %2 ms")
