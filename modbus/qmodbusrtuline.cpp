@@ -37,11 +37,11 @@
 // before was lost. A server silent ten time-outs was deaf. For 30 time-outs after a late server
 // left a send unanswered, answered later than every window, or gave a held answer's send another,
 // an answer that fits as well a send of other bytes an answer went to is held (the line may be a
-// send behind) till the send's own would come. An answer of a kind in time, later than that after a
-// resend, may be the first send's (it turned late): the next, as late after the resend, is the
-// resend's, and goes to none. One ending a silence with a request given up, two time-outs after the
-// silence's first send it fits, and the next as late: it turned late, in turn; what went since is
-// awaited as it answers. In full:
+// send behind) till the send's own would come. An answer of a kind in time, later after a resend
+// than in time or than the kind's latest by a quarter of a time-out, may be the first send's (it
+// turned late): the next, as late after the resend, is the resend's, and goes to none. One ending
+// a silence with a request given up, two time-outs after the silence's first send it fits, and
+// the next as late: it turned late, in turn; what went since is awaited as it answers. In full:
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -81,16 +81,16 @@
 //   learned for the server and the kind, as not exact: a late kind whose answers come clean
 //   each just after the line sent another block of its length, alike each time.
 // - The send it answered: of a kind known to answer in time, the oldest awaited whose window
-//   has begun (those before it were lost; but where it came later than in time after it, and
-//   one send of its bytes went before it, no longer awaited, within ten time-outs, while the
-//   server is not in doubt, that one stays open and the answer tells nothing: the server may
-//   have turned late and given that one's answer). Where the server's latest answer so came
-//   after a send of other bytes of its kind, and this one came later than in time after the
-//   one it would go to, and as late after that send, within a quarter of a time-out, as the
-//   latest came after the one before it: the server turned late, the latest was the earlier
-//   send's answer and this is that send's own; it goes to none, and the earlier send is
-//   closed. Else the oldest of those bytes whose window has begun and that went no more than
-//   ten time-outs before, as a device answers in turn, and
+//   has begun (those before it were lost; but where it came later after it than in time, or
+//   than the kind's latest answers by a quarter of a time-out, and one send of its bytes went
+//   before it, no longer awaited, within ten time-outs, while the server is not in doubt, that
+//   one stays open and the answer tells nothing: the server may have turned late and given that
+//   one's answer). Where the server's latest answer so came after a send of other bytes of its
+//   kind, and this one came later than in time after the one it would go to, and as late after
+//   that send, within a quarter of a time-out, as the latest came after the one before it: the
+//   server turned late, the latest was the earlier send's answer and this is that send's own;
+//   it goes to none, and the earlier send is closed. Else the oldest of those bytes whose window
+//   has begun and that went no more than ten time-outs before, as a device answers in turn, and
 //   the later ones stay awaited as late again; but the only one awaited, where it came within
 //   a sixteenth of a time-out, the server answers every kind it has answered in time, and no
 //   other request of the kind has other bytes (an earlier send's answer would be of the same
@@ -314,6 +314,15 @@ struct QModbusRtuLine::Private
             return 4 * inTime >= 3 * latest.size();
         }
 
+        // Later after its send than this kind of request has lately been answered: later than
+        // in time, or than its latest answers by a quarter of a time-out (a device in time that
+        // turns a little later than a time-out answers the first send just after the resend).
+        bool laterThanItsKind(const QByteArray &kind, qint64 lateness, int timeout) const
+        {
+            const QList<qint64> latest = kindLateness.value(kind);
+            const qint64 usual = latest.isEmpty() ? 0 : *std::max_element(latest.cbegin(), latest.cend());
+            return !cameInTime(lateness, timeout) || lateness > usual + probeSpan(timeout);
+        }
         qint64 longest() const
         {
             qint64 most = 0;
@@ -1722,7 +1731,7 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
         return answeredAt - send.at <= qint64(LongestWaitTimeouts) * send.timeout;
     };
     // Of a kind in time, later than in time after it, where the server's latest answer went
-    // to a send of other bytes of its kind, also later than in time after it, while the one send
+    // to a send of other bytes of its kind, also later than its kind answers, while the one send
     // of those bytes before it is still open, and this one came as late after that send as the
     // latest came after the one before it: the server turned late, the latest answer was the
     // earlier send's, and this one is that send's own. It goes to none. Not while the line is
@@ -1732,7 +1741,7 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
         const Send &latest = seen.taken.constLast();
         const qsizetype before = unansweredBefore(frame, latest);
         if (before >= 0 && latest.adu != bytes && classOf(latest) == kind
-            && !cameInTime(frame.heardBefore - latest.at, latest.timeout)
+            && seen.laterThanItsKind(kind, frame.heardBefore - latest.at, latest.timeout)
             && qAbs((answeredAt - latest.at) - (frame.heardBefore - sends.at(before).at)) <= latest.timeout / 4) {
             qCDebug(QT_MODBUS) << "(RTU client) An answer as late after a send as the one before came after the"
                                   " send before that, of its bytes: that one's, dropped";
@@ -1845,10 +1854,11 @@ void QModbusRtuLine::Private::learn(Frame &frame)
     const auto openOfKind = std::count_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
         return send.server == server && classOf(send) == kind;
     });
-    // But not of a kind in time where it came later than in time after a resend, the server
-    // not in doubt: it may have turned late and given the first send's answer, which stays open.
+    // But not of a kind in time where it came after a resend later than its kind answers, the
+    // server not in doubt: it may have turned late and given the first send's answer, which
+    // stays open.
     const bool resent = known && prompt && answeredAt >= seen.unsureUntil
-            && !cameInTime(answeredAt - sends.at(picked).at, sends.at(picked).timeout)
+            && seen.laterThanItsKind(kind, answeredAt - sends.at(picked).at, sends.at(picked).timeout)
             && unansweredBefore(frame, sends.at(picked)) >= 0;
     const bool certain = candidates.size() == 1 && picked == candidates.first() && !lapsed(sends.at(picked), frame)
             && answeredAt >= windowStart(sends.at(picked))

@@ -250,6 +250,7 @@ private Q_SLOTS:
     void busyClock();
     void probeAfterReplyGone();
     void probeWhileHeld();
+    void lateAfterResend_data();
     void lateAfterResend();
     void answerReadAtItsTimeout();
     void backInTimeAfterLate();
@@ -827,11 +828,11 @@ struct Blocks
         return QString();
     }
     // In time, about half a second late, block 1 and block 2 in turn.
-    void inTime(int polls)
+    void inTime(int polls, int late = 532)
     {
         for (int i = 0; i < polls; ++i) {
             enqueue(char(1 + i % 2));
-            runTill(now + 532);
+            runTill(now + late);
             answer(char(1 + i % 2));
             runTill(now + 200);
         }
@@ -945,34 +946,48 @@ void tst_RtuLineSim::probeWhileHeld()
     QCOMPARE(action.id, ready);
 }
 
+void tst_RtuLineSim::lateAfterResend_data()
+{
+    QTest::addColumn<int>("before"); // ms: how late it answered in time
+    QTest::addColumn<int>("late");
+    // The first send's answer comes 0.83 s after the resend: later than in time after it.
+    QTest::newRow("0.53 s, then 1.84 s late") << 532 << 1840;
+    // 0.49 s and 0.39 s after it: in time, but later than the device ever answered, by more
+    // than a quarter of a time-out.
+    QTest::newRow("10 ms, then 1.5 s late") << 10 << 1500;
+    QTest::newRow("10 ms, then 1.4 s late") << 10 << 1400;
+}
+
 // A device that answered in time turns late: its answer to a request's first send comes after
-// the resend went, later than in time after it, and the resend's own answer comes as late
-// after the resend, just within the window of the next block of the same length sent behind
-// the first answer. That answer goes to none: neither block gets the other's values.
+// the resend went, and the resend's own answer comes as late after the resend, just within the
+// window of the next block of the same length sent behind the first answer. That answer goes
+// to none: neither block gets the other's values.
 void tst_RtuLineSim::lateAfterResend()
 {
+    QFETCH(int, before);
+    QFETCH(int, late);
     Blocks blocks;
     qint64 &now = blocks.now;
     const int timeout = blocks.timeout;
-    blocks.inTime(8);
+    blocks.inTime(8, before);
     QCOMPARE(blocks.answered.size(), 8);
     QCOMPARE(blocks.line.answerWait(1, timeout), timeout);
     // Block 1 is not answered within the time-out and goes again; block 2 waits behind it.
     const auto [first, resent] = blocks.missed(1, 4, 2);
     QVERIFY(first >= 0);
     QVERIFY2(resent > first, "block 1 did not go again");
-    // The device turned 1.84 s late: the first send's answer comes 0.83 s after the resend, the
-    // resend's as late after it.
-    blocks.runTill(first + 1840);
+    // The device turned late: the first send's answer comes after the resend, the resend's as
+    // late after it.
+    blocks.runTill(first + late);
     blocks.answer(1);
-    blocks.runTill(resent + 1835);
+    blocks.runTill(resent + late - 5);
     blocks.answer(1);
     blocks.runTill(now + 2);
     QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrongs()));
     // Block 2's own answer, as late, is block 2's.
     const qint64 second = blocks.sentAt(2, first);
     QVERIFY(second > first);
-    blocks.runTill(second + 1840);
+    blocks.runTill(second + late);
     blocks.answer(2);
     blocks.runTill(now + 2000);
     QVERIFY2(blocks.wrong.isEmpty(), qPrintable(blocks.wrongs()));
@@ -1163,11 +1178,9 @@ void tst_RtuLineSim::slowSpell_data()
     QTest::newRow("57600, two shapes, 1.5 s late for 30 s") << 57600 << "mixed" << 1500 << 20 << 30 << false << -1 << QString();
     QTest::newRow("38400, two shapes, 3 s late for 30 s") << 38400 << "mixed" << 3000 << 20 << 30 << false << -1 << QString();
     QTest::newRow("115200, two shapes, 1.5 s late for 30 s, one missed") << 115200 << "mixed" << 1500 << 20 << 30 << false << 1000 << QString();
-    // Found, not mended yet.
-    const QString behind = QStringLiteral("a device in time that turns 1.5 s late, not in turn, read in blocks of one "
-                                          "shape: the line is a send behind it, each answer in its window going to the "
-                                          "next block's send");
-    QTest::newRow("9600, one shape, 1.5 s late for 30 s") << 9600 << "same" << 1500 << 20 << 30 << false << -1 << behind;
+    // Turned a little later than a time-out: the first send's answer comes in time after the
+    // resend, later than the device answered before.
+    QTest::newRow("9600, one shape, 1.5 s late for 30 s") << 9600 << "same" << 1500 << 20 << 30 << false << -1 << QString();
 }
 
 // A device slow for a spell (seconds late), then prompt again, polled in three blocks every
