@@ -38,10 +38,10 @@
 // left a send unanswered, answered later than every window, or gave a held answer's send another,
 // an answer that fits as well a send of other bytes an answer went to is held (the line may be a
 // send behind) till the send's own would come. An answer of a kind in time, later after a resend
-// than in time or than the kind's latest by a quarter of a time-out, may be the first send's (it
-// turned late): the next, as late after the resend, is the resend's, and goes to none. One ending
-// a silence with a request given up, two time-outs after the silence's first send it fits, and
-// the next as late: it turned late, in turn; what went since is awaited as it answers. In full:
+// than in time (or, one alike waiting, than the kind's latest by 1/4 of a time-out), may be the
+// first send's (it turned late): the next, as late after the resend, is the resend's, and goes to
+// none. One ending a silence with a request given up, two time-outs after the silence's first send
+// it fits, and the next as late: it turned late, in turn; what went since is awaited. In full:
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
@@ -81,15 +81,16 @@
 //   learned for the server and the kind, as not exact: a late kind whose answers come clean
 //   each just after the line sent another block of its length, alike each time.
 // - The send it answered: of a kind known to answer in time, the oldest awaited whose window
-//   has begun (those before it were lost; but where it came later after it than in time, or
-//   than the kind's latest answers by a quarter of a time-out, and one send of its bytes went
-//   before it, no longer awaited, within ten time-outs, while the server is not in doubt, that
-//   one stays open and the answer tells nothing: the server may have turned late and given that
-//   one's answer). Where the server's latest answer so came after a send of other bytes of its
-//   kind, and this one came later than in time after the one it would go to, and as late after
-//   that send, within a quarter of a time-out, as the latest came after the one before it: the
-//   server turned late, the latest was the earlier send's answer and this is that send's own;
-//   it goes to none, and the earlier send is closed. Else the oldest of those bytes whose window
+//   has begun (those before it were lost; but where it came later after it than in time, or,
+//   while a request of its kind and other bytes is open or waits, than the kind's latest
+//   answers by a quarter of a time-out, and one send of its bytes went before it, no longer
+//   awaited, within ten time-outs, while the server is not in doubt, that one stays open and
+//   the answer tells nothing: the server may have turned late and given that one's answer).
+//   Where the server's latest answer so came after a send of other bytes of its kind, and this
+//   one came later than in time after the one it would go to, and as late after that send,
+//   within a quarter of a time-out, as the latest came after the one before it: the server
+//   turned late, the latest was the earlier send's answer and this is that send's own; it goes
+//   to none, and the earlier send is closed. Else the oldest of those bytes whose window
 //   has begun and that went no more than ten time-outs before, as a device answers in turn, and
 //   the later ones stay awaited as late again; but the only one awaited, where it came within
 //   a sixteenth of a time-out, the server answers every kind it has answered in time, and no
@@ -314,14 +315,14 @@ struct QModbusRtuLine::Private
             return 4 * inTime >= 3 * latest.size();
         }
 
-        // Later after its send than this kind of request has lately been answered: later than
-        // in time, or than its latest answers by a quarter of a time-out (a device in time that
-        // turns a little later than a time-out answers the first send just after the resend).
+        // Later after its send than this kind of request has lately been answered, by a quarter
+        // of a time-out: a device in time that turns a little later than a time-out answers the
+        // first send just after the resend, in time for it.
         bool laterThanItsKind(const QByteArray &kind, qint64 lateness, int timeout) const
         {
             const QList<qint64> latest = kindLateness.value(kind);
             const qint64 usual = latest.isEmpty() ? 0 : *std::max_element(latest.cbegin(), latest.cend());
-            return !cameInTime(lateness, timeout) || lateness > usual + probeSpan(timeout);
+            return lateness > usual + probeSpan(timeout);
         }
         qint64 longest() const
         {
@@ -544,6 +545,16 @@ struct QModbusRtuLine::Private
     {
         return std::any_of(sends.cbegin(), sends.cend(),
                            [&](const Send &send) { return send.request == id && awaited(send, now); });
+    }
+    // A request of `kind` to `server`, other than `bytes`, is open or waits: an answer of one
+    // would fit the other.
+    bool lookAlike(int server, const QByteArray &kind, const QByteArray &bytes) const
+    {
+        const auto alike = [&](int of, const QModbusRequest &pdu, const QByteArray &adu) {
+            return of == server && kindOf(pdu) == kind && adu != bytes;
+        };
+        return std::any_of(sends.cbegin(), sends.cend(), [&](const Send &send) { return alike(send.server, send.pdu, send.adu); })
+                || std::any_of(queue.cbegin(), queue.cend(), [&](const Request &each) { return alike(each.server, each.pdu, each.adu); });
     }
     // What tells its answers from others': the function and the answer key.
     static QByteArray kindOf(const QModbusRequest &pdu)
@@ -1741,7 +1752,8 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
         const Send &latest = seen.taken.constLast();
         const qsizetype before = unansweredBefore(frame, latest);
         if (before >= 0 && latest.adu != bytes && classOf(latest) == kind
-            && seen.laterThanItsKind(kind, frame.heardBefore - latest.at, latest.timeout)
+            && (!cameInTime(frame.heardBefore - latest.at, latest.timeout)
+                || seen.laterThanItsKind(kind, frame.heardBefore - latest.at, latest.timeout))
             && qAbs((answeredAt - latest.at) - (frame.heardBefore - sends.at(before).at)) <= latest.timeout / 4) {
             qCDebug(QT_MODBUS) << "(RTU client) An answer as late after a send as the one before came after the"
                                   " send before that, of its bytes: that one's, dropped";
@@ -1755,13 +1767,8 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     // answered an earlier one, the rest would be of the same registers.
     if (picked < 0 && candidates.size() == 1 && !known && seen.prompt(sends.at(candidates.first()).timeout)
         && atOnce(frame, sends.at(candidates.first()))) {
-        const auto lookAlike = [&](int of, const QModbusRequest &pdu, const QByteArray &adu) {
-            return of == server && kindOf(pdu) == kind && adu != bytes;
-        };
-        if (std::none_of(sends.cbegin(), sends.cend(), [&](const Send &send) { return lookAlike(send.server, send.pdu, send.adu); })
-            && std::none_of(queue.cbegin(), queue.cend(), [&](const Request &each) { return lookAlike(each.server, each.pdu, each.adu); })) {
+        if (!lookAlike(server, kind, bytes))
             picked = candidates.first();
-        }
     }
     // Of what it works through in turn, the oldest of those bytes, however long ago it went.
     for (qsizetype i = 0; i < sends.size() && picked < 0; ++i) {
@@ -1854,11 +1861,15 @@ void QModbusRtuLine::Private::learn(Frame &frame)
     const auto openOfKind = std::count_if(sends.cbegin(), sends.cend(), [&](const Send &send) {
         return send.server == server && classOf(send) == kind;
     });
-    // But not of a kind in time where it came after a resend later than its kind answers, the
-    // server not in doubt: it may have turned late and given the first send's answer, which
-    // stays open.
+    // But not of a kind in time where it came after a resend later than in time, or later than
+    // its kind answers while a request alike is open or waits (it would take the resend's own
+    // answer), the server not in doubt: it may have turned late and given the first send's
+    // answer, which stays open.
+    const qint64 afterSend = answeredAt - sends.at(picked).at;
+    const int timeout = sends.at(picked).timeout;
     const bool resent = known && prompt && answeredAt >= seen.unsureUntil
-            && seen.laterThanItsKind(kind, answeredAt - sends.at(picked).at, sends.at(picked).timeout)
+            && (!cameInTime(afterSend, timeout)
+                || (seen.laterThanItsKind(kind, afterSend, timeout) && lookAlike(server, kind, bytes)))
             && unansweredBefore(frame, sends.at(picked)) >= 0;
     const bool certain = candidates.size() == 1 && picked == candidates.first() && !lapsed(sends.at(picked), frame)
             && answeredAt >= windowStart(sends.at(picked))
