@@ -38,7 +38,7 @@
 // left a send unanswered, answered later than every window, or gave a held answer's send another,
 // an answer that fits as well a send of other bytes an answer went to is held (the line may be a
 // send behind) till the send's own would come. An answer of a kind in time, later after a resend
-// than in time (or, one alike waiting, than the kind's latest by 1/4 of a time-out), may be the
+// than in time (or, one alike waiting, than the kind's latest by 1/16 of a time-out), may be the
 // first send's (it turned late): the next, as late after the resend, is the resend's, and goes to
 // none. One ending a silence with a request given up, two time-outs after the silence's first send
 // it fits, and the next as late: it turned late, in turn; what went since is awaited. In full:
@@ -83,7 +83,7 @@
 // - The send it answered: of a kind known to answer in time, the oldest awaited whose window
 //   has begun (those before it were lost; but where it came later after it than in time, or,
 //   while a request of its kind and other bytes is open or waits, than the kind's latest
-//   answers by a quarter of a time-out, and one send of its bytes went before it, no longer
+//   answers by a sixteenth of a time-out, and one send of its bytes went before it, no longer
 //   awaited, within ten time-outs, while the server is not in doubt, that one stays open and
 //   the answer tells nothing: the server may have turned late and given that one's answer).
 //   Where the server's latest answer so came after a send of other bytes of its kind, and this
@@ -315,14 +315,14 @@ struct QModbusRtuLine::Private
             return 4 * inTime >= 3 * latest.size();
         }
 
-        // Later after its send than this kind of request has lately been answered, by a quarter
-        // of a time-out: a device in time that turns a little later than a time-out answers the
-        // first send just after the resend, in time for it.
+        // Later after its send than this kind of request has lately been answered, by more than
+        // a sixteenth of a time-out (not in step): a device in time that turns a little later
+        // than a time-out answers the first send just after the resend, in time for it.
         bool laterThanItsKind(const QByteArray &kind, qint64 lateness, int timeout) const
         {
             const QList<qint64> latest = kindLateness.value(kind);
             const qint64 usual = latest.isEmpty() ? 0 : *std::max_element(latest.cbegin(), latest.cend());
-            return lateness > usual + probeSpan(timeout);
+            return lateness > usual + timeout / 16;
         }
         qint64 longest() const
         {

@@ -952,10 +952,11 @@ void tst_RtuLineSim::lateAfterResend_data()
     QTest::addColumn<int>("late");
     // The first send's answer comes 0.83 s after the resend: later than in time after it.
     QTest::newRow("0.53 s, then 1.84 s late") << 532 << 1840;
-    // 0.49 s and 0.39 s after it: in time, but later than the device ever answered, by more
-    // than a quarter of a time-out.
+    // 0.49 s to 0.19 s after it: in time, but later than the device ever answered, not in step
+    // with the resend.
     QTest::newRow("10 ms, then 1.5 s late") << 10 << 1500;
     QTest::newRow("10 ms, then 1.4 s late") << 10 << 1400;
+    QTest::newRow("10 ms, then 1.2 s late") << 10 << 1200;
 }
 
 // A device that answered in time turns late: its answer to a request's first send comes after
