@@ -80,29 +80,29 @@
 //   so dropped came as late after its own, within an eighth of a time-out, that lateness is
 //   learned for the server and the kind, as not exact: a late kind whose answers come clean
 //   each just after the line sent another block of its length, alike each time.
-// - The send it answered: of a kind known to answer in time, the oldest awaited whose window
-//   has begun (those before it were lost; but where it came later after it than in time, or,
-//   while a request of its kind and other bytes is open or waits, than the kind's latest
-//   answers by a sixteenth of a time-out, and one send of its bytes went before it, no longer
-//   awaited, within ten time-outs, while the server is not in doubt, that one stays open and
-//   the answer tells nothing: the server may have turned late and given that one's answer).
-//   Where the server's latest answer so came after a send of other bytes of its kind, and this
-//   one came later than in time after the one it would go to, and as late after that send,
-//   within a quarter of a time-out, as the latest came after the one before it: the server
-//   turned late, the latest was the earlier send's answer and this is that send's own; it goes
-//   to none, and the earlier send is closed. Else the oldest of those bytes whose window
-//   has begun and that went no more than ten time-outs before, as a device answers in turn, and
-//   the later ones stay awaited as late again; but the only one awaited, where it came within
-//   a sixteenth of a time-out, the server answers every kind it has answered in time, and no
-//   other request of the kind has other bytes (an earlier send's answer would be of the same
-//   registers). Where none of those bytes' windows has begun, the oldest awaited; but where a
-//   server that does not answer in time stopped awaiting a send of other bytes that it fits,
-//   awaited as late again, no more than half a time-out before, it owes that one's answer: this
-//   is it, dropped (where the server's answer before came within a quarter of a time-out of
-//   its own send, a probe goes behind it as behind a first answer). Where it was the only
-//   one, sent alone, it tells the lateness exactly, and what the server was sent before and no
-//   longer awaits is answered no more; where it came in time, what went before it was not
-//   ahead of it in a queue, and is awaited no longer than the server's lateness says.
+// - The send it answered: of a kind known to answer in time, the oldest awaited whose window has
+//   begun (those before it were lost; but where it came later after it than in time, or, while a
+//   request of its kind and other bytes is open or waits, than the kind's latest answers by a
+//   sixteenth of a time-out, and one send of its bytes went before it, no longer awaited, within
+//   ten time-outs, while the server is not in doubt, that one stays open and the answer tells
+//   nothing: the server may have turned late and given that one's answer). Where the server's
+//   latest answer so came after a send of other bytes of its kind, and this one came later than in
+//   time after the one it would go to (or later than every window, the latest's kind), and as late
+//   after that send, within a quarter of a time-out, as the latest came after the one before it:
+//   the server turned late, the latest was the earlier send's answer and this is that send's own;
+//   it goes to none, and the earlier send is closed. Else the oldest of those bytes whose window
+//   has begun and that went no more than ten time-outs before, as a device answers in turn, and the
+//   later ones stay awaited as late again; but the only one awaited, where it came within a
+//   sixteenth of a time-out, the server answers every kind it has answered in time, and no other
+//   request of the kind has other bytes (an earlier send's answer would be of the same registers).
+//   Where none of those bytes' windows has begun, the oldest awaited; but where a server that does
+//   not answer in time stopped awaiting a send of other bytes that it fits, awaited as late again,
+//   no more than half a time-out before, it owes that one's answer: this is it, dropped (where the
+//   server's answer before came within a quarter of a time-out of its own send, a probe goes behind
+//   it as behind a first answer). Where it was the only one, sent alone, it tells the lateness
+//   exactly, and what the server was sent before and no longer awaits is answered no more; where it
+//   came in time, what went before it was not ahead of it in a queue, and is awaited no longer than
+//   the server's lateness says.
 // - Later than every window that it fits (within one, it teaches nothing of older sends), or
 //   a server's first answer where a send it could answer went unanswered before (a garbled
 //   frame in that send's window answered it): its lateness is taken from the oldest open send
@@ -659,6 +659,29 @@ struct QModbusRtuLine::Private
             return -1;
         }
         return found;
+    }
+    // The server turned late: its latest answer, later than its kind after a send of `kind`
+    // that went again for an earlier one, was that earlier one's, and this frame, as late after
+    // the later send (within a quarter of a time-out) as that answer came after the earlier, is
+    // the later one's own. The earlier is closed, the frame goes to none: true then.
+    bool resendsOwn(const Frame &frame, const QByteArray &kind)
+    {
+        const Server &seen = serverOf(frame.server);
+        if (seen.taken.isEmpty() || frame.answeredAt < seen.unsureUntil)
+            return false;
+        const Send &latest = seen.taken.constLast();
+        const qsizetype before = unansweredBefore(frame, latest);
+        const qint64 late = frame.heardBefore - latest.at;
+        if (before < 0 || classOf(latest) != kind
+            || (cameInTime(late, latest.timeout) && !seen.laterThanItsKind(kind, late, latest.timeout))
+            || qAbs((frame.answeredAt - latest.at) - (frame.heardBefore - sends.at(before).at)) > latest.timeout / 4) {
+            return false;
+        }
+        qCDebug(QT_MODBUS) << "(RTU client) An answer as late after a send as the one before came after the"
+                              " send before that, of its bytes: that one's, dropped";
+        close(before, "Answered before:");
+        note(QModbusDevice::ResponseRequestMismatch);
+        return true;
     }
     void callForProbe(Server &seen, const Send &send);
     // Of `server`'s sends, those `of` are awaited as a queue it works through from `now`; one
@@ -1617,6 +1640,16 @@ bool QModbusRtuLine::Private::candidates(Frame &frame)
                });
     const bool laterThanEvery = std::all_of(candidates.cbegin(), candidates.cend(),
                                             [&](qsizetype i) { return lapsed(sends.at(i), frame); });
+    // Later than every window: where the server's latest answer went to a send that went again
+    // for an earlier one, of a kind in time, this may be that send's own, the server turned late
+    // (no request of its kind went behind that answer for this one to fall in the window of).
+    if (!first && (candidates.isEmpty() || laterThanEvery) && !seen.taken.isEmpty()) {
+        const Send &latest = seen.taken.constLast();
+        if (fits(latest, server, response) && seen.promptKind(classOf(latest), latest.timeout)
+            && resendsOwn(frame, classOf(latest))) {
+            return false;
+        }
+    }
     if (candidates.isEmpty() || (first && !firstInTime) || laterThanEvery) {
         // Later than awaited, or a server's first answer (of any send it was given): the
         // oldest open send it could answer says how late the server may be.
@@ -1749,18 +1782,8 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     // in doubt of its step with the server: those answers may be of sends long forgotten.
     if (picked >= 0 && prompt && !seen.taken.isEmpty() && answeredAt >= seen.unsureUntil
         && !cameInTime(answeredAt - sends.at(picked).at, sends.at(picked).timeout)) {
-        const Send &latest = seen.taken.constLast();
-        const qsizetype before = unansweredBefore(frame, latest);
-        if (before >= 0 && latest.adu != bytes && classOf(latest) == kind
-            && (!cameInTime(frame.heardBefore - latest.at, latest.timeout)
-                || seen.laterThanItsKind(kind, frame.heardBefore - latest.at, latest.timeout))
-            && qAbs((answeredAt - latest.at) - (frame.heardBefore - sends.at(before).at)) <= latest.timeout / 4) {
-            qCDebug(QT_MODBUS) << "(RTU client) An answer as late after a send as the one before came after the"
-                                  " send before that, of its bytes: that one's, dropped";
-            close(before, "Answered before:");
-            note(QModbusDevice::ResponseRequestMismatch);
+        if (seen.taken.constLast().adu != bytes && resendsOwn(frame, kind))
             return false;
-        }
     }
     // A server that answers every kind it has answered in time, heard at once after the only
     // send awaited, of bytes no other request of its kind has: that send's. Had the device

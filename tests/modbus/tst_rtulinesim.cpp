@@ -258,6 +258,8 @@ private Q_SLOTS:
     void heldAnswerKeepsItsTime();
     void slowSpell_data();
     void slowSpell();
+    void turnsLateBeforeOtherLength_data();
+    void turnsLateBeforeOtherLength();
     void turnsLateInTurn_data();
     void turnsLateInTurn();
     void lateFromTheStart_data();
@@ -1246,6 +1248,32 @@ void tst_RtuLineSim::slowSpell()
     if (!fault.isEmpty())
         QEXPECT_FAIL("", why.constData(), Abort);
     QVERIFY2(held.isEmpty(), qPrintable(held));
+}
+
+void tst_RtuLineSim::turnsLateBeforeOtherLength_data()
+{
+    QTest::addColumn<quint64>("seed");
+    QTest::newRow("seed 5") << quint64(5);
+    QTest::newRow("seed 9") << quint64(9);
+}
+
+// A device known in time turns 1.9 s late for half a minute, read in blocks of 32, 32 and 16
+// registers at 9600 baud on a busy thread. Each block's first send is answered after its resend;
+// behind the second block's answer goes the block of another length, so the second block's
+// resend's own answer falls in no window. It goes to none, as the first block's does: once the
+// first turn is told, no block takes another's values.
+void tst_RtuLineSim::turnsLateBeforeOtherLength()
+{
+    QFETCH(quint64, seed);
+    Scenario s = busyLine(QStringLiteral("spell"), seed, 9600);
+    DeviceSetup device;
+    device.spells = { { 20 * Sec, 50 * Sec, 1900 * Ms } };
+    s.devices = { device };
+    s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 32, 32, 3, Sec }, { 12, 64, 16, 4, Sec } };
+    s.duration = 120 * Sec;
+    const Figures f = run(s, RuleKind::Ours);
+    QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+    QVERIFY2(f.misplacedValues <= 32, qPrintable(QStringLiteral("%1 values misplaced").arg(f.misplacedValues)));
 }
 
 void tst_RtuLineSim::turnsLateInTurn_data()
