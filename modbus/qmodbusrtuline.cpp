@@ -660,20 +660,20 @@ struct QModbusRtuLine::Private
         }
         return found;
     }
-    // The server turned late: its latest answer, later than its kind after a send of `kind`
-    // that went again for an earlier one, was that earlier one's, and this frame, as late after
-    // the later send (within a quarter of a time-out) as that answer came after the earlier, is
-    // the later one's own. The earlier is closed, the frame goes to none: true then.
-    bool resendsOwn(const Frame &frame, const QByteArray &kind)
+    // The server turned late: its latest answer, later than its kind after a send that went
+    // again for an earlier one, was that earlier one's, and this frame, as late after the later
+    // send (within a quarter of a time-out) as that answer came after the earlier, is the later
+    // one's own. The earlier is closed, the frame goes to none: true then.
+    bool resendsOwn(const Frame &frame)
     {
         const Server &seen = serverOf(frame.server);
         if (seen.taken.isEmpty() || frame.answeredAt < seen.unsureUntil)
             return false;
         const Send &latest = seen.taken.constLast();
+        const QByteArray kind = classOf(latest);
         const qsizetype before = unansweredBefore(frame, latest);
         const qint64 late = frame.heardBefore - latest.at;
-        if (before < 0 || classOf(latest) != kind
-            || (cameInTime(late, latest.timeout) && !seen.laterThanItsKind(kind, late, latest.timeout))
+        if (before < 0 || (cameInTime(late, latest.timeout) && !seen.laterThanItsKind(kind, late, latest.timeout))
             || qAbs((frame.answeredAt - latest.at) - (frame.heardBefore - sends.at(before).at)) > latest.timeout / 4) {
             return false;
         }
@@ -1645,8 +1645,7 @@ bool QModbusRtuLine::Private::candidates(Frame &frame)
     // (no request of its kind went behind that answer for this one to fall in the window of).
     if (!first && (candidates.isEmpty() || laterThanEvery) && !seen.taken.isEmpty()) {
         const Send &latest = seen.taken.constLast();
-        if (fits(latest, server, response) && seen.promptKind(classOf(latest), latest.timeout)
-            && resendsOwn(frame, classOf(latest))) {
+        if (fits(latest, server, response) && seen.promptKind(classOf(latest), latest.timeout) && resendsOwn(frame)) {
             return false;
         }
     }
@@ -1782,7 +1781,8 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     // in doubt of its step with the server: those answers may be of sends long forgotten.
     if (picked >= 0 && prompt && !seen.taken.isEmpty() && answeredAt >= seen.unsureUntil
         && !cameInTime(answeredAt - sends.at(picked).at, sends.at(picked).timeout)) {
-        if (seen.taken.constLast().adu != bytes && resendsOwn(frame, kind))
+        const Send &latest = seen.taken.constLast();
+        if (latest.adu != bytes && classOf(latest) == kind && resendsOwn(frame))
             return false;
     }
     // A server that answers every kind it has answered in time, heard at once after the only
