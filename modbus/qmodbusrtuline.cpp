@@ -98,11 +98,11 @@
 //   Where none of those bytes' windows has begun, the oldest awaited; but where a server that does
 //   not answer in time stopped awaiting a send of other bytes that it fits, awaited as late again,
 //   no more than half a time-out before, it owes that one's answer: this is it, dropped (where the
-//   server's answer before came within a quarter of a time-out of its own send, a probe goes behind
-//   it as behind a first answer). Where it was the only one, sent alone, it tells the lateness
-//   exactly, and what the server was sent before and no longer awaits is answered no more; where it
-//   came in time, what went before it was not ahead of it in a queue, and is awaited no longer than
-//   the server's lateness says.
+//   server's answer before came within a quarter of a time-out of its own send, or this one
+//   within a 32nd of the latest send, a probe goes behind it as behind a first answer). Where it
+//   was the only one, sent alone, it tells the lateness exactly, and what the server was sent
+//   before and no longer awaits is answered no more; where it came in time, what went before it
+//   was not ahead of it in a queue, and is awaited no longer than the server's lateness says.
 // - Later than every window that it fits (within one, it teaches nothing of older sends), or
 //   a server's first answer where a send it could answer went unanswered before (a garbled
 //   frame in that send's window answered it): its lateness is taken from the oldest open send
@@ -126,7 +126,8 @@
 //   resend would run into them).
 //   A server answers what it is sent, in time, where a probe shows it: what went to it before was
 //   lost (of the probe's kind; of any where no answer of it was yet sure), the rest is no longer
-//   awaited as its queue, and the lateness it seemed to show was a queue's.
+//   awaited as its queue, and the lateness it seemed to show was a queue's: the probe's answer
+//   tells its kind's.
 //   A probe: one request of its kind goes at once behind a first answer, of a server or of a kind
 //   (of one never answered surely, any; or an owed one), that fits the latest send to it within a
 //   sixteenth of a time-out (within three quarters, where the server's latest answer that fit
@@ -715,7 +716,7 @@ struct QModbusRtuLine::Private
                 send.awaitedUntil = qMax(send.awaitedUntil, qMin(send.owedBy, now + serverOf(server).reach(send.timeout)));
         }
     }
-    void answersInTime(const Send &probe, bool everyKind);
+    void answersInTime(const Send &probe, qint64 lateness, bool everyKind);
     void probeIfInStep(const Frame &frame);
     void close(qsizetype index, const char *why);
     void note(QModbusDevice::IntermediateError error);
@@ -1377,9 +1378,10 @@ void QModbusRtuLine::Private::callForProbe(Server &seen, const Send &send)
 
 // The server answers what it is sent, in time, as the probe's answer shows: what went to it
 // before, of the probe's kind (of every kind where `everyKind`), was lost; what else is open is
-// no longer awaited as its queue, and what it seemed to show of its lateness was that queue's.
-// The probe is kept open, sent alone where `everyKind`, queued behind nothing.
-void QModbusRtuLine::Private::answersInTime(const Send &probe, bool everyKind)
+// no longer awaited as its queue, and what it seemed to show of its lateness was that queue's:
+// the probe's `lateness` is the kind's. The probe is kept open, sent alone where `everyKind`,
+// queued behind nothing.
+void QModbusRtuLine::Private::answersInTime(const Send &probe, qint64 lateness, bool everyKind)
 {
     const int server = probe.server;
     const QByteArray kind = everyKind ? QByteArray() : classOf(probe);
@@ -1403,9 +1405,10 @@ void QModbusRtuLine::Private::answersInTime(const Send &probe, bool everyKind)
     if (kind.isEmpty()) {
         seen.seen.clear();
         seen.kindLateness.clear();
-    } else {
-        seen.kindLateness.remove(kind);
     }
+    // Not none: a kind answered surely that told nothing since would be in time for itself but
+    // not for its server, whose answers, sooner than the old window, would then teach nothing.
+    seen.kindLateness[classOf(probe)] = { lateness };
     seen.inStep = false;
 }
 
@@ -1593,7 +1596,7 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
                 callForProbe(seen, *probe);
         } else if (answers) {
             // Of a server no answer of which was sure, all it showed is in question.
-            answersInTime(Send(*probe), seen.kinds.isEmpty());
+            answersInTime(Send(*probe), answeredAt - probe->at, seen.kinds.isEmpty());
         }
     }
     // A server not heard, not even garbled, for longer than any answer is awaited, since its
@@ -1809,9 +1812,11 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
         // Sooner than any of its bytes could have brought it: where the server still owes the
         // answer of a send of other bytes, no longer awaited for half a time-out at most, it is
         // that one's, given a little later than the answer before. Where the server's answer
-        // before came right after its own send, the device may answer at once again after a
-        // slow while: a probe tells, as after a first answer in step (not to a device late in
-        // turn: it would only lengthen its queue).
+        // before came right after its own send, or this one within a 32nd of a time-out of the
+        // latest send, the device may answer in time again after a slow while: a probe tells, as
+        // after a first answer in step (else each answer in time would be taken for the one
+        // before's, and each resend teach a lateness half a time-out longer). Not on less: a
+        // device late in turn meets a send by chance, and a probe only lengthens its queue.
         const auto owed = std::find_if(overdue.cbegin(), overdue.cend(), [&](const Send &send) {
             return fits(send, server, frame.response) && send.adu != bytes;
         });
@@ -1820,7 +1825,8 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
                                << owed->pdu;
             const bool inStepBefore = !seen.taken.isEmpty() && seen.taken.constLast().at <= frame.heardBefore
                     && frame.heardBefore - seen.taken.constLast().at <= probeSpan(seen.taken.constLast().timeout);
-            if (inStepBefore)
+            const qsizetype latest = latestSendTo(server, answeredAt);
+            if (inStepBefore || (latest >= 0 && answeredAt - sends.at(latest).at <= sends.at(latest).timeout / 32))
                 probeIfInStep(frame);
             overdue.erase(owed);
             note(QModbusDevice::ResponseRequestMismatch);

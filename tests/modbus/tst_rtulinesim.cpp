@@ -1151,13 +1151,11 @@ void tst_RtuLineSim::slowSpell_data()
     QTest::addColumn<bool>("inTurn");
     QTest::addColumn<int>("deafAfter"); // ms after the spell it misses what it hears for 300 ms; -1 never
     QTest::addColumn<QString>("fault"); // where the line does not let go yet: why
-    // A request missed as its pace is learned anew goes again once its window is over and is
-    // answered at once: that answer is taken for the first send's, later than ever, and the
-    // window grows by half a time-out at every such resend.
-    const QString grows = QStringLiteral("an answer at once after a resend is taken for the first send's: the window grows");
     // Slow from the start, long enough for the line to learn it late, then prompt; a request
-    // it misses as its pace is being learned anew goes again.
-    QTest::newRow("9600, one shape, 2 s late from the start, one missed") << 9600 << "same" << 2000 << 0 << 90 << false << 1500 << grows;
+    // it misses as its pace is being learned anew goes again. Answered at once, its resend's
+    // answer seems the first send's, later than ever; the answers in time after it seem owed to
+    // the sends before theirs, till a probe shows the device answers in time again.
+    QTest::newRow("9600, one shape, 2 s late from the start, one missed") << 9600 << "same" << 2000 << 0 << 90 << false << 1500 << QString();
     QTest::newRow("115200, one shape, 2 s late from the start, one missed") << 115200 << "same" << 2000 << 0 << 90 << false << 1500 << QString();
     QTest::newRow("9600, one shape, 5 s late in turn, one missed") << 9600 << "same" << 5000 << 0 << 60 << true << 2000 << QString();
     QTest::newRow("9600, three shapes, 8 s late in turn from the start") << 9600 << "different" << 8000 << 0 << 90 << true << -1 << QString();
