@@ -87,14 +87,16 @@
 //   ten time-outs, while the server is not in doubt, that one stays open and the answer tells
 //   nothing: the server may have turned late and given that one's answer). Where the server's
 //   latest answer so came after a send of other bytes of its kind, and this one came later than in
-//   time after the one it would go to (or later than every window, the latest's kind), and as late
-//   after that send, within a quarter of a time-out, as the latest came after the one before it:
-//   the server turned late, the latest was the earlier send's answer and this is that send's own;
-//   it goes to none, and the earlier send is closed. Else the oldest of those bytes whose window
-//   has begun and that went no more than ten time-outs before, as a device answers in turn, and the
-//   later ones stay awaited as late again; but the only one awaited, where it came within a
-//   sixteenth of a time-out, the server answers every kind it has answered in time, and no other
-//   request of the kind has other bytes (an earlier send's answer would be of the same registers).
+//   time after the one it would go to (or read before its own length on the wire had passed since
+//   that one went: it may have begun before; or later than every window, the latest's kind), and
+//   as late after that send, within a quarter of a time-out, as the latest came after the one
+//   before it: the server turned late, the latest was the earlier send's answer and this is that
+//   send's own; it goes to none, and the earlier send is closed. Else the oldest of those bytes
+//   whose window has begun and that went no more than ten time-outs before, as a device answers in
+//   turn, and the later ones stay awaited as late again; but the only one awaited, where it came
+//   within a sixteenth of a time-out, the server answers every kind it has answered in time, and
+//   no other request of the kind has other bytes (an earlier send's answer would be of the same
+//   registers).
 //   Where none of those bytes' windows has begun, the oldest awaited; but where a server that does
 //   not answer in time stopped awaiting a send of other bytes that it fits, awaited as late again,
 //   no more than half a time-out before, it owes that one's answer: this is it, dropped (where the
@@ -1776,14 +1778,17 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     const auto inReach = [&](const Send &send) {
         return answeredAt - send.at <= qint64(LongestWaitTimeouts) * send.timeout;
     };
-    // Of a kind in time, later than in time after it, where the server's latest answer went
-    // to a send of other bytes of its kind, also later than its kind answers, while the one send
-    // of those bytes before it is still open, and this one came as late after that send as the
-    // latest came after the one before it: the server turned late, the latest answer was the
-    // earlier send's, and this one is that send's own. It goes to none. Not while the line is
-    // in doubt of its step with the server: those answers may be of sends long forgotten.
+    // Of a kind in time, later than in time after it (or read so soon after it that it may have
+    // begun before it went: a busy machine reads late what came as it sent), where the server's
+    // latest answer went to a send of other bytes of its kind, also later than its kind answers,
+    // while the one send of those bytes before it is still open, and this one came as late after
+    // that send as the latest came after the one before it: the server turned late, the latest
+    // answer was the earlier send's, and this one is that send's own. It goes to none. Not while
+    // the line is in doubt of its step with the server: those answers may be of sends long
+    // forgotten.
+    const bool beganBefore = picked >= 0 && frame.now - frame.adu.size() * byteMicros / 1000 < sends.at(picked).at;
     if (picked >= 0 && prompt && !seen.taken.isEmpty() && answeredAt >= seen.unsureUntil
-        && !cameInTime(answeredAt - sends.at(picked).at, sends.at(picked).timeout)) {
+        && (beganBefore || !cameInTime(answeredAt - sends.at(picked).at, sends.at(picked).timeout))) {
         const Send &latest = seen.taken.constLast();
         if (latest.adu != bytes && classOf(latest) == kind && resendsOwn(frame))
             return false;

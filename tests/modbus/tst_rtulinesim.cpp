@@ -260,6 +260,7 @@ private Q_SLOTS:
     void slowSpell();
     void turnsLateBeforeOtherLength_data();
     void turnsLateBeforeOtherLength();
+    void answerReadAsNextWent();
     void turnsLateInTurn_data();
     void turnsLateInTurn();
     void lateFromTheStart_data();
@@ -1175,7 +1176,11 @@ void tst_RtuLineSim::slowSpell_data()
     QTest::newRow("115200, two shapes, 2 s late for 30 s, one missed, beside") << 115200 << "mixed beside" << 2000 << 20 << 30 << false << 1000 << QString();
     QTest::newRow("9600, two shapes, 2 s late for 30 s, one missed") << 9600 << "mixed" << 2000 << 20 << 30 << false << 1000 << QString();
     QTest::newRow("115200, two shapes, 2 s late for 30 s, one missed") << 115200 << "mixed" << 2000 << 20 << 30 << false << 1000 << QString();
-    QTest::newRow("9600, one shape, 2 s late for 30 s, one missed") << 9600 << "same" << 2000 << 20 << 30 << false << 1000 << QString();
+    // A lateness learned long in the spell (a resend run into by a late answer may teach twice
+    // the device's) lingers after it until most answers of the kind came in time, and an answer
+    // lost meanwhile waits out its window.
+    const QString lingers = QStringLiteral("a window learned long in the spell lingers after it: a lost answer waits it out");
+    QTest::newRow("9600, one shape, 2 s late for 30 s, one missed") << 9600 << "same" << 2000 << 20 << 30 << false << 1000 << lingers;
     QTest::newRow("57600, two shapes, 1.5 s late for 30 s") << 57600 << "mixed" << 1500 << 20 << 30 << false << -1 << QString();
     QTest::newRow("38400, two shapes, 3 s late for 30 s") << 38400 << "mixed" << 3000 << 20 << 30 << false << -1 << QString();
     QTest::newRow("115200, two shapes, 1.5 s late for 30 s, one missed") << 115200 << "mixed" << 1500 << 20 << 30 << false << 1000 << QString();
@@ -1272,6 +1277,25 @@ void tst_RtuLineSim::turnsLateBeforeOtherLength()
     const Figures f = run(s, RuleKind::Ours);
     QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
     QVERIFY2(f.misplacedValues <= 32, qPrintable(QStringLiteral("%1 values misplaced").arg(f.misplacedValues)));
+}
+
+// A device known in time turns 1.2 s late for half a minute, read in three blocks of one length
+// at 9600 baud on a busy thread. Its answer to a resend, as late after it as the first send's
+// answer came after that one, comes as the next block's request goes, and is read after it:
+// at once after that request, as far as the line can tell. It is the resend's own, and goes to
+// none; taken for that request's, it would leave the line a send behind the device, each
+// answer within its window.
+void tst_RtuLineSim::answerReadAsNextWent()
+{
+    Scenario s = busyLine(QStringLiteral("spell"), 51, 9600);
+    DeviceSetup device;
+    device.spells = { { 20 * Sec, 50 * Sec, 1200 * Ms } };
+    s.devices = { device };
+    s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 32, 32, 3, Sec }, { 12, 64, 32, 3, Sec } };
+    s.duration = 120 * Sec;
+    const Figures f = run(s, RuleKind::Ours);
+    QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
+    QCOMPARE(f.violations, 0);
 }
 
 void tst_RtuLineSim::turnsLateInTurn_data()
