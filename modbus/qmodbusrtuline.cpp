@@ -18,30 +18,29 @@
 //
 // In short: a server's pace is learned from its answers: in time (three in four within 3/4 of a
 // time-out), or late as its last 16 answers were. Each send awaits its answer in a window of that
-// pace: of a server in time, a time-out from the send; else from its shortest lateness less half a
-// time-out to a time-out after it (never heard) or to its longest lateness and half a time-out more
-// (1 to 10 time-outs). A request goes, one at a time, once no send its answer could be taken for is
-// awaited (of its kind; to a late server, any). Beside a late server's send, others go that end
-// before its answer is due. A frame goes to a request only where every send it could answer is of
-// its bytes; else to none (twice as late after a send no longer awaited: a lateness learned). Of a
-// server in time it answers the oldest awaited send of its kind; of a late one the oldest of its
-// bytes. An answer later than every window, or a first one after sends that went unanswered,
-// teaches the lateness from the oldest send it fits; its sends then awaited as a queue (two longest
-// waits at most; at a first answer the n-th n, till a later one is answered). A garbled one that
-// ran into a send to it teaches the lateness (never heard: the queue too). A send its server's
-// garbled burst ran into went unheard: closed where nothing else of it is awaited; to one never
-// heard clean, none goes till a time-out after its last garbled frame. After a copy of an answer
-// (or one a send ran into), its next 16 answers rest for a copy. A request right behind a first
-// answer (of a kind; of a server never answered surely, any; or an owed one) at once (or in time,
-// behind one in time that fit several), answered within a quarter of a time-out, shows what went
-// before was lost. A server silent ten time-outs was deaf. For 30 time-outs after a late server
-// left a send unanswered, answered later than every window, or gave a held answer's send another,
-// an answer that fits as well a send of other bytes an answer went to is held (the line may be a
-// send behind) till the send's own would come. An answer of a kind in time, later after a resend
-// than in time (or, one alike waiting, than the kind's latest by 1/16 of a time-out), may be the
-// first send's (it turned late): the next, as late after the resend, is the resend's, and goes to
-// none. One ending a silence with a request given up, two time-outs after the silence's first send
-// it fits, and the next as late: it turned late, in turn; what went since is awaited. In full:
+// pace: of a server in time, a time-out; else from its shortest lateness less half a time-out to
+// its longest and half a time-out more (never heard: a time-out; 1 to 10 time-outs). A request
+// goes, one at a time, once no send its answer could be taken for is awaited (of its kind; to a
+// late server, any). Beside a late server's send, others go that end before its answer is due. A
+// frame goes to a request only where every send it could answer is of its bytes; else to none
+// (twice as late after a send passed over: a lateness learned). Of a server in time it answers the
+// oldest awaited send of its kind; of a late one the oldest of its bytes. An answer later than
+// every window, or a first one after sends unanswered, teaches the lateness from the oldest send it
+// fits; its sends then awaited as a queue (two longest waits at most; at a first answer the n-th n,
+// till one after is answered). A garbled one that ran into a send to it teaches the lateness (never
+// heard: the queue too). A send its garbled burst ran into went unheard: closed where nothing else
+// of it is awaited; to one never heard clean, none goes till a time-out after its last garbled
+// frame. After a copy of an answer (or one a send ran into), its next 16 answers rest for a copy. A
+// request right behind a first answer (of a kind; of a server never answered surely, any; or an
+// owed one) at once, answered within a quarter of a time-out, shows what went before was lost, and
+// its lateness is the kind's. A server silent ten time-outs was deaf. For 30 time-outs after a late
+// server left a send unanswered, answered past every window, or gave a held answer's send another,
+// an answer that fits as well a send of other bytes answered lately is held (the line may be a send
+// behind) till the send's own would come. An answer of a kind in time, later after a resend than in
+// time (or, one alike waiting, than the kind's latest by 1/16 of a time-out; or read as the next
+// went), may be the first send's (it turned late): the next, as late after the resend, is the
+// resend's: none gets it. One ending a silence with a request given up, two time-outs after its
+// first send, and the next as late: it turned late, in turn; what went since is awaited. In full:
 //
 // - In time: a kind of request it has answered surely answers in time where three of its
 //   latest answers in four came within three quarters of a time-out; a server does where, of
