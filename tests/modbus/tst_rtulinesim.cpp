@@ -210,6 +210,19 @@ Scenario busyLine(const QString &name, quint64 seed, int baud)
     return s;
 }
 
+// A device at 9600 baud known in time, `late` late from 20 s to 50 s, not in turn, read in two
+// blocks of 32 holding registers and `last`, on a busy line: its figures over two minutes.
+Figures turnedLateForASpell(quint64 seed, Micros late, const BlockSetup &last)
+{
+    Scenario s = busyLine(QStringLiteral("spell"), seed, 9600);
+    DeviceSetup device;
+    device.spells = { { 20 * Sec, 50 * Sec, late } };
+    s.devices = { device };
+    s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 32, 32, 3, Sec }, last };
+    s.duration = 120 * Sec;
+    return run(s, RuleKind::Ours);
+}
+
 // The first block left unread for longer than `pace` from `settled` to the end, said as so
 // long after `origin` (`what`); empty where every block was read at that pace.
 QString firstGap(const Scenario &s, const Figures &f, Micros settled, Micros pace, Micros origin, const QString &what)
@@ -1268,13 +1281,7 @@ void tst_RtuLineSim::turnsLateBeforeOtherLength_data()
 void tst_RtuLineSim::turnsLateBeforeOtherLength()
 {
     QFETCH(quint64, seed);
-    Scenario s = busyLine(QStringLiteral("spell"), seed, 9600);
-    DeviceSetup device;
-    device.spells = { { 20 * Sec, 50 * Sec, 1900 * Ms } };
-    s.devices = { device };
-    s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 32, 32, 3, Sec }, { 12, 64, 16, 4, Sec } };
-    s.duration = 120 * Sec;
-    const Figures f = run(s, RuleKind::Ours);
+    const Figures f = turnedLateForASpell(seed, 1900 * Ms, { 12, 64, 16, 4, Sec });
     QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
     QVERIFY2(f.misplacedValues <= 32, qPrintable(QStringLiteral("%1 values misplaced").arg(f.misplacedValues)));
 }
@@ -1287,13 +1294,7 @@ void tst_RtuLineSim::turnsLateBeforeOtherLength()
 // answer within its window.
 void tst_RtuLineSim::answerReadAsNextWent()
 {
-    Scenario s = busyLine(QStringLiteral("spell"), 51, 9600);
-    DeviceSetup device;
-    device.spells = { { 20 * Sec, 50 * Sec, 1200 * Ms } };
-    s.devices = { device };
-    s.blocks = { { 12, 0, 32, 3, Sec }, { 12, 32, 32, 3, Sec }, { 12, 64, 32, 3, Sec } };
-    s.duration = 120 * Sec;
-    const Figures f = run(s, RuleKind::Ours);
+    const Figures f = turnedLateForASpell(51, 1200 * Ms, { 12, 64, 32, 3, Sec });
     QVERIFY2(f.problems.isEmpty(), qPrintable(f.problems.join(QLatin1String("; "))));
     QCOMPARE(f.violations, 0);
 }
