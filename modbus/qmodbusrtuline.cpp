@@ -598,6 +598,7 @@ struct QModbusRtuLine::Private
         int server = 0;
         QModbusResponse response;
         qint64 answeredAt = 0;   // when it began, as near as can be told
+        qint64 onWireFrom = 0;   // ... by its length on the wire alone: it may have begun before a send
         bool first = false;      // its server's first frame
         qint64 heardBefore = -1; // its server's latest frame before it
         QList<qsizetype> candidates; // the open sends it could answer
@@ -1557,7 +1558,7 @@ bool QModbusRtuLine::Private::classify(Frame &frame)
     // not start before the latest send to its server ahead of it (on a line, one that did
     // would have run into that send).
     qint64 &answeredAt = frame.answeredAt;
-    answeredAt = now - adu.size() * byteMicros / 1000;
+    answeredAt = frame.onWireFrom = now - adu.size() * byteMicros / 1000;
     for (const Send &send : std::as_const(sends)) {
         if (send.server == server && send.at <= now)
             answeredAt = qMax(answeredAt, send.at);
@@ -1785,7 +1786,7 @@ bool QModbusRtuLine::Private::pick(Frame &frame)
     // answer was the earlier send's, and this one is that send's own. It goes to none. Not while
     // the line is in doubt of its step with the server: those answers may be of sends long
     // forgotten.
-    const bool beganBefore = picked >= 0 && frame.now - frame.adu.size() * byteMicros / 1000 < sends.at(picked).at;
+    const bool beganBefore = picked >= 0 && frame.onWireFrom < sends.at(picked).at;
     if (picked >= 0 && prompt && !seen.taken.isEmpty() && answeredAt >= seen.unsureUntil
         && (beganBefore || !cameInTime(answeredAt - sends.at(picked).at, sends.at(picked).timeout))) {
         const Send &latest = seen.taken.constLast();
