@@ -112,13 +112,15 @@ class Probe : public QObject
 {
     Q_OBJECT
 public:
-    explicit Probe(ScriptGuard *guard) : m_guard(guard) { }
+    explicit Probe(ScriptGuard *guard) : m_guard(guard) { m_steady.start(); }
 
     QJSValue kept;
     QStringList notes;
     int calls = 0;
 
     Q_INVOKABLE double cpuMs() const { return threadCpuMs(); }
+    // A steady clock: Date.now() is the wall clock, which a time service may set back.
+    Q_INVOKABLE double clockMs() const { return double(m_steady.nsecsElapsed()) / 1e6; }
     Q_INVOKABLE void sleep(int ms) const { QThread::msleep(ulong(ms)); }
     // Native work of this many milliseconds of processor time, as a page being built is.
     Q_INVOKABLE void work(int ms) const
@@ -156,6 +158,7 @@ Q_SIGNALS:
 
 private:
     ScriptGuard *m_guard;
+    QElapsedTimer m_steady;
 };
 
 class tst_ScriptGuard : public QObject
@@ -1335,7 +1338,7 @@ void tst_ScriptGuard::machineTakesTheThread_data()
     QTest::addColumn<bool>("honest");
     // 40 ms of the clock every 100 ms, in rounds of what plain script does in a millisecond.
     QTest::newRow("a timer of 100 ms doing 40 ms")
-            << QStringLiteral("() => { probe.mark(); const end = Date.now() + 40; do work(rounds); while (Date.now() < end);"
+            << QStringLiteral("() => { probe.mark(); const end = probe.clockMs() + 40; do work(rounds); while (probe.clockMs() < end);"
                               " probe.note('ran') }")
             << true;
     QTest::newRow("a timer's handler that spins") << QStringLiteral("() => { probe.mark(); for (;;) {} }") << false;

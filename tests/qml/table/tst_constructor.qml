@@ -1050,9 +1050,13 @@ Item {
             tryCompare(app.stack, "busy", false)
             mouseClick(findChild(app.stack.currentItem, "cancel"))
             tryVerify(function() { return app.stack.currentItem === editor })
-            // And back up by a drag, to the hours.
+            // And back up by dragging, to the hours: a drag moves the content by less than the
+            // view's height, and the wheel may have gone further than one drag on a loaded machine.
             tryCompare(app.stack, "busy", false)
-            mouseDrag(scroll, 6, 40, 0, scroll.height - 60)
+            for (var drags = 0; drags < 5 && scroll.contentY > 0; ++drags) {
+                mouseDrag(scroll, 6, 40, 0, scroll.height - 60)
+                tryCompare(scroll, "moving", false)
+            }
             tryCompare(scroll, "contentY", 0)
         }
 

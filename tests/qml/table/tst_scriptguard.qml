@@ -196,9 +196,9 @@ Item {
             for (let k = 0; k < 3; ++k) {
                 let rounds = 10000
                 for (;;) {
-                    const at = Date.now()
+                    const at = GUARD.clockMs()
                     plain(rounds)
-                    const took = Date.now() - at
+                    const took = GUARD.clockMs() - at
                     if (took > 20) {
                         measures.push(rounds * ms / took)
                         break
@@ -238,8 +238,9 @@ Item {
                 // standing for 1.5 s).
                 { tag: "a timer of 100 ms doing 40 ms", limit: 150, built: 0, watch: 2000, ticks: 20, plainMs: 1,
                   steps: ["(device, group, page) => { " + work + " const t = API.dui.createTimer(page, 100, true, true);"
-                          + " t.triggered.connect(() => { const end = Date.now() + 40; do work(ROUNDS); while (Date.now() < end);"
-                          + " GUARD.note('ran') }); return true }"] },
+                          + " t.triggered.connect(() => { const cpu = GUARD.cpuMs(); const end = GUARD.clockMs() + 40;"
+                          + " do work(ROUNDS); while (GUARD.clockMs() < end); GUARD.note((GUARD.cpuMs() - cpu).toFixed(1)) });"
+                          + " return true }"] },
                 // Many short calls into the program and its API, well within the limit.
                 { tag: "many short native calls", limit: 100, built: 0,
                   steps: ["(device, group, page) => { for (let i = 0; i < 20; ++i) {"
@@ -275,8 +276,9 @@ Item {
                 for (let i = 0; i < 40 && GUARD.notes().length < data.ticks && GUARD.stops() === stops; ++i)
                     GUARD.idle(data.watch / 4)
                 const ran = GUARD.notes().length
-                // Stopped, or never given the time: the message tells which.
-                verify(ran >= data.ticks, ran + " runs" + (told.count > 0
+                // Stopped, or never given the time: the message tells which, and the processor
+                // time each run had.
+                verify(ran >= data.ticks, ran + " runs (" + GUARD.notes().join(" ") + " ms)" + (told.count > 0
                        ? ", stopped: " + JSON.stringify(told.signalArguments) : ", never stopped"))
             }
             waitStill()
@@ -374,9 +376,9 @@ Item {
             const stops = GUARD.stops()
             // Three windows, standing for 30 s.
             const cpu = GUARD.cpuMs()
-            const begun = Date.now()
+            const begun = GUARD.clockMs()
             const longest = GUARD.idleLongestTurn(3000)
-            const share = (GUARD.cpuMs() - cpu) / (Date.now() - begun)
+            const share = (GUARD.cpuMs() - cpu) / (GUARD.clockMs() - begun)
             verify(share < 0.65, share)
             // A press is answered between two of its runs, each of about 50 ms at most, collections
             // of the engine's garbage included, within 100 ms.

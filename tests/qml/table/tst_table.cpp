@@ -20,6 +20,7 @@
 #include "urlrecorder.h"
 #include "wifiservice.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
@@ -44,7 +45,7 @@ class ScriptGuardProbe : public QObject
     // Milliseconds a page's load may take; -1 restores the program's own.
     Q_PROPERTY(int loadTimeLimit READ loadTimeLimit WRITE setLoadTimeLimit)
 public:
-    explicit ScriptGuardProbe(QQmlEngine *engine) : QObject(engine), m_engine(engine) { }
+    explicit ScriptGuardProbe(QQmlEngine *engine) : QObject(engine), m_engine(engine) { m_steady.start(); }
 
     int limit() const { return ScriptGuard::limit(); }
     void setLimit(int ms) { ScriptGuard::setLimit(ms); }
@@ -88,6 +89,9 @@ public:
 
     // The GUI thread's processor time in milliseconds, for a description's honest work.
     Q_INVOKABLE double cpuMs() const { return threadCpuMs(); }
+    // A steady clock in milliseconds: Date.now() is the wall clock, which a time service may
+    // set back while honest work waits for it.
+    Q_INVOKABLE double clockMs() const { return double(m_steady.nsecsElapsed()) / 1e6; }
     // What a description's callbacks tell the test.
     Q_INVOKABLE void note(const QString &text) { m_notes.append(text); }
     Q_INVOKABLE QStringList notes() const { return m_notes; }
@@ -151,6 +155,7 @@ private:
     QStringList m_notes;
     qint64 m_base = 0;
     QHash<int, QString> m_svgz;
+    QElapsedTimer m_steady;
 };
 
 // Every service start-up publishes, so that the main window can host the pages too.
