@@ -210,7 +210,8 @@ function typeInto(test, field) {
 // over anything and each shows exactly while its field does.
 function expectClear(test, root, what) {
     var faults = []
-    for (var deadline = Date.now() + 3000; Date.now() < deadline; test.wait(20)) {
+    // Counted in waits, as the wall clock may be set on meanwhile.
+    for (var waited = 0; waited < 3000; waited += 20, test.wait(20)) {
         faults = overlaps(root).concat(sightFaults(root))
         if (faults.length === 0)
             break

@@ -131,8 +131,9 @@ Item {
                     fault = describe(item) + " " + fault
                 return fault === ""
             }
-            // Asked again as the window moves on, for a while.
-            for (var deadline = Date.now() + 5000; !seen() && Date.now() < deadline; )
+            // Asked again as the window moves on, for a while: counted in waits, as the wall
+            // clock may be set on meanwhile.
+            for (var waited = 0; !seen() && waited < 5000; waited += 20)
                 wait(20)
             verify(fault === "", what + ": " + fault)
         }

@@ -186,9 +186,10 @@ DeviceHost {
                 fault = (item.entryName || String(item)) + " at " + Math.round(at.y) + " of " + Math.round(flick.height)
                 return at.y >= -0.5 && at.y + item.height <= flick.height + 0.5
             }
+            // Counted in waits, as the wall clock may be set on meanwhile.
             var soon = function () {
-                for (var deadline = Date.now() + 5000; !seen(); wait(20)) {
-                    if (Date.now() > deadline)
+                for (var waited = 0; !seen(); waited += 20, wait(20)) {
+                    if (waited > 5000)
                         return false
                 }
                 return true
@@ -259,8 +260,8 @@ DeviceHost {
                 return at.y >= -0.5 && at.y + editors[i].height <= view.height - bar + 0.5
             }
             var soon = function (expected) {
-                for (var deadline = Date.now() + 5000; !seen(expected); wait(20)) {
-                    if (Date.now() > deadline)
+                for (var waited = 0; !seen(expected); waited += 20, wait(20)) {
+                    if (waited > 5000)
                         return false
                 }
                 return true
