@@ -4,7 +4,6 @@
 #include "ipv4.h"
 #include "vpacket.h"
 
-#include <QDateTime>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QPointer>
@@ -41,7 +40,7 @@ bool BroadcastFinder::find(uint timeout)
     m_repeatTimer->start(m_repeatInterval);
     sendDatagrame();
     qCDebug(lcDiscovery) << "VProtocol WHOISHERE requested";
-    m_searchDeadline = QDateTime::currentMSecsSinceEpoch() + timeout;
+    m_searchDeadline = QDeadlineTimer(qint64(timeout));
     m_foundDevices.clear();
     m_endTimer->start(int(qMin<quint64>(quint64(timeout) + 1, quint64(INT_MAX))));
     return true;
@@ -99,7 +98,7 @@ bool BroadcastFinder::sendDatagrame()
 void BroadcastFinder::processPendingDatagrams()
 {
     // Datagrams after the search window stay unread, and none is answered.
-    if (QDateTime::currentMSecsSinceEpoch() >= m_searchDeadline)
+    if (m_searchDeadline.hasExpired())
         return;
 
     // A receiver of founded may delete the finder.

@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -77,6 +78,8 @@ private:
     QTimer *m_endTimer = nullptr;
     int m_repeatsLeft = 0;
     int m_repeatInterval = 1000;
-    qint64 m_searchDeadline = 0;
+    // On the steady clock: one the user or a time service sets must not shorten the search
+    // or let answers in after it.
+    QDeadlineTimer m_searchDeadline { 0 };
     QList<Found> m_foundDevices;
 };

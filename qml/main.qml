@@ -137,8 +137,9 @@ ApplicationWindow {
         var last = actingPress
         var near = Qt.styleHints.mouseDoubleClickDistance
         // Where that press was: on the same button (its caption may have changed its size
-        // under the pointer), or on what the move put in its place.
-        var echo = last !== null && settleInterval > 0 && last.moves !== pageMoves
+        // under the pointer), or on what the move put in its place. The rest's own timer bounds
+        // it too: the wall clock may be set back meanwhile.
+        var echo = last !== null && settleInterval > 0 && last.moves !== pageMoves && echoTimer.running
                 && now - Math.max(last.time, moveDoneAt) < settleInterval
                 && (button === last.button || (Math.abs(at.x - last.x) <= near && Math.abs(at.y - last.y) <= near))
         pendingPress = { button: button, x: at.x, y: at.y, time: now, moves: pageMoves, echo: echo, moved: false }
