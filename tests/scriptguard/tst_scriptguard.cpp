@@ -112,15 +112,15 @@ class Probe : public QObject
 {
     Q_OBJECT
 public:
-    explicit Probe(ScriptGuard *guard) : m_guard(guard) { m_steady.start(); }
+    explicit Probe(ScriptGuard *guard) : m_guard(guard) { }
 
     QJSValue kept;
     QStringList notes;
     int calls = 0;
 
     Q_INVOKABLE double cpuMs() const { return threadCpuMs(); }
-    // A steady clock: Date.now() is the wall clock, which a time service may set back.
-    Q_INVOKABLE double clockMs() const { return double(m_steady.nsecsElapsed()) / 1e6; }
+    // A steady clock, for honest work that waits on the clock.
+    Q_INVOKABLE double clockMs() const { return steadyMs(); }
     Q_INVOKABLE void sleep(int ms) const { QThread::msleep(ulong(ms)); }
     // Native work of this many milliseconds of processor time, as a page being built is.
     Q_INVOKABLE void work(int ms) const
@@ -158,7 +158,6 @@ Q_SIGNALS:
 
 private:
     ScriptGuard *m_guard;
-    QElapsedTimer m_steady;
 };
 
 class tst_ScriptGuard : public QObject

@@ -20,7 +20,6 @@
 #include "urlrecorder.h"
 #include "wifiservice.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
@@ -45,7 +44,7 @@ class ScriptGuardProbe : public QObject
     // Milliseconds a page's load may take; -1 restores the program's own.
     Q_PROPERTY(int loadTimeLimit READ loadTimeLimit WRITE setLoadTimeLimit)
 public:
-    explicit ScriptGuardProbe(QQmlEngine *engine) : QObject(engine), m_engine(engine) { m_steady.start(); }
+    explicit ScriptGuardProbe(QQmlEngine *engine) : QObject(engine), m_engine(engine) { }
 
     int limit() const { return ScriptGuard::limit(); }
     void setLimit(int ms) { ScriptGuard::setLimit(ms); }
@@ -89,9 +88,8 @@ public:
 
     // The GUI thread's processor time in milliseconds, for a description's honest work.
     Q_INVOKABLE double cpuMs() const { return threadCpuMs(); }
-    // A steady clock in milliseconds: Date.now() is the wall clock, which a time service may
-    // set back while honest work waits for it.
-    Q_INVOKABLE double clockMs() const { return double(m_steady.nsecsElapsed()) / 1e6; }
+    // A steady clock in milliseconds, for honest work that waits on the clock.
+    Q_INVOKABLE double clockMs() const { return steadyMs(); }
     // What a description's callbacks tell the test.
     Q_INVOKABLE void note(const QString &text) { m_notes.append(text); }
     Q_INVOKABLE QStringList notes() const { return m_notes; }
@@ -155,7 +153,6 @@ private:
     QStringList m_notes;
     qint64 m_base = 0;
     QHash<int, QString> m_svgz;
-    QElapsedTimer m_steady;
 };
 
 // Every service start-up publishes, so that the main window can host the pages too.
